@@ -1,0 +1,5 @@
+// Entry point of the handheld client.
+int main()
+{
+    return 0;
+}

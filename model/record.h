@@ -1,0 +1,125 @@
+// One description per record and enumeration: the field list that the wire
+// codec, the debug text and the tests all walk, so no field order is written twice.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+
+namespace morva {
+
+using u8 = std::uint8_t;
+using i8 = std::int8_t;
+using u16 = std::uint16_t;
+using i16 = std::int16_t;
+using u32 = std::uint32_t;
+using i32 = std::int32_t;
+using u64 = std::uint64_t;
+using i64 = std::int64_t;
+using f32 = float;
+
+namespace record_detail {
+
+constexpr std::size_t count_names(std::string_view list)
+{
+    if (list.find_first_not_of(" \t\n") == std::string_view::npos)
+        return 0;
+    std::size_t n = 1;
+    for (char c : list)
+        if (c == ',')
+            ++n;
+    return n;
+}
+
+constexpr std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\n' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+template <std::size_t N>
+constexpr std::array<std::string_view, N> split_names(std::string_view list)
+{
+    std::array<std::string_view, N> out{};
+    for (std::size_t i = 0; i < N; ++i) {
+        std::size_t comma = list.find(',');
+        out[i] = trim(list.substr(0, comma));
+        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+    }
+    return out;
+}
+
+} // namespace record_detail
+
+// A record whose fields travel in the order listed. Inside the struct:
+//     MORVA_FIELDS(Affix, stat, value)
+// gives the type name, the field names and a tie of the fields for the
+// codec and the debug text, and a member-wise equality for tests.
+#define MORVA_FIELDS(Type, ...)                                                                   \
+    static constexpr std::string_view wire_name = #Type;                                          \
+    static constexpr auto field_names =                                                           \
+        ::morva::record_detail::split_names<::morva::record_detail::count_names(#__VA_ARGS__)>(   \
+            #__VA_ARGS__);                                                                        \
+    auto wire_fields() { return std::tie(__VA_ARGS__); }                                          \
+    auto wire_fields() const { return std::tie(__VA_ARGS__); }                                    \
+    bool operator==(const Type&) const = default;
+
+// A record (or message variant) with no fields: travels as nothing, prints as its name.
+#define MORVA_UNIT(Type)                                                                          \
+    static constexpr std::string_view wire_name = #Type;                                          \
+    static constexpr std::array<std::string_view, 0> field_names{};                               \
+    std::tuple<> wire_fields() const { return {}; }                                               \
+    bool operator==(const Type&) const = default;
+
+template <class T>
+concept WireRecord = requires(T& t, const T& c) {
+    T::wire_name;
+    T::field_names;
+    t.wire_fields();
+    c.wire_fields();
+};
+
+// An enumeration without data: travels as its u32 variant index.
+//     MORVA_ENUM(Rarity, Common, Uncommon, Rare, Epic, Legendary, Contraband)
+// declares enum class Rarity and its name table (index order).
+#define MORVA_ENUM(Type, ...)                                                                     \
+    enum class Type : ::morva::u32 { __VA_ARGS__ };                                               \
+    inline constexpr auto enum_names(Type)                                                        \
+    {                                                                                             \
+        return ::morva::record_detail::split_names<::morva::record_detail::count_names(           \
+            #__VA_ARGS__)>(#__VA_ARGS__);                                                         \
+    }                                                                                             \
+    inline constexpr std::string_view enum_type_name(Type) { return #Type; }
+
+template <class E>
+concept WireEnum = std::is_enum_v<E> && requires(E e) { enum_names(e); };
+
+template <WireEnum E>
+constexpr std::size_t enum_count()
+{
+    return enum_names(E{}).size();
+}
+
+// The variant's name, or "?" for an index outside the table.
+template <WireEnum E>
+constexpr std::string_view enum_name(E value)
+{
+    auto names = enum_names(E{});
+    auto index = static_cast<std::size_t>(value);
+    return index < names.size() ? names[index] : std::string_view{"?"};
+}
+
+// True when a value (say, a cast from a server byte) names a real variant.
+template <WireEnum E>
+constexpr bool enum_in_range(E value)
+{
+    return static_cast<std::size_t>(value) < enum_count<E>();
+}
+
+} // namespace morva

@@ -1,0 +1,148 @@
+// The reader's checked reads and their failure texts.
+#include "model/wire.h"
+
+#include <string>
+
+namespace morva {
+
+namespace {
+
+constexpr u64 MAX_COUNT = 0xFFFF'FFFFull;
+
+bool is_continuation(u8 b) { return (b & 0xC0) == 0x80; }
+
+// Validates UTF-8 the way the server's text type does, and describes the first fault.
+std::optional<std::string> utf8_fault(const u8* s, std::size_t n)
+{
+    std::size_t i = 0;
+    while (i < n) {
+        u8 b = s[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t width;
+        if (b >= 0xC2 && b <= 0xDF)
+            width = 2;
+        else if (b >= 0xE0 && b <= 0xEF)
+            width = 3;
+        else if (b >= 0xF0 && b <= 0xF4)
+            width = 4;
+        else
+            return "invalid utf-8 sequence of 1 bytes from index " + std::to_string(i);
+
+        auto incomplete = [&] { return "incomplete utf-8 byte sequence from index " + std::to_string(i); };
+        auto invalid = [&](std::size_t len) {
+            return "invalid utf-8 sequence of " + std::to_string(len) + " bytes from index " + std::to_string(i);
+        };
+
+        if (i + 1 >= n)
+            return incomplete();
+        u8 second = s[i + 1];
+        bool second_ok;
+        switch (b) {
+        case 0xE0: second_ok = second >= 0xA0 && second <= 0xBF; break;
+        case 0xED: second_ok = second >= 0x80 && second <= 0x9F; break;
+        case 0xF0: second_ok = second >= 0x90 && second <= 0xBF; break;
+        case 0xF4: second_ok = second >= 0x80 && second <= 0x8F; break;
+        default: second_ok = is_continuation(second); break;
+        }
+        if (!second_ok)
+            return invalid(1);
+        for (std::size_t k = 2; k < width; ++k) {
+            if (i + k >= n)
+                return incomplete();
+            if (!is_continuation(s[i + k]))
+                return invalid(k);
+        }
+        i += width;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void WireReader::fail(std::string text)
+{
+    if (!m_error)
+        m_error = WireError{std::move(text)};
+}
+
+bool WireReader::read_bool()
+{
+    if (!ok())
+        return false;
+    if (m_remaining < 1) {
+        fail("io error: unexpected end of file");
+        return false;
+    }
+    u8 b = read_u8();
+    if (b > 1) {
+        fail("invalid u8 while decoding bool, expected 0 or 1, found " + std::to_string(b));
+        return false;
+    }
+    return b == 1;
+}
+
+bool WireReader::read_option_tag()
+{
+    if (!ok())
+        return false;
+    if (m_remaining < 1) {
+        fail("io error: unexpected end of file");
+        return false;
+    }
+    u8 b = read_u8();
+    if (b > 1) {
+        fail("tag for enum is not valid, found " + std::to_string(b));
+        return false;
+    }
+    return b == 1;
+}
+
+u64 WireReader::read_count()
+{
+    u64 count = read_u64();
+    if (!ok())
+        return 0;
+    if (count > MAX_COUNT) {
+        fail("Invalid size " + std::to_string(count) + ": sizes must fit in a usize (0 to " +
+             std::to_string(MAX_COUNT) + ")");
+        return 0;
+    }
+    return count;
+}
+
+u32 WireReader::read_variant_index(u32 count)
+{
+    u32 index = read_u32();
+    if (!ok())
+        return 0;
+    if (index >= count) {
+        fail("invalid value: integer `" + std::to_string(index) + "`, expected variant index 0 <= i < " +
+             std::to_string(count));
+        return 0;
+    }
+    return index;
+}
+
+std::string WireReader::read_string()
+{
+    u64 count = read_count();
+    if (!ok())
+        return {};
+    if (count > m_remaining) {
+        fail("io error: ");
+        return {};
+    }
+    auto n = static_cast<std::size_t>(count);
+    if (auto fault = utf8_fault(m_data, n)) {
+        fail("string is not valid utf8: " + *fault);
+        return {};
+    }
+    std::string text(reinterpret_cast<const char*>(m_data), n);
+    advance(n);
+    return text;
+}
+
+} // namespace morva

@@ -1,0 +1,352 @@
+// The byte encoding shared with the game server: little-endian scalars, u64
+// counts before texts and lists, a presence byte before optional values, a u32
+// variant index before each enumeration's fields. The reader never reads past
+// its buffer and never reserves more than MAX_PREALLOC_BYTES for a count.
+#pragma once
+
+#include "model/expected.h"
+#include "model/record.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace morva {
+
+inline constexpr std::size_t MAX_PREALLOC_BYTES = 1'048'576;
+
+struct WireError {
+    std::string text;
+    bool operator==(const WireError&) const = default;
+};
+
+// Reads one complete body or datagram held in memory. The first failure is
+// kept; every read after it returns a zero value and consumes nothing, so a
+// record reader can run its field sequence and check once at the end. Loops
+// over counted lists check ok() after each element.
+class WireReader {
+public:
+    explicit WireReader(std::span<const u8> bytes) : m_data(bytes.data()), m_remaining(bytes.size()) {}
+    WireReader(const void* data, std::size_t size)
+        : m_data(static_cast<const u8*>(data)), m_remaining(size) {}
+
+    bool ok() const { return !m_error.has_value(); }
+    const std::optional<WireError>& error() const { return m_error; }
+    std::size_t remaining() const { return m_remaining; }
+    std::size_t consumed() const { return m_consumed; }
+
+    u8 read_u8() { return read_fixed<u8>(); }
+    i8 read_i8() { return read_fixed<i8>(); }
+    u16 read_u16() { return read_fixed<u16>(); }
+    i16 read_i16() { return read_fixed<i16>(); }
+    u32 read_u32() { return read_fixed<u32>(); }
+    i32 read_i32() { return read_fixed<i32>(); }
+    u64 read_u64() { return read_fixed<u64>(); }
+    i64 read_i64() { return read_fixed<i64>(); }
+    f32 read_f32() { return std::bit_cast<f32>(read_fixed<u32>()); }
+
+    bool read_bool();
+    std::string read_string();
+    // True when the optional value that follows is present.
+    bool read_option_tag();
+    // A list or text count: u64, refused when it does not fit in 32 bits.
+    u64 read_count();
+    // A u32 index checked against the enumeration's variant count.
+    u32 read_variant_index(u32 count);
+
+    // Records the failure unless an earlier one is already kept.
+    void fail(std::string text);
+
+private:
+    template <class T>
+    T read_fixed()
+    {
+        if (!ok())
+            return T{};
+        if (m_remaining < sizeof(T)) {
+            fail("io error: unexpected end of file");
+            return T{};
+        }
+        T value;
+        std::memcpy(&value, m_data, sizeof(T));
+        if constexpr (std::endian::native == std::endian::big && sizeof(T) > 1)
+            value = byteswap_value(value);
+        advance(sizeof(T));
+        return value;
+    }
+
+    template <class T>
+    static T byteswap_value(T value)
+    {
+        std::array<u8, sizeof(T)> bytes;
+        std::memcpy(bytes.data(), &value, sizeof(T));
+        for (std::size_t i = 0; i < sizeof(T) / 2; ++i)
+            std::swap(bytes[i], bytes[sizeof(T) - 1 - i]);
+        std::memcpy(&value, bytes.data(), sizeof(T));
+        return value;
+    }
+
+    void advance(std::size_t n)
+    {
+        m_data += n;
+        m_remaining -= n;
+        m_consumed += n;
+    }
+
+    const u8* m_data;
+    std::size_t m_remaining;
+    std::size_t m_consumed = 0;
+    std::optional<WireError> m_error;
+};
+
+// Appends encoded values to a byte buffer.
+class WireWriter {
+public:
+    WireWriter() = default;
+    explicit WireWriter(std::size_t reserve) { m_bytes.reserve(reserve); }
+
+    void write_bytes(const void* data, std::size_t size)
+    {
+        auto p = static_cast<const u8*>(data);
+        m_bytes.insert(m_bytes.end(), p, p + size);
+    }
+    template <class T>
+        requires std::is_arithmetic_v<T>
+    void write_scalar(T value)
+    {
+        if constexpr (std::is_same_v<T, bool>) {
+            m_bytes.push_back(value ? 1 : 0);
+        } else {
+            std::array<u8, sizeof(T)> bytes;
+            std::memcpy(bytes.data(), &value, sizeof(T));
+            if constexpr (std::endian::native == std::endian::big)
+                for (std::size_t i = 0; i < sizeof(T) / 2; ++i)
+                    std::swap(bytes[i], bytes[sizeof(T) - 1 - i]);
+            write_bytes(bytes.data(), sizeof(T));
+        }
+    }
+
+    const std::vector<u8>& bytes() const { return m_bytes; }
+    std::vector<u8> take() { return std::move(m_bytes); }
+
+private:
+    std::vector<u8> m_bytes;
+};
+
+// Counts what a value would encode to, so an encoder can size its buffer once.
+class WireSizer {
+public:
+    void write_bytes(const void*, std::size_t size) { m_size += size; }
+    template <class T>
+        requires std::is_arithmetic_v<T>
+    void write_scalar(T)
+    {
+        m_size += std::is_same_v<T, bool> ? 1 : sizeof(T);
+    }
+    std::size_t size() const { return m_size; }
+
+private:
+    std::size_t m_size = 0;
+};
+
+namespace wire_detail {
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+template <class T>
+struct is_vector : std::false_type {};
+template <class T>
+struct is_vector<std::vector<T>> : std::true_type {};
+template <class T>
+struct is_array : std::false_type {};
+template <class T, std::size_t N>
+struct is_array<std::array<T, N>> : std::true_type {};
+template <class T>
+struct is_tuple : std::false_type {};
+template <class... T>
+struct is_tuple<std::tuple<T...>> : std::true_type {};
+template <class A, class B>
+struct is_tuple<std::pair<A, B>> : std::true_type {};
+template <class T>
+struct is_variant : std::false_type {};
+template <class... T>
+struct is_variant<std::variant<T...>> : std::true_type {};
+
+template <class T>
+inline constexpr bool always_false = false;
+
+} // namespace wire_detail
+
+template <class T>
+concept WireVariant = wire_detail::is_variant<T>::value;
+
+// Decodes any value of the protocol's shapes into `out`; a failure is kept in the reader.
+template <class T>
+void wire_read(WireReader& r, T& out);
+
+// Encodes any value of the protocol's shapes.
+template <class Sink, class T>
+void wire_write(Sink& w, const T& value);
+
+namespace wire_detail {
+
+template <class V, std::size_t I>
+void read_alternative(WireReader& r, V& out)
+{
+    auto& alt = out.template emplace<I>();
+    wire_read(r, alt);
+}
+
+template <class V, std::size_t... I>
+constexpr auto alternative_readers(std::index_sequence<I...>)
+{
+    using Fn = void (*)(WireReader&, V&);
+    return std::array<Fn, sizeof...(I)>{&read_alternative<V, I>...};
+}
+
+} // namespace wire_detail
+
+template <class T>
+void wire_read(WireReader& r, T& out)
+{
+    using namespace wire_detail;
+    if (!r.ok())
+        return;
+    if constexpr (std::is_same_v<T, bool>) {
+        out = r.read_bool();
+    } else if constexpr (std::is_same_v<T, f32>) {
+        out = r.read_f32();
+    } else if constexpr (std::is_integral_v<T>) {
+        using U = std::make_unsigned_t<T>;
+        U bits;
+        if constexpr (sizeof(T) == 1)
+            bits = r.read_u8();
+        else if constexpr (sizeof(T) == 2)
+            bits = r.read_u16();
+        else if constexpr (sizeof(T) == 4)
+            bits = r.read_u32();
+        else
+            bits = r.read_u64();
+        out = static_cast<T>(bits);
+    } else if constexpr (WireEnum<T>) {
+        out = static_cast<T>(r.read_variant_index(static_cast<u32>(enum_count<T>())));
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        out = r.read_string();
+    } else if constexpr (is_optional<T>::value) {
+        if (r.read_option_tag()) {
+            wire_read(r, out.emplace());
+            if (!r.ok())
+                out.reset();
+        } else {
+            out.reset();
+        }
+    } else if constexpr (is_vector<T>::value) {
+        using E = typename T::value_type;
+        u64 count = r.read_count();
+        out.clear();
+        if (!r.ok())
+            return;
+        constexpr std::size_t cap = MAX_PREALLOC_BYTES / (sizeof(E) ? sizeof(E) : 1);
+        out.reserve(static_cast<std::size_t>(count < cap ? count : cap));
+        for (u64 i = 0; i < count; ++i) {
+            E element{};
+            wire_read(r, element);
+            if (!r.ok())
+                return;
+            out.push_back(std::move(element));
+        }
+    } else if constexpr (is_array<T>::value) {
+        for (auto& element : out) {
+            wire_read(r, element);
+            if (!r.ok())
+                return;
+        }
+    } else if constexpr (is_tuple<T>::value) {
+        std::apply([&](auto&... parts) { (wire_read(r, parts), ...); }, out);
+    } else if constexpr (WireRecord<T>) {
+        std::apply([&](auto&... fields) { (wire_read(r, fields), ...); }, out.wire_fields());
+    } else if constexpr (is_variant<T>::value) {
+        constexpr std::size_t n = std::variant_size_v<T>;
+        static constexpr auto readers = alternative_readers<T>(std::make_index_sequence<n>{});
+        u32 index = r.read_variant_index(static_cast<u32>(n));
+        if (!r.ok())
+            return;
+        readers[index](r, out);
+    } else {
+        static_assert(always_false<T>, "no wire encoding for this type");
+    }
+}
+
+template <class Sink, class T>
+void wire_write(Sink& w, const T& value)
+{
+    using namespace wire_detail;
+    if constexpr (std::is_arithmetic_v<T>) {
+        w.write_scalar(value);
+    } else if constexpr (WireEnum<T>) {
+        w.write_scalar(static_cast<u32>(value));
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        w.write_scalar(static_cast<u64>(value.size()));
+        w.write_bytes(value.data(), value.size());
+    } else if constexpr (is_optional<T>::value) {
+        w.write_scalar(static_cast<u8>(value.has_value() ? 1 : 0));
+        if (value)
+            wire_write(w, *value);
+    } else if constexpr (is_vector<T>::value) {
+        w.write_scalar(static_cast<u64>(value.size()));
+        for (const auto& element : value)
+            wire_write(w, element);
+    } else if constexpr (is_array<T>::value) {
+        for (const auto& element : value)
+            wire_write(w, element);
+    } else if constexpr (is_tuple<T>::value) {
+        std::apply([&](const auto&... parts) { (wire_write(w, parts), ...); }, value);
+    } else if constexpr (WireRecord<T>) {
+        std::apply([&](const auto&... fields) { (wire_write(w, fields), ...); }, value.wire_fields());
+    } else if constexpr (is_variant<T>::value) {
+        w.write_scalar(static_cast<u32>(value.index()));
+        std::visit([&](const auto& alt) { wire_write(w, alt); }, value);
+    } else {
+        static_assert(always_false<T>, "no wire encoding for this type");
+    }
+}
+
+// Decodes one value from the front of `bytes`; bytes after it are not examined.
+template <class T>
+Expected<T, WireError> decode_value(std::span<const u8> bytes)
+{
+    WireReader r(bytes);
+    T value{};
+    wire_read(r, value);
+    if (!r.ok())
+        return unexpected(*r.error());
+    return value;
+}
+
+template <class T>
+std::size_t wire_size(const T& value)
+{
+    WireSizer s;
+    wire_write(s, value);
+    return s.size();
+}
+
+// Encodes a value into a buffer sized exactly once.
+template <class T>
+std::vector<u8> encode_value(const T& value)
+{
+    WireWriter w(wire_size(value));
+    wire_write(w, value);
+    return w.take();
+}
+
+} // namespace morva

@@ -1,0 +1,129 @@
+// The byte encoding: scalars, texts, optional values, lists, enumerations,
+// and the exact failure texts of a decode.
+#include "model/wire.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace morva {
+namespace {
+
+MORVA_ENUM(TestStat, AttackFlat, PhysDefense, Ward, Agility, MaxHealth)
+
+struct TestAffix {
+    TestStat stat{};
+    i32 value{};
+    MORVA_FIELDS(TestAffix, stat, value)
+};
+
+std::vector<u8> hex(const std::string& text)
+{
+    std::vector<u8> out;
+    for (std::size_t i = 0; i + 1 < text.size();) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        out.push_back(static_cast<u8>(std::stoi(text.substr(i, 2), nullptr, 16)));
+        i += 2;
+    }
+    return out;
+}
+
+TEST(Wire, EncodesTheDocumentedExamples)
+{
+    EXPECT_EQ(encode_value(TestAffix{TestStat::Ward, -3}), hex("02 00 00 00 FD FF FF FF"));
+    EXPECT_EQ(encode_value(std::string("abc")), hex("03 00 00 00 00 00 00 00 61 62 63"));
+    EXPECT_EQ(encode_value(std::optional<u32>(5)), hex("01 05 00 00 00"));
+    std::vector<std::pair<u16, u16>> pairs{{1, 2}, {3, 4}};
+    EXPECT_EQ(encode_value(pairs), hex("02 00 00 00 00 00 00 00 01 00 02 00 03 00 04 00"));
+    EXPECT_EQ(wire_size(std::optional<u32>{}), 1u);
+    EXPECT_EQ(wire_size(std::string{}), 8u);
+    EXPECT_EQ(wire_size(std::vector<u8>{}), 8u);
+}
+
+struct FailureCase {
+    const char* name;
+    std::string bytes;
+    std::string expected;
+};
+
+template <class T>
+std::string failure_of(const std::string& bytes)
+{
+    auto decoded = decode_value<T>(hex(bytes));
+    return decoded ? std::string("<decoded>") : decoded.error().text;
+}
+
+TEST(Wire, FailureTextsAreExact)
+{
+    EXPECT_EQ(failure_of<u32>("01 02 03"), "io error: unexpected end of file");
+    EXPECT_EQ(failure_of<std::string>("05 00 00 00 00 00 00 00 61 62"), "io error: ");
+    EXPECT_EQ(failure_of<std::string>("00 00 00 00 01 00 00 00"),
+              "Invalid size 4294967296: sizes must fit in a usize (0 to 4294967295)");
+    EXPECT_EQ(failure_of<std::vector<u8>>("00 00 00 00 01 00 00 00"),
+              "Invalid size 4294967296: sizes must fit in a usize (0 to 4294967295)");
+    EXPECT_EQ(failure_of<bool>("02"), "invalid u8 while decoding bool, expected 0 or 1, found 2");
+    EXPECT_EQ(failure_of<std::optional<u32>>("07"), "tag for enum is not valid, found 7");
+    EXPECT_EQ(failure_of<TestStat>("05 00 00 00"),
+              "invalid value: integer `5`, expected variant index 0 <= i < 5");
+    EXPECT_EQ(failure_of<std::optional<u8>>(""), "io error: unexpected end of file");
+}
+
+TEST(Wire, Utf8FaultsNameTheirSequenceAndIndex)
+{
+    struct Case {
+        std::string body;
+        std::string fault;
+    } cases[] = {
+        {"61 FF", "invalid utf-8 sequence of 1 bytes from index 1"},
+        {"61 C3", "incomplete utf-8 byte sequence from index 1"},
+        {"E2 82 41", "invalid utf-8 sequence of 2 bytes from index 0"},
+        {"F0 9F 98 41", "invalid utf-8 sequence of 3 bytes from index 0"},
+        {"F0 9F 98", "incomplete utf-8 byte sequence from index 0"},
+        {"ED A0 80", "invalid utf-8 sequence of 1 bytes from index 0"},
+        {"C0 80", "invalid utf-8 sequence of 1 bytes from index 0"},
+    };
+    for (const auto& c : cases) {
+        auto body = hex(c.body);
+        std::string bytes;
+        char count[64];
+        std::snprintf(count, sizeof count, "%02zx 00 00 00 00 00 00 00 ", body.size());
+        bytes = count + c.body;
+        EXPECT_EQ(failure_of<std::string>(bytes), "string is not valid utf8: " + c.fault) << c.body;
+    }
+    auto ok = decode_value<std::string>(hex("04 00 00 00 00 00 00 00 F0 9F 98 80"));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(*ok, "\xF0\x9F\x98\x80");
+}
+
+TEST(Wire, HugeListCountFailsOnTheMissingElementWithoutAHugeReservation)
+{
+    // 1,000,000,000 u32 elements claimed, three present.
+    auto bytes = hex("00 CA 9A 3B 00 00 00 00 01 00 00 00 02 00 00 00 03 00 00 00");
+    WireReader r(bytes);
+    std::vector<u32> out;
+    wire_read(r, out);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error()->text, "io error: unexpected end of file");
+    EXPECT_LE(out.capacity() * sizeof(u32), MAX_PREALLOC_BYTES);
+}
+
+TEST(Wire, TrailingBytesAreIgnoredAndRoundTripHolds)
+{
+    auto bytes = hex("02 00 00 00 FD FF FF FF EE EE");
+    auto affix = decode_value<TestAffix>(bytes);
+    ASSERT_TRUE(affix);
+    EXPECT_EQ(*affix, (TestAffix{TestStat::Ward, -3}));
+
+    std::variant<TestAffix, std::string> v = std::string("x");
+    auto encoded = encode_value(v);
+    auto back = decode_value<decltype(v)>(encoded);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, v);
+}
+
+} // namespace
+} // namespace morva
