@@ -17,6 +17,10 @@ thread_local std::size_t t_allocations = 0;
 } // namespace
 } // namespace morva
 
+// The counting allocator below pairs malloc with free; GCC cannot see that
+// the pair is consistent once the operators are inlined.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size)
 {
     ++morva::t_allocations;
