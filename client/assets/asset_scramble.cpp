@@ -29,8 +29,19 @@ const std::array<std::uint8_t, SCRAMBLE_KEY_SIZE>& scramble_key_table() { return
 void unscramble_asset(std::span<std::uint8_t> bytes, std::string_view lookup_name)
 {
     const auto length_key = static_cast<std::uint8_t>(lookup_name.size() & 0xFF);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] ^= static_cast<std::uint8_t>(KEY_TABLE[i % SCRAMBLE_KEY_SIZE] ^ length_key);
+    std::array<std::uint8_t, SCRAMBLE_KEY_SIZE> block_key;
+    for (std::size_t i = 0; i < SCRAMBLE_KEY_SIZE; ++i)
+        block_key[i] = static_cast<std::uint8_t>(KEY_TABLE[i] ^ length_key);
+
+    // Whole 64-byte blocks line up with the key, so the inner loop has a fixed
+    // length the compiler turns into wide XORs; music files are megabytes.
+    std::uint8_t* data = bytes.data();
+    const std::size_t whole = bytes.size() - bytes.size() % SCRAMBLE_KEY_SIZE;
+    for (std::size_t block = 0; block < whole; block += SCRAMBLE_KEY_SIZE)
+        for (std::size_t i = 0; i < SCRAMBLE_KEY_SIZE; ++i)
+            data[block + i] ^= block_key[i];
+    for (std::size_t i = whole; i < bytes.size(); ++i)
+        data[i] ^= block_key[i - whole];
 }
 
 } // namespace morva

@@ -3,6 +3,7 @@
 
 #include "client/assets/asset_scramble.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -90,7 +91,7 @@ private:
     }
 
     int m_fd;
-    std::array<std::uint8_t, 65536> m_buffer{};
+    std::vector<std::uint8_t> m_buffer = std::vector<std::uint8_t>(65536);
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
 };

@@ -37,6 +37,42 @@ std::vector<std::uint8_t> encode_with_format(std::uint32_t format, std::uint32_t
     return out;
 }
 
+void append_png_bytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+// The row table is made by the caller: a longjmp must not skip a destructor here.
+bool write_raw_png(png_structp png, png_infop info, std::uint32_t width, std::uint32_t height, int bit_depth,
+                   int colour_type, int interlace, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_IHDR(png, info, width, height, bit_depth, colour_type, interlace, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+// Encodes rows given exactly as the file stores them (any depth, any interlace).
+std::vector<std::uint8_t> encode_raw(std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type,
+                                     int interlace, std::vector<std::uint8_t> raw)
+{
+    std::vector<std::uint8_t> out;
+    std::vector<png_bytep> rows(height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        rows[y] = raw.data() + y * (raw.size() / height);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, append_png_bytes, nullptr);
+    EXPECT_TRUE(write_raw_png(png, info, width, height, bit_depth, colour_type, interlace, rows.data()));
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
 TEST(DecodePng, EveryColourTypeComesOutAsEightBitRgba)
 {
     struct Case {
@@ -57,6 +93,18 @@ TEST(DecodePng, EveryColourTypeComesOutAsEightBitRgba)
     cases.push_back({"palette", encode_with_format(PNG_FORMAT_RGBA_COLORMAP, 3, 1, {1, 0, 2},
                                                    {0, 0, 0, 0, 200, 100, 50, 255, 9, 8, 7, 255}, 3),
                      {200, 100, 50, 255, 0, 0, 0, 0, 9, 8, 7, 255}});
+    // 16-bit RGB keeps the high byte of each sample, with no gamma change.
+    cases.push_back({"16-bit rgb",
+                     encode_raw(1, 1, 16, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, {0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x00}),
+                     {0x12, 0xAB, 0xFF, 255}});
+    // 2-bit grey: 0, 1, 2, 3 scale to 0, 85, 170, 255.
+    cases.push_back({"2-bit grey", encode_raw(4, 1, 2, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, {0b00011011}),
+                     {0, 0, 0, 255, 85, 85, 85, 255, 170, 170, 170, 255, 255, 255, 255, 255}});
+    // Interlaced: every pass must land in the right place.
+    std::vector<std::uint8_t> gradient(9 * 9 * 4);
+    for (std::size_t i = 0; i < gradient.size(); ++i)
+        gradient[i] = static_cast<std::uint8_t>(i * 13);
+    cases.push_back({"interlaced", encode_raw(9, 9, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_ADAM7, gradient), gradient});
     for (const Case& c : cases) {
         auto image = decode_png(c.png);
         ASSERT_TRUE(image) << c.what << ": " << image.error();
