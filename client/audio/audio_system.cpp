@@ -1,10 +1,10 @@
 // Starting the audio system, publishing it once, and the senders.
 #include "client/audio/audio_system.h"
 
+#include "client/assets/assets_pak.h"
+
 #include <cstdio>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -24,18 +24,11 @@ std::thread spawn_or_stop(Args&&... args)
     }
 }
 
-// COORDINATOR: replace with read_asset_bytes from the asset store once it is
-// in the tree, so that sounds come out of sfx.pak and music.pak. Until then
-// every sound is read as a loose file.
+// Sounds and the manifest come out of sfx.pak and music.pak when they hold
+// them, else from loose files.
 std::optional<std::vector<std::uint8_t>> read_audio_asset(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        return std::nullopt;
-    return bytes;
+    return read_asset_bytes(path);
 }
 
 std::atomic<AudioSystem*> g_audio_system {nullptr};

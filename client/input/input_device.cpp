@@ -1,6 +1,7 @@
 // Opening the evdev button device and turning its key records into RawInput events.
 #include "client/input/input_device.h"
 
+#include "client/assets/utf8.h"
 #include "client/platform/evdev.h"
 
 #include <cstdio>
@@ -12,8 +13,9 @@ namespace morva {
 
 UniqueFd open_input_device()
 {
+    // A value that is not valid text counts as unset.
     const char* configured = std::getenv("MORVA_INPUT_DEV");
-    std::string path = configured ? configured : DEFAULT_INPUT_DEVICE;
+    std::string path = configured && is_valid_utf8(std::string_view(configured)) ? configured : DEFAULT_INPUT_DEVICE;
     auto opened = open_evdev_device(path);
     if (!opened) {
         std::fprintf(stderr, "[input] could not open %s: %s\n", path.c_str(), std::strerror(opened.error()));

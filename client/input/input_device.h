@@ -10,7 +10,8 @@ namespace morva {
 
 inline constexpr const char* DEFAULT_INPUT_DEVICE = "/dev/input/event0";
 
-// Opens the device named by MORVA_INPUT_DEV, else /dev/input/event0. An
+// Opens the device named by MORVA_INPUT_DEV (when set to valid text), else
+// /dev/input/event0. An
 // invalid descriptor (get() == -1) means input is off; start-up then shows
 // CONTROLLER "NOT FOUND". The main loop keeps the value for the life of the process.
 UniqueFd open_input_device();

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <thread>
@@ -293,18 +294,30 @@ TEST(AudioSystemProcess, SendersBeforeStartUpDoNothing)
     shutdown_audio();
 }
 
-TEST(AudioSystemProcess, OnAMachineWithoutASoundCardAudioIsUnavailable)
+TEST(AudioSystemProcess, OnAMachineWithoutASoundCardAudioIsUnavailableButCuesLoad)
 {
     if (std::filesystem::exists("/dev/snd"))
         GTEST_SKIP() << "this machine has sound devices";
+    // Loose files under a fresh asset root, read through the asset store.
     auto root = test::make_temp_dir("morva-audio-");
+    std::filesystem::create_directories(root / "sfx");
+    auto write = [](const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+    };
+    std::string manifest = R"({"A1": ["hit.wav"], "A2": {"alias": "A1"}})";
+    write(root / "sfx" / "manifest.json", std::vector<std::uint8_t>(manifest.begin(), manifest.end()));
+    write(root / "sfx" / "hit.wav", test::wav_file(1, 16000, std::vector<std::int16_t>(4096, 100)));
+
     testing::internal::CaptureStderr();
     init_audio(root.string());
     std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(audio_system());
     EXPECT_FALSE(audio_is_on());
-    EXPECT_NE(log.find("mixer MISSING\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[sound] 2 cues / 1 files preloaded (4KB), mixer MISSING\n"), std::string::npos) << log;
+    EXPECT_EQ(audio_system()->cues().size(), 2u);
     play_cue("A1");
+    EXPECT_EQ(audio_system()->cue_counter(), 0u);
     std::filesystem::remove_all(root);
 }
 

@@ -180,5 +180,17 @@ TEST_F(InputDeviceEnvironment, AMissingDeviceTurnsInputOffWithTwoLines)
         "[input] set MORVA_INPUT_DEV to override the device path\n");
 }
 
+TEST_F(InputDeviceEnvironment, AValueThatIsNotTextFallsBackToTheDefaultDevice)
+{
+    ::setenv("MORVA_INPUT_DEV", "/tmp/\xff\xfe", 1);
+    testing::internal::CaptureStderr();
+    UniqueFd fd = open_input_device();
+    std::string log = testing::internal::GetCapturedStderr();
+    if (fd.valid())
+        EXPECT_EQ(log, "[input] reading from /dev/input/event0\n");
+    else
+        EXPECT_EQ(log.rfind("[input] could not open /dev/input/event0: ", 0), 0u) << log;
+}
+
 } // namespace
 } // namespace morva
