@@ -148,7 +148,9 @@ MemoryPanel make_memory_panel(std::uint32_t width, std::uint32_t height)
 
 TEST(FramebufferScaled, EveryPanelPixelShowsItsTurnedNearestBackPixel)
 {
-    const TableCase cases[] = {{320, 240}, {720, 720}, {640, 400}};
+    // Half size, upscaled, one side equal, and odd sizes whose rows end in a
+    // partial group of four.
+    const TableCase cases[] = {{320, 240}, {720, 720}, {640, 400}, {1023, 767}, {250, 190}, {7, 5}, {322, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         MemoryPanel memory = make_memory_panel(c.width, c.height);
