@@ -2,9 +2,10 @@
 #include "client/audio/audio_system.h"
 
 #include "client/assets/assets_pak.h"
+#include "client/shell/crash_log.h"
+#include "client/shell/log.h"
 
-#include <cstdio>
-#include <exception>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -12,15 +13,14 @@ namespace morva {
 namespace {
 
 // Threads the program cannot do without: when one cannot be started the
-// program stops, as the crash handler expects.
+// program stops through the panic path, which writes the crash log.
 template <class... Args>
 std::thread spawn_or_stop(Args&&... args)
 {
     try {
         return std::thread(std::forward<Args>(args)...);
     } catch (const std::system_error&) {
-        std::fprintf(stderr, "failed to spawn thread\n");
-        std::terminate();
+        panic("failed to spawn thread");
     }
 }
 
@@ -40,7 +40,7 @@ AudioBackend real_audio_backend()
     AudioBackend backend;
     backend.load_functions = [] { return load_alsa_functions(); };
     backend.read_asset = read_audio_asset;
-    backend.make_clock = [] { return std::make_unique<SteadyMixerClock>(); };
+    backend.make_clock = [] { return std::make_unique<MonotonicClock>(); };
     return backend;
 }
 
@@ -165,15 +165,16 @@ std::unique_ptr<AudioSystem> start_audio(const std::string& asset_root, const Au
         case MixerStartup::State::Abandoned:
             // Another program still holds the device. The thread closes it
             // again and ends whenever its open returns.
-            std::fprintf(stderr, "[audio] %s did not open within %lld ms\n", PLAYBACK_DEVICE_NAME,
-                static_cast<long long>(backend.device_wait.count()));
+            log_line(std::string("[audio] ") + PLAYBACK_DEVICE_NAME + " did not open within "
+                + std::to_string(backend.device_wait.count()) + " ms");
             sender.reset();
             mixer.detach();
             break;
         }
     }
-    std::fprintf(stderr, "[sound] %zu cues / %zu files preloaded (%zuKB), mixer %s\n", preloaded.cues.size(),
-        preloaded.files_loaded, preloaded.total_bytes / 1024, sender ? "ok" : "MISSING");
+    log_line("[sound] " + std::to_string(preloaded.cues.size()) + " cues / " + std::to_string(preloaded.files_loaded)
+        + " files preloaded (" + std::to_string(preloaded.total_bytes / 1024) + "KB), mixer "
+        + (sender ? "ok" : "MISSING"));
     return std::make_unique<AudioSystem>(std::move(sender), std::move(preloaded.cues), backend.read_asset,
         std::move(mixer));
 }

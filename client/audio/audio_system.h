@@ -27,13 +27,13 @@ inline constexpr std::uint32_t MUSIC_FADE_PERIODS = 40;
 struct AudioBackend {
     std::function<std::optional<AlsaFunctions>()> load_functions;
     AssetBytesReader read_asset;
-    std::function<std::unique_ptr<MixerClock>()> make_clock;
+    std::function<std::unique_ptr<Clock>()> make_clock;
     // How long start-up waits for the playback device to open. A blocking open
     // waits while another program holds the device; past this, audio is off.
     std::chrono::milliseconds device_wait {2000};
 };
 
-// libasound from its usual places, assets through the asset store, the steady clock.
+// libasound from its usual places, assets through the asset store, the monotonic clock.
 AudioBackend real_audio_backend();
 
 class AudioSystem {

@@ -1,9 +1,10 @@
 // Parsing the cue manifest and preloading its sounds.
 #include "client/audio/cue_manifest.h"
 
+#include "client/shell/log.h"
+
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <optional>
 
 namespace morva {
@@ -40,7 +41,7 @@ std::vector<std::string> collect_json_strings(const nlohmann::json& elements, co
             continue;
         const auto& name = element.get_ref<const std::string&>();
         if (!is_safe_file_name(name)) {
-            std::fprintf(stderr, "[sound] unsafe file name skipped: %s\n", name.c_str());
+            log_line("[sound] unsafe file name skipped: " + name);
             continue;
         }
         paths.push_back(asset_root + "/sfx/" + name);
@@ -95,7 +96,7 @@ PreloadedCues preload_cue_sounds(const CuePaths& paths, const AssetBytesReader& 
             auto sound = load_wav(path, read);
             if (!sound) {
                 // Tried and logged again for every cue that names it.
-                std::fprintf(stderr, "[sound] failed to load %s\n", path.c_str());
+                log_line("[sound] failed to load " + path);
                 continue;
             }
             result.files_loaded += 1;

@@ -1,8 +1,10 @@
 // Applying mixer commands and mixing one period of the voices.
 #include "client/audio/mixer.h"
 
+#include "client/shell/log.h"
+
 #include <algorithm>
-#include <cstdio>
+#include <string>
 #include <type_traits>
 
 namespace morva {
@@ -46,10 +48,10 @@ MixerControl apply_audio_command(MixerVoices& voices, AudioCommand command)
             if constexpr (std::is_same_v<T, AudioCommand::SetMusic>) {
                 // A sound without one whole sample cannot loop; the current music is kept.
                 if (payload.sound.size_bytes() < 2) {
-                    std::fprintf(stderr, "[audio] music too short — ignored\n");
+                    log_line("[audio] music too short — ignored");
                     return MixerControl::Continue;
                 }
-                std::fprintf(stderr, "[audio] music → %zuKB looping\n", payload.sound.size_bytes() / 1024);
+                log_line("[audio] music → " + std::to_string(payload.sound.size_bytes() / 1024) + "KB looping");
                 voices.music = std::move(payload.sound);
                 voices.music_position = 0;
                 voices.fade_counter = 0;
@@ -58,7 +60,7 @@ MixerControl apply_audio_command(MixerVoices& voices, AudioCommand command)
                 if (voices.effects.size() < SFX_SLOTS)
                     voices.effects.push_back({std::move(payload.sound), 0});
                 else
-                    std::fprintf(stderr, "[audio] SFX slots full — dropping\n");
+                    log_line("[audio] SFX slots full — dropping");
             } else if constexpr (std::is_same_v<T, AudioCommand::PlayNamed>) {
                 bool playing = std::any_of(voices.named.begin(), voices.named.end(),
                     [&](const NamedVoice& voice) { return voice.name == payload.name; });

@@ -3,36 +3,26 @@
 
 #include "client/audio/mixer.h"
 #include "client/audio/sound.h"
+#include "client/shell/log.h"
 
-#include <cstdio>
-#include <thread>
+#include <string>
 #include <utility>
 
 namespace morva {
-
-std::chrono::steady_clock::time_point SteadyMixerClock::now()
-{
-    return std::chrono::steady_clock::now();
-}
-
-void SteadyMixerClock::sleep_for(std::chrono::microseconds duration)
-{
-    std::this_thread::sleep_for(duration);
-}
 
 std::optional<PlaybackDevice> PlaybackDevice::open(const AlsaFunctions& functions)
 {
     PcmHandle handle = nullptr;
     int result = functions.pcm_open(&handle, PLAYBACK_DEVICE_NAME, ALSA_STREAM_PLAYBACK, ALSA_OPEN_BLOCKING);
     if (result < 0) {
-        std::fprintf(stderr, "[audio] snd_pcm_open failed: %d\n", result);
+        log_line("[audio] snd_pcm_open failed: " + std::to_string(result));
         return std::nullopt;
     }
     PlaybackDevice device(functions, handle);
     result = functions.pcm_set_params(handle, ALSA_FORMAT_S16_LE, ALSA_ACCESS_RW_INTERLEAVED, 1,
         OUTPUT_SAMPLE_RATE, 0, PLAYBACK_LATENCY_US);
     if (result < 0) {
-        std::fprintf(stderr, "[audio] snd_pcm_set_params failed: %d\n", result);
+        log_line("[audio] snd_pcm_set_params failed: " + std::to_string(result));
         return std::nullopt; // the device closes as `device` goes away
     }
     return std::optional<PlaybackDevice>(std::move(device));
@@ -60,7 +50,7 @@ void PlaybackDevice::recover(int error)
     m_functions.pcm_recover(m_handle, error, ALSA_RECOVER_SILENT);
 }
 
-PacingStep pace(PacingWindow& window, std::chrono::steady_clock::time_point now)
+PacingStep pace(PacingWindow& window, Nanoseconds now)
 {
     auto elapsed_us = std::chrono::duration_cast<std::chrono::microseconds>(now - window.start).count();
     std::uint64_t expected = elapsed_us > 0 ? static_cast<std::uint64_t>(elapsed_us) * OUTPUT_SAMPLE_RATE / 1'000'000 : 0;
@@ -73,10 +63,10 @@ PacingStep pace(PacingWindow& window, std::chrono::steady_clock::time_point now)
     return PacingStep::Mix;
 }
 
-void mixer_loop(PlaybackDevice device, AudioCommandReceiver& commands, MixerClock& clock)
+void mixer_loop(PlaybackDevice device, AudioCommandReceiver& commands, Clock& clock)
 {
-    std::fprintf(stderr, "[audio] mixer ready — %s mono %uHz period=%zu\n", PLAYBACK_DEVICE_NAME,
-        OUTPUT_SAMPLE_RATE, MIX_PERIOD_FRAMES);
+    log_line(std::string("[audio] mixer ready — ") + PLAYBACK_DEVICE_NAME + " mono " + std::to_string(OUTPUT_SAMPLE_RATE)
+        + "Hz period=" + std::to_string(MIX_PERIOD_FRAMES));
     MixerVoices voices;
     MixPeriod period {};
     PacingWindow window {clock.now(), 0};
@@ -122,7 +112,7 @@ MixerStartup::State MixerStartup::wait_for_report(std::chrono::milliseconds limi
     return m_state;
 }
 
-void mixer_thread_entry(AlsaFunctions functions, AudioCommandReceiver commands, std::unique_ptr<MixerClock> clock,
+void mixer_thread_entry(AlsaFunctions functions, AudioCommandReceiver commands, std::unique_ptr<Clock> clock,
     std::shared_ptr<MixerStartup> startup)
 {
     auto device = PlaybackDevice::open(functions);

@@ -6,6 +6,7 @@
 #include "client/audio/audio_command.h"
 #include "client/audio/channel.h"
 #include "client/platform/alsa_functions.h"
+#include "client/shell/clock.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -26,20 +27,6 @@ inline constexpr std::chrono::milliseconds PACING_WAIT{2};
 
 using AudioCommandSender = ChannelSender<AudioCommand>;
 using AudioCommandReceiver = ChannelReceiver<AudioCommand>;
-
-// The mixer's view of time; tests pass a fake one that advances when it sleeps.
-class MixerClock {
-public:
-    virtual ~MixerClock() = default;
-    virtual std::chrono::steady_clock::time_point now() = 0;
-    virtual void sleep_for(std::chrono::microseconds duration) = 0;
-};
-
-class SteadyMixerClock final : public MixerClock {
-public:
-    std::chrono::steady_clock::time_point now() override;
-    void sleep_for(std::chrono::microseconds duration) override;
-};
 
 // An open playback device, closed when the value goes away.
 class PlaybackDevice {
@@ -66,7 +53,7 @@ private:
 
 // The window the pacing measures against: frames handed to the device since it began.
 struct PacingWindow {
-    std::chrono::steady_clock::time_point start;
+    Nanoseconds start {0}; // a reading of the monotonic clock
     std::uint64_t frames_written = 0;
 };
 
@@ -74,11 +61,12 @@ enum class PacingStep { Mix, Wait };
 
 // Decides whether the next period is due, restarting the window when the
 // device has fallen far behind.
-PacingStep pace(PacingWindow& window, std::chrono::steady_clock::time_point now);
+PacingStep pace(PacingWindow& window, Nanoseconds now);
 
 // Runs until Shutdown: drain commands, pace, mix one period, write it. The
-// device is closed when the loop ends.
-void mixer_loop(PlaybackDevice device, AudioCommandReceiver& commands, MixerClock& clock);
+// device is closed when the loop ends. The clock is the monotonic one in the
+// program; tests pass a fake one that advances when it sleeps.
+void mixer_loop(PlaybackDevice device, AudioCommandReceiver& commands, Clock& clock);
 
 // How the thread that starts the mixer learns whether the device opened. A
 // starter that stops waiting marks the start abandoned, and a device that
@@ -102,7 +90,7 @@ private:
 };
 
 // The thread's body: opens the device, reports to the starter, then runs the loop.
-void mixer_thread_entry(AlsaFunctions functions, AudioCommandReceiver commands, std::unique_ptr<MixerClock> clock,
+void mixer_thread_entry(AlsaFunctions functions, AudioCommandReceiver commands, std::unique_ptr<Clock> clock,
     std::shared_ptr<MixerStartup> startup);
 
 } // namespace morva

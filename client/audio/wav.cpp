@@ -2,8 +2,9 @@
 // picks the nearest earlier source frame for every 8000 Hz output sample.
 #include "client/audio/wav.h"
 
+#include "client/shell/log.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace morva {
@@ -76,22 +77,21 @@ std::optional<Sound> decode_wav(std::span<const std::uint8_t> bytes, const std::
     }
 
     if (format.bits != 16) {
-        std::fprintf(stderr, "[audio] %s: need 16-bit WAV (got %u-bit)\n", path.c_str(), unsigned(format.bits));
+        log_line("[audio] " + path + ": need 16-bit WAV (got " + std::to_string(format.bits) + "-bit)");
         return std::nullopt;
     }
     if (format.rate < MIN_WAV_SAMPLE_RATE) {
-        std::fprintf(stderr, "[audio] %s: sample rate %uHz too low\n", path.c_str(), format.rate);
+        log_line("[audio] " + path + ": sample rate " + std::to_string(format.rate) + "Hz too low");
         return std::nullopt;
     }
-    std::fprintf(stderr, "[audio] loading %s (%uHz %uch) → %uHz mono …\n", path.c_str(), format.rate,
-        unsigned(format.channels), OUTPUT_SAMPLE_RATE);
+    log_line("[audio] loading " + path + " (" + std::to_string(format.rate) + "Hz " + std::to_string(format.channels)
+        + "ch) → " + std::to_string(OUTPUT_SAMPLE_RATE) + "Hz mono …");
 
     const std::size_t frame_bytes = 2 * static_cast<std::size_t>(format.channels);
     const std::uint64_t frames = data_size / frame_bytes;
     const std::uint64_t out = frames * OUTPUT_SAMPLE_RATE / format.rate;
     if (2 * out > MAX_DECODED_SOUND_BYTES) {
-        std::fprintf(stderr, "[audio] %s: too long to keep (%lluKB)\n", path.c_str(),
-            static_cast<unsigned long long>(2 * out / 1024));
+        log_line("[audio] " + path + ": too long to keep (" + std::to_string(2 * out / 1024) + "KB)");
         return std::nullopt;
     }
     std::vector<std::uint8_t> samples(static_cast<std::size_t>(2 * out));
@@ -108,7 +108,7 @@ std::optional<Sound> decode_wav(std::span<const std::uint8_t> bytes, const std::
         samples[2 * i] = static_cast<std::uint8_t>(word & 0xff);
         samples[2 * i + 1] = static_cast<std::uint8_t>(word >> 8);
     }
-    std::fprintf(stderr, "[audio] ready: %zuKB\n", samples.size() / 1024);
+    log_line("[audio] ready: " + std::to_string(samples.size() / 1024) + "KB");
     return Sound(std::move(samples));
 }
 
@@ -116,7 +116,7 @@ std::optional<Sound> load_wav(const std::string& path, const AssetBytesReader& r
 {
     auto bytes = read(path);
     if (!bytes) {
-        std::fprintf(stderr, "[audio] cannot read %s\n", path.c_str());
+        log_line("[audio] cannot read " + path);
         return std::nullopt;
     }
     return decode_wav(*bytes, path);

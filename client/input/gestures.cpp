@@ -7,9 +7,9 @@ namespace morva {
 namespace {
 
 // Whole milliseconds from `since` to the clock's current reading.
-std::int64_t elapsed_ms(const GestureClock& clock, MonotonicInstant since)
+std::int64_t elapsed_ms(Clock& clock, MonotonicInstant since)
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(clock() - since).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - since).count();
 }
 
 ButtonTrack& track_for(ButtonTracks& tracks, Button button)
@@ -20,7 +20,7 @@ ButtonTrack& track_for(ButtonTracks& tracks, Button button)
     return it->second;
 }
 
-void apply_press(ButtonTrack& track, MonotonicInstant now, const GestureClock& clock, std::vector<Gesture>& out)
+void apply_press(ButtonTrack& track, MonotonicInstant now, Clock& clock, std::vector<Gesture>& out)
 {
     if (track.held)
         return;
@@ -56,10 +56,9 @@ void apply_release(ButtonTrack& track, MonotonicInstant now, std::vector<Gesture
 
 } // namespace
 
-std::vector<Gesture> derive_gestures(ButtonTracks& tracks, const std::vector<RawInput>& events,
-    const GestureClock& clock)
+std::vector<Gesture> derive_gestures(ButtonTracks& tracks, const std::vector<RawInput>& events, Clock& clock)
 {
-    const MonotonicInstant now = clock();
+    const MonotonicInstant now = clock.now();
     std::vector<Gesture> out;
 
     for (const RawInput& event : events) {
@@ -93,11 +92,6 @@ std::vector<Gesture> derive_gestures(ButtonTracks& tracks, const std::vector<Raw
         out.push_back(Gesture::chord(Button::Select, Button::Start));
     }
     return out;
-}
-
-std::vector<Gesture> derive_gestures(ButtonTracks& tracks, const std::vector<RawInput>& events)
-{
-    return derive_gestures(tracks, events, [] { return std::chrono::steady_clock::now(); });
 }
 
 } // namespace morva

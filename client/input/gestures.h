@@ -3,18 +3,16 @@
 #pragma once
 
 #include "client/input/button.h"
+#include "client/shell/clock.h"
 
-#include <chrono>
-#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
 namespace morva {
 
-using MonotonicInstant = std::chrono::steady_clock::time_point;
-// Reads the monotonic clock; tests pass a fake one.
-using GestureClock = std::function<MonotonicInstant()>;
+// A reading of the monotonic clock.
+using MonotonicInstant = Nanoseconds;
 
 // A second press within this many whole milliseconds of a release is a double tap.
 inline constexpr std::int64_t DOUBLE_TAP_WINDOW_MS = 120;
@@ -38,10 +36,9 @@ struct ButtonTrack {
 using ButtonTracks = std::map<Button, ButtonTrack>;
 
 // The frame's gestures, in this order: those caused by the events, then every
-// Hold, then every Tap, then the chord. The clock is read once on entry to
-// stamp instants and again at each elapsed-time test.
-std::vector<Gesture> derive_gestures(ButtonTracks& tracks, const std::vector<RawInput>& events,
-    const GestureClock& clock);
-std::vector<Gesture> derive_gestures(ButtonTracks& tracks, const std::vector<RawInput>& events);
+// Hold, then every Tap, then the chord. The monotonic clock is read once on
+// entry to stamp instants and again at each elapsed-time test; tests pass a
+// fake one.
+std::vector<Gesture> derive_gestures(ButtonTracks& tracks, const std::vector<RawInput>& events, Clock& clock);
 
 } // namespace morva

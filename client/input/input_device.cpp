@@ -3,8 +3,8 @@
 
 #include "client/assets/utf8.h"
 #include "client/platform/evdev.h"
+#include "client/shell/log.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,11 +18,11 @@ UniqueFd open_input_device()
     std::string path = configured && is_valid_utf8(std::string_view(configured)) ? configured : DEFAULT_INPUT_DEVICE;
     auto opened = open_evdev_device(path);
     if (!opened) {
-        std::fprintf(stderr, "[input] could not open %s: %s\n", path.c_str(), std::strerror(opened.error()));
-        std::fprintf(stderr, "[input] set MORVA_INPUT_DEV to override the device path\n");
+        log_line("[input] could not open " + path + ": " + std::strerror(opened.error()));
+        log_line("[input] set MORVA_INPUT_DEV to override the device path");
         return UniqueFd();
     }
-    std::fprintf(stderr, "[input] reading from %s\n", path.c_str());
+    log_line("[input] reading from " + path);
     return std::move(opened.value());
 }
 
@@ -39,7 +39,7 @@ std::vector<RawInput> poll_input_events(int fd)
         auto button = button_for_key_code(record->code);
         if (!button) {
             if (record->value == 1)
-                std::fprintf(stderr, "[input] unknown key press: code=%u\n", static_cast<unsigned>(record->code));
+                log_line("[input] unknown key press: code=" + std::to_string(record->code));
             continue;
         }
         if (record->value == 1)

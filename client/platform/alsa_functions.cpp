@@ -1,7 +1,9 @@
 // Looking up libasound's playback calls with dlopen and dlsym.
 #include "client/platform/alsa_functions.h"
 
-#include <cstdio>
+#include "client/shell/log.h"
+
+#include <string>
 #include <dlfcn.h>
 
 namespace morva {
@@ -12,7 +14,7 @@ bool look_up(void* library, const char* name, Function& slot)
 {
     void* symbol = ::dlsym(library, name);
     if (!symbol) {
-        std::fprintf(stderr, "[audio] libasound has no %s\n", name);
+        log_line(std::string("[audio] libasound has no ") + name);
         return false;
     }
     slot = reinterpret_cast<Function>(symbol);
@@ -31,7 +33,7 @@ std::optional<AlsaFunctions> load_alsa_functions_from(std::span<const char* cons
             break;
     }
     if (!library) {
-        std::fprintf(stderr, "[audio] libasound not found\n");
+        log_line("[audio] libasound not found");
         return std::nullopt;
     }
     AlsaFunctions functions;

@@ -170,7 +170,7 @@ protected:
                 return std::nullopt;
             return file->second;
         };
-        backend.make_clock = [] { return std::make_unique<SteadyMixerClock>(); };
+        backend.make_clock = [] { return std::make_unique<MonotonicClock>(); };
     }
 
     static std::vector<std::uint8_t> text(const std::string& s) { return {s.begin(), s.end()}; }
@@ -241,14 +241,15 @@ TEST_F(AudioStart, ADeviceThatCannotBeOpenedTurnsAudioOff)
 
 // A steady clock that tells the test when the mixer thread has let go of it,
 // which is the last thing the thread does.
-class ClockWithFarewell final : public MixerClock {
+class ClockWithFarewell final : public Clock {
 public:
     explicit ClockWithFarewell(std::shared_ptr<std::promise<void>> gone) : m_gone(std::move(gone)) {}
     ~ClockWithFarewell() override { m_gone->set_value(); }
-    steady_clock::time_point now() override { return steady_clock::now(); }
-    void sleep_for(microseconds duration) override { std::this_thread::sleep_for(duration); }
+    Nanoseconds now() override { return m_clock.now(); }
+    void sleep_for(Nanoseconds duration) override { m_clock.sleep_for(duration); }
 
 private:
+    MonotonicClock m_clock;
     std::shared_ptr<std::promise<void>> m_gone;
 };
 

@@ -17,13 +17,16 @@ using test::ScopedFakeAlsa;
 using namespace std::chrono;
 
 // Time stands still except when the mixer sleeps or a test moves it.
-class FakeMixerClock final : public MixerClock {
+class StillClock final : public Clock {
 public:
-    steady_clock::time_point now() override { return origin + elapsed; }
-    void sleep_for(microseconds duration) override { elapsed += duration; }
+    Nanoseconds now() override { return ORIGIN + m_elapsed; }
+    void sleep_for(Nanoseconds duration) override { m_elapsed += duration; }
+    void advance(Nanoseconds duration) { m_elapsed += duration; }
+    Nanoseconds elapsed() const { return m_elapsed; }
 
-    const steady_clock::time_point origin = steady_clock::time_point(hours(5));
-    microseconds elapsed {0};
+private:
+    static constexpr Nanoseconds ORIGIN = hours(5);
+    Nanoseconds m_elapsed {0};
 };
 
 PlaybackDevice open_fake()
@@ -67,22 +70,22 @@ TEST(MixerThread, OpenFailuresAreLoggedWithTheAlsaCode)
 // Runs the loop on this thread until `periods` have been written, recording
 // the fake time of every write. `on_write` may change the clock or fail a write.
 struct LoopRun {
-    std::vector<microseconds> write_times;
+    std::vector<Nanoseconds> write_times;
     std::vector<std::string> calls;
     std::vector<MixPeriod> periods;
 };
 
-LoopRun run_loop(std::size_t periods, std::function<long(std::size_t, FakeMixerClock&)> on_write = {},
+LoopRun run_loop(std::size_t periods, std::function<long(std::size_t, StillClock&)> on_write = {},
     std::vector<AudioCommand> queued = {})
 {
     ScopedFakeAlsa alsa;
-    FakeMixerClock clock;
+    StillClock clock;
     auto [sender, receiver] = make_channel<AudioCommand>();
     for (auto& command : queued)
         sender.send(std::move(command));
     LoopRun run;
     alsa.fake.on_write = [&, sender = sender](std::size_t number) -> long {
-        run.write_times.push_back(clock.elapsed);
+        run.write_times.push_back(clock.elapsed());
         if (number == periods)
             sender.send(AudioCommand {AudioCommand::Shutdown {}});
         return on_write ? on_write(number, clock) : static_cast<long>(MIX_PERIOD_FRAMES);
@@ -115,7 +118,7 @@ TEST(MixerThread, WritesSilencePacedAt8000FramesASecond)
 
 TEST(MixerThread, AFailedWriteRecoversAndRebuildsTheLeadAtOnce)
 {
-    LoopRun run = run_loop(30, [](std::size_t number, FakeMixerClock&) -> long {
+    LoopRun run = run_loop(30, [](std::size_t number, StillClock&) -> long {
         return number == 20 ? -32 : static_cast<long>(MIX_PERIOD_FRAMES);
     });
     EXPECT_EQ(run.calls, (std::vector<std::string> {"open hw:0,0 0 0", "set_params 2 3 1 8000 0 100000",
@@ -129,9 +132,9 @@ TEST(MixerThread, AFailedWriteRecoversAndRebuildsTheLeadAtOnce)
 
 TEST(MixerThread, ADeviceFarBehindRestartsTheWindowInsteadOfBursting)
 {
-    LoopRun run = run_loop(30, [](std::size_t number, FakeMixerClock& clock) -> long {
+    LoopRun run = run_loop(30, [](std::size_t number, StillClock& clock) -> long {
         if (number == 10)
-            clock.elapsed += seconds(1); // the device blocked for a second
+            clock.advance(seconds(1)); // the device blocked for a second
         return static_cast<long>(MIX_PERIOD_FRAMES);
     });
     auto after_stall = run.write_times[10];
@@ -160,7 +163,7 @@ TEST(MixerThread, StartupReportsFailureAndThreadEnds)
     auto startup = std::make_shared<MixerStartup>();
     testing::internal::CaptureStderr();
     std::thread mixer(mixer_thread_entry, FakeAlsa::functions(), std::move(receiver),
-        std::make_unique<FakeMixerClock>(), startup);
+        std::make_unique<StillClock>(), startup);
     EXPECT_EQ(startup->wait_for_report(seconds(30)), MixerStartup::State::Failed);
     mixer.join();
     testing::internal::GetCapturedStderr();
@@ -179,7 +182,7 @@ TEST(MixerThread, ADeviceThatOpensAfterTheStarterGaveUpIsClosedAgain)
     auto [sender, receiver] = make_channel<AudioCommand>();
     auto startup = std::make_shared<MixerStartup>();
     std::thread mixer(mixer_thread_entry, FakeAlsa::functions(), std::move(receiver),
-        std::make_unique<FakeMixerClock>(), startup);
+        std::make_unique<StillClock>(), startup);
     EXPECT_EQ(startup->wait_for_report(milliseconds(1)), MixerStartup::State::Abandoned);
     release_open = true;
     mixer.join();
@@ -190,7 +193,7 @@ TEST(MixerThread, ADeviceThatOpensAfterTheStarterGaveUpIsClosedAgain)
 
 TEST(MixerThread, PacingWaitsWhenMoreThan400FramesAhead)
 {
-    const steady_clock::time_point start(hours(1));
+    const Nanoseconds start = hours(1);
     struct Case {
         std::uint64_t frames_written;
         milliseconds since_start;

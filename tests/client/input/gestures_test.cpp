@@ -1,5 +1,6 @@
 // The gesture rules, frame by frame against a fake monotonic clock.
 #include "client/input/gestures.h"
+#include "tests/client/shell/fake_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +32,11 @@ class GestureScenario : public testing::TestWithParam<Scenario> { };
 
 TEST_P(GestureScenario, YieldsTheExpectedGesturesEachFrame)
 {
-    const MonotonicInstant origin = std::chrono::steady_clock::time_point(std::chrono::hours(1));
-    MonotonicInstant now = origin;
-    GestureClock clock = [&now] { return now; };
+    const MonotonicInstant origin = std::chrono::hours(1);
+    test::FakeClock clock(Nanoseconds(0));
     ButtonTracks tracks;
     for (const Frame& frame : GetParam().frames) {
-        now = origin + std::chrono::milliseconds(frame.at_ms);
+        clock.set(origin + std::chrono::milliseconds(frame.at_ms));
         EXPECT_EQ(derive_gestures(tracks, frame.events, clock), frame.expected) << "frame at " << frame.at_ms << " ms";
     }
 }
@@ -108,14 +108,9 @@ INSTANTIATE_TEST_SUITE_P(Gestures, GestureScenario, testing::ValuesIn(SCENARIOS)
 
 TEST(Gestures, ElapsedTimeIsReadAtEachTestNotOnlyOnEntry)
 {
-    // The clock moves 150 ms between the entry reading and the hold pass, so
-    // the press stamped on entry already counts as a hold in the same frame.
-    MonotonicInstant now{};
-    int readings = 0;
-    GestureClock clock = [&] {
-        ++readings;
-        return readings == 1 ? now : now + std::chrono::milliseconds(150);
-    };
+    // Each reading moves the clock on by 150 ms, so the press stamped on entry
+    // already counts as a hold at the hold pass of the same frame.
+    test::FakeClock clock(std::chrono::milliseconds(150));
     ButtonTracks tracks;
     EXPECT_EQ(derive_gestures(tracks, {press(B::R2)}, clock), std::vector<Gesture>{Gesture::hold(B::R2)});
 }
@@ -123,8 +118,8 @@ TEST(Gestures, ElapsedTimeIsReadAtEachTestNotOnlyOnEntry)
 TEST(Gestures, ANewTrackStartsEmptyAndIsKept)
 {
     ButtonTracks tracks;
-    MonotonicInstant now{};
-    derive_gestures(tracks, {release(B::Menu)}, [&] { return now; });
+    test::FakeClock clock;
+    derive_gestures(tracks, {release(B::Menu)}, clock);
     ASSERT_EQ(tracks.count(B::Menu), 1u);
     const ButtonTrack& track = tracks.at(B::Menu);
     EXPECT_EQ(track.button, B::Menu);
