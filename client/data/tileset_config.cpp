@@ -11,8 +11,6 @@ constexpr FieldRule REQUIRED = FieldRule::Required;
 constexpr FieldRule OPTIONAL = FieldRule::Optional;
 constexpr FieldRule DEFAULTED = FieldRule::Defaulted;
 
-constexpr std::array<std::string_view, 3> TILE_LAYER_NAMES{"ground", "mask", "fringe"};
-
 // tile_layers: an object of free member names, each naming a layer. A name
 // written twice is not an error; the later value wins.
 JsonResult<std::unordered_map<std::string, TileLayer>> read_tile_layers(JsonCursor& cursor)
@@ -103,16 +101,6 @@ constexpr std::array TILESET_CONFIG_FIELDS{
 
 } // namespace
 
-WallTiles default_wall_tiles()
-{
-    return WallTiles{};
-}
-
-TilesetConfig default_tileset_config()
-{
-    return TilesetConfig{};
-}
-
 JsonResult<TilesetConfig> parse_tileset_config(std::string_view text)
 {
     return parse_json_document<visit_tileset_config>(text);
@@ -134,26 +122,6 @@ JsonResult<TileLayer> deserialize_tile_layer(JsonCursor& cursor)
     if (!index)
         return unexpected(index.error());
     return static_cast<TileLayer>(*index);
-}
-
-std::string_view tile_layer_name(TileLayer layer)
-{
-    auto index = static_cast<std::size_t>(layer);
-    return index < TILE_LAYER_NAMES.size() ? TILE_LAYER_NAMES[index] : std::string_view{"?"};
-}
-
-TileLayer tile_layer_of(const TilesetConfig& config, TilePos tile)
-{
-    auto found = config.tile_layers.find(std::to_string(tile.col) + "," + std::to_string(tile.row));
-    return found == config.tile_layers.end() ? TileLayer::Ground : found->second;
-}
-
-bool torch_is_lit(const TilesetConfig& config, u32 variant)
-{
-    const auto& lit = config.torch_lit_variants;
-    if (lit.empty())
-        return true;
-    return lit[variant % lit.size()];
 }
 
 } // namespace morva

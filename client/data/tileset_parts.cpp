@@ -20,8 +20,6 @@ constexpr auto optional_tile(std::string_view key)
     return json_field<Member, read_optional_tile>(key, OPTIONAL);
 }
 
-constexpr std::array<std::string_view, 4> CLUTTER_SIZE_NAMES{"1x1", "1x2", "2x1", "2x2"};
-
 constexpr std::array FLOOR_VARIATION_FIELDS{
     json_field<&FloorVariation::tile, read_tile>("tile", REQUIRED),
     json_field<&FloorVariation::weight, read_json_f32>("weight", REQUIRED),
@@ -144,12 +142,6 @@ JsonResult<ClutterSize> deserialize_clutter_size(JsonCursor& cursor)
     if (!index)
         return unexpected(index.error());
     return static_cast<ClutterSize>(*index);
-}
-
-std::string_view clutter_size_name(ClutterSize size)
-{
-    auto index = static_cast<std::size_t>(size);
-    return index < CLUTTER_SIZE_NAMES.size() ? CLUTTER_SIZE_NAMES[index] : std::string_view{"?"};
 }
 
 JsonResult<FloorVariation> visit_floor_variation(JsonCursor& cursor)
