@@ -14,8 +14,9 @@
 
 namespace morva {
 
-// Why a data file was refused, and where: line and column count from 1 and point
-// just past the token that gave the reason away.
+// Why a data file was refused, and where: the line counts from 1, the column is
+// the number of bytes of that line read up to the end of the token that gave the
+// reason away.
 struct JsonReadError {
     std::string reason;
     std::size_t line = 0;
