@@ -18,7 +18,9 @@ struct ScaledPlan {
     std::int64_t j_end = 0;
     std::int64_t i_begin = 0;
     std::int64_t i_end = 0;
-    std::array<std::uint64_t, SCREEN_WIDTH> source_column{};
+    // Only [0, j_end − j_begin) is filled; left uninitialised so that a call does
+    // not clear 5 KB it never reads.
+    std::array<std::uint64_t, SCREEN_WIDTH> source_column;
 };
 
 struct ScaledBlit {
@@ -60,8 +62,9 @@ std::uint64_t source_row(const ScaledBlit& blit, std::int64_t i)
 }
 
 // Runs `draw(destination, source_pixel, i, j)` for every planned pixel. With
-// CHECK_EACH, source pixels past the end of the bytes are skipped; without it the
-// caller has already made sure every pixel the plan reads exists.
+// CHECK_EACH, source pixels past the end of the bytes are skipped (rows that lie
+// wholly inside the source skip the check); without it the caller has already
+// made sure every pixel the plan reads exists.
 template <bool CHECK_EACH, class Draw>
 void run_scaled(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPlan& plan, Draw draw)
 {
@@ -71,18 +74,26 @@ void run_scaled(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPl
     }
     const std::uint8_t* source = blit.source.data();
     const std::uint64_t pixel_count = blit.source.size() / 4;
+    const std::size_t columns = static_cast<std::size_t>(plan.j_end - plan.j_begin);
+    // Source columns grow with j, so the last one is the furthest a row reads.
+    const std::uint64_t last_column = plan.source_column[columns - 1];
     for (std::int64_t i = plan.i_begin; i < plan.i_end; ++i) {
         const std::uint64_t row_base = source_row_base(blit.stride, source_row(blit, i));
-        if (CHECK_EACH && row_base == NO_INDEX) {
+        std::uint8_t* destination = pixel_at(surface, std::int64_t{blit.dx} + plan.j_begin, std::int64_t{blit.dy} + i);
+        if (CHECK_EACH && !source_pixel_exists(row_base, last_column, pixel_count)) {
+            // Part of this row lies past the end of the source: check pixel by pixel.
+            for (std::size_t k = 0; k < columns; ++k, destination += 4) {
+                const std::uint64_t u = plan.source_column[k];
+                if (source_pixel_exists(row_base, u, pixel_count)) {
+                    draw(destination, source + (row_base + u) * 4, i, plan.j_begin + static_cast<std::int64_t>(k));
+                }
+            }
             continue;
         }
-        std::uint8_t* destination = pixel_at(surface, std::int64_t{blit.dx} + plan.j_begin, std::int64_t{blit.dy} + i);
-        for (std::int64_t j = plan.j_begin; j < plan.j_end; ++j, destination += 4) {
-            const std::uint64_t u = plan.source_column[static_cast<std::size_t>(j - plan.j_begin)];
-            if (CHECK_EACH && !source_pixel_exists(row_base, u, pixel_count)) {
-                continue;
-            }
-            draw(destination, source + (row_base + u) * 4, i, j);
+        const std::uint8_t* source_row_start = source + row_base * 4;
+        for (std::size_t k = 0; k < columns; ++k, destination += 4) {
+            draw(destination, source_row_start + plan.source_column[k] * 4, i,
+                 plan.j_begin + static_cast<std::int64_t>(k));
         }
     }
 }
@@ -135,11 +146,25 @@ void blit_scaled_alpha(Framebuffer& framebuffer, std::span<const std::uint8_t> s
     if (opacity == 0 || !plan_scaled(blit, plan)) {
         return;
     }
+    if (opacity == 255) {
+        // ⌊a·255/255⌋ is a: the plain source-alpha rule.
+        run_scaled<true>(framebuffer, blit, plan,
+                         [](std::uint8_t* destination, const std::uint8_t* pixel, std::int64_t, std::int64_t) {
+                             put_with_source_alpha(destination, pixel);
+                         });
+        return;
+    }
     const std::uint32_t scale = opacity;
     run_scaled<true>(framebuffer, blit, plan,
                      [scale](std::uint8_t* destination, const std::uint8_t* pixel, std::int64_t, std::int64_t) {
                          const std::uint32_t alpha = pixel[3] * scale / 255;
                          if (alpha == 0) {
+                             return;
+                         }
+                         // Blending with 255 gives the source bytes, and only a source
+                         // alpha of 255 reaches it, so the word is stored as it is.
+                         if (alpha == 255) {
+                             std::memcpy(destination, pixel, 4);
                              return;
                          }
                          store_pixel(destination, blend_opaque(load_pixel(destination), load_pixel(pixel), alpha));

@@ -40,12 +40,18 @@ inline constexpr std::uint32_t blend_byte(std::uint32_t dest, std::uint32_t sour
 
 // Blends the B, G, R bytes of `source` over those of `dest` with `alpha` (0..255).
 // The result's alpha byte is 0: each caller decides what that byte becomes.
+//
+// Red and blue are blended together in two 16-bit lanes of one word and green on
+// its own; every lane's sum stays below 65,536, and x / 255 for x up to 65,025 is
+// exactly (x + 1 + (x >> 8)) >> 8, so this gives the same bytes as blend_byte.
 inline constexpr std::uint32_t blend_colour_bytes(std::uint32_t dest, std::uint32_t source, std::uint32_t alpha)
 {
-    const std::uint32_t blue = blend_byte(dest & 0xFF, source & 0xFF, alpha);
-    const std::uint32_t green = blend_byte((dest >> 8) & 0xFF, (source >> 8) & 0xFF, alpha);
-    const std::uint32_t red = blend_byte((dest >> 16) & 0xFF, (source >> 16) & 0xFF, alpha);
-    return blue | (green << 8) | (red << 16);
+    const std::uint32_t keep = 255 - alpha;
+    std::uint32_t red_blue = (dest & 0x00FF00FFu) * keep + (source & 0x00FF00FFu) * alpha;
+    std::uint32_t green = (dest & 0x0000FF00u) * keep + (source & 0x0000FF00u) * alpha;
+    red_blue = ((red_blue + 0x00010001u + ((red_blue >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    green = ((green + 0x00000100u + ((green >> 8) & 0x0000FF00u)) >> 8) & 0x0000FF00u;
+    return red_blue | green;
 }
 
 // Shape and rectangle blends keep the destination's alpha byte.

@@ -32,12 +32,53 @@ SweepArea sweep_area(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_
 
 // The angle of the pixel's centre about the rectangle's centre, clockwise from
 // straight up (screen y grows downwards), in 0..2π.
-float sweep_angle(const SweepArea& area, std::int64_t px, std::int64_t py)
+float sweep_angle(float across, float up)
 {
-    const float across = static_cast<float>(px) + 0.5f - area.centre_x;
-    const float up = -(static_cast<float>(py) + 0.5f - area.centre_y);
     const float angle = std::atan2(across, up);
     return angle < 0.0f ? angle + TAU : angle;
+}
+
+// Which eighth of the turn (each π/4 wide, counted clockwise from straight up) the
+// direction lies in, its ends included; −1 at the centre itself or for NaN.
+int octant_of(float across, float up)
+{
+    if (across >= 0.0f && up > 0.0f) {
+        return across <= up ? 0 : 1;
+    }
+    if (across > 0.0f && up <= 0.0f) {
+        return -up <= across ? 2 : 3;
+    }
+    if (across <= 0.0f && up < 0.0f) {
+        return -across <= -up ? 4 : 5;
+    }
+    if (across < 0.0f && up >= 0.0f) {
+        return -across >= up ? 6 : 7;
+    }
+    return -1;
+}
+
+// Whether the pixel's angle is below the limit. Most pixels lie in an eighth of the
+// turn that is wholly below or wholly above it, which simple comparisons settle;
+// only the eighth holding the limit needs the arc tangent. The margin is far wider
+// than any rounding of the arc tangent, so the answer is always the arc tangent's.
+bool angle_below(const SweepArea& area, std::int64_t px, std::int64_t py, float limit)
+{
+    constexpr float EIGHTH = TAU / 8.0f;
+    constexpr float MARGIN = 1.0e-3f;
+    const float across = static_cast<float>(px) + 0.5f - area.centre_x;
+    const float up = -(static_cast<float>(py) + 0.5f - area.centre_y);
+    const int octant = octant_of(across, up);
+    if (octant >= 0) {
+        const float low = static_cast<float>(octant) * EIGHTH;
+        const float high = static_cast<float>(octant + 1) * EIGHTH;
+        if (high + MARGIN < limit) {
+            return true;
+        }
+        if (low - MARGIN >= limit) {
+            return false;
+        }
+    }
+    return sweep_angle(across, up) < limit;
 }
 
 } // namespace
@@ -54,7 +95,7 @@ void fill_sweep(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::i
     const std::uint32_t alpha = colour_alpha(colour);
     for (std::int64_t py = area.y0; py < area.y1; ++py) {
         for (std::int64_t px = area.x0; px < area.x1; ++px) {
-            if (!(sweep_angle(area, px, py) < limit)) {
+            if (!angle_below(area, px, py, limit)) {
                 continue;
             }
             std::uint8_t* pixel = pixel_at(surface, px, py);
@@ -78,7 +119,7 @@ void fill_sweep_blended(Framebuffer& framebuffer, std::int32_t x, std::int32_t y
     const std::int64_t right = std::int64_t{x} + w - 1;
     const std::int64_t bottom = std::int64_t{y} + h - 1;
     auto paint = [&](std::int64_t px, std::int64_t py) {
-        store_pixel(pixel_at(surface, px, py), sweep_angle(area, px, py) < limit ? swept : other);
+        store_pixel(pixel_at(surface, px, py), angle_below(area, px, py, limit) ? swept : other);
     };
     for (std::int64_t py = area.y0; py < area.y1; ++py) {
         if (py - y < band || bottom - py < band) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 
 namespace morva {
@@ -85,10 +86,21 @@ void draw_pixel_font(std::uint8_t* surface, std::int64_t x, std::int64_t y, std:
             continue;
         }
         const auto& rows = PIXEL_GLYPHS[glyph];
+        const bool whole_cell = left >= 0 && left + 5 * scale <= SURFACE_WIDTH && y >= 0 && y + 7 * scale <= SURFACE_HEIGHT;
         for (std::int64_t j = 0; j < 7; ++j) {
             for (std::int64_t k = 0; k < 5; ++k) {
-                if ((rows[static_cast<std::size_t>(j)] >> (4 - k)) & 1u) {
+                if (!((rows[static_cast<std::size_t>(j)] >> (4 - k)) & 1u)) {
+                    continue;
+                }
+                if (!whole_cell) {
                     put_block(surface, left + scale * k, y + scale * j, scale, scale, put);
+                    continue;
+                }
+                std::uint8_t* block = pixel_at(surface, left + scale * k, y + scale * j);
+                for (std::int64_t row = 0; row < scale; ++row, block += ROW_BYTES) {
+                    for (std::int64_t column = 0; column < scale; ++column) {
+                        put(block + column * 4);
+                    }
                 }
             }
         }
@@ -118,8 +130,17 @@ void draw_classic(std::uint8_t* surface, std::int64_t x, std::int64_t y, std::st
         if (glyph == nullptr || left + 8 <= 0) {
             continue;
         }
+        const bool whole_cell = left >= 0 && left + 8 <= SURFACE_WIDTH && y >= 0 && y + 8 <= SURFACE_HEIGHT;
         for (std::int64_t i = 0; i < 8; ++i) {
-            const std::uint32_t bits = (*glyph)[static_cast<std::size_t>(i)];
+            std::uint32_t bits = (*glyph)[static_cast<std::size_t>(i)];
+            if (whole_cell) {
+                // Only the set bits, lowest (leftmost) first.
+                std::uint8_t* row = pixel_at(surface, left, y + i);
+                for (; bits != 0; bits &= bits - 1) {
+                    store_pixel(row + std::countr_zero(bits) * 4, colour);
+                }
+                continue;
+            }
             for (std::int64_t b = 0; b < 8; ++b) {
                 if (((bits >> b) & 1u) && on_surface(left + b, y + i)) {
                     store_pixel(pixel_at(surface, left + b, y + i), colour);

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 
 namespace morva::test {
@@ -72,6 +74,50 @@ TEST(FillSweep, TranslucentColourBlendsAndKeepsAlpha)
     fill_sweep(framebuffer, -2, -2, 4, 4, 1.0f, 0x80FFFFFF);
     EXPECT_EQ(pixel(framebuffer, 0, 0), reference_blend_word(0x20406080, 0x80FFFFFF, 0x80, 0x20));
     EXPECT_EQ(pixel(framebuffer, 2, 0), 0x20406080u);
+}
+
+// The rule written out: every clipped pixel's arc tangent against the limit.
+void reference_sweep(Framebuffer& framebuffer, int x, int y, int w, int h, float fraction, Colour colour)
+{
+    if (!(fraction > 0.0f)) {
+        return;
+    }
+    const float centre_x = static_cast<float>(x) + static_cast<float>(w) / 2.0f;
+    const float centre_y = static_cast<float>(y) + static_cast<float>(h) / 2.0f;
+    for (int py = std::max(y, 0); py < std::min(y + h, 480); ++py) {
+        for (int px = std::max(x, 0); px < std::min(x + w, 640); ++px) {
+            float angle = std::atan2(static_cast<float>(px) + 0.5f - centre_x,
+                                     -(static_cast<float>(py) + 0.5f - centre_y));
+            if (angle < 0.0f) {
+                angle += 6.28318530718f;
+            }
+            if (angle < fraction * 6.28318530718f) {
+                set_pixel(framebuffer, px, py, colour);
+            }
+        }
+    }
+}
+
+TEST(FillSweep, MatchesTheArcTangentOfEveryPixel)
+{
+    std::mt19937 random(31);
+    Framebuffer expected;
+    Framebuffer framebuffer;
+    for (int round = 0; round < 300; ++round) {
+        const int x = static_cast<int>(random() % 700) - 30;
+        const int y = static_cast<int>(random() % 540) - 30;
+        const int w = static_cast<int>(random() % 90);
+        const int h = static_cast<int>(random() % 90);
+        // Fractions on and around the eighths of a turn as well as anywhere.
+        float fraction = static_cast<float>(random() % 1000) / 800.0f;
+        if (round % 3 == 0) {
+            fraction = static_cast<float>(random() % 9) / 8.0f + (static_cast<float>(random() % 3) - 1.0f) * 1.0e-4f;
+        }
+        reference_sweep(expected, x, y, w, h, fraction, INK);
+        fill_sweep(framebuffer, x, y, w, h, fraction, INK);
+        ASSERT_EQ(first_difference(expected, framebuffer), "")
+            << "round " << round << " rect " << x << "," << y << " " << w << "x" << h << " fraction " << fraction;
+    }
 }
 
 TEST(FillSweepBlended, PaintsOnlyTheBorderBand)

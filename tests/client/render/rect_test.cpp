@@ -100,13 +100,17 @@ TEST(DimRect, EveryByteValueMatchesTheQuotient)
 {
     // Each colour byte holds a different value so that a shift that lets bits slide
     // between bytes, or a table that mixes channels, shows up.
-    for (std::int32_t divisor : {2, 3, 4, 6, 8, 16, 100}) {
-        Framebuffer framebuffer;
+    Framebuffer framebuffer;
+    // Every divisor from 2 to 300 and every byte value.
+    for (std::int32_t divisor = 2; divisor <= 300; ++divisor) {
         for (std::uint32_t value = 0; value < 256; ++value) {
             set_pixel(framebuffer, value, 0, 0xA5000000u | (value << 16) | ((255 - value) << 8) | (value ^ 0x5A));
         }
-        dim_rect(framebuffer, 0, 0, 256, 1, divisor);
-        for (std::uint32_t value = 0; value < 256; ++value) {
+        // An odd width, so that the last pixel of the row is divided on its own; the
+        // pixel left of the rectangle stays.
+        dim_rect(framebuffer, 1, 0, 255, 1, divisor);
+        ASSERT_EQ(pixel(framebuffer, 0, 0), 0xA500FF5Au) << "left of the rectangle";
+        for (std::uint32_t value = 1; value < 256; ++value) {
             const std::uint32_t d = static_cast<std::uint32_t>(divisor);
             const std::uint32_t expected =
                 0xA5000000u | ((value / d) << 16) | (((255 - value) / d) << 8) | ((value ^ 0x5A) / d);
