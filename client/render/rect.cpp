@@ -180,18 +180,12 @@ void blend_rect(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::i
     if (surface == nullptr || alpha == 0 || !clip_rect(x, y, w, h, area)) {
         return;
     }
-    // With the colour and alpha fixed, s·a is the same for every pixel.
-    const std::uint32_t keep = 255u - alpha;
-    const std::uint32_t blue = (colour & 0xFF) * alpha;
-    const std::uint32_t green = ((colour >> 8) & 0xFF) * alpha;
-    const std::uint32_t red = ((colour >> 16) & 0xFF) * alpha;
+    const std::uint32_t weight = alpha;
     const std::size_t row_bytes = static_cast<std::size_t>(area.x1 - area.x0) * 4;
     for (std::int32_t y_row = area.y0; y_row < area.y1; ++y_row) {
         std::uint8_t* row = pixel_at(surface, area.x0, y_row);
         for (std::size_t offset = 0; offset < row_bytes; offset += 4) {
-            row[offset] = static_cast<std::uint8_t>((row[offset] * keep + blue) / 255);
-            row[offset + 1] = static_cast<std::uint8_t>((row[offset + 1] * keep + green) / 255);
-            row[offset + 2] = static_cast<std::uint8_t>((row[offset + 2] * keep + red) / 255);
+            store_pixel(row + offset, blend_keep_alpha(load_pixel(row + offset), colour, weight));
         }
     }
 }
