@@ -1,5 +1,5 @@
-// Float-to-integer conversions that never misbehave: every "truncated", "rounded"
-// or "integer part of" a float in the program goes through these.
+// Number conversions that never misbehave: a float from the network can be NaN,
+// infinite or huge, and a bare cast of such a value to an integer is undefined.
 #pragma once
 
 #include <cmath>
@@ -8,49 +8,41 @@
 
 namespace morva {
 
-// Truncates towards zero like a plain cast, but a NaN gives 0 and a value past
-// the target's range gives the nearest bound. A bare cast of such a value (a
-// position, radius or health straight from the server) is undefined behaviour.
-template <std::integral T, std::floating_point F>
-constexpr T saturating_cast(F value)
+// Truncates toward zero; NaN gives 0 and values past the range give its nearest bound.
+template <std::integral I, std::floating_point F>
+constexpr I saturating_cast(F value)
 {
-    if (value != value) {
-        return T{0};
-    }
-    // The lowest bound (0 or a negative power of two) is exact in any floating
-    // type. The highest is one less than a power of two: it either converts
-    // exactly or rounds up to that power, which is already out of range; either
-    // way a value at or above it saturates and everything below fits the cast.
-    constexpr F lowest = static_cast<F>(std::numeric_limits<T>::min());
-    constexpr F past_highest = static_cast<F>(std::numeric_limits<T>::max());
-    if (value <= lowest) {
-        return std::numeric_limits<T>::min();
-    }
-    if (value >= past_highest) {
-        return std::numeric_limits<T>::max();
-    }
-    return static_cast<T>(value);
+    if (value != value)
+        return 0;
+    constexpr auto lo = static_cast<F>(std::numeric_limits<I>::min());
+    // max() is not always representable; 2^bits is, and anything at or above it saturates.
+    constexpr F hi = static_cast<F>(std::numeric_limits<I>::max() / 2 + 1) * F{2};
+    if (value <= lo)
+        return std::numeric_limits<I>::min();
+    if (value >= hi)
+        return std::numeric_limits<I>::max();
+    return static_cast<I>(value);
 }
 
-// The largest integer not above the value, saturated as above.
-template <std::integral T, std::floating_point F>
-T saturating_floor(F value)
+// The integer part of floor(value), saturated like saturating_cast.
+template <std::integral I, std::floating_point F>
+I saturating_floor(F value)
 {
-    return saturating_cast<T>(std::floor(value));
+    return saturating_cast<I>(std::floor(value));
 }
 
-// The smallest integer not below the value, saturated as above.
-template <std::integral T, std::floating_point F>
-T saturating_ceil(F value)
+// The integer part of ceil(value), saturated like saturating_cast.
+template <std::integral I, std::floating_point F>
+I saturating_ceil(F value)
 {
-    return saturating_cast<T>(std::ceil(value));
+    return saturating_cast<I>(std::ceil(value));
 }
 
-// Rounds half away from zero (2.5 gives 3, -2.5 gives -3), saturated as above.
-template <std::integral T, std::floating_point F>
-T saturating_round(F value)
+// Rounds half away from zero, saturated like saturating_cast.
+template <std::integral I, std::floating_point F>
+I saturating_round(F value)
 {
-    return saturating_cast<T>(std::round(value));
+    return saturating_cast<I>(std::round(value));
 }
 
 } // namespace morva

@@ -36,6 +36,8 @@ public:
     explicit WireReader(std::span<const u8> bytes) : m_data(bytes.data()), m_remaining(bytes.size()) {}
     WireReader(const void* data, std::size_t size)
         : m_data(static_cast<const u8*>(data)), m_remaining(size) {}
+    // The reader borrows its bytes: a temporary buffer would be gone before the first read.
+    explicit WireReader(std::vector<u8>&&) = delete;
 
     bool ok() const { return !m_error.has_value(); }
     const std::optional<WireError>& error() const { return m_error; }

@@ -1,4 +1,4 @@
-// Saturating float-to-integer conversions: NaN, the range bounds and the rounding modes.
+// Saturating float-to-integer conversions.
 #include "model/numeric.h"
 
 #include <gtest/gtest.h>
@@ -9,29 +9,36 @@
 namespace morva {
 namespace {
 
-constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
-constexpr float INF_F = std::numeric_limits<float>::infinity();
-
-TEST(SaturatingCast, NanGivesZeroAndOutOfRangeGivesTheBound)
+TEST(Numeric, SaturatingCastHandlesNanInfinityAndRange)
 {
-    EXPECT_EQ(saturating_cast<std::int32_t>(NAN_F), 0);
-    EXPECT_EQ(saturating_cast<std::uint32_t>(NAN_F), 0u);
-    EXPECT_EQ(saturating_cast<std::int32_t>(INF_F), std::numeric_limits<std::int32_t>::max());
-    EXPECT_EQ(saturating_cast<std::int32_t>(-INF_F), std::numeric_limits<std::int32_t>::min());
-    EXPECT_EQ(saturating_cast<std::int32_t>(3.0e9f), std::numeric_limits<std::int32_t>::max());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(saturating_cast<std::int32_t>(nan), 0);
+    EXPECT_EQ(saturating_cast<std::int32_t>(inf), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(saturating_cast<std::int32_t>(-inf), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(saturating_cast<std::int32_t>(3e9f), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(saturating_cast<std::int32_t>(-2.9f), -2);
+    EXPECT_EQ(saturating_cast<std::uint8_t>(-5.0f), 0);
+    EXPECT_EQ(saturating_cast<std::uint8_t>(255.9f), 255);
+    EXPECT_EQ(saturating_cast<std::uint8_t>(256.0f), 255);
+    EXPECT_EQ(saturating_cast<std::uint32_t>(4294967296.0), 4294967295u);
+    EXPECT_EQ(saturating_cast<std::int64_t>(1e30f), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(saturating_floor<std::int64_t>(-0.5f), -1);
+    EXPECT_EQ(saturating_round<std::int32_t>(2.5f), 3);
+    EXPECT_EQ(saturating_round<std::int32_t>(-2.5f), -3);
+}
+
+TEST(Numeric, ValuesJustInsideTheRangeConvert)
+{
+    EXPECT_EQ(saturating_cast<std::int32_t>(2147483520.0f), 2147483520);
     EXPECT_EQ(saturating_cast<std::int32_t>(2147483648.0f), std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(saturating_cast<std::int32_t>(-2147483648.0f), std::numeric_limits<std::int32_t>::min());
-    EXPECT_EQ(saturating_cast<std::int32_t>(2147483520.0f), 2147483520);
     EXPECT_EQ(saturating_cast<std::int32_t>(2147483647.0), 2147483647);
     EXPECT_EQ(saturating_cast<std::int32_t>(2147483646.5), 2147483646);
-    EXPECT_EQ(saturating_cast<std::uint32_t>(-1.0f), 0u);
-    EXPECT_EQ(saturating_cast<std::uint32_t>(5.0e9f), std::numeric_limits<std::uint32_t>::max());
-    EXPECT_EQ(saturating_cast<std::uint8_t>(300.0f), 255);
-    EXPECT_EQ(saturating_cast<std::int64_t>(1.0e30f), std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(saturating_cast<std::uint64_t>(1.0e30), std::numeric_limits<std::uint64_t>::max());
 }
 
-TEST(SaturatingCast, RoundingModes)
+TEST(Numeric, RoundingModes)
 {
     struct Case {
         float value;
@@ -47,8 +54,10 @@ TEST(SaturatingCast, RoundingModes)
         EXPECT_EQ(saturating_ceil<std::int32_t>(c.value), c.ceiled) << c.value;
         EXPECT_EQ(saturating_round<std::int32_t>(c.value), c.rounded) << c.value;
     }
-    EXPECT_EQ(saturating_floor<std::int32_t>(NAN_F), 0);
-    EXPECT_EQ(saturating_round<std::int32_t>(NAN_F), 0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(saturating_floor<std::int32_t>(nan), 0);
+    EXPECT_EQ(saturating_ceil<std::int32_t>(nan), 0);
+    EXPECT_EQ(saturating_round<std::int32_t>(nan), 0);
 }
 
 } // namespace
