@@ -2,6 +2,8 @@
 #include "client/render/puny_sheet.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace morva {
 
@@ -52,33 +54,88 @@ RampMap layer_colour_map(PunyLibrary& library, const PunyLayer& layer)
     return map;
 }
 
-void draw_layer(std::vector<std::uint8_t>& sheet, const DecodedImage& image, const RampMap& map,
+constexpr std::uint32_t SKIP_RUN = 8;
+
+// Whether the eight pixels starting at `rgba` all have alpha 0, read as four
+// 64-bit words whose alpha bytes are the 4th and 8th bytes of each.
+bool is_transparent_run(const std::uint8_t* rgba)
+{
+    constexpr std::uint64_t ALPHA_BYTES =
+        std::endian::native == std::endian::little ? 0xFF000000FF000000ull : 0x000000FF000000FFull;
+    std::uint64_t words[4];
+    std::memcpy(words, rgba, sizeof words);
+    return ((words[0] | words[1] | words[2] | words[3]) & ALPHA_BYTES) == 0;
+}
+
+// A layer's colour map laid out for the pixel loop: open addressing over a
+// power-of-two table, one multiply and usually one probe a lookup. Keys are
+// opaque pixels, so the transparent word 0 marks an empty slot.
+class FlatPixelMap {
+public:
+    explicit FlatPixelMap(const RampMap& map)
+    {
+        std::uint32_t bits = 4;
+        while ((std::size_t{1} << bits) < map.size() * 2)
+            ++bits;
+        m_shift = 32 - bits;
+        m_keys.assign(std::size_t{1} << bits, 0);
+        m_values.assign(m_keys.size(), 0);
+        for (const auto& [from, to] : map) {
+            if (from == 0)
+                continue;
+            std::size_t slot = slot_of(from);
+            while (m_keys[slot] != 0)
+                slot = (slot + 1) & (m_keys.size() - 1);
+            m_keys[slot] = from;
+            m_values[slot] = to;
+        }
+        m_empty = map.empty();
+    }
+
+    bool empty() const { return m_empty; }
+
+    // The mapped pixel, or the pixel itself when the map does not hold it.
+    PunyPixel apply(PunyPixel pixel) const
+    {
+        for (std::size_t slot = slot_of(pixel);; slot = (slot + 1) & (m_keys.size() - 1)) {
+            if (m_keys[slot] == pixel)
+                return m_values[slot];
+            if (m_keys[slot] == 0)
+                return pixel;
+        }
+    }
+
+private:
+    std::size_t slot_of(PunyPixel pixel) const { return (pixel * 2654435761u) >> m_shift; }
+
+    std::vector<PunyPixel> m_keys;
+    std::vector<PunyPixel> m_values;
+    std::uint32_t m_shift = 28;
+    bool m_empty = true;
+};
+
+void draw_layer(std::vector<std::uint8_t>& sheet, const DecodedImage& image, const RampMap& ramp_map,
                 const std::optional<std::vector<std::int32_t>>& frame_offsets)
 {
+    const FlatPixelMap map(ramp_map);
     const std::uint32_t width = std::min(image.width, PUNY_SHEET_WIDTH);
     const std::uint32_t height = std::min(image.height, PUNY_SHEET_HEIGHT);
     const std::size_t stride = std::size_t{image.width} * 4;
     if (image.rgba.size() < stride * image.height)
         return;
-    // Art is painted in runs of one shade, so the last lookup is usually the next.
-    PunyPixel last_source = 0;
-    PunyPixel last_result = 0;
-    bool have_last = false;
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::uint8_t* line = image.rgba.data() + std::size_t{y} * stride;
         for (std::uint32_t x = 0; x < width; ++x) {
+            // Most of a layer is transparent: empty runs are passed over whole.
+            if (x % SKIP_RUN == 0 && x + SKIP_RUN <= width && is_transparent_run(line + std::size_t{x} * 4)) {
+                x += SKIP_RUN - 1;
+                continue;
+            }
             PunyPixel pixel = read_puny_pixel(line + std::size_t{x} * 4);
             if (!is_opaque(pixel))
                 continue;
-            if (!map.empty()) {
-                if (!have_last || pixel != last_source) {
-                    last_source = pixel;
-                    auto found = map.find(pixel);
-                    last_result = found != map.end() ? found->second : pixel;
-                    have_last = true;
-                }
-                pixel = last_result;
-            }
+            if (!map.empty())
+                pixel = map.apply(pixel);
             std::int64_t row = y;
             if (frame_offsets) {
                 const std::size_t frame = std::size_t{y / PUNY_FRAME_SIZE} * PUNY_SHEET_COLUMNS + x / PUNY_FRAME_SIZE;
