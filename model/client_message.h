@@ -516,6 +516,17 @@ struct ClientMessage {
 
 static_assert(std::variant_size_v<ClientMessage::Variant> == ClientMessage::VARIANT_COUNT);
 
+// The wire index of a variant type: client_message_index<ClientMessage::Login>() is 4.
+template <class T, std::size_t I = 0>
+constexpr u32 client_message_index()
+{
+    static_assert(I < ClientMessage::VARIANT_COUNT, "not a ClientMessage variant");
+    if constexpr (std::is_same_v<std::variant_alternative_t<I, ClientMessage::Variant>, T>)
+        return static_cast<u32>(I);
+    else
+        return client_message_index<T, I + 1>();
+}
+
 // The body of one frame: the u32 variant index, then the fields in order, in a
 // buffer allocated once at client_message_encoded_size.
 std::vector<u8> encode_client_message(const ClientMessage& message);

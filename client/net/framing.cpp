@@ -107,4 +107,9 @@ bool write_frame(int fd, std::span<const u8> body)
     return false;
 }
 
+bool write_client_message(int fd, const ClientMessage& message)
+{
+    return write_frame(fd, encode_client_message(message));
+}
+
 } // namespace morva

@@ -4,6 +4,7 @@
 // down and every later read or write on it fails: the link counts as lost.
 #pragma once
 
+#include "model/client_message.h"
 #include "model/expected.h"
 #include "model/record.h"
 
@@ -35,6 +36,10 @@ Expected<std::vector<u8>, FrameFailure> read_frame(int fd, u32 max_body_bytes);
 // its first byte went out shuts the connection down, as the server would read
 // the rest of the stream out of step.
 bool write_frame(int fd, std::span<const u8> body);
+
+// Encodes the message into one buffer of its exact size and writes it as one
+// frame. True only when the whole frame went out.
+bool write_client_message(int fd, const ClientMessage& message);
 
 // Shuts the connection down in both directions and drops what is already
 // buffered, so every later read sees the end and every later write fails, on

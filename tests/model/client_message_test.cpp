@@ -192,6 +192,9 @@ TEST(ClientMessage, FixturesCoverAllVariantsInIndexOrder)
     EXPECT_EQ(seen.size(), ClientMessage::VARIANT_COUNT);
     EXPECT_EQ(*seen.rbegin(), 101u);
     EXPECT_EQ(client_message_name(102), "?");
+    static_assert(client_message_index<M::Connect>() == 0);
+    static_assert(client_message_index<M::Login>() == 4);
+    static_assert(client_message_index<M::ReviveStop>() == 101);
 }
 
 TEST(ClientMessage, FixturesDecodeBackToTheSameMessage)
