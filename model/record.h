@@ -88,8 +88,10 @@ concept WireRecord = requires(T& t, const T& c) {
 // An enumeration without data: travels as its u32 variant index.
 //     MORVA_ENUM(Rarity, Common, Uncommon, Rare, Epic, Legendary, Contraband)
 // declares enum class Rarity and its name table (index order).
+// Variants are stored in one byte (a map's cells are many); the wire carries a u32.
 #define MORVA_ENUM(Type, ...)                                                                     \
-    enum class Type : ::morva::u32 { __VA_ARGS__ };                                               \
+    enum class Type : ::morva::u8 { __VA_ARGS__ };                                                \
+    static_assert(::morva::record_detail::count_names(#__VA_ARGS__) <= 256);                      \
     inline constexpr auto enum_names(Type)                                                        \
     {                                                                                             \
         return ::morva::record_detail::split_names<::morva::record_detail::count_names(           \
