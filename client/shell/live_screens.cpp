@@ -2,6 +2,7 @@
 #include "client/shell/live_screens.h"
 
 #include "client/audio/audio_system.h"
+#include "client/frontend/update_install.h"
 #include "client/shell/log.h"
 
 namespace morva {
@@ -136,8 +137,7 @@ void LiveScreens::take_screenshot(const Framebuffer&)
 
 bool LiveScreens::spawn_install(SharedRecord<InstallState> record)
 {
-    record.write(InstallFailed{"updates are not part of this build yet"});
-    return true;
+    return spawn_install_thread(std::move(record));
 }
 
 } // namespace morva
