@@ -1,5 +1,109 @@
-// Entry point of the handheld client.
+// Entry point of the handheld client: start-up in a fixed order, the frame loop,
+// and the way out. Only opening the framebuffer can stop start-up; everything
+// else degrades and the client runs on.
+#include "client/assets/assets_pak.h"
+#include "client/assets/config.h"
+#include "client/assets/image_loader.h"
+#include "client/audio/audio_system.h"
+#include "client/frontend/update_check.h"
+#include "client/input/input_device.h"
+#include "client/render/framebuffer.h"
+#include "client/render/sprite.h"
+#include "client/shell/clock.h"
+#include "client/shell/crash_log.h"
+#include "client/shell/log.h"
+#include "client/shell/main_loop.h"
+#include "client/shell/service_records.h"
+#include "client/shell/shutdown.h"
+#include "client/shell/startup.h"
+
+#include <cstdlib>
+#include <string>
+
+using namespace morva;
+
+namespace {
+
+// Start-up step 4: the icon atlas, the ground-zone textures and the projectile
+// sprites, each with the asset root. Not connected yet: drawers fall back to
+// their plain shapes.
+void load_effect_art_step(const std::string& asset_root)
+{
+    log_line("[client] icons, zone textures and projectile sprites not connected: skipped (" + asset_root + ")");
+}
+
+// Start-up step 5: "{root}/title_screen.png"; without it the shell screens
+// have a black background.
+Sprite load_title_image_step(const std::string& asset_root)
+{
+    auto image = load_image_asset(asset_root + "/title_screen.png");
+    if (!image) {
+        log_line("[client] title screen missing: " + image.error());
+        return blank_title_image();
+    }
+    log_line("[client] title screen " + std::to_string(image->width) + "\u00d7" + std::to_string(image->height) +
+             " loaded");
+    return sprite_from_rgba(image->width, image->height, image->rgba);
+}
+
+// Start-up step 6, the only fatal one: the panel, or the file MORVA_FB_DEV names
+// on a machine without one.
+Framebuffer open_framebuffer_step()
+{
+    FramebufferChoice choice = choose_framebuffer_path(std::getenv("MORVA_FB_DEV"));
+    if (auto error = prepare_framebuffer_stand_in(choice))
+        panic("failed to open framebuffer: " + *error);
+    auto framebuffer = open_framebuffer(choice.path);
+    if (!framebuffer)
+        panic(framebuffer.error());
+    log_line("[client] framebuffer: " + choice.path);
+    return std::move(*framebuffer);
+}
+
+// Start-up step 10: the update check, the pre-flight ping of the configured
+// server and the shutdown-status poll, in that order, each on its own detached
+// thread writing its own record.
+void start_services_step(ServiceRecords& records)
+{
+    if (!spawn_update_check_thread(records.update_check, records.update_phase))
+        panic("failed to spawn thread");
+    // The pre-flight ping of the configured server is not connected yet: its
+    // record stays Pending until the splash's 15 s limit.
+    if (!spawn_status_poll_thread(records.shutdown_status))
+        panic("failed to spawn thread");
+}
+
+} // namespace
+
 int main()
 {
+    // Start-up step 1: the panic path, first, so every later failure is logged.
+    install_panic_hook();
+    const std::atomic<bool>& stop_requested = install_stop_signal_handlers();
+
+    // Start-up step 2.
+    const std::string asset_root = choose_asset_root();
+
+    init_asset_store(asset_root);
+    load_effect_art_step(asset_root);
+    const Sprite title_image = load_title_image_step(asset_root);
+    Framebuffer framebuffer = open_framebuffer_step();
+    UniqueFd input_device = open_input_device();
+    init_audio(asset_root);
+    const bool audio_available = audio_is_on();
+    [[maybe_unused]] ClientConfig config = load_config();
+    ServiceRecords records;
+    start_services_step(records);
+
+    // Start-up step 11: the splash, a fresh frames-per-second window, and the loop.
+    MonotonicClock clock;
+    LoopContext context{framebuffer, clock, title_image, records, stop_requested, input_device.get(),
+                        audio_available};
+    LoopState loop_state = start_loop_state(clock);
+    ExitRequest exit_request = run_main_loop(context, loop_state);
+
+    shutdown_audio();
+    if (exit_request == ExitRequest::Reexecute)
+        reexecute_self();
     return 0;
 }
