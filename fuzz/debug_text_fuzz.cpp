@@ -1,7 +1,8 @@
 // Fuzzes the debug text: any bytes as a text, any f32 bit pattern, and whatever
-// the record readers accept. The result must stay one line of valid UTF-8 with
+// the record and message readers accept. The result must stay one line of valid UTF-8 with
 // no raw control characters, and a float must read back as itself.
 #include "model/debug_text.h"
+#include "model/server_message.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -66,15 +67,27 @@ void check_record(std::span<const u8> bytes)
         __builtin_trap();
 }
 
+void check_server_message(std::span<const u8> bytes)
+{
+    auto decoded = decode_server_message(bytes);
+    if (!decoded)
+        return;
+    std::string out;
+    format_server_message(out, *decoded);
+    if (!is_clean_line(out) || out.compare(0, decoded->name().size(), decoded->name()) != 0)
+        __builtin_trap();
+}
+
 using Check = void (*)(std::span<const u8>);
 
-constexpr std::array<Check, 6> CHECKS{
+constexpr std::array<Check, 7> CHECKS{
     &check_text,
     &check_float,
     &check_record<Item>,
     &check_record<std::vector<FriendEntry>>,
     &check_record<std::vector<BountyStatus>>,
     &check_record<DungeonMap>,
+    &check_server_message,
 };
 
 } // namespace

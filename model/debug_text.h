@@ -21,6 +21,8 @@
 
 namespace morva {
 
+struct ServerMessage;
+
 // Printed in place of a secret field's value (see MORVA_SECRET_FIELDS).
 inline constexpr std::string_view REDACTED_TEXT = "<redacted>";
 
@@ -33,7 +35,8 @@ inline constexpr std::string_view REDACTED_TEXT = "<redacted>";
 //   text              "quoted", with \" \\ \n \r \t \0 and \u{1b} escapes
 //   bool, integer     true, -3
 //   f32               1.0, 0.25, 1e-5, 1.5e16, NaN, inf, -inf
-// A message (a record holding one `Variant value`) prints as the variant it holds.
+// A message (a record holding one `Variant value`) and any other sum type with
+// a visit() print as the alternative they hold.
 template <class T>
 void format_debug(std::string& out, const T& value);
 
@@ -57,6 +60,9 @@ void format_debug_string(std::string& out, std::string_view text);
 bool is_printable_code_point(u32 code_point);
 
 // Named entry points for the values that log lines print most.
+void format_server_message(std::string& out, const ServerMessage& message);
+// None, or Some(...) with the message inside: what a log line shows for a reply that may not have come.
+void format_server_message(std::string& out, const std::optional<ServerMessage>& message);
 void format_item(std::string& out, const Item& item);
 void format_affix(std::string& out, const Affix& affix);
 void format_sigil_entry(std::string& out, const SigilEntry& sigil);
@@ -92,6 +98,18 @@ concept Message = requires(const T& m) {
     typename T::Variant;
     requires std::is_same_v<std::remove_cvref_t<decltype(m.value)>, typename T::Variant>;
 };
+
+// Accepts any alternative; it only asks whether a type can be visited.
+struct AnyAlternative {
+    template <class A>
+    void operator()(const A&) const
+    {
+    }
+};
+
+// A sum type of our own (TaggedUnion, a message) that calls f with the alternative it holds.
+template <class T>
+concept Visitable = requires(const T& v) { v.visit(AnyAlternative{}); };
 
 template <class T>
 constexpr bool is_secret_field(std::size_t index)
@@ -236,6 +254,8 @@ void format_debug(std::string& out, const T& value)
             out += "<valueless>";
         else
             std::visit([&](const auto& alternative) { format_debug(out, alternative); }, value);
+    } else if constexpr (Visitable<T>) {
+        value.visit([&](const auto& alternative) { format_debug(out, alternative); });
     } else if constexpr (Message<T>) {
         format_debug(out, value.value);
     } else {
