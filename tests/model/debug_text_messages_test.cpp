@@ -1,5 +1,7 @@
-// Debug text of server messages: golden lines for each shape of variant, the
-// session token kept out of them, and every variant printed under its own name.
+// Debug text of messages: golden lines for each shape of server message, the
+// session token and password digest kept out of server and client messages,
+// and every server message printed under its own name.
+#include "model/client_message.h"
 #include "model/debug_text.h"
 #include "model/server_message.h"
 #include "tests/model/wire_samples.h"
@@ -77,6 +79,34 @@ TEST(ServerMessageDebugText, TheSessionTokenNeverShows)
     format_server_message(line, std::optional<ServerMessage>{login});
     EXPECT_EQ(line.find(token), std::string::npos);
     EXPECT_EQ(line, "[client] hub reconnect: login failed: Some(" + login_text + ")");
+}
+
+TEST(ClientMessageDebugText, ThePasswordDigestAndTokenNeverShow)
+{
+    const std::string digest = "5e884898da28047151d0e56f8dc6292773603d0d6aabbdd62a11ef721d1542d8";
+    const std::string token = "d7f0c1e2-session-token";
+    struct Case {
+        ClientMessage message;
+        const char* expected;
+    } cases[] = {
+        {ClientMessage::Login{"kai", digest, std::nullopt, "0.5.565"},
+         R"(Login { username: "kai", password_hash: Some(<redacted>), session_token: None, )"
+         R"(client_version: "0.5.565" })"},
+        {ClientMessage::Login{"kai", std::nullopt, token, "0.5.565"},
+         R"(Login { username: "kai", password_hash: None, session_token: Some(<redacted>), )"
+         R"(client_version: "0.5.565" })"},
+        {ClientMessage::Register{"kai", digest, "0.5.565"},
+         R"(Register { username: "kai", password_hash: <redacted>, client_version: "0.5.565" })"},
+        {ClientMessage::RejoinDungeon{4, token}, "RejoinDungeon { player_id: 4, session_token: <redacted> }"},
+        {ClientMessage::Ping{3}, "Ping { seq: 3 }"},
+        {ClientMessage::ReviveStop{}, "ReviveStop"},
+    };
+    for (const auto& c : cases) {
+        std::string text = debug_text(c.message);
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(text.find(digest), std::string::npos);
+        EXPECT_EQ(text.find(token), std::string::npos);
+    }
 }
 
 TEST(ServerMessageDebugText, AnOptionalMessagePrintsNoneOrSome)
