@@ -106,13 +106,13 @@ int main()
     Framebuffer framebuffer = open_framebuffer_step();
     [[maybe_unused]] int input_fd = open_input_device_step();
     const bool audio_available = init_audio_step(asset_root);
-    [[maybe_unused]] ClientConfig config = load_config();
+    ClientConfig config = load_config();
     ServiceRecords records;
     start_services_step(records);
 
     // Start-up step 11: the splash, a fresh frames-per-second window, and the loop.
     MonotonicClock clock;
-    LoopContext context{framebuffer, clock, title_image, records, stop_requested};
+    LoopContext context{framebuffer, clock, title_image, records, stop_requested, &config};
     LoopState loop_state = start_loop_state(clock);
     ExitRequest exit_request = run_main_loop(context, loop_state);
 

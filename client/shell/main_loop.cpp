@@ -1,12 +1,15 @@
 // The visible frame loop: input, screen, tail, present, pacing.
 #include "client/shell/main_loop.h"
 
+#include "client/frontend/bug_report_overlay.h"
+#include "client/input/button.h"
 #include "client/shell/log.h"
 
 #include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace morva {
 
@@ -49,7 +52,11 @@ TurnOutcome run_loop_turn(LoopContext& context, LoopState& state)
     state.frame_start = now;
 
     // Input: the button reader and the gesture tracker plug in here; until they
-    // do, every frame has empty input lists.
+    // do, every frame has empty input lists. While the BUG REPORT form is open
+    // the screens get no buttons (`screen_input`).
+    std::vector<RawInput> frame_input;
+    [[maybe_unused]] std::span<const RawInput> screen_input =
+        bug_report_screen_input(state.bug_report_form, frame_input);
 
     // Screen: dispatch on the current screen, which owns its own state. The
     // splash stands in for all of them until the screen machine is connected.
@@ -58,10 +65,11 @@ TurnOutcome run_loop_turn(LoopContext& context, LoopState& state)
     if (outcome == TurnOutcome::Stop)
         return outcome;
 
-    // Common tail. The BUG REPORT overlay (opened with Menu, drawn over the
-    // screen, suppressing the screens' input while open) takes its place here,
-    // after the cooldown that follows a submitted report.
+    // Common tail: the BUG REPORT overlay (opened with Menu, drawn over the
+    // screen), after the cooldown that follows a submitted report.
     state.bug_report_cooldown = std::max(state.bug_report_cooldown - dt, 0.0f);
+    run_bug_report_overlay(state.bug_report_form, state.bug_report_cooldown, frame_input, context.framebuffer,
+                           [&] { return bug_report_source(BugReportScreen::Menu, context.config); });
 
     if (count_frame(state.fps, context.clock.now()))
         log_line("[fps] " + std::to_string(state.fps.last_count));

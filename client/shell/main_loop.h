@@ -1,6 +1,8 @@
 // The frame loop: one turn per displayed frame at 30 frames per second.
 #pragma once
 
+#include "client/assets/config.h"
+#include "client/frontend/bug_report_form.h"
 #include "client/render/framebuffer.h"
 #include "client/render/sprite.h"
 #include "client/shell/clock.h"
@@ -9,6 +11,7 @@
 #include "client/shell/shutdown.h"
 
 #include <atomic>
+#include <optional>
 
 namespace morva {
 
@@ -20,6 +23,8 @@ struct LoopContext {
     ServiceRecords& records;
     // Set from a signal handler (SIGINT, SIGTERM) to leave the loop cleanly.
     const std::atomic<bool>& stop_requested;
+    // The settings a bug report reads (server and saved session); none in tests.
+    const ClientConfig* config = nullptr;
 };
 
 // What the loop keeps between turns.
@@ -30,6 +35,8 @@ struct LoopState {
     float screenshot_flash = 0.0f;
     // Seconds until the BUG REPORT form may open again after a submit.
     float bug_report_cooldown = 0.0f;
+    // The BUG REPORT form while the overlay is open; it outlives screen changes.
+    std::optional<BugReportForm> bug_report_form;
 };
 
 enum class TurnOutcome { Continue, Stop };
