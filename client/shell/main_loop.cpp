@@ -2,7 +2,7 @@
 #include "client/shell/main_loop.h"
 
 #include "client/frontend/bug_report_overlay.h"
-#include "client/input/button.h"
+#include "client/input/input_device.h"
 #include "client/shell/log.h"
 
 #include <algorithm>
@@ -51,12 +51,12 @@ TurnOutcome run_loop_turn(LoopContext& context, LoopState& state)
     Nanoseconds elapsed = now - state.frame_start;
     state.frame_start = now;
 
-    // Input: the button reader and the gesture tracker plug in here; until they
-    // do, every frame has empty input lists. While the BUG REPORT form is open
-    // the screens get no buttons (`screen_input`).
-    std::vector<RawInput> frame_input;
+    state.raw_input = poll_input_events(context.input_fd);
+    state.gestures = derive_gestures(state.button_tracks, state.raw_input, context.clock);
+    // While the BUG REPORT form is open the screens get no buttons (gestures
+    // still reach the run).
     [[maybe_unused]] std::span<const RawInput> screen_input =
-        bug_report_screen_input(state.bug_report_form, frame_input);
+        bug_report_screen_input(state.bug_report_form, state.raw_input);
 
     // Screen: dispatch on the current screen, which owns its own state. The
     // splash stands in for all of them until the screen machine is connected.
@@ -68,7 +68,7 @@ TurnOutcome run_loop_turn(LoopContext& context, LoopState& state)
     // Common tail: the BUG REPORT overlay (opened with Menu, drawn over the
     // screen), after the cooldown that follows a submitted report.
     state.bug_report_cooldown = std::max(state.bug_report_cooldown - dt, 0.0f);
-    run_bug_report_overlay(state.bug_report_form, state.bug_report_cooldown, frame_input, context.framebuffer,
+    run_bug_report_overlay(state.bug_report_form, state.bug_report_cooldown, state.raw_input, context.framebuffer,
                            [&] { return bug_report_source(BugReportScreen::Menu, context.config); });
 
     if (count_frame(state.fps, context.clock.now()))

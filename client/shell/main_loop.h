@@ -3,6 +3,7 @@
 
 #include "client/assets/config.h"
 #include "client/frontend/bug_report_form.h"
+#include "client/input/gestures.h"
 #include "client/render/framebuffer.h"
 #include "client/render/sprite.h"
 #include "client/shell/clock.h"
@@ -23,6 +24,9 @@ struct LoopContext {
     ServiceRecords& records;
     // Set from a signal handler (SIGINT, SIGTERM) to leave the loop cleanly.
     const std::atomic<bool>& stop_requested;
+    // The button device; -1 when there is no controller.
+    int input_fd = -1;
+    bool audio_available = false;
     // The settings a bug report reads (server and saved session); none in tests.
     const ClientConfig* config = nullptr;
 };
@@ -37,6 +41,10 @@ struct LoopState {
     float bug_report_cooldown = 0.0f;
     // The BUG REPORT form while the overlay is open; it outlives screen changes.
     std::optional<BugReportForm> bug_report_form;
+    ButtonTracks button_tracks;
+    // This frame's key events and the gestures derived from them.
+    std::vector<RawInput> raw_input;
+    std::vector<Gesture> gestures;
 };
 
 enum class TurnOutcome { Continue, Stop };

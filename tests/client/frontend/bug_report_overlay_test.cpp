@@ -144,7 +144,7 @@ TEST(BugReportOverlayInTheLoop, AnOpenFormIsDrawnOverTheScreenBeforePresenting)
     std::atomic<bool> stop{false};
     ClientConfig config;
     config.session_token = "saved";
-    LoopContext context{*framebuffer, clock, title, records, stop, &config};
+    LoopContext context{*framebuffer, clock, title, records, stop, -1, false, &config};
     LoopState state = start_loop_state(clock);
 
     run_loop_turn(context, state);

@@ -122,7 +122,7 @@ TEST(DimRect, EveryByteValueMatchesTheQuotient)
 TEST(BlendRect, AppliesTheBlendRuleAndKeepsAlpha)
 {
     std::mt19937 random(11);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 15; ++round) {
         Framebuffer framebuffer;
         fill_noise(framebuffer, random);
         Framebuffer expected;

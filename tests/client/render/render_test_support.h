@@ -25,11 +25,16 @@ inline void set_pixel(Framebuffer& framebuffer, std::int64_t x, std::int64_t y, 
     std::memcpy(framebuffer.back.data() + (y * SCREEN_WIDTH + x) * 4, &word, 4);
 }
 
-// Fills the whole surface with one word.
+// Fills the whole surface with one word: the first row pixel by pixel, then row
+// copies, which keeps the sanitizer build quick.
 inline void clear(Framebuffer& framebuffer, std::uint32_t word)
 {
-    for (std::size_t offset = 0; offset < framebuffer.back.size(); offset += 4) {
-        std::memcpy(framebuffer.back.data() + offset, &word, 4);
+    std::uint8_t* bytes = framebuffer.back.data();
+    for (std::size_t offset = 0; offset < std::size_t{SCREEN_WIDTH} * 4; offset += 4) {
+        std::memcpy(bytes + offset, &word, 4);
+    }
+    for (std::size_t row = 1; row < SCREEN_HEIGHT; ++row) {
+        std::memcpy(bytes + row * SCREEN_WIDTH * 4, bytes, std::size_t{SCREEN_WIDTH} * 4);
     }
 }
 

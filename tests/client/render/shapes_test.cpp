@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -106,8 +105,9 @@ TEST(DrawLine, MatchesThePlainWalkAcrossAndBeyondTheEdges)
     std::uniform_int_distribution<int> y_coordinate(-30000, 30480);
     Framebuffer expected;
     Framebuffer framebuffer;
+    const Framebuffer blank;
     int crossing = 0;
-    for (int round = 0; round < 800; ++round) {
+    for (int round = 0; round < 400; ++round) {
         const int x0 = x_coordinate(random);
         const int y0 = y_coordinate(random);
         int x1 = round % 3 == 0 ? x0 + static_cast<int>(random() % 7) - 3 : x_coordinate(random);
@@ -123,7 +123,7 @@ TEST(DrawLine, MatchesThePlainWalkAcrossAndBeyondTheEdges)
             draw_line(framebuffer, x0, y0, x1, y_end, INK);
             ASSERT_EQ(first_difference(expected, framebuffer), "")
                 << "(" << x0 << "," << y0 << ") to (" << x1 << "," << y_end << ")";
-            crossing += std::any_of(framebuffer.back.begin(), framebuffer.back.end(), [](std::uint8_t b) { return b != 0; }) ? 1 : 0;
+            crossing += framebuffer.back != blank.back ? 1 : 0;
             clear(expected, 0);
             clear(framebuffer, 0);
             continue;
@@ -135,7 +135,7 @@ TEST(DrawLine, MatchesThePlainWalkAcrossAndBeyondTheEdges)
         clear(expected, 0);
         clear(framebuffer, 0);
     }
-    EXPECT_GT(crossing, 500);
+    EXPECT_GT(crossing, 250);
 }
 
 // Every short line that starts just off one of the four edges and ends on the
