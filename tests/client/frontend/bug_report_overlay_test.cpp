@@ -2,13 +2,16 @@
 // cool-down after a submit, the screens' buttons held back while it is open.
 #include "client/frontend/bug_report_overlay.h"
 #include "client/shell/main_loop.h"
+#include "tests/client/frontend/bug_report_test_server.h"
 #include "tests/client/shell/fake_clock.h"
+#include "tests/support/harness.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 namespace morva {
 namespace {
@@ -156,6 +159,70 @@ TEST(BugReportOverlayInTheLoop, AnOpenFormIsDrawnOverTheScreenBeforePresenting)
     EXPECT_TRUE(state.bug_report_form);
     EXPECT_EQ(pixel(*framebuffer, 110, 90), BORDER);
     std::filesystem::remove_all(folder);
+}
+
+// Polls the presented frame (briefly, bounded) until `test` holds for it.
+template <class Test>
+std::optional<test::CapturedFrame> wait_for_picture(const test::ClientProcess& client, Test test)
+{
+    for (int tries = 0; tries < 250; ++tries) {
+        auto frame = client.capture_frame();
+        if (frame && test(*frame))
+            return frame;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+TEST(BugReportOverlayInTheClient, MenuOpensTheOverlayAndSubmitPostsTheFrozenFrame)
+{
+    test::ClientSetup setup;
+    setup.config_toml = "server_address = \"127.0.0.2:9876\"\nlast_username = \"\"\n";
+    test::ClientProcess client(setup);
+    ASSERT_TRUE(client.started()) << client.start_error();
+    ASSERT_TRUE(client.wait_for_frame());
+    auto panel_shown = [](const test::CapturedFrame& frame) { return frame.pixel(110, 90) == BORDER; };
+
+    ASSERT_TRUE(client.click(test::PadButton::Menu));
+    auto opened = wait_for_picture(client, panel_shown);
+    ASSERT_TRUE(opened) << "no overlay after Menu";
+    EXPECT_TRUE(client.capture_png("bug_report_overlay_in_client.png"));
+
+    ASSERT_TRUE(client.click(test::PadButton::B));
+    ASSERT_TRUE(wait_for_picture(client, [&](const test::CapturedFrame& frame) { return !panel_shown(frame); }))
+        << "B did not close the overlay";
+
+    test::OneShotHttpServer server("HTTP/1.0 200 OK\r\n\r\n", "127.0.0.2", static_cast<u16>(UPDATE_PORT));
+    if (server.port() == 0) {
+        EXPECT_EQ(client.stop(), 0);
+        GTEST_SKIP() << "127.0.0.2:" << UPDATE_PORT << " is taken";
+    }
+    ASSERT_TRUE(client.click(test::PadButton::Menu));
+    ASSERT_TRUE(wait_for_picture(client, panel_shown));
+    // Up wraps to CANCEL, Left goes to SUBMIT, A submits.
+    ASSERT_TRUE(client.click(test::PadButton::Up));
+    ASSERT_TRUE(client.click(test::PadButton::Left));
+    ASSERT_TRUE(client.click(test::PadButton::A));
+    ASSERT_TRUE(wait_for_picture(client, [&](const test::CapturedFrame& frame) { return !panel_shown(frame); }));
+
+    const std::string request = server.request();
+    const std::size_t head_end = request.find("\r\n\r\n");
+    ASSERT_NE(head_end, std::string::npos) << "no report arrived";
+    EXPECT_TRUE(request.starts_with("POST /report HTTP/1.0\r\n"));
+    const std::string body = request.substr(head_end + 4);
+    ASSERT_EQ(body.size(), 26u + BACK_BUFFER_BYTES);
+    EXPECT_EQ(body.substr(0, 4), std::string("MRV\0", 4));
+    EXPECT_EQ(body.substr(19, 5), "\x04Menu");
+    // The frozen frame is the splash as it was: black, without the overlay.
+    EXPECT_EQ(body.substr(26), std::string(BACK_BUFFER_BYTES, '\0'));
+
+    // Straight after a submit Menu does nothing.
+    ASSERT_TRUE(client.click(test::PadButton::Menu));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto after = client.capture_frame();
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(panel_shown(*after));
+    EXPECT_EQ(client.stop(), 0);
 }
 
 } // namespace
