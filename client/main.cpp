@@ -5,6 +5,7 @@
 #include "client/assets/config.h"
 #include "client/assets/image_loader.h"
 #include "client/audio/audio_system.h"
+#include "client/frontend/update_check.h"
 #include "client/input/input_device.h"
 #include "client/render/framebuffer.h"
 #include "client/render/sprite.h"
@@ -61,11 +62,15 @@ Framebuffer open_framebuffer_step()
 
 // Start-up step 10: the update check, the pre-flight ping of the configured
 // server and the shutdown-status poll, in that order, each on its own detached
-// thread writing its own record. Not connected yet: the records keep their
-// initial "not yet answered" values.
-void start_services_step(ServiceRecords&)
+// thread writing its own record.
+void start_services_step(ServiceRecords& records)
 {
-    log_line("[client] update check, pre-flight ping and status poll not connected: not started");
+    if (!spawn_update_check_thread(records.update_check, records.update_phase))
+        panic("failed to spawn thread");
+    // The pre-flight ping of the configured server is not connected yet: its
+    // record stays Pending until the splash's 15 s limit.
+    if (!spawn_status_poll_thread(records.shutdown_status))
+        panic("failed to spawn thread");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -25,6 +26,15 @@ MORVA_ENUM(FriendAnswer, Accept, Deny, Defer)
 inline constexpr std::array<std::string_view, 6> AUCTION_CATEGORY_LABELS{"ALL",  "WEAPON", "ARMOR",
                                                                            "SIGIL", "BAG",   "OTHER"};
 inline constexpr std::array<std::string_view, 4> AUCTION_SORT_LABELS{"PRICE+", "PRICE-", "RARITY", "NEWEST"};
+
+namespace client_message_detail {
+
+template <class T, class V>
+struct IsAlternative;
+template <class T, class... A>
+struct IsAlternative<T, std::variant<A...>> : std::bool_constant<(std::is_same_v<T, A> || ...)> {};
+
+} // namespace client_message_detail
 
 // Writing `ClientMessage::Login{...}` names a variant; the variant's position in
 // `Variant` is its wire index, so the order below is part of the protocol.
@@ -490,10 +500,11 @@ struct ClientMessage {
     ClientMessage() = default;
     // Any variant converts to a message, so callers write send(ClientMessage::Ping{7}).
     template <class T>
-        requires std::is_constructible_v<Variant, T&&> && (!std::is_same_v<std::remove_cvref_t<T>, ClientMessage>)
+        requires client_message_detail::IsAlternative<std::remove_cvref_t<T>, Variant>::value
     ClientMessage(T&& alternative) : value(std::forward<T>(alternative))
     {
     }
+    explicit ClientMessage(Variant variant) : value(std::move(variant)) {}
 
     // The wire index of the variant held.
     u32 index() const { return static_cast<u32>(value.index()); }

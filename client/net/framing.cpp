@@ -107,6 +107,25 @@ bool write_frame(int fd, std::span<const u8> body)
     return false;
 }
 
+Expected<ServerMessage, FrameFailure> receive_server_message(int fd)
+{
+    auto body = read_frame(fd, MAX_SERVER_FRAME_BYTES);
+    if (!body)
+        return unexpected(body.error());
+    auto message = decode_server_message(std::span<const u8>(*body));
+    if (!message)
+        return unexpected(FrameFailure::Undecodable);
+    return std::move(*message);
+}
+
+std::optional<ServerMessage> read_server_message(int fd)
+{
+    auto message = receive_server_message(fd);
+    if (!message)
+        return std::nullopt;
+    return std::move(*message);
+}
+
 bool write_client_message(int fd, const ClientMessage& message)
 {
     return write_frame(fd, encode_client_message(message));

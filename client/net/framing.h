@@ -7,7 +7,9 @@
 #include "model/client_message.h"
 #include "model/expected.h"
 #include "model/record.h"
+#include "model/server_message.h"
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -36,6 +38,14 @@ Expected<std::vector<u8>, FrameFailure> read_frame(int fd, u32 max_body_bytes);
 // its first byte went out shuts the connection down, as the server would read
 // the rest of the stream out of step.
 bool write_frame(int fd, std::span<const u8> body);
+
+// Reads one frame and decodes the server message in it; bytes after the message
+// in the body are ignored. The failure says whether the link is still usable.
+Expected<ServerMessage, FrameFailure> receive_server_message(int fd);
+
+// The same, for callers to whom every failure means "no message": a time-out,
+// a body that is no message, or a lost link (which later reads then show).
+std::optional<ServerMessage> read_server_message(int fd);
 
 // Encodes the message into one buffer of its exact size and writes it as one
 // frame. True only when the whole frame went out.

@@ -309,6 +309,13 @@ ScriptStep expect_any_message()
             }};
 }
 
+ScriptStep send(ServerMessage message)
+{
+    auto step = send_frame(encode_server_message(message));
+    step.description = "send " + std::string(message.name());
+    return step;
+}
+
 ScriptStep send_frame(std::vector<u8> body)
 {
     return {"send a frame of " + std::to_string(body.size()) + " bytes", [body](ScriptContext& c) {

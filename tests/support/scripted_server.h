@@ -20,6 +20,7 @@
 
 #include "client/platform/unique_fd.h"
 #include "model/client_message.h"
+#include "model/server_message.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,8 @@ ScriptStep expect()
     return expect_message(client_message_index<T>());
 }
 ScriptStep expect_any_message();
+// Sends one message in its frame.
+ScriptStep send(ServerMessage message);
 // Sends one frame with this body, which need not be a valid message.
 ScriptStep send_frame(std::vector<u8> body);
 // Sends bytes exactly as given, with no frame around them.

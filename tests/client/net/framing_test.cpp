@@ -3,6 +3,7 @@
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
 #include "tests/support/loopback.h"
+#include "tests/support/scripted_server.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,45 @@ TEST(Framing, WritingToAClosedPeerFailsWithoutASignal)
     for (int i = 0; i < 100 && !failed; ++i)
         failed = !write_frame(client.get(), std::vector<u8>(64, 1));
     EXPECT_TRUE(failed);
+}
+
+TEST(Framing, ServerMessagesFromTheScriptedServer)
+{
+    auto with_extra = encode_server_message(ServerMessage::Pong{2});
+    with_extra.insert(with_extra.end(), {1, 2, 3});
+    auto cut_short = encode_server_message(ServerMessage::Pong{7});
+    cut_short.pop_back();
+    auto largest = encode_server_message(ServerMessage::BagFull{});
+    largest.resize(MAX_SERVER_FRAME_BYTES, 0x33);
+
+    test::ScriptedServer server({
+        test::expect<ClientMessage::Login>(),
+        test::send_frame({}),
+        test::send(ServerMessage::Pong{1}),
+        test::send_frame(with_extra),
+        test::send_frame(cut_short),
+        test::send(ServerMessage::Pong{3}),
+        test::send_frame(largest),
+        test::send(ServerMessage::Pong{4}),
+        test::expect_close(),
+    });
+    auto connected = connect_tcp(server.address(), 2s);
+    ASSERT_TRUE(connected);
+    int fd = connected->get();
+    ASSERT_TRUE(write_client_message(fd, ClientMessage::Login{"ash", "hash", std::nullopt, "0.5.565"}));
+
+    // A body of length 0 lacks even the variant index: no message, but the stream stays in step.
+    EXPECT_EQ(receive_server_message(fd).error(), FrameFailure::Undecodable);
+    EXPECT_EQ(read_server_message(fd), ServerMessage(ServerMessage::Pong{1}));
+    EXPECT_EQ(read_server_message(fd), ServerMessage(ServerMessage::Pong{2})) << "extra bytes are ignored";
+    EXPECT_EQ(read_server_message(fd), std::nullopt) << "a body that ends inside a field";
+    EXPECT_EQ(read_server_message(fd), ServerMessage(ServerMessage::Pong{3}));
+    EXPECT_EQ(read_server_message(fd), ServerMessage(ServerMessage::BagFull{}));
+    EXPECT_EQ(read_server_message(fd), ServerMessage(ServerMessage::Pong{4}));
+    connected->reset();
+    EXPECT_TRUE(server.finished());
+    EXPECT_EQ(server.received(),
+              (std::vector<ClientMessage>{ClientMessage::Login{"ash", "hash", std::nullopt, "0.5.565"}}));
 }
 
 } // namespace
