@@ -18,15 +18,11 @@ namespace {
 using namespace std::chrono_literals;
 using M = ClientMessage;
 using S = ServerMessage;
+using test::send;
 
 std::vector<u8> frame_of(const ServerMessage& message)
 {
     return encode_server_message(message);
-}
-
-test::ScriptStep send(const ServerMessage& message)
-{
-    return test::send_frame(frame_of(message));
 }
 
 S::LobbyUpdate party(std::initializer_list<const char*> names, bool host = true, u32 timer = 0)
