@@ -91,14 +91,14 @@ int main()
     UniqueFd input_device = open_input_device();
     init_audio(asset_root);
     const bool audio_available = audio_is_on();
-    [[maybe_unused]] ClientConfig config = load_config();
+    ClientConfig config = load_config();
     ServiceRecords records;
     start_services_step(records);
 
     // Start-up step 11: the splash, a fresh frames-per-second window, and the loop.
     MonotonicClock clock;
     LoopContext context{framebuffer, clock, title_image, records, stop_requested, input_device.get(),
-                        audio_available};
+                        audio_available, &config};
     LoopState loop_state = start_loop_state(clock);
     ExitRequest exit_request = run_main_loop(context, loop_state);
 

@@ -1,6 +1,7 @@
 // The visible frame loop: input, screen, tail, present, pacing.
 #include "client/shell/main_loop.h"
 
+#include "client/frontend/bug_report_overlay.h"
 #include "client/input/input_device.h"
 #include "client/shell/log.h"
 
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace morva {
 
@@ -51,6 +53,10 @@ TurnOutcome run_loop_turn(LoopContext& context, LoopState& state)
 
     state.raw_input = poll_input_events(context.input_fd);
     state.gestures = derive_gestures(state.button_tracks, state.raw_input, context.clock);
+    // While the BUG REPORT form is open the screens get no buttons (gestures
+    // still reach the run).
+    [[maybe_unused]] std::span<const RawInput> screen_input =
+        bug_report_screen_input(state.bug_report_form, state.raw_input);
 
     // Screen: dispatch on the current screen, which owns its own state. The
     // splash stands in for all of them until the screen machine is connected.
@@ -59,10 +65,11 @@ TurnOutcome run_loop_turn(LoopContext& context, LoopState& state)
     if (outcome == TurnOutcome::Stop)
         return outcome;
 
-    // Common tail. The BUG REPORT overlay (opened with Menu, drawn over the
-    // screen, suppressing the screens' input while open) takes its place here,
-    // after the cooldown that follows a submitted report.
+    // Common tail: the BUG REPORT overlay (opened with Menu, drawn over the
+    // screen), after the cooldown that follows a submitted report.
     state.bug_report_cooldown = std::max(state.bug_report_cooldown - dt, 0.0f);
+    run_bug_report_overlay(state.bug_report_form, state.bug_report_cooldown, state.raw_input, context.framebuffer,
+                           [&] { return bug_report_source(BugReportScreen::Menu, context.config); });
 
     if (count_frame(state.fps, context.clock.now()))
         log_line("[fps] " + std::to_string(state.fps.last_count));
