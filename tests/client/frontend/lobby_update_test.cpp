@@ -132,11 +132,13 @@ TEST_F(Lobby, ReadyStartThenLobbyUpdateThenConnectedGivesMatchFound)
 TEST_F(Lobby, AClosedConnectionGivesLeave)
 {
     connect({test::expect<M::Ping>(), test::close_connection()});
-    EXPECT_TRUE(frame().is<LobbyResult::Stay>());
+    // The first frame sends the ping; the close may already be seen in it on a fast machine.
+    LobbyResult result = frame();
     ASSERT_TRUE(server->finished());
-    LobbyResult result;
-    for (int tries = 0; tries < 200 && (result = frame()).is<LobbyResult::Stay>(); ++tries)
+    for (int tries = 0; tries < 5000 && result.is<LobbyResult::Stay>(); ++tries) {
         std::this_thread::sleep_for(1ms);
+        result = frame();
+    }
     EXPECT_TRUE(result.is<LobbyResult::Leave>());
 }
 
