@@ -22,6 +22,7 @@
 //   new_lobby(UniqueFd, CharacterSummary, QueueDetails) -> unique_ptr<LobbyState>
 //   lobby_update(LobbyState&, input) -> LobbyResult
 //   draw_lobby(const LobbyState&, Framebuffer&)
+//   lobby_portal_mode(const LobbyState&) -> PortalMode (the tier of the queue it waits in)
 //   build_town_state(UniqueFd, CharacterSummary, asset_root, skip_hub_drop_warning, TownEntryDetails)
 //       -> unique_ptr<TownState>
 //   update_town_frame(TownState&, input, dt) -> TownOutcome
@@ -546,10 +547,13 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Lobb
                 m_neighbours.draw_lobby(*screen.lobby, m_context.framebuffer);
                 return stay();
             } else if constexpr (std::is_same_v<T, LobbyResult::ToMenu>) {
-                return to_menu_with_banner(std::move(outcome.message), BANNER_SECONDS);
+                return to_menu_with_banner(std::move(outcome.reason), BANNER_SECONDS);
             } else if constexpr (std::is_same_v<T, LobbyResult::MatchFound>) {
                 m_neighbours.play_cue("C7");
-                return enter_run(RunEntryKind::Match, std::move(outcome.connection), std::move(outcome.run));
+                RunEntryData run{outcome.connected.player_id, outcome.connected.run_token,
+                                 std::move(outcome.connected.map), std::move(outcome.connected.roster),
+                                 m_neighbours.lobby_portal_mode(*screen.lobby), std::nullopt};
+                return enter_run(RunEntryKind::Match, std::move(outcome.connection), std::move(run));
             } else if constexpr (std::is_same_v<T, LobbyResult::BackToTown>) {
                 return to(typename ScreenSet::ReturningToTown{});
             } else {
