@@ -71,6 +71,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace morva {
@@ -198,7 +199,8 @@ private:
     Step frame(typename ScreenSet::Installing& screen, const FrameInput& frame);
 
     // Sign-in and sign-up share everything but the state and the log line.
-    Step auth_result(AuthResult result, const char* verb);
+    enum class AuthScreen { SignIn, SignUp };
+    Step auth_result(AuthResult result, AuthScreen from);
     Step to_update_required(std::string version);
     Step enter_run(RunEntryKind kind, UniqueFd connection, RunEntryData run);
     // Every way out of a run: the music fades over 1 s and the named loops stop.
@@ -319,10 +321,10 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Menu
 // Sign-in and sign-up --------------------------------------------------------
 
 template <class N>
-typename ScreenMachine<N>::Step ScreenMachine<N>::auth_result(AuthResult result, const char* verb)
+typename ScreenMachine<N>::Step ScreenMachine<N>::auth_result(AuthResult result, AuthScreen from)
 {
     if (auto* logged_in = std::get_if<AuthResult::LoggedIn>(&result.value)) {
-        if (std::string_view(verb) == "registered")
+        if (from == AuthScreen::SignUp)
             log_line("[client] registered as " + logged_in->username);
         else
             log_line("[client] logged in as " + logged_in->username + " ("
@@ -352,7 +354,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Logi
         draw_version_line(m_context.framebuffer);
         return stay();
     }
-    return auth_result(std::move(result), "logged in");
+    return auth_result(std::move(result), AuthScreen::SignIn);
 }
 
 template <class N>
@@ -368,7 +370,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Sign
         draw_version_line(m_context.framebuffer);
         return stay();
     }
-    return auth_result(std::move(result), "registered");
+    return auth_result(std::move(result), AuthScreen::SignUp);
 }
 
 // Character list ------------------------------------------------------------
