@@ -7,6 +7,7 @@
 
 #include "client/assets/sha256.h"
 #include "client/net/framing.h"
+#include "client/net/tcp_socket.h"
 
 #include <gtest/gtest.h>
 
@@ -356,6 +357,32 @@ TEST(SignInLogin, UnreachableServer)
     EXPECT_TRUE(recorder.saves.empty());
     EXPECT_NE(log.find("[login] connect failed: "), std::string::npos) << log;
     EXPECT_EQ(test::pixel_at(framebuffer, 0, 0), 0xFF000000u);
+}
+
+// A listener whose accept queue is full drops further connection requests, as
+// a silent address would: the connect gives up at its time-out.
+TEST(SignInLogin, SilentAddressEndsInCannotReachServer)
+{
+    test::Listener silent = test::listen_loopback(0);
+    auto queued = connect_tcp(silent.address(), std::chrono::milliseconds(2000));
+    ASSERT_TRUE(queued) << "the one connection the queue holds";
+    test::SignInRecorder recorder;
+    SignInLinks links = recorder.links(silent.address(), nobody_address());
+    links.connect_timeout = std::chrono::milliseconds(200);
+    ClientConfig config;
+    SignInScreen screen = new_sign_in_screen(config, links.servers);
+    screen.row = SIGN_IN_ROW_CONTINUE;
+    Framebuffer framebuffer;
+
+    ::testing::internal::CaptureStderr();
+    AuthResult result = sign_in_input(screen, PRESS_A, framebuffer, config, links);
+    std::string log = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(std::holds_alternative<AuthResult::Stay>(result.value));
+    EXPECT_FALSE(screen.online) << "the status request gave up too";
+    EXPECT_EQ(screen.status, std::optional<std::string>("Cannot reach server"));
+    EXPECT_EQ(recorder.cues, (Cues{"A2", "A4"}));
+    EXPECT_NE(log.find("[login] connect failed: "), std::string::npos) << log;
 }
 
 TEST(SignInLogin, ConnectingIsOnThePanelBeforeTheExchange)
