@@ -60,6 +60,7 @@ struct ClientMessage {
         std::string password_hash; // sha256_hex of the password
         std::string client_version;
         MORVA_FIELDS(Register, username, password_hash, client_version)
+        MORVA_SECRET_FIELDS(password_hash) // never shown in log lines
     };
     struct Login {
         std::string username;
@@ -67,6 +68,7 @@ struct ClientMessage {
         std::optional<std::string> session_token;
         std::string client_version;
         MORVA_FIELDS(Login, username, password_hash, session_token, client_version)
+        MORVA_SECRET_FIELDS(password_hash, session_token) // never shown in log lines
     };
     struct CreateCharacter {
         std::string name;
@@ -256,6 +258,7 @@ struct ClientMessage {
         u32 player_id = 0;
         std::string session_token;
         MORVA_FIELDS(RejoinDungeon, player_id, session_token)
+        MORVA_SECRET_FIELDS(session_token) // never shown in log lines
     };
     struct ReadyStart {
         MORVA_UNIT(ReadyStart)
