@@ -9,9 +9,9 @@ namespace morva {
 
 template class ScreenMachine<LiveScreens>;
 
-std::unique_ptr<SignInState> LiveScreens::open_sign_in(u32 server_row, const std::string& username)
+std::unique_ptr<SignInState> LiveScreens::open_sign_in(const ClientConfig& config)
 {
-    return std::make_unique<SignInState>(make_sign_in_state(server_row, username));
+    return std::make_unique<SignInState>(new_sign_in_screen(config));
 }
 
 AuthResult LiveScreens::sign_in_input(SignInState& state, std::span<const RawInput> input, Framebuffer& framebuffer,

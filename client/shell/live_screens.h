@@ -35,7 +35,7 @@ struct LiveScreens {
     using DungeonRun = morva::DungeonRun;
     using DungeonAssets = morva::DungeonAssets;
 
-    std::unique_ptr<SignInState> open_sign_in(u32 server_row, const std::string& username);
+    std::unique_ptr<SignInState> open_sign_in(const ClientConfig& config);
     AuthResult sign_in_input(SignInState& state, std::span<const RawInput> input, Framebuffer& framebuffer,
                              ClientConfig& config);
     void draw_sign_in(const SignInState& state, Framebuffer& framebuffer);

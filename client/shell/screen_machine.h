@@ -7,7 +7,7 @@
 // (LiveScreens in the program, fakes in the tests). Besides the state types
 // named in screen.h, a Neighbours value answers:
 //
-//   open_sign_in(row, username) -> unique_ptr<SignInState>
+//   open_sign_in(const ClientConfig&) -> unique_ptr<SignInState>
 //   sign_in_input(SignInState&, input, Framebuffer&, ClientConfig&) -> AuthResult
 //   draw_sign_in(const SignInState&, Framebuffer&)
 //   open_sign_up(row) -> unique_ptr<SignUpState>
@@ -301,7 +301,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Menu
         if (services.update_available())
             return to(typename ScreenSet::UpdateAvailable{});
         return to(typename ScreenSet::Login{
-            m_neighbours.open_sign_in(server_row(), m_context.config.last_username)});
+            m_neighbours.open_sign_in(m_context.config)});
     case MenuItem::SignUp:
         if (services.update_available())
             return to(typename ScreenSet::UpdateAvailable{});
@@ -400,7 +400,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Char
                 return step;
             } else {
                 return to(typename ScreenSet::Login{
-                    m_neighbours.open_sign_in(server_row(), m_context.config.last_username)});
+                    m_neighbours.open_sign_in(m_context.config)});
             }
         },
         result.value);

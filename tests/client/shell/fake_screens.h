@@ -101,10 +101,10 @@ struct FakeScreens {
         return found != lives.end() && !found->second.expired();
     }
 
-    std::unique_ptr<FakeState> open_sign_in(u32 row, const std::string& username)
+    std::unique_ptr<FakeState> open_sign_in(const ClientConfig& config)
     {
-        rows_given.push_back(row);
-        usernames_given.push_back(username);
+        rows_given.push_back(game_server_row(config.server_address));
+        usernames_given.push_back(config.last_username);
         return make("sign_in");
     }
     AuthResult sign_in_input(FakeState&, std::span<const RawInput>, Framebuffer&, ClientConfig&)
