@@ -46,6 +46,19 @@ Listener listen_loopback(int backlog)
     return Listener{std::move(fd), ntohs(a.sin_port)};
 }
 
+Listener listen_on(const std::string& host, u16 port, int backlog)
+{
+    sockaddr_in a = loopback_address(port);
+    if (::inet_pton(AF_INET, host.c_str(), &a.sin_addr) != 1)
+        return Listener{UniqueFd(), port, host};
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    int on = 1;
+    if (!fd || ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        ::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd.get(), backlog) != 0)
+        return Listener{UniqueFd(), port, host};
+    return Listener{std::move(fd), port, host};
+}
+
 UniqueFd accept_within(int listener, int timeout_ms)
 {
     pollfd p{listener, POLLIN, 0};

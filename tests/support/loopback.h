@@ -13,13 +13,19 @@ namespace morva::test {
 struct Listener {
     UniqueFd fd;
     u16 port = 0;
-    // "127.0.0.1:<port>", the text the client's connect takes.
-    std::string address() const { return "127.0.0.1:" + std::to_string(port); }
+    std::string host = "127.0.0.1";
+    // "<host>:<port>", the text the client's connect takes.
+    std::string address() const { return host + ":" + std::to_string(port); }
 };
 
 // A TCP listener on 127.0.0.1 at an ephemeral port; aborts the test program when
 // the machine has no loopback, since no network test could run.
 Listener listen_loopback(int backlog = 8);
+
+// A TCP listener on the given IPv4 loopback host ("127.0.0.2") and port, for
+// tests that must meet the client on an address fixed in its build settings.
+// Invalid when the host is no IPv4 address or the port is taken.
+Listener listen_on(const std::string& host, u16 port, int backlog = 8);
 
 // Accepts one connection, waiting at most `timeout_ms`; invalid on time-out.
 UniqueFd accept_within(int listener, int timeout_ms);

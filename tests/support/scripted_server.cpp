@@ -388,9 +388,12 @@ ScriptStep send_datagram(std::vector<u8> bytes)
 ScriptedServer::ScriptedServer(Script script, ScriptedServerOptions options)
     : m_options(options), m_record(std::make_shared<Record>())
 {
-    auto listener = listen_loopback(16);
+    auto listener = options.tcp_port == 0 ? listen_loopback(16) : listen_on(options.tcp_host, options.tcp_port, 16);
+    if (!listener.fd)
+        ADD_FAILURE() << errno_text(("listening on " + listener.address()).c_str());
     m_listener = std::move(listener.fd);
     m_port = listener.port;
+    m_host = listener.host;
     m_stop = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (options.udp) {
         m_udp = UniqueFd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -448,7 +451,7 @@ void ScriptedServer::run(Script script)
     context.record_until_stopped();
 }
 
-std::string ScriptedServer::address() const { return "127.0.0.1:" + std::to_string(m_port); }
+std::string ScriptedServer::address() const { return m_host + ":" + std::to_string(m_port); }
 
 ::testing::AssertionResult ScriptedServer::finished(std::chrono::milliseconds timeout)
 {

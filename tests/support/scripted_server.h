@@ -81,6 +81,10 @@ ScriptStep send_datagram(std::vector<u8> bytes);
 
 struct ScriptedServerOptions {
     bool udp = false;                                   // also bind a UDP port
+    // A fixed TCP address (an IPv4 loopback host and a port) instead of an
+    // ephemeral port on 127.0.0.1, for a client whose server address is built in.
+    std::string tcp_host = "127.0.0.1";
+    u16 tcp_port = 0;
     std::chrono::milliseconds step_timeout{5000};       // the bound on every wait
 };
 
@@ -93,7 +97,7 @@ public:
 
     u16 port() const { return m_port; }
     u16 udp_port() const { return m_udp_port; }
-    // "127.0.0.1:<port>", as the client's configuration writes a server.
+    // "<host>:<port>", as the client's configuration writes a server.
     std::string address() const;
 
     // Waits for the last step to pass; a failure says which step failed and why.
@@ -134,6 +138,7 @@ private:
     UniqueFd m_udp;
     UniqueFd m_stop; // an eventfd that wakes the server thread to end
     u16 m_port = 0;
+    std::string m_host;
     u16 m_udp_port = 0;
     std::vector<std::string> m_descriptions;
     std::shared_ptr<Record> m_record;
