@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <netinet/in.h>
+#include <optional>
 #include <thread>
 #include <utility>
 
