@@ -5,6 +5,7 @@
 #include "client/assets/config.h"
 #include "client/assets/image_loader.h"
 #include "client/audio/audio_system.h"
+#include "client/frontend/preflight.h"
 #include "client/frontend/update_check.h"
 #include "client/input/input_device.h"
 #include "client/render/framebuffer.h"
@@ -64,12 +65,12 @@ Framebuffer open_framebuffer_step()
 // Start-up step 10: the update check, the pre-flight ping of the configured
 // server and the shutdown-status poll, in that order, each on its own detached
 // thread writing its own record.
-void start_services_step(ServiceRecords& records)
+void start_services_step(ServiceRecords& records, const std::string& server_address)
 {
     if (!spawn_update_check_thread(records.update_check, records.update_phase))
         panic("failed to spawn thread");
-    // The pre-flight ping of the configured server is not connected yet: its
-    // record stays Pending until the splash's 15 s limit.
+    if (!spawn_preflight_thread(server_address, records.preflight))
+        panic("failed to spawn thread");
     if (!spawn_status_poll_thread(records.shutdown_status))
         panic("failed to spawn thread");
 }
@@ -94,7 +95,7 @@ int main()
     const bool audio_available = audio_is_on();
     ClientConfig config = load_config();
     ServiceRecords records;
-    start_services_step(records);
+    start_services_step(records, config.server_address);
 
     // Start-up step 11: the splash, a fresh frames-per-second window, and the loop.
     MonotonicClock clock;

@@ -1,21 +1,154 @@
-// Stand-in SETTINGS: back to the menu on its first frame.
+// The SETTINGS screen's update and drawing.
 #include "client/frontend/settings_screen.h"
 
-#include "client/shell/log.h"
+#include "client/audio/audio_system.h"
+#include "client/render/rect.h"
+#include "client/render/text.h"
 
 namespace morva {
 
+namespace {
+
+constexpr Colour BACKGROUND = 0xFF0C0808;
+constexpr Colour TITLE = 0xFF50A0C8;
+constexpr Colour DIVIDER = 0xFF645028;
+constexpr Colour LABEL = 0xFF786464;
+constexpr Colour BAND = 0xFF193746;
+constexpr Colour ACCENT = 0xFFFFC85A;
+constexpr Colour SELECTED_TEXT = 0xFFFFFFFF;
+constexpr Colour UNSELECTED_TEXT = 0xFF918282;
+constexpr Colour INSTALL_SELECTED = 0xFFC8C828;
+constexpr Colour INSTALL_LIT = 0xFFDCC814;
+constexpr Colour INSTALL_DIM = 0xFF372D2D;
+constexpr Colour AVAILABLE = 0xFFB48C28;
+constexpr Colour HINT = 0xFF9B8C8C;
+
+constexpr std::int32_t BAND_X = 40;
+constexpr std::int32_t BAND_HEIGHT = 36;
+constexpr std::int32_t ACCENT_WIDTH = 4;
+constexpr std::int32_t SERVER_TEXT_X = 48;
+constexpr std::int32_t SERVER_BAND_TOP[2] = {78, 114};
+constexpr std::int32_t SERVER_TEXT_Y[2] = {93, 129};
+constexpr std::int32_t INSTALL_X = 40;
+constexpr std::int32_t INSTALL_Y = 174;
+constexpr std::int32_t INSTALL_BAND_TOP = 170;
+constexpr std::int32_t AVAILABLE_X = 244;
+
+std::uint32_t last_row(bool update_exists)
+{
+    return update_exists ? SETTINGS_ROW_INSTALL_UPDATES : SETTINGS_ROW_LAN_SERVER;
+}
+
+void play(const SettingsLinks& links, std::string_view cue)
+{
+    if (links.play_cue)
+        links.play_cue(cue);
+}
+
+void draw_band(Framebuffer& framebuffer, std::int32_t top, std::int32_t width)
+{
+    fill_rect(framebuffer, BAND_X, top, width, BAND_HEIGHT, BAND);
+    fill_rect(framebuffer, BAND_X, top, ACCENT_WIDTH, BAND_HEIGHT, ACCENT);
+}
+
+} // namespace
+
 SettingsState make_settings_state(std::uint32_t server_row)
 {
-    log_line("[client] SETTINGS is not part of this build yet");
-    return {server_row};
+    return {server_row == SETTINGS_ROW_LAN_SERVER ? SETTINGS_ROW_LAN_SERVER : SETTINGS_ROW_PUBLIC_SERVER};
 }
 
-std::uint8_t settings_input(SettingsState&, std::span<const RawInput>, ClientConfig&, bool)
+SettingsLinks live_settings_links()
 {
-    return SETTINGS_BACK;
+    return {SERVER_LIST, [](std::string_view cue) { play_cue(cue); },
+            [](const ClientConfig& config) { save_config(config); }};
 }
 
-void draw_settings(const SettingsState&, Framebuffer&, bool) {}
+std::uint8_t settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
+                            bool update_exists)
+{
+    static const SettingsLinks links = live_settings_links();
+    return settings_input(state, input, config, update_exists, links);
+}
+
+std::uint8_t settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
+                            bool update_exists, const SettingsLinks& links)
+{
+    for (const RawInput& event : input) {
+        if (event.kind != RawInput::Kind::Pressed)
+            continue;
+        switch (event.button) {
+        case Button::Up:
+            play(links, "A1");
+            if (state.cursor > 0)
+                --state.cursor;
+            break;
+        case Button::Down:
+            play(links, "A1");
+            if (state.cursor < last_row(update_exists))
+                ++state.cursor;
+            break;
+        case Button::A:
+            if (state.cursor == SETTINGS_ROW_PUBLIC_SERVER || state.cursor == SETTINGS_ROW_LAN_SERVER) {
+                play(links, "A2");
+                config.server_address = links.servers[state.cursor].address;
+                if (links.save_config)
+                    links.save_config(config);
+                return SETTINGS_BACK;
+            }
+            // The cursor reaches INSTALL UPDATES only while an update exists,
+            // and the update check never takes back what it found.
+            if (state.cursor == SETTINGS_ROW_INSTALL_UPDATES && update_exists) {
+                play(links, "A2");
+                return SETTINGS_INSTALL_UPDATES;
+            }
+            break;
+        case Button::B:
+            play(links, "A3");
+            return SETTINGS_BACK;
+        default:
+            break;
+        }
+    }
+    return SETTINGS_STAY;
+}
+
+void draw_settings(const SettingsState& state, Framebuffer& framebuffer, bool update_exists)
+{
+    draw_settings(state, framebuffer, update_exists, SERVER_LIST);
+}
+
+void draw_settings(const SettingsState& state, Framebuffer& framebuffer, bool update_exists,
+                   const std::array<GameServer, 2>& servers)
+{
+    const auto width = static_cast<std::int32_t>(framebuffer.logical_width);
+    const auto height = static_cast<std::int32_t>(framebuffer.logical_height);
+
+    fill_rect(framebuffer, 0, 0, width, height, BACKGROUND);
+    draw_text(framebuffer, (width - 144) / 2, 22, "SETTINGS", TextStyle::PixelLarge, TITLE);
+    fill_rect(framebuffer, 40, 52, width - 80, 1, DIVIDER);
+    draw_text(framebuffer, 40, 66, "SERVER", TextStyle::Classic, LABEL);
+
+    for (std::uint32_t row = 0; row < servers.size(); ++row) {
+        const bool selected = state.cursor == row;
+        if (selected)
+            draw_band(framebuffer, SERVER_BAND_TOP[row], width - 80);
+        draw_text(framebuffer, SERVER_TEXT_X, SERVER_TEXT_Y[row], servers[row].name, TextStyle::PixelMedium,
+                  selected ? SELECTED_TEXT : UNSELECTED_TEXT);
+    }
+
+    if (update_exists) {
+        const bool selected = state.cursor == SETTINGS_ROW_INSTALL_UPDATES;
+        if (selected)
+            draw_band(framebuffer, INSTALL_BAND_TOP, width - 80);
+        draw_text(framebuffer, INSTALL_X, INSTALL_Y, "INSTALL UPDATES", TextStyle::PixelMedium,
+                  selected ? INSTALL_SELECTED : INSTALL_LIT);
+        draw_text(framebuffer, AVAILABLE_X, INSTALL_Y, "(AVAILABLE)", TextStyle::Classic, AVAILABLE);
+    } else {
+        draw_text(framebuffer, INSTALL_X, INSTALL_Y, "INSTALL UPDATES", TextStyle::PixelMedium, INSTALL_DIM);
+    }
+
+    draw_text(framebuffer, (width - 144) / 2, height - 13, "B:BACK  A:SELECT", TextStyle::Classic, HINT);
+}
 
 } // namespace morva

@@ -25,9 +25,9 @@ void LiveScreens::draw_sign_in(const SignInState& state, Framebuffer& framebuffe
     morva::draw_sign_in(state, framebuffer);
 }
 
-std::unique_ptr<SignUpState> LiveScreens::open_sign_up(u32 server_row)
+std::unique_ptr<SignUpState> LiveScreens::open_sign_up(const ClientConfig& config)
 {
-    return std::make_unique<SignUpState>(make_sign_up_state(server_row));
+    return std::make_unique<SignUpState>(new_sign_up_screen(config));
 }
 
 AuthResult LiveScreens::sign_up_input(SignUpState& state, std::span<const RawInput> input, Framebuffer& framebuffer,

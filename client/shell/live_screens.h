@@ -44,7 +44,7 @@ struct LiveScreens {
                              ClientConfig& config);
     void draw_sign_in(const SignInState& state, Framebuffer& framebuffer);
 
-    std::unique_ptr<SignUpState> open_sign_up(u32 server_row);
+    std::unique_ptr<SignUpState> open_sign_up(const ClientConfig& config);
     AuthResult sign_up_input(SignUpState& state, std::span<const RawInput> input, Framebuffer& framebuffer,
                              ClientConfig& config);
     void draw_sign_up(const SignUpState& state, Framebuffer& framebuffer);

@@ -10,7 +10,7 @@
 //   open_sign_in(const ClientConfig&) -> unique_ptr<SignInState>
 //   sign_in_input(SignInState&, input, Framebuffer&, ClientConfig&) -> AuthResult
 //   draw_sign_in(const SignInState&, Framebuffer&)
-//   open_sign_up(row) -> unique_ptr<SignUpState>
+//   open_sign_up(const ClientConfig&) -> unique_ptr<SignUpState>
 //   sign_up_input(SignUpState&, input, Framebuffer&, ClientConfig&) -> AuthResult
 //   draw_sign_up(const SignUpState&, Framebuffer&)
 //   new_character_select(UniqueFd, characters, username, asset_root) -> unique_ptr<CharacterSelectState>
@@ -308,7 +308,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Menu
     case MenuItem::SignUp:
         if (services.update_available())
             return to(typename ScreenSet::UpdateAvailable{});
-        return to(typename ScreenSet::SignUp{m_neighbours.open_sign_up(server_row())});
+        return to(typename ScreenSet::SignUp{m_neighbours.open_sign_up(m_context.config)});
     case MenuItem::Settings:
         return to(typename ScreenSet::Settings{m_neighbours.open_settings(server_row())});
     case MenuItem::Quit:

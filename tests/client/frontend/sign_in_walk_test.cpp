@@ -134,6 +134,8 @@ TEST(SignInWalk, MenuPlayTypeNameAndPasswordContinueToTheCharacterList)
     options.step_timeout = 60s; // the splash alone takes 15 s
     test::ScriptedServer server(
         {
+            test::expect_close(), // the start-up ping connects and leaves at once
+            test::accept_connection(),
             test::expect<ClientMessage::RequestServerStatus>(),
             test::send(status),
             test::accept_connection(),

@@ -114,9 +114,9 @@ struct FakeScreens {
     }
     void draw_sign_in(const FakeState&, Framebuffer&) { calls.push_back("draw_sign_in"); }
 
-    std::unique_ptr<FakeState> open_sign_up(u32 row)
+    std::unique_ptr<FakeState> open_sign_up(const ClientConfig& config)
     {
-        rows_given.push_back(row);
+        rows_given.push_back(game_server_row(config.server_address));
         return make("sign_up");
     }
     AuthResult sign_up_input(FakeState&, std::span<const RawInput>, Framebuffer&, ClientConfig&)
