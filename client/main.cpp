@@ -11,6 +11,7 @@
 #include "client/render/sprite.h"
 #include "client/shell/clock.h"
 #include "client/shell/crash_log.h"
+#include "client/shell/live_screens.h"
 #include "client/shell/log.h"
 #include "client/shell/main_loop.h"
 #include "client/shell/service_records.h"
@@ -91,14 +92,17 @@ int main()
     UniqueFd input_device = open_input_device();
     init_audio(asset_root);
     const bool audio_available = audio_is_on();
-    [[maybe_unused]] ClientConfig config = load_config();
+    ClientConfig config = load_config();
     ServiceRecords records;
     start_services_step(records);
 
     // Start-up step 11: the splash, a fresh frames-per-second window, and the loop.
     MonotonicClock clock;
-    LoopContext context{framebuffer, clock, title_image, records, stop_requested, input_device.get(),
-                        audio_available};
+    LiveScreens live_screens;
+    LiveScreenMachine screens(live_screens,
+                              ShellContext{framebuffer, clock, title_image, records, config, asset_root,
+                                           SplashDevices{input_device.valid(), audio_available}});
+    LoopContext context{framebuffer, clock, screens, stop_requested, input_device.get()};
     LoopState loop_state = start_loop_state(clock);
     ExitRequest exit_request = run_main_loop(context, loop_state);
 

@@ -55,6 +55,20 @@ constexpr std::array<std::string_view, N> split_names(std::string_view list)
     return out;
 }
 
+template <std::size_t N, std::size_t M>
+constexpr bool names_are_among(const std::array<std::string_view, N>& names,
+                               const std::array<std::string_view, M>& among)
+{
+    for (auto name : names) {
+        bool found = false;
+        for (auto candidate : among)
+            found = found || candidate == name;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
 } // namespace record_detail
 
 // A record whose fields travel in the order listed. Inside the struct:
@@ -76,6 +90,18 @@ constexpr std::array<std::string_view, N> split_names(std::string_view list)
     static constexpr std::array<std::string_view, 0> field_names{};                               \
     std::tuple<> wire_fields() const { return {}; }                                               \
     bool operator==(const Type&) const = default;
+
+// Fields that hold a credential (a session token, a password digest). They
+// travel like any other field; the debug text prints a placeholder in their
+// place, so a log line never shows a secret. Inside the struct, after the field list:
+//     MORVA_SECRET_FIELDS(session_token)
+// The names are those of field_names; a name that is not there fails to compile.
+#define MORVA_SECRET_FIELDS(...)                                                                  \
+    static constexpr auto secret_field_names =                                                    \
+        ::morva::record_detail::split_names<::morva::record_detail::count_names(#__VA_ARGS__)>(   \
+            #__VA_ARGS__);                                                                        \
+    static_assert(::morva::record_detail::names_are_among(secret_field_names, field_names),       \
+                  "a secret field is not in the field list");
 
 template <class T>
 concept WireRecord = requires(T& t, const T& c) {

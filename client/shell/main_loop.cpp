@@ -21,18 +21,6 @@ void on_stop_signal(int)
     g_stop_requested.store(true);
 }
 
-// The splash as it stands before the screens are connected: the title image
-// when it fills the screen, else black.
-TurnOutcome update_and_draw_splash(Framebuffer& framebuffer, const Sprite& title_image, float)
-{
-    if (title_image.width == SCREEN_WIDTH && title_image.height == SCREEN_HEIGHT
-        && title_image.pixels.size() == framebuffer.back.size())
-        std::copy(title_image.pixels.begin(), title_image.pixels.end(), framebuffer.back.begin());
-    else
-        std::fill(framebuffer.back.begin(), framebuffer.back.end(), std::uint8_t{0});
-    return TurnOutcome::Continue;
-}
-
 } // namespace
 
 LoopState start_loop_state(Clock& clock)
@@ -43,7 +31,7 @@ LoopState start_loop_state(Clock& clock)
     return state;
 }
 
-TurnOutcome run_loop_turn(LoopContext& context, LoopState& state)
+std::optional<ExitRequest> run_loop_turn(LoopContext& context, LoopState& state)
 {
     Nanoseconds now = context.clock.now();
     Nanoseconds elapsed = now - state.frame_start;
@@ -52,12 +40,17 @@ TurnOutcome run_loop_turn(LoopContext& context, LoopState& state)
     state.raw_input = poll_input_events(context.input_fd);
     state.gestures = derive_gestures(state.button_tracks, state.raw_input, context.clock);
 
-    // Screen: dispatch on the current screen, which owns its own state. The
-    // splash stands in for all of them until the screen machine is connected.
+    // Screen: the current screen updates and draws itself; its result may
+    // change the screen, which is first seen on the next turn. While the BUG
+    // REPORT form is open the screens are given no presses (the run still gets
+    // the gestures).
     float dt = frame_dt(elapsed);
-    TurnOutcome outcome = update_and_draw_splash(context.framebuffer, context.title_image, dt);
-    if (outcome == TurnOutcome::Stop)
-        return outcome;
+    FrameInput frame{dt, now, state.raw_input, state.gestures, state.fps.last_count};
+    FrameResult result = context.screens.run_frame(frame);
+    if (result.step == FrameStep::Stop)
+        return result.exit;
+    if (result.step == FrameStep::SkipTail)
+        return std::nullopt;
 
     // Common tail. The BUG REPORT overlay (opened with Menu, drawn over the
     // screen, suppressing the screens' input while open) takes its place here,
@@ -69,14 +62,14 @@ TurnOutcome run_loop_turn(LoopContext& context, LoopState& state)
 
     present_frame(context.framebuffer);
     pace_frame(context.clock, state.frame_start);
-    return TurnOutcome::Continue;
+    return std::nullopt;
 }
 
 ExitRequest run_main_loop(LoopContext& context, LoopState& state)
 {
     while (!context.stop_requested.load()) {
-        if (run_loop_turn(context, state) == TurnOutcome::Stop)
-            return ExitRequest::Return;
+        if (std::optional<ExitRequest> exit = run_loop_turn(context, state))
+            return *exit;
     }
     log_line("[client] stop signal received, leaving the main loop");
     return ExitRequest::Return;

@@ -3,13 +3,14 @@
 
 #include "client/input/gestures.h"
 #include "client/render/framebuffer.h"
-#include "client/render/sprite.h"
 #include "client/shell/clock.h"
+#include "client/shell/live_screens.h"
 #include "client/shell/pacing.h"
-#include "client/shell/service_records.h"
 #include "client/shell/shutdown.h"
 
 #include <atomic>
+#include <optional>
+#include <vector>
 
 namespace morva {
 
@@ -17,21 +18,18 @@ namespace morva {
 struct LoopContext {
     Framebuffer& framebuffer;
     Clock& clock;
-    const Sprite& title_image;
-    ServiceRecords& records;
+    // The screens, which own everything a screen shows.
+    LiveScreenMachine& screens;
     // Set from a signal handler (SIGINT, SIGTERM) to leave the loop cleanly.
     const std::atomic<bool>& stop_requested;
     // The button device; -1 when there is no controller.
     int input_fd = -1;
-    bool audio_available = false;
 };
 
 // What the loop keeps between turns.
 struct LoopState {
     Nanoseconds frame_start{0};
     FpsWindow fps;
-    // Seconds; the town's screenshot border fades with it.
-    float screenshot_flash = 0.0f;
     // Seconds until the BUG REPORT form may open again after a submit.
     float bug_report_cooldown = 0.0f;
     ButtonTracks button_tracks;
@@ -40,15 +38,14 @@ struct LoopState {
     std::vector<Gesture> gestures;
 };
 
-enum class TurnOutcome { Continue, Stop };
-
 // The loop's state at its first turn: the frame and the frames-per-second
 // window both start now.
 LoopState start_loop_state(Clock& clock);
 
 // One turn: input, the current screen's update and draw, the common tail
-// (overlay, frames-per-second line, presentation) and pacing.
-TurnOutcome run_loop_turn(LoopContext& context, LoopState& state);
+// (overlay, frames-per-second line, presentation) and pacing. Returns how the
+// program is to end once a screen asks it to stop, else nothing.
+std::optional<ExitRequest> run_loop_turn(LoopContext& context, LoopState& state);
 
 // Turns until a screen or a stop signal ends the loop.
 ExitRequest run_main_loop(LoopContext& context, LoopState& state);

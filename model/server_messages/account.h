@@ -18,6 +18,7 @@ struct RegisterResult {
     std::optional<std::string> session_token;
     std::vector<CharacterSummary> characters;
     MORVA_FIELDS(RegisterResult, success, error, session_token, characters)
+    MORVA_SECRET_FIELDS(session_token) // never shown in log lines
 };
 
 // Reply to Login, with the same four fields: whether the sign-in succeeded, the reason when it failed, the
@@ -28,6 +29,7 @@ struct LoginResult {
     std::optional<std::string> session_token;
     std::vector<CharacterSummary> characters;
     MORVA_FIELDS(LoginResult, success, error, session_token, characters)
+    MORVA_SECRET_FIELDS(session_token) // never shown in log lines
 };
 
 // Reply to CreateCharacter: the new character.

@@ -29,10 +29,11 @@ TEST(ClientBinary, StartsPresentsTheSplashAndStopsOnRequest)
     EXPECT_GE(count, 10);
     EXPECT_LE(count, 31);
 
-    // Without a title image the splash is black.
+    // The splash's own dark background fills the panel.
     auto frame = client.capture_frame();
     ASSERT_TRUE(frame);
-    EXPECT_TRUE(std::all_of(frame->bgra.begin(), frame->bgra.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(frame->pixel(0, 0), 0xFF0A0706u);
+    EXPECT_EQ(frame->pixel(639, 240), 0xFF0A0706u);
     EXPECT_TRUE(client.capture_png("client_splash.png"));
 
     // Buttons reach the FIFO as whole records even before anything reads them.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 namespace morva {
@@ -28,18 +29,21 @@ protected:
     test::FakeClock clock;
     Sprite title;
     ServiceRecords records;
+    ClientConfig config;
+    LiveScreens live;
+    LiveScreenMachine screens{live, ShellContext{framebuffer, clock, title, records, config, "assets", {}}};
     std::atomic<bool> stop{false};
 };
 
 TEST_F(MainLoop, TurnsArePacedAndTheFpsLineComesAfterOneSecond)
 {
-    LoopContext context{framebuffer, clock, title, records, stop};
+    LoopContext context{framebuffer, clock, screens, stop};
     LoopState state = start_loop_state(clock);
     Nanoseconds first_start = state.frame_start;
 
     testing::internal::CaptureStderr();
     for (int turn = 0; turn < 31; ++turn)
-        ASSERT_EQ(run_loop_turn(context, state), TurnOutcome::Continue);
+        ASSERT_EQ(run_loop_turn(context, state), std::nullopt);
     std::string log = testing::internal::GetCapturedStderr();
 
     // Every turn slept (the splash takes no time) and ended at the frame budget.
@@ -47,18 +51,24 @@ TEST_F(MainLoop, TurnsArePacedAndTheFpsLineComesAfterOneSecond)
     Nanoseconds per_turn = (clock.peek() - first_start) / 31;
     EXPECT_GE(per_turn, FRAME_BUDGET);
     EXPECT_LT(per_turn, FRAME_BUDGET + std::chrono::microseconds(500));
-    EXPECT_EQ(log, "[fps] 31\n");
+    EXPECT_NE(log.find("[fps] 31\n"), std::string::npos) << log;
     EXPECT_EQ(state.fps.last_count, 31u);
 
-    // The splash presented black over the stand-in's old contents.
+    // The splash was presented over the stand-in's old contents, turned by 180
+    // degrees: the panel's first word is the frame's bottom-right pixel.
     std::ifstream panel(folder / "panel.raw", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(panel)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes, std::string(BACK_BUFFER_BYTES, '\0'));
+    ASSERT_EQ(bytes.size(), BACK_BUFFER_BYTES);
+    std::string turned(BACK_BUFFER_BYTES, '\0');
+    for (std::size_t word = 0; word < BACK_BUFFER_BYTES / 4; ++word)
+        std::memcpy(turned.data() + word * 4, framebuffer.back.data() + BACK_BUFFER_BYTES - 4 - word * 4, 4);
+    EXPECT_EQ(bytes, turned);
+    EXPECT_EQ(screens.kind(), ScreenKind::Splash);
 }
 
 TEST_F(MainLoop, DtSeenAfterALongFrameIsCapped)
 {
-    LoopContext context{framebuffer, clock, title, records, stop};
+    LoopContext context{framebuffer, clock, screens, stop};
     LoopState state = start_loop_state(clock);
     state.bug_report_cooldown = 1.0f;
     clock.advance(std::chrono::seconds(3));
@@ -68,7 +78,7 @@ TEST_F(MainLoop, DtSeenAfterALongFrameIsCapped)
 
 TEST_F(MainLoop, AStopRequestLeavesTheLoopWithAPlainReturn)
 {
-    LoopContext context{framebuffer, clock, title, records, stop};
+    LoopContext context{framebuffer, clock, screens, stop};
     LoopState state = start_loop_state(clock);
     stop = true;
     testing::internal::CaptureStderr();

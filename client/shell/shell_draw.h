@@ -1,0 +1,36 @@
+// Drawing helpers the shell's own screens share: centred text, the version
+// line, and the title image behind the menu and the front-end screens.
+#pragma once
+
+#include "client/render/framebuffer.h"
+#include "client/render/sprite.h"
+#include "client/render/text.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace morva {
+
+// The back buffer's size as the screens lay themselves out against it.
+inline constexpr std::int32_t SCREEN_W = static_cast<std::int32_t>(SCREEN_WIDTH);
+inline constexpr std::int32_t SCREEN_H = static_cast<std::int32_t>(SCREEN_HEIGHT);
+
+// The left edge that centres the text on the screen: (W - advance x length) / 2,
+// rounded towards zero as the screens' layouts assume; negative for a text wider
+// than the screen, whose ends are then clipped evenly.
+std::int32_t centred_x(std::string_view text, TextStyle style);
+
+void draw_centred_text(Framebuffer& framebuffer, std::int32_t y, std::string_view text, TextStyle style,
+                       Colour colour);
+
+// "v0.5.565" in the bottom-right corner, as the menu, the splash and the sign-in
+// screens show it.
+void draw_version_line(Framebuffer& framebuffer);
+
+// The title image over the whole screen, nearest neighbour: screen pixel (x, y)
+// takes image pixel (x * width / 640, y * height / 480). The pixel is copied,
+// not blended, so the all-zero stand-in image gives a black screen. An image
+// without pixels (or with fewer than its size says) paints black.
+void draw_title_image(Framebuffer& framebuffer, const Sprite& title_image);
+
+} // namespace morva

@@ -1,0 +1,68 @@
+// The town as the shell sees it: built from a connection and a character,
+// run one frame at a time into a TownOutcome, and drawn.
+//
+// For now a stand-in that logs out at once; the real town replaces this
+// header's implementation.
+#pragma once
+
+#include "client/dungeon/run_entry.h"
+#include "client/frontend/lobby.h"
+#include "client/input/button.h"
+#include "client/platform/unique_fd.h"
+#include "client/render/framebuffer.h"
+#include "client/town/town_entry.h"
+#include "model/records/item.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <variant>
+
+namespace morva {
+
+struct TownOutcome {
+    struct Stay {};
+    // The player joined a queue: the connection moves on to the waiting room
+    // with the refreshed character.
+    struct StartRun {
+        UniqueFd connection;
+        CharacterSummary character;
+        QueueDetails queue;
+    };
+    // TestChamberJoined: the connection moves into the run.
+    struct EnterTestChamber {
+        UniqueFd connection;
+        RunEntryData run;
+    };
+    struct Logout {};
+    struct LinkLost {};
+    struct Kicked {
+        std::string reason;
+    };
+    // Draw the frame, then save it as a screenshot.
+    struct Screenshot {};
+    using Value = std::variant<Stay, StartRun, EnterTestChamber, Logout, LinkLost, Kicked, Screenshot>;
+    Value value;
+};
+
+// The whole town mode. It owns the game connection until an outcome carries it out.
+struct TownState {
+    UniqueFd connection;
+    CharacterSummary character;
+    bool skip_hub_drop_warning = false;
+    TownEntryDetails entry;
+};
+
+// Takes ownership of the connection; loads the town map, sprites and townsfolk
+// from the asset root (missing files only degrade it) and sends the first
+// town requests.
+TownState build_town_state(UniqueFd connection, CharacterSummary character, const std::string& asset_root,
+                           bool skip_hub_drop_warning, TownEntryDetails entry);
+
+// One town frame: network pump, watchdog, movement, panels.
+TownOutcome update_town_frame(TownState& town, std::span<const RawInput> input, float dt);
+
+// `fps` is the last completed frames-per-second count.
+void draw_town_frame(TownState& town, Framebuffer& framebuffer, std::uint32_t fps);
+
+} // namespace morva
