@@ -1,9 +1,7 @@
 // The dungeon entry as the program runs it: the run's loader, builder and
 // loading screen, presentation on the panel and the dungeon music.
-//
-// This file is apart from the entry's steps because the mixer's channel and the
-// reader's channel each bring a make_channel of their own, which one file
-// cannot call side by side.
+// The entry's steps themselves live in dungeon_entry.cpp, where tests run them
+// against fakes of all of these.
 #include "client/shell/dungeon_entry.h"
 
 #include "client/audio/audio_system.h"
