@@ -70,6 +70,14 @@ std::int32_t to_blit_position(std::int64_t position)
     return static_cast<std::int32_t>(std::clamp(position, -LIMIT, LIMIT));
 }
 
+// An offset from a float (a velocity from the server can be anything), kept
+// small enough that adding it to a screen position cannot overflow.
+std::int64_t offset_from(float value)
+{
+    constexpr std::int64_t LIMIT = std::int64_t{1} << 40;
+    return std::clamp(saturating_cast<std::int64_t>(value), -LIMIT, LIMIT);
+}
+
 std::span<const std::uint8_t> frame_bytes(std::span<const std::uint8_t> frames, std::size_t frame_size,
                                           std::uint32_t frame)
 {
@@ -202,8 +210,8 @@ bool draw_projectile(Framebuffer& framebuffer, const ProjectileFrameMap* frames,
         std::uint8_t opacity;
     };
     for (const Echo echo : {Echo{3.0f, 90}, Echo{6.0f, 45}}) {
-        const std::int64_t back_x = saturating_cast<std::int64_t>(vx * echo.reach + vx * echo.reach);
-        const std::int64_t back_y = saturating_cast<std::int64_t>(vy * echo.reach + vy * echo.reach);
+        const std::int64_t back_x = offset_from(vx * echo.reach + vx * echo.reach);
+        const std::int64_t back_y = offset_from(vy * echo.reach + vy * echo.reach);
         blit_scaled_alpha(framebuffer, frame, SIDE, 0, 0, SIDE, SIDE, to_blit_position(x0 - back_x),
                           to_blit_position(y0 - back_y), DRAWN, DRAWN, echo.opacity);
     }
@@ -259,8 +267,8 @@ void draw_impact_ring(Framebuffer& framebuffer, EnemyProjectileKind kind, std::i
     const auto radius = static_cast<float>(step.radius);
     for (std::uint32_t i = 0; i < step.dots; ++i) {
         const float angle = static_cast<float>(i) / static_cast<float>(step.dots) * 6.2831855f;
-        const std::int64_t dot_x = x + saturating_cast<std::int64_t>(std::cos(angle) * radius);
-        const std::int64_t dot_y = y + saturating_cast<std::int64_t>(std::sin(angle) * radius);
+        const std::int64_t dot_x = x + offset_from(std::cos(angle) * radius);
+        const std::int64_t dot_y = y + offset_from(std::sin(angle) * radius);
         blend_rect(framebuffer, to_blit_position(dot_x), to_blit_position(dot_y), 2, 2, ring, step.opacity);
     }
     if (step.centre) {
