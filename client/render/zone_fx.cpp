@@ -96,6 +96,9 @@ struct ZoneDraw {
     std::uint32_t offset;
 };
 
+// No column is sampled: the magnified mask lies outside the zone's square there.
+constexpr std::uint32_t NO_COLUMN = 0xFFFFFFFF;
+
 void draw_zone(std::uint8_t* surface, const ZoneDraw& zone, float camera_x, float camera_y)
 {
     const std::uint32_t n = zone.masks->width;
@@ -106,10 +109,38 @@ void draw_zone(std::uint8_t* surface, const ZoneDraw& zone, float camera_x, floa
     const std::int64_t i_end = std::min<std::int64_t>(n, std::int64_t{SURFACE_HEIGHT} - zone.y0);
     const std::int64_t j_begin = std::max<std::int64_t>(0, -zone.x0);
     const std::int64_t j_end = std::min<std::int64_t>(n, std::int64_t{SURFACE_WIDTH} - zone.x0);
+    if (i_begin >= i_end || j_begin >= j_end) {
+        return;
+    }
     const float view_x = 32.0f * camera_x;
     const float view_y = 32.0f * camera_y;
     constexpr float HALF_WIDTH = SURFACE_WIDTH / 2;
     constexpr float HALF_HEIGHT = SURFACE_HEIGHT / 2;
+
+    // What depends on the column alone is worked out once per call: the mask
+    // column it samples and the texel column under it. The texture is fixed to
+    // the world: each texel covers 2x2 screen pixels and repeats every 16 texels.
+    const auto columns = static_cast<std::size_t>(j_end - j_begin);
+    std::array<std::uint32_t, SCREEN_WIDTH> mask_column;
+    std::array<std::uint8_t, SCREEN_WIDTH> texel_column;
+    for (std::size_t k = 0; k < columns; ++k) {
+        const std::int64_t j = j_begin + static_cast<std::int64_t>(k);
+        mask_column[k] = static_cast<std::uint32_t>(j);
+        if (magnified) {
+            const float u = half + (static_cast<float>(j) + 0.5f - half) / zone.scale;
+            mask_column[k] = u >= 0.0f && u < static_cast<float>(n) ? static_cast<std::uint32_t>(u) : NO_COLUMN;
+        }
+        const float world_x = view_x + static_cast<float>(zone.x0 + j) - HALF_WIDTH;
+        texel_column[k] = static_cast<std::uint8_t>(saturating_floor<std::int64_t>(0.5f * world_x) & 15);
+    }
+    // The strength of a texel by its alpha, for this zone's layer and kind. A
+    // clear texel draws nothing, whatever the layer's offset.
+    std::array<std::uint16_t, 256> strength;
+    strength[0] = 0;
+    for (std::uint32_t alpha = 1; alpha < 256; ++alpha) {
+        strength[alpha] =
+            static_cast<std::uint16_t>(std::min<std::uint32_t>(zone.offset + ((zone.multiplier * alpha) >> 2), 255));
+    }
 
     for (std::int64_t i = i_begin; i < i_end; ++i) {
         const std::int64_t y = zone.y0 + i;
@@ -121,45 +152,29 @@ void draw_zone(std::uint8_t* surface, const ZoneDraw& zone, float camera_x, floa
             }
             mask_row = static_cast<std::size_t>(v) * n;
         }
-        // The texture is fixed to the world: each texel covers 2x2 screen pixels
-        // and repeats every 16 texels.
-        const std::int64_t ty = saturating_floor<std::int64_t>(0.5f * (view_y + static_cast<float>(y) - HALF_HEIGHT));
-        const std::uint8_t* texture_row = zone.texture_frame + static_cast<std::size_t>(ty & 15) * TEXTURE_SIDE * 4;
-        std::uint8_t* row = pixel_at(surface, 0, y);
-        for (std::int64_t j = j_begin; j < j_end; ++j) {
-            std::uint32_t coverage;
-            if (magnified) {
-                const float u = half + (static_cast<float>(j) + 0.5f - half) / zone.scale;
-                if (!(u >= 0.0f && u < static_cast<float>(n))) {
-                    continue;
-                }
-                coverage = mask[mask_row + static_cast<std::size_t>(u)];
-            } else {
-                coverage = mask[mask_row + static_cast<std::size_t>(j)];
+        const float world_y = view_y + static_cast<float>(y) - HALF_HEIGHT;
+        const std::uint8_t* texture_row =
+            zone.texture_frame + static_cast<std::size_t>(saturating_floor<std::int64_t>(0.5f * world_y) & 15) * 64;
+        const std::uint8_t* mask_line = mask.data() + mask_row;
+        std::uint8_t* pixel = pixel_at(surface, zone.x0 + j_begin, y);
+        for (std::size_t k = 0; k < columns; ++k, pixel += 4) {
+            if (mask_column[k] == NO_COLUMN) {
+                continue;
             }
+            const std::uint32_t coverage = mask_line[mask_column[k]];
             if (coverage == 0) {
                 continue;
             }
-            const std::int64_t x = zone.x0 + j;
-            const std::int64_t tx =
-                saturating_floor<std::int64_t>(0.5f * (view_x + static_cast<float>(x) - HALF_WIDTH));
-            const std::uint8_t* texel = texture_row + static_cast<std::size_t>(tx & 15) * 4;
-            const std::uint32_t texel_alpha = texel[3];
-            if (texel_alpha == 0) {
-                continue;
-            }
-            const std::uint32_t a1 = std::min<std::uint32_t>(zone.offset + ((zone.multiplier * texel_alpha) >> 2), 255);
-            const std::uint32_t weight = a1 * coverage;
+            const std::uint8_t* texel = texture_row + std::size_t{texel_column[k]} * 4;
+            const std::uint32_t weight = std::uint32_t{strength[texel[3]]} * coverage;
             if (weight < 255) {
                 continue;
             }
-            // weight / 255 and the blend's division by 255, as multiply-shifts.
-            const std::uint64_t a = (std::uint64_t{weight} * 32897) >> 23;
-            std::uint8_t* pixel = row + x * 4;
-            for (int channel = 0; channel < 3; ++channel) {
-                const std::uint64_t sum = pixel[channel] * (255 - a) + texel[channel] * a;
-                pixel[channel] = static_cast<std::uint8_t>((sum * 16843010) >> 32);
-            }
+            // weight / 255, rounded down, as a multiply-shift.
+            const std::uint32_t a = (weight * 32897) >> 23;
+            // Each colour byte becomes (d (255 - a) + t a) / 255 rounded down; the
+            // alpha byte stays.
+            store_pixel(pixel, blend_keep_alpha(load_pixel(pixel), load_pixel(texel), a));
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iomanip>
 #include <limits>
+#include <random>
 #include <sstream>
 
 namespace morva::test {
@@ -362,6 +363,8 @@ TEST(FxZoneDraw, BlendStrengthByLayerAndKind)
         {GroundZoneKind::MagmaPool, ZoneLayer::Ground, 255, 255},
         {GroundZoneKind::Sanctuary, ZoneLayer::Ground, 128, 128},
         {GroundZoneKind::VineZone, ZoneLayer::Ground, 0, 0},
+        // A clear texel draws nothing, even with the upper layer's offset.
+        {GroundZoneKind::FireBreath, ZoneLayer::Upper, 0, 0},
     };
     constexpr Colour DEST = 0x7F204060;
     constexpr Colour TEXEL = 0x00C86432;
@@ -448,6 +451,105 @@ TEST(FxZoneDraw, TextureIsFixedToTheWorld)
                 ASSERT_EQ(pixel(framebuffer, x, y) != GROUND, lit) << x << ", " << y;
             }
         }
+    }
+}
+
+// One zone drawn by the rule written out pixel by pixel, with the mask the
+// cache holds for it.
+void reference_draw(Framebuffer& framebuffer, const std::vector<std::uint8_t>& texture, const ZoneMasks& masks,
+                    const GroundZoneSnapshot& zone, ZoneLayer layer, float cx, float cy, float time)
+{
+    const std::uint32_t n = masks.width;
+    const std::uint32_t m = zone_mask_step_at(time);
+    const std::uint32_t frame = zone_texture_frame_at(time);
+    const float q = zone_grow_scale(time - masks.born);
+    const auto x0 = static_cast<std::int64_t>(320.0f + (2.0f * zone.x - 32.0f * cx) - static_cast<float>(n) / 2.0f);
+    const auto y0 = static_cast<std::int64_t>(240.0f + (2.0f * zone.y - 32.0f * cy) - static_cast<float>(n) / 2.0f);
+    const std::uint32_t multiplier = layer == ZoneLayer::Ground ? 4 : zone.kind == GroundZoneKind::SmokeCloud ? 3 : 5;
+    const std::uint32_t offset = layer == ZoneLayer::Upper && zone.kind != GroundZoneKind::SmokeCloud ? 30 : 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::int64_t y = y0 + i;
+        if (y < 0 || y >= 480) {
+            continue;
+        }
+        for (std::uint32_t j = 0; j < n; ++j) {
+            const std::int64_t x = x0 + j;
+            if (x < 0 || x >= 640) {
+                continue;
+            }
+            std::uint32_t coverage;
+            if (q >= 0.999f) {
+                coverage = masks.masks[m][i * n + j];
+            } else {
+                const float half = static_cast<float>(n) / 2.0f;
+                const float u = half + (static_cast<float>(j) + 0.5f - half) / q;
+                const float v = half + (static_cast<float>(i) + 0.5f - half) / q;
+                if (u < 0.0f || v < 0.0f || u >= static_cast<float>(n) || v >= static_cast<float>(n)) {
+                    continue;
+                }
+                coverage = masks.masks[m][static_cast<std::size_t>(v) * n + static_cast<std::size_t>(u)];
+            }
+            if (coverage == 0) {
+                continue;
+            }
+            const auto tx = static_cast<std::int64_t>(std::floor(0.5f * (32.0f * cx + static_cast<float>(x) - 320.0f))) & 15;
+            const auto ty = static_cast<std::int64_t>(std::floor(0.5f * (32.0f * cy + static_cast<float>(y) - 240.0f))) & 15;
+            const std::uint8_t* texel = texture.data() + frame * 1024 + static_cast<std::size_t>(ty * 16 + tx) * 4;
+            if (texel[3] == 0) {
+                continue;
+            }
+            const std::uint64_t a1 = std::min<std::uint64_t>(offset + ((multiplier * texel[3]) >> 2), 255);
+            const std::uint64_t v = a1 * coverage;
+            if (v < 255) {
+                continue;
+            }
+            const std::uint64_t a = (v * 32897) >> 23;
+            std::uint8_t* pixel = framebuffer.back.data() + (static_cast<std::size_t>(y) * 640 + x) * 4;
+            for (int c = 0; c < 3; ++c) {
+                pixel[c] = static_cast<std::uint8_t>(((pixel[c] * (255 - a) + texel[c] * a) * 16843010) >> 32);
+            }
+        }
+    }
+}
+
+TEST(FxZoneDraw, MatchesTheRuleWrittenOutPixelByPixel)
+{
+    std::mt19937 random(12);
+    std::vector<std::uint8_t> texture = random_image(random, 16 * 16 * 4);
+    ZoneTextureMap textures;
+    textures.emplace("smoke_cloud", texture);
+    textures.emplace("web_zone", texture);
+    textures.emplace("void_field", texture);
+    struct Case {
+        GroundZoneSnapshot zone;
+        ZoneLayer layer;
+        float cx;
+        float cy;
+        float time; // after the zone's birth at 10 s
+    };
+    const Case cases[] = {
+        {zone(21, GroundZoneKind::VoidField, 30.5f, -12.25f, 40.0f), ZoneLayer::Ground, 0.3f, -1.7f, 10.0f},
+        {zone(22, GroundZoneKind::VoidField, -150.0f, 100.0f, 40.0f), ZoneLayer::Ground, 0.0f, 0.0f, 10.2f},
+        {zone(23, GroundZoneKind::SmokeCloud, 160.0f, -120.0f, 30.0f), ZoneLayer::Upper, 0.0f, 0.0f, 10.5f},
+        {zone(24, GroundZoneKind::WebZone, 3.0f, 7.0f, 150.0f), ZoneLayer::Upper, 2.1f, 3.9f, 11.7f},
+        {zone(25, GroundZoneKind::WebZone, -8.0f, 2.0f, 20.0f), ZoneLayer::Upper, -5.3f, 0.6f, 10.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone.id);
+        Framebuffer drawn;
+        fill_noise(drawn, random);
+        Framebuffer expected;
+        expected.back = drawn.back;
+        Framebuffer before;
+        before.back = drawn.back;
+        ZoneMaskCache cache;
+        const GroundZoneSnapshot zones[] = {c.zone};
+        Framebuffer scratch;
+        draw_ground_zones(scratch, &textures, zones, cache, c.cx, c.cy, 10.0f, c.layer);
+        draw_ground_zones(drawn, &textures, zones, cache, c.cx, c.cy, c.time, c.layer);
+        reference_draw(expected, texture, cache.zones.at(c.zone.id), c.zone, c.layer, c.cx, c.cy, c.time);
+        EXPECT_EQ(first_difference(expected, drawn), "");
+        EXPECT_GT(count_differences(drawn, before), 0u);
     }
 }
 
