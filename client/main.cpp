@@ -98,11 +98,11 @@ int main()
 
     // Start-up step 11: the splash, a fresh frames-per-second window, and the loop.
     MonotonicClock clock;
-    LiveScreens live_screens;
+    LiveScreens live_screens{clock};
     LiveScreenMachine screens(live_screens,
                               ShellContext{framebuffer, clock, title_image, records, config, asset_root,
                                            SplashDevices{input_device.valid(), audio_available}});
-    LoopContext context{framebuffer, clock, screens, stop_requested, input_device.get()};
+    LoopContext context{framebuffer, clock, screens, stop_requested, input_device.get(), &config};
     LoopState loop_state = start_loop_state(clock);
     ExitRequest exit_request = run_main_loop(context, loop_state);
 

@@ -1,56 +1,108 @@
-// The PvP waiting room as the shell sees it: built from the town's StartRun,
-// updated each frame into a LobbyResult, and drawn.
-//
-// For now a stand-in that leaves at once; the real waiting room replaces this
-// header's implementation.
+// The waiting room: after the town hands the game connection over to a queue,
+// the party gathers (or a PvP search runs) until the server starts the run.
 #pragma once
 
-#include "client/dungeon/run_entry.h"
 #include "client/input/button.h"
 #include "client/platform/unique_fd.h"
-#include "client/render/framebuffer.h"
+#include "client/shell/clock.h"
 #include "model/records/item.h"
+#include "model/records/town_records.h"
+#include "model/server_message.h"
 
+#include <chrono>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 namespace morva {
 
-// What the town's StartRun hands the waiting room about the queue it joined.
-// The shell only moves it from the town's outcome into the waiting room; the
-// waiting room defines what it holds.
-struct QueueDetails {};
+// A ping goes out when this many whole seconds have passed since the last one.
+inline constexpr std::chrono::seconds LOBBY_PING_INTERVAL{2};
+// A match notice shows this long before the search view gives way.
+inline constexpr std::chrono::milliseconds LOBBY_NOTICE_TIME{1500};
+// Once the first byte of a message is waiting, the whole message must arrive
+// within this; a server that stops part-way loses the link instead of
+// freezing the frame.
+inline constexpr std::chrono::milliseconds LOBBY_MESSAGE_READ_LIMIT{3000};
+// After ReadyStart: each read waits this long, the whole wait at most the second.
+inline constexpr std::chrono::milliseconds LOBBY_START_READ_LIMIT{500};
+inline constexpr std::chrono::seconds LOBBY_START_WAIT{10};
+
+inline constexpr std::string_view NOTICE_OPPONENTS_FOUND = "OPPONENTS FOUND!";
+// "NO MATCH", two spaces, a middle dot (byte 0xB7), two spaces, "ENTERING PVE".
+inline constexpr std::string_view NOTICE_NO_MATCH = "NO MATCH  \xB7  ENTERING PVE";
+
+// What the town hands over for the run entry; the waiting room does not read
+// it and passes it on whole with a found match.
+struct LobbyCarriedData {
+    CharacterSummary character;
+    std::vector<std::string> party_names;
+    std::optional<u32> pvp_search_timeout; // seconds
+    bool operator==(const LobbyCarriedData&) const = default;
+};
+
+struct LobbyScreen {
+    UniqueFd connection;       // the game connection; moved out with a found match
+    u8 mode = 0;               // title: 0 UNSTABLE, 1 STABLE, 2 EMPOWERED
+    u8 search_mode = 0;        // search title: 0 UNSTABLE, 1 STABLE PVPVE, 2 EMPOWERED PVPVE
+    std::vector<LobbyPlayer> players;
+    bool you_are_host = true;
+    u32 required_players = 0;  // 0: the server launches the run on a timer
+    u32 timer_secs = 0;        // launch countdown from the last LobbyUpdate
+    std::optional<Nanoseconds> timer_received_at;
+    std::optional<Nanoseconds> searching_since; // set while a PvP search shows
+    u32 timeout_secs = 0;      // the search's time-out from the last PvpSearchUpdate
+    std::string_view notice;   // one of the two notices above, or empty
+    std::optional<Nanoseconds> notice_since;
+    u32 ping_seq = 0;
+    std::optional<Nanoseconds> last_ping_attempt;
+    std::optional<Nanoseconds> ping_sent_at;
+    std::optional<u32> ping_ms;
+    LobbyCarriedData carried;
+};
+
+// A fresh waiting room on the connection the town handed over: no players yet,
+// this player the host, the first ping due at once.
+LobbyScreen new_lobby_screen(UniqueFd connection, u8 mode, u8 search_mode, u32 required_players,
+                             std::optional<Nanoseconds> searching_since, LobbyCarriedData carried);
 
 struct LobbyResult {
     struct Stay {};
+    // To the menu with the reason as its banner.
     struct ToMenu {
-        std::string message;
+        std::string reason;
     };
-    // A run starts: the connection and the entry data go into it.
+    // The server started the run: the connection, its Connected message and
+    // the carried data, for the dungeon entry.
     struct MatchFound {
         UniqueFd connection;
-        RunEntryData run;
+        ServerMessage::Connected connected;
+        LobbyCarriedData carried;
     };
     struct BackToTown {};
+    // To the menu without a banner.
     struct Leave {};
-    using Value = std::variant<Stay, ToMenu, MatchFound, BackToTown, Leave>;
-    Value value;
+
+    std::variant<Stay, ToMenu, MatchFound, BackToTown, Leave> value;
+
+    template <class T>
+    bool is() const
+    {
+        return std::holds_alternative<T>(value);
+    }
+    template <class T>
+    T* get_if()
+    {
+        return std::get_if<T>(&value);
+    }
 };
 
-// The waiting room's state. It owns the game connection.
-struct LobbyState {
-    UniqueFd connection;
-    CharacterSummary character;
-    QueueDetails queue;
-};
-
-LobbyState new_lobby_state(UniqueFd connection, CharacterSummary character, QueueDetails queue);
-
-// Reads the server's waiting-room messages without blocking and applies the
-// frame's buttons.
-LobbyResult lobby_update(LobbyState& state, std::span<const RawInput> input);
-
-void draw_lobby(const LobbyState& state, Framebuffer& framebuffer);
+// One frame: expire the notice, ping, take at most one message from the
+// connection without blocking, then the frame's presses. Only A on a complete
+// party blocks: the start wait after ReadyStart lasts at most about 10.5 s.
+LobbyResult lobby_update(LobbyScreen& screen, std::span<const RawInput> input, Clock& clock);
 
 } // namespace morva

@@ -2,8 +2,8 @@
 #include "client/shell/live_screens.h"
 
 #include "client/audio/audio_system.h"
+#include "client/frontend/screenshot.h"
 #include "client/frontend/update_install.h"
-#include "client/shell/log.h"
 
 namespace morva {
 
@@ -77,18 +77,31 @@ void LiveScreens::draw_settings(const SettingsState& state, Framebuffer& framebu
     morva::draw_settings(state, framebuffer, update_exists);
 }
 
-std::unique_ptr<LobbyState> LiveScreens::new_lobby(UniqueFd connection, CharacterSummary character,
-                                                   QueueDetails queue)
+std::unique_ptr<LobbyScreen> LiveScreens::new_lobby(UniqueFd connection, CharacterSummary, QueueDetails queue)
 {
-    return std::make_unique<LobbyState>(new_lobby_state(std::move(connection), std::move(character), queue));
+    return std::make_unique<LobbyScreen>(new_lobby_screen(std::move(connection), queue.mode, queue.search_mode,
+                                                          queue.required_players, queue.searching_since,
+                                                          std::move(queue.carried)));
 }
 
-LobbyResult LiveScreens::lobby_update(LobbyState& state, std::span<const RawInput> input)
+LobbyResult LiveScreens::lobby_update(LobbyScreen& state, std::span<const RawInput> input)
 {
-    return morva::lobby_update(state, input);
+    return morva::lobby_update(state, input, clock);
 }
 
-void LiveScreens::draw_lobby(const LobbyState& state, Framebuffer& framebuffer) { morva::draw_lobby(state, framebuffer); }
+void LiveScreens::draw_lobby(const LobbyScreen& state, Framebuffer& framebuffer)
+{
+    morva::draw_lobby(state, framebuffer, clock.now());
+}
+
+PortalMode LiveScreens::lobby_portal_mode(const LobbyScreen& state)
+{
+    switch (state.mode) {
+    case 1: return PortalMode::Stable;
+    case 2: return PortalMode::Empowered;
+    default: return PortalMode::Unstable;
+    }
+}
 
 std::unique_ptr<TownState> LiveScreens::build_town_state(UniqueFd connection, CharacterSummary character,
                                                          const std::string& asset_root, bool skip_hub_drop_warning,
@@ -130,9 +143,9 @@ void LiveScreens::fade_out_music() { morva::fade_out_music(); }
 void LiveScreens::stop_all_named() { morva::stop_all_named(); }
 void LiveScreens::save_config(const ClientConfig& config) { morva::save_config(config); }
 
-void LiveScreens::take_screenshot(const Framebuffer&)
+void LiveScreens::take_screenshot(const Framebuffer& framebuffer)
 {
-    log_line("[screenshot] screenshots are not part of this build yet");
+    morva::take_screenshot(framebuffer.back, SCREEN_WIDTH, SCREEN_HEIGHT);
 }
 
 bool LiveScreens::spawn_install(SharedRecord<InstallState> record)

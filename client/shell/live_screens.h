@@ -9,6 +9,7 @@
 #include "client/dungeon/dungeon_run.h"
 #include "client/frontend/character_select.h"
 #include "client/frontend/lobby.h"
+#include "client/frontend/lobby_draw.h"
 #include "client/frontend/login.h"
 #include "client/frontend/settings_screen.h"
 #include "client/shell/dungeon_entry.h"
@@ -26,11 +27,14 @@
 namespace morva {
 
 struct LiveScreens {
+    // The clock the waiting room measures its pings and countdowns with.
+    Clock& clock;
+
     using SignInState = morva::SignInState;
     using SignUpState = morva::SignUpState;
     using CharacterSelectState = CharacterSelectScreen;
     using SettingsState = morva::SettingsState;
-    using LobbyState = morva::LobbyState;
+    using LobbyState = LobbyScreen;
     using TownState = morva::TownState;
     using DungeonRun = morva::DungeonRun;
     using DungeonAssets = morva::DungeonAssets;
@@ -58,6 +62,7 @@ struct LiveScreens {
     std::unique_ptr<LobbyState> new_lobby(UniqueFd connection, CharacterSummary character, QueueDetails queue);
     LobbyResult lobby_update(LobbyState& state, std::span<const RawInput> input);
     void draw_lobby(const LobbyState& state, Framebuffer& framebuffer);
+    PortalMode lobby_portal_mode(const LobbyState& state);
 
     std::unique_ptr<TownState> build_town_state(UniqueFd connection, CharacterSummary character,
                                                 const std::string& asset_root, bool skip_hub_drop_warning,

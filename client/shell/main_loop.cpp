@@ -1,6 +1,7 @@
 // The visible frame loop: input, screen, tail, present, pacing.
 #include "client/shell/main_loop.h"
 
+#include "client/frontend/bug_report_overlay.h"
 #include "client/input/input_device.h"
 #include "client/shell/log.h"
 
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace morva {
 
@@ -19,6 +21,24 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from
 void on_stop_signal(int)
 {
     g_stop_requested.store(true);
+}
+
+// What the BUG REPORT form gathers from the shell when it opens: the screen
+// the report is filed from and the current character's name. The town's and
+// the run's own details are theirs to add.
+BugReportSource shell_bug_report_source(const LiveScreenMachine& screens, const ClientConfig* config)
+{
+    BugReportScreen screen = BugReportScreen::Menu;
+    switch (screens.kind()) {
+    case ScreenKind::Town: screen = BugReportScreen::Hub; break;
+    case ScreenKind::Lobby: screen = BugReportScreen::Lobby; break;
+    case ScreenKind::Dungeon: screen = BugReportScreen::Dungeon; break;
+    default: break;
+    }
+    BugReportSource source = bug_report_source(screen, config);
+    if (const auto& character = screens.memory().character)
+        source.character_name = character->name;
+    return source;
 }
 
 } // namespace
@@ -39,23 +59,25 @@ std::optional<ExitRequest> run_loop_turn(LoopContext& context, LoopState& state)
 
     state.raw_input = poll_input_events(context.input_fd);
     state.gestures = derive_gestures(state.button_tracks, state.raw_input, context.clock);
+    // While the BUG REPORT form is open the screens get no buttons (gestures
+    // still reach the run).
+    std::span<const RawInput> screen_input = bug_report_screen_input(state.bug_report_form, state.raw_input);
 
     // Screen: the current screen updates and draws itself; its result may
-    // change the screen, which is first seen on the next turn. While the BUG
-    // REPORT form is open the screens are given no presses (the run still gets
-    // the gestures).
+    // change the screen, which is first seen on the next turn.
     float dt = frame_dt(elapsed);
-    FrameInput frame{dt, now, state.raw_input, state.gestures, state.fps.last_count};
+    FrameInput frame{dt, now, screen_input, state.gestures, state.fps.last_count};
     FrameResult result = context.screens.run_frame(frame);
     if (result.step == FrameStep::Stop)
         return result.exit;
     if (result.step == FrameStep::SkipTail)
         return std::nullopt;
 
-    // Common tail. The BUG REPORT overlay (opened with Menu, drawn over the
-    // screen, suppressing the screens' input while open) takes its place here,
-    // after the cooldown that follows a submitted report.
+    // Common tail: the BUG REPORT overlay (opened with Menu, drawn over the
+    // screen), after the cooldown that follows a submitted report.
     state.bug_report_cooldown = std::max(state.bug_report_cooldown - dt, 0.0f);
+    run_bug_report_overlay(state.bug_report_form, state.bug_report_cooldown, state.raw_input, context.framebuffer,
+                           [&] { return shell_bug_report_source(context.screens, context.config); });
 
     if (count_frame(state.fps, context.clock.now()))
         log_line("[fps] " + std::to_string(state.fps.last_count));

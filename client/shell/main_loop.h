@@ -1,6 +1,8 @@
 // The frame loop: one turn per displayed frame at 30 frames per second.
 #pragma once
 
+#include "client/assets/config.h"
+#include "client/frontend/bug_report_form.h"
 #include "client/input/gestures.h"
 #include "client/render/framebuffer.h"
 #include "client/shell/clock.h"
@@ -24,6 +26,8 @@ struct LoopContext {
     const std::atomic<bool>& stop_requested;
     // The button device; -1 when there is no controller.
     int input_fd = -1;
+    // The settings a bug report reads (server and saved session); none in tests.
+    const ClientConfig* config = nullptr;
 };
 
 // What the loop keeps between turns.
@@ -32,6 +36,8 @@ struct LoopState {
     FpsWindow fps;
     // Seconds until the BUG REPORT form may open again after a submit.
     float bug_report_cooldown = 0.0f;
+    // The BUG REPORT form while the overlay is open; it outlives screen changes.
+    std::optional<BugReportForm> bug_report_form;
     ButtonTracks button_tracks;
     // This frame's key events and the gestures derived from them.
     std::vector<RawInput> raw_input;

@@ -22,6 +22,7 @@
 //   new_lobby(UniqueFd, CharacterSummary, QueueDetails) -> unique_ptr<LobbyState>
 //   lobby_update(LobbyState&, input) -> LobbyResult
 //   draw_lobby(const LobbyState&, Framebuffer&)
+//   lobby_portal_mode(const LobbyState&) -> PortalMode (the tier of the queue it waits in)
 //   build_town_state(UniqueFd, CharacterSummary, asset_root, skip_hub_drop_warning, TownEntryDetails)
 //       -> unique_ptr<TownState>
 //   update_town_frame(TownState&, input, dt) -> TownOutcome
@@ -70,6 +71,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace morva {
@@ -197,7 +199,8 @@ private:
     Step frame(typename ScreenSet::Installing& screen, const FrameInput& frame);
 
     // Sign-in and sign-up share everything but the state and the log line.
-    Step auth_result(AuthResult result, const char* verb);
+    enum class AuthScreen { SignIn, SignUp };
+    Step auth_result(AuthResult result, AuthScreen from);
     Step to_update_required(std::string version);
     Step enter_run(RunEntryKind kind, UniqueFd connection, RunEntryData run);
     // Every way out of a run: the music fades over 1 s and the named loops stop.
@@ -318,10 +321,10 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Menu
 // Sign-in and sign-up --------------------------------------------------------
 
 template <class N>
-typename ScreenMachine<N>::Step ScreenMachine<N>::auth_result(AuthResult result, const char* verb)
+typename ScreenMachine<N>::Step ScreenMachine<N>::auth_result(AuthResult result, AuthScreen from)
 {
     if (auto* logged_in = std::get_if<AuthResult::LoggedIn>(&result.value)) {
-        if (std::string_view(verb) == "registered")
+        if (from == AuthScreen::SignUp)
             log_line("[client] registered as " + logged_in->username);
         else
             log_line("[client] logged in as " + logged_in->username + " ("
@@ -351,7 +354,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Logi
         draw_version_line(m_context.framebuffer);
         return stay();
     }
-    return auth_result(std::move(result), "logged in");
+    return auth_result(std::move(result), AuthScreen::SignIn);
 }
 
 template <class N>
@@ -367,7 +370,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Sign
         draw_version_line(m_context.framebuffer);
         return stay();
     }
-    return auth_result(std::move(result), "registered");
+    return auth_result(std::move(result), AuthScreen::SignUp);
 }
 
 // Character list ------------------------------------------------------------
@@ -546,10 +549,13 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Lobb
                 m_neighbours.draw_lobby(*screen.lobby, m_context.framebuffer);
                 return stay();
             } else if constexpr (std::is_same_v<T, LobbyResult::ToMenu>) {
-                return to_menu_with_banner(std::move(outcome.message), BANNER_SECONDS);
+                return to_menu_with_banner(std::move(outcome.reason), BANNER_SECONDS);
             } else if constexpr (std::is_same_v<T, LobbyResult::MatchFound>) {
                 m_neighbours.play_cue("C7");
-                return enter_run(RunEntryKind::Match, std::move(outcome.connection), std::move(outcome.run));
+                RunEntryData run{outcome.connected.player_id, outcome.connected.run_token,
+                                 std::move(outcome.connected.map), std::move(outcome.connected.roster),
+                                 m_neighbours.lobby_portal_mode(*screen.lobby), std::nullopt};
+                return enter_run(RunEntryKind::Match, std::move(outcome.connection), std::move(run));
             } else if constexpr (std::is_same_v<T, LobbyResult::BackToTown>) {
                 return to(typename ScreenSet::ReturningToTown{});
             } else {

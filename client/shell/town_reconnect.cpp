@@ -1,14 +1,75 @@
-// The town reconnect attempt.
+// The town reconnect attempt: connect, sign in with the session token, select
+// the character, wait for HubReady.
 #include "client/shell/town_reconnect.h"
 
+#include "client/net/framing.h"
+#include "client/net/tcp_socket.h"
 #include "client/shell/log.h"
+#include "client/shell/version.h"
+#include "model/client_message.h"
+#include "model/debug_text.h"
+#include "model/server_message.h"
+
+#include <utility>
 
 namespace morva {
 
-TownReconnectResult attempt_town_reconnect(const TownReconnectRequest&, const TownReconnectTimeouts&)
+namespace {
+
+// Sends the request and reads one reply; none when either fails.
+std::optional<ServerMessage> exchange(int fd, const ClientMessage& request)
 {
-    log_line("[client] hub reconnect: connect failed: the game connection is not part of this build yet");
-    return {TownReconnectResult::Failed{}};
+    if (!write_client_message(fd, request))
+        return std::nullopt;
+    return read_server_message(fd);
+}
+
+// The reply in debug text as the failure lines show it: None, or Some(...)
+// with the session token of a LoginResult hidden.
+std::string reply_text(const std::optional<ServerMessage>& reply)
+{
+    std::string text;
+    format_server_message(text, reply);
+    return text;
+}
+
+} // namespace
+
+TownReconnectResult attempt_town_reconnect(const TownReconnectRequest& request, const TownReconnectTimeouts& timeouts)
+{
+    auto connected = connect_tcp(request.server_address, timeouts.connect);
+    if (!connected) {
+        log_line("[client] hub reconnect: connect failed: " + connected.error());
+        return {TownReconnectResult::Failed{}};
+    }
+    UniqueFd connection = std::move(*connected);
+    const int fd = connection.get();
+    // A socket that refuses either option still works; the waits below are
+    // then only bounded by the server.
+    set_no_delay(fd);
+    set_read_timeout(fd, timeouts.reply);
+
+    std::optional<ServerMessage> reply =
+        exchange(fd, ClientMessage::Login{request.username, std::nullopt, request.session_token,
+                                          std::string(CLIENT_VERSION)});
+    if (reply) {
+        if (const auto* outdated = reply->get_if<ServerMessage::ClientOutdated>())
+            return {TownReconnectResult::Outdated{outdated->required}};
+    }
+    const auto* login = reply ? reply->get_if<ServerMessage::LoginResult>() : nullptr;
+    if (!login || !login->success) {
+        log_line("[client] hub reconnect: login failed: " + reply_text(reply));
+        return {TownReconnectResult::Failed{}};
+    }
+
+    std::optional<ServerMessage> ready = exchange(fd, ClientMessage::SelectCharacter{request.character_id});
+    const auto* hub = ready ? ready->get_if<ServerMessage::HubReady>() : nullptr;
+    if (!hub) {
+        log_line("[client] hub reconnect: expected HubReady, got " + reply_text(ready));
+        return {TownReconnectResult::Failed{}};
+    }
+    clear_read_timeout(fd);
+    return {TownReconnectResult::Joined{std::move(connection), hub->character}};
 }
 
 } // namespace morva

@@ -211,40 +211,44 @@ TEST(ServerMessage, EveryVariantHasTheProtocolsIndexNameAndFields)
     EXPECT_EQ(units, 10);
 }
 
-template <class T>
-void check_variant_fixture()
+// One filled-in value of every variant, each from its own seed.
+std::vector<ServerMessage> every_variant()
 {
-    SCOPED_TRACE(std::string(T::wire_name));
-    SampleFiller filler(static_cast<u32>(ServerMessage::Variant::index_of<T>) * 1000 + 1);
-    ServerMessage expected = filler.make<T>();
-    auto bytes = encode_server_message(expected);
-    ASSERT_GE(bytes.size(), 4u);
-    u32 tag = u32(bytes[0]) | u32(bytes[1]) << 8 | u32(bytes[2]) << 16 | u32(bytes[3]) << 24;
-    EXPECT_EQ(tag, expected.index());
-
-    auto decoded = decode_server_message(bytes);
-    ASSERT_TRUE(decoded) << decoded.error().text;
-    EXPECT_TRUE(decoded->is<T>());
-    EXPECT_EQ(*decoded, expected);
-    EXPECT_EQ(decoded->name(), T::wire_name);
-
-    for (std::size_t n = 0; n < bytes.size(); ++n)
-        ASSERT_FALSE(decode_server_message(std::span<const u8>(bytes.data(), n))) << "prefix of " << n;
-
-    auto longer = bytes;
-    longer.insert(longer.end(), {0xFF, 0x07, 0x00});
-    WireReader r(longer);
-    auto with_trailing = decode_server_message(r);
-    ASSERT_TRUE(with_trailing);
-    EXPECT_EQ(*with_trailing, expected);
-    EXPECT_EQ(r.remaining(), 3u);
+    std::vector<ServerMessage> out;
+#define SAMPLE(index, Name)                                                                                           \
+    out.push_back(SampleFiller(index * 1000 + 1).make<server_messages::Name>());
+    MORVA_SERVER_MESSAGE_VARIANTS(SAMPLE)
+#undef SAMPLE
+    return out;
 }
 
 TEST(ServerMessage, EveryVariantDecodesItsFixtureAndNoStrictPrefix)
 {
-#define CHECK(index, Name) check_variant_fixture<server_messages::Name>();
-    MORVA_SERVER_MESSAGE_VARIANTS(CHECK)
-#undef CHECK
+    auto samples = every_variant();
+    ASSERT_EQ(samples.size(), SERVER_MESSAGE_VARIANT_COUNT);
+    for (const auto& expected : samples) {
+        SCOPED_TRACE(std::string(expected.name()));
+        auto bytes = encode_server_message(expected);
+        ASSERT_GE(bytes.size(), 4u);
+        u32 tag = u32(bytes[0]) | u32(bytes[1]) << 8 | u32(bytes[2]) << 16 | u32(bytes[3]) << 24;
+        EXPECT_EQ(tag, expected.index());
+
+        auto decoded = decode_server_message(bytes);
+        ASSERT_TRUE(decoded) << decoded.error().text;
+        EXPECT_EQ(*decoded, expected);
+        EXPECT_EQ(decoded->name(), expected.name());
+
+        for (std::size_t n = 0; n < bytes.size(); ++n)
+            ASSERT_FALSE(decode_server_message(std::span<const u8>(bytes.data(), n))) << "prefix of " << n;
+
+        auto longer = bytes;
+        longer.insert(longer.end(), {0xFF, 0x07, 0x00});
+        WireReader r(longer);
+        auto with_trailing = decode_server_message(r);
+        ASSERT_TRUE(with_trailing);
+        EXPECT_EQ(*with_trailing, expected);
+        EXPECT_EQ(r.remaining(), 3u);
+    }
 }
 
 TEST(ServerMessage, DocumentedBodies)

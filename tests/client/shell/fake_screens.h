@@ -167,6 +167,8 @@ struct FakeScreens {
         return take(lobby_results, LobbyResult{LobbyResult::Stay{}});
     }
     void draw_lobby(const FakeState&, Framebuffer&) { calls.push_back("draw_lobby"); }
+    PortalMode lobby_mode = PortalMode::Stable;
+    PortalMode lobby_portal_mode(const FakeState&) { return lobby_mode; }
 
     std::unique_ptr<FakeState> build_town_state(UniqueFd connection, CharacterSummary character, const std::string&,
                                                 bool skip_hub_drop_warning, TownEntryDetails)

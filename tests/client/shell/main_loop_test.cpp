@@ -30,7 +30,7 @@ protected:
     Sprite title;
     ServiceRecords records;
     ClientConfig config;
-    LiveScreens live;
+    LiveScreens live{clock};
     LiveScreenMachine screens{live, ShellContext{framebuffer, clock, title, records, config, "assets", {}}};
     std::atomic<bool> stop{false};
 };

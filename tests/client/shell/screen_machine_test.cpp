@@ -59,6 +59,12 @@ RunEntryData entry_data(u32 player_id, PortalMode mode = PortalMode::Stable)
     return run;
 }
 
+// The server's Connected message that starts a matched run.
+ServerMessage::Connected match(u32 player_id)
+{
+    return {"Welcome to the Hollow", player_id, 99, {}, {}};
+}
+
 // Splash ----------------------------------------------------------------------
 
 TEST(ScreenMachine, SplashWaitsForTheChecksThenLingersBeforeTheMenu)
@@ -549,7 +555,7 @@ TEST(ScreenMachine, WaitingRoomResults)
     {
         World world;
         world.machine.go_to(S::Lobby{world.fake.make("lobby")});
-        world.fake.lobby_results.push_back({LobbyResult::MatchFound{open_connection(), entry_data(3)}});
+        world.fake.lobby_results.push_back({LobbyResult::MatchFound{open_connection(), match(3), {}}});
         world.frame();
         EXPECT_EQ(world.kind(), ScreenKind::Dungeon);
         // The cue comes first, then the entry.
@@ -662,7 +668,7 @@ TEST(ScreenMachine, ARunEnteredFromTheWaitingRoomEndsBackInTheTown)
     world.frame();
     world.fake.town_results.push_back({TownOutcome::StartRun{open_connection(), {}, {}}});
     world.frame();
-    world.fake.lobby_results.push_back({LobbyResult::MatchFound{open_connection(), entry_data(3)}});
+    world.fake.lobby_results.push_back({LobbyResult::MatchFound{open_connection(), match(3), {}}});
     world.frame();
     world.fake.run_results.push_back({DungeonOutcome::Died{"", 0}});
     world.frame();
