@@ -136,6 +136,10 @@ EnteredRun enter_dungeon_with(const DungeonEntryServices& services, DungeonEntry
                               const DungeonEntryContext& context)
 {
     RunEntryData& run = request.run;
+    // The test chamber carries no tier and runs as Unstable.
+    if (request.kind == RunEntryKind::TestChamber) {
+        run.portal_mode = PortalMode::Unstable;
+    }
     const std::string udp_server = udp_server_text(context.config.server_address);
     const u8 team_id = local_team_id(run.roster, run.player_id);
     const std::vector<DungeonAlly> allies = collect_allies(request.kind, run.roster, run.player_id);

@@ -349,9 +349,9 @@ TEST(DungeonEntry, TestChamberShowsNoPartyAndTheUnstableTier)
     setup.character.reset();
     EntryRecorder recorder;
     auto [client, server] = tcp_pair();
+    // Whatever mode the request holds, the test chamber runs as Unstable.
     DungeonEntryRequest request = entry_request(RunEntryKind::TestChamber, std::move(client));
-    // The screen machine passes Unstable for the test chamber, which carries no mode.
-    request.run.portal_mode = PortalMode::Unstable;
+    ASSERT_EQ(request.run.portal_mode, PortalMode::Stable);
     const auto services = recorder.services();
     testing::internal::CaptureStderr();
     enter_dungeon_with(services, std::move(request), setup.context());
@@ -369,6 +369,8 @@ TEST(DungeonEntry, TestChamberShowsNoPartyAndTheUnstableTier)
     EXPECT_EQ(recorder.run_request->udp_server, "[::1]:9877");
     EXPECT_FALSE(recorder.run_request->character);
     EXPECT_EQ(recorder.assets_request->sprite, 0u);
+    EXPECT_EQ(recorder.assets_request->portal_mode, PortalMode::Unstable);
+    EXPECT_EQ(recorder.run_request->portal_mode, PortalMode::Unstable);
 
     ASSERT_TRUE(recorder.link);
     server.reset();
