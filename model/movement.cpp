@@ -1,0 +1,124 @@
+// Facing, blocker boxes and the four-corner walk of the movement rule.
+#include "model/movement.h"
+
+#include "model/numeric.h"
+
+#include <cmath>
+
+namespace morva {
+
+namespace {
+
+constexpr f32 TILE = 16.0f;
+
+bool in_set(const CellSet& set, i64 col, i64 row)
+{
+    if (col < 0 || row < 0 || col > 0xFFFF || row > 0xFFFF)
+        return false;
+    return set.contains(MapCellPos{static_cast<u16>(col), static_cast<u16>(row)});
+}
+
+bool is_floor(const DungeonMap& map, i64 col, i64 row)
+{
+    auto cell = map_cell(map, col, row);
+    return cell && *cell == MapTile::Floor;
+}
+
+bool corner_allowed(const DungeonMap& map, const CellSet& hard_cells, const CellSet& ledge_cells, f32 px, f32 py)
+{
+    if (px < 0.0f || py < 0.0f)
+        return false;
+    i64 col = saturating_floor<i64>(px / TILE);
+    i64 row = saturating_floor<i64>(py / TILE);
+    auto cell = map_cell(map, col, row);
+    if (!cell)
+        return false;
+    if (in_set(hard_cells, col, row))
+        return false;
+    if (*cell != MapTile::Wall)
+        return true;
+    if (in_set(ledge_cells, col, row))
+        return false;
+    // A wall cell is walkable at its face: it needs a floor neighbour (a door does not count).
+    return is_floor(map, col, row - 1) || is_floor(map, col, row + 1) || is_floor(map, col - 1, row) ||
+           is_floor(map, col + 1, row);
+}
+
+bool enters_any(const BlockerRect& old_box, const BlockerRect& new_box, const CellSet& cells)
+{
+    for (const auto& [col, row] : cells) {
+        f32 left = TILE * static_cast<f32>(col);
+        f32 top = TILE * static_cast<f32>(row);
+        BlockerRect inner{left + 3.0f, top + 3.0f, left + 13.0f, top + 13.0f};
+        if (boxes_overlap(new_box, inner) && !boxes_overlap(old_box, inner))
+            return true;
+    }
+    return false;
+}
+
+void turn_toward(MovingEntity& entity, f32 dx, f32 dy)
+{
+    if (std::fabs(dx) >= std::fabs(dy)) {
+        if (dx > 0.0f)
+            entity.facing = static_cast<u8>(Facing::Right);
+        else if (dx < 0.0f)
+            entity.facing = static_cast<u8>(Facing::Left);
+    } else if (dy > 0.0f) {
+        entity.facing = static_cast<u8>(Facing::Down);
+    } else if (dy < 0.0f) {
+        entity.facing = static_cast<u8>(Facing::Up);
+    }
+}
+
+} // namespace
+
+BlockerRect foot_box(f32 x, f32 y) { return {x + 8.0f, y + 10.0f, x + 24.0f, y + 26.0f}; }
+
+bool boxes_overlap(const BlockerRect& a, const BlockerRect& b)
+{
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+bool enters_blocker_tile(const BlockerRect& old_box, const BlockerRect& new_box, const CellSet& blockers_1,
+                         const CellSet& blockers_2, const CellSet& blockers_3)
+{
+    return enters_any(old_box, new_box, blockers_1) || enters_any(old_box, new_box, blockers_2) ||
+           enters_any(old_box, new_box, blockers_3);
+}
+
+void try_move_entity(MovingEntity& entity, const DungeonMap& map, const CellSet& hard_cells,
+                     const CellSet& ledge_cells, f32 dx, f32 dy, const CellSet& blockers_1,
+                     const CellSet& blockers_2, const CellSet& blockers_3, std::span<const BlockerRect> rects)
+{
+    turn_toward(entity, dx, dy);
+    if (!std::isfinite(entity.x) || !std::isfinite(entity.y) || !std::isfinite(dx) || !std::isfinite(dy))
+        return;
+
+    f32 nx = entity.x + dx;
+    f32 ny = entity.y + dy;
+    BlockerRect old_box = foot_box(entity.x, entity.y);
+    BlockerRect new_box = foot_box(nx, ny);
+
+    bool old_in_rect = false;
+    bool new_in_rect = false;
+    for (const auto& rect : rects) {
+        old_in_rect = old_in_rect || boxes_overlap(old_box, rect);
+        new_in_rect = new_in_rect || boxes_overlap(new_box, rect);
+    }
+    if (!old_in_rect && new_in_rect)
+        return;
+
+    if (enters_blocker_tile(old_box, new_box, blockers_1, blockers_2, blockers_3))
+        return;
+
+    const f32 corners[4][2] = {
+        {new_box.x0, new_box.y0}, {new_box.x1, new_box.y0}, {new_box.x0, new_box.y1}, {new_box.x1, new_box.y1}};
+    for (const auto& corner : corners)
+        if (!corner_allowed(map, hard_cells, ledge_cells, corner[0], corner[1]))
+            return;
+
+    entity.x = nx;
+    entity.y = ny;
+}
+
+} // namespace morva
