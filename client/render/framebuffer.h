@@ -2,10 +2,13 @@
 // and the mapped panel it is presented on once a frame.
 #pragma once
 
+#include "client/platform/mapped_memory.h"
 #include "client/platform/unique_fd.h"
+#include "model/expected.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace morva {
@@ -31,6 +34,27 @@ struct Framebuffer {
     std::uint32_t logical_height = SCREEN_HEIGHT;
     std::uint32_t physical_width = SCREEN_WIDTH;
     std::uint32_t physical_height = SCREEN_HEIGHT;
+    // Owns `mapping`; the framebuffer lives as long as the process, so in the
+    // program this only matters to tests that open many.
+    MappedMemory mapping_owner;
 };
+
+// Opens and maps the panel at `path` (a framebuffer device, or a regular file
+// standing in for one, which is sized to the frame). The panel's size comes from
+// the device, 640x480 when it reports none; a panel of another size gets the
+// offset tables of the scaled presentation. The error reads "failed to open
+// framebuffer: {reason}" or "mmap of framebuffer failed: {reason}"; start-up
+// treats it as fatal.
+Expected<Framebuffer, std::string> open_framebuffer(const std::string& path);
+
+// Copies the back buffer to the panel, turned by 180 degrees: a straight reversed
+// word copy on a 640x480 panel (after waiting for vsync), nearest-neighbour through
+// the offset tables on any other. Allocates nothing.
+void present_frame(Framebuffer& framebuffer);
+
+// Byte offset into the back buffer for every panel column: 4 * (639 - x * 640 / width).
+std::vector<std::uint32_t> build_column_offsets(std::uint32_t width);
+// Byte offset into the back buffer for every panel row: 2560 * (479 - y * 480 / height).
+std::vector<std::uint32_t> build_row_offsets(std::uint32_t height);
 
 } // namespace morva

@@ -1,0 +1,157 @@
+// Presentation against a plain copy of the same bytes: the 180-degree turn on a
+// 640x480 panel and the nearest-neighbour path on other panels. Also counts heap
+// allocations made per presented frame (there should be none).
+#include "client/render/framebuffer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<std::size_t> g_allocations{0};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+// GCC sees the replaced pair inline and takes free() for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+namespace morva {
+namespace {
+
+// A regular file standing in for the panel, as on a machine without one.
+struct FilePanel {
+    FilePanel()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "morva_present_XXXXXX").string();
+        int fd = ::mkstemp(pattern.data());
+        if (fd >= 0)
+            ::close(fd);
+        path = pattern;
+        auto opened = open_framebuffer(path);
+        if (opened)
+            framebuffer = std::move(*opened);
+    }
+    ~FilePanel() { std::filesystem::remove(path); }
+    std::string path;
+    Framebuffer framebuffer;
+};
+
+void fill_pattern(Framebuffer& framebuffer)
+{
+    for (std::size_t i = 0; i < framebuffer.back.size(); ++i)
+        framebuffer.back[i] = static_cast<std::uint8_t>(i * 31);
+}
+
+void report_allocations(benchmark::State& state, std::size_t before)
+{
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+}
+
+void BM_CopyNative(benchmark::State& state)
+{
+    FilePanel panel;
+    if (!panel.framebuffer.mapping) {
+        state.SkipWithError("cannot map a stand-in panel");
+        return;
+    }
+    fill_pattern(panel.framebuffer);
+    for (auto _ : state) {
+        std::memcpy(panel.framebuffer.mapping, panel.framebuffer.back.data(), BACK_BUFFER_BYTES);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * BACK_BUFFER_BYTES);
+}
+BENCHMARK(BM_CopyNative);
+
+void BM_PresentNative(benchmark::State& state)
+{
+    FilePanel panel;
+    if (!panel.framebuffer.mapping) {
+        state.SkipWithError("cannot map a stand-in panel");
+        return;
+    }
+    fill_pattern(panel.framebuffer);
+    std::size_t before = g_allocations.load();
+    for (auto _ : state) {
+        present_frame(panel.framebuffer);
+        benchmark::ClobberMemory();
+    }
+    report_allocations(state, before);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * BACK_BUFFER_BYTES);
+}
+BENCHMARK(BM_PresentNative);
+
+// A framebuffer over plain memory with a panel of width x height.
+struct MemoryPanel {
+    MemoryPanel(std::uint32_t width, std::uint32_t height) : panel(std::size_t{width} * height * 4)
+    {
+        framebuffer.physical_width = width;
+        framebuffer.physical_height = height;
+        framebuffer.mapping = panel.data();
+        framebuffer.mapping_length = static_cast<std::uint32_t>(panel.size());
+        framebuffer.column_offsets = build_column_offsets(width);
+        framebuffer.row_offsets = build_row_offsets(height);
+        fill_pattern(framebuffer);
+    }
+    std::vector<std::uint8_t> panel;
+    Framebuffer framebuffer;
+};
+
+void BM_CopyScaled(benchmark::State& state)
+{
+    auto width = static_cast<std::uint32_t>(state.range(0));
+    auto height = static_cast<std::uint32_t>(state.range(1));
+    MemoryPanel memory(width, height);
+    std::vector<std::uint8_t> source(memory.panel.size(), 7);
+    for (auto _ : state) {
+        std::memcpy(memory.panel.data(), source.data(), source.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * memory.panel.size()));
+}
+BENCHMARK(BM_CopyScaled)->Args({720, 720})->Args({320, 240})->Args({640, 400});
+
+void BM_PresentScaled(benchmark::State& state)
+{
+    auto width = static_cast<std::uint32_t>(state.range(0));
+    auto height = static_cast<std::uint32_t>(state.range(1));
+    MemoryPanel memory(width, height);
+    std::size_t before = g_allocations.load();
+    for (auto _ : state) {
+        present_frame(memory.framebuffer);
+        benchmark::ClobberMemory();
+    }
+    report_allocations(state, before);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * memory.panel.size()));
+}
+BENCHMARK(BM_PresentScaled)->Args({720, 720})->Args({320, 240})->Args({640, 400});
+
+} // namespace
+} // namespace morva

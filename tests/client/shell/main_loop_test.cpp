@@ -1,0 +1,80 @@
+// The frame loop with a fake clock: whole frames run without sleeping, each is
+// presented, paced to 33.333 ms, and the fps line appears after one second.
+#include "client/shell/main_loop.h"
+#include "tests/client/shell/fake_clock.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace morva {
+namespace {
+
+class MainLoop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = test::make_temp_dir("morva_loop_");
+        std::ofstream(folder / "panel.raw", std::ios::binary) << std::string(BACK_BUFFER_BYTES, '\x7f');
+        auto opened = open_framebuffer((folder / "panel.raw").string());
+        ASSERT_TRUE(opened) << opened.error();
+        framebuffer = std::move(*opened);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::filesystem::path folder;
+    Framebuffer framebuffer;
+    test::FakeClock clock;
+    Sprite title;
+    ServiceRecords records;
+    std::atomic<bool> stop{false};
+};
+
+TEST_F(MainLoop, TurnsArePacedAndTheFpsLineComesAfterOneSecond)
+{
+    LoopContext context{framebuffer, clock, title, records, stop};
+    LoopState state = start_loop_state(clock);
+    Nanoseconds first_start = state.frame_start;
+
+    testing::internal::CaptureStderr();
+    for (int turn = 0; turn < 31; ++turn)
+        ASSERT_EQ(run_loop_turn(context, state), TurnOutcome::Continue);
+    std::string log = testing::internal::GetCapturedStderr();
+
+    // Every turn slept (the splash takes no time) and ended at the frame budget.
+    EXPECT_EQ(clock.sleeps.size(), 31u);
+    Nanoseconds per_turn = (clock.peek() - first_start) / 31;
+    EXPECT_GE(per_turn, FRAME_BUDGET);
+    EXPECT_LT(per_turn, FRAME_BUDGET + std::chrono::microseconds(500));
+    EXPECT_EQ(log, "[fps] 31\n");
+    EXPECT_EQ(state.fps.last_count, 31u);
+
+    // The splash presented black over the stand-in's old contents.
+    std::ifstream panel(folder / "panel.raw", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(panel)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, std::string(BACK_BUFFER_BYTES, '\0'));
+}
+
+TEST_F(MainLoop, DtSeenAfterALongFrameIsCapped)
+{
+    LoopContext context{framebuffer, clock, title, records, stop};
+    LoopState state = start_loop_state(clock);
+    state.bug_report_cooldown = 1.0f;
+    clock.advance(std::chrono::seconds(3));
+    run_loop_turn(context, state);
+    EXPECT_FLOAT_EQ(state.bug_report_cooldown, 0.95f);
+}
+
+TEST_F(MainLoop, AStopRequestLeavesTheLoopWithAPlainReturn)
+{
+    LoopContext context{framebuffer, clock, title, records, stop};
+    LoopState state = start_loop_state(clock);
+    stop = true;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_main_loop(context, state), ExitRequest::Return);
+    testing::internal::GetCapturedStderr();
+}
+
+} // namespace
+} // namespace morva

@@ -1,0 +1,116 @@
+// Runs the real client binary the way a player's handheld would, for screen
+// tests: a fresh working folder with its own assets and config.toml, buttons
+// written as evdev records into a FIFO (MORVA_INPUT_DEV), the picture read back
+// from a file standing in for the panel (MORVA_FB_DEV), and the client's
+// diagnostic lines collected as they arrive.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace morva::test {
+
+// The handheld's buttons; the ids are the client's button ids.
+enum class PadButton : std::uint8_t {
+    Up = 0, Down = 1, Left = 2, Right = 3, A = 4, B = 5, X = 6, Y = 7,
+    L1 = 8, R1 = 9, L2 = 10, R2 = 11, Start = 12, Select = 13, Menu = 14,
+};
+
+// The evdev key code the handheld sends for a button (Menu sends 1; 139 also means Menu).
+std::uint16_t evdev_key_code(PadButton button);
+
+struct ClientSetup {
+    // Files placed under <work>/assets, by path relative to it ("title_screen.png",
+    // "sfx/manifest.json"). Without any, the folder is still created.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> assets;
+    // Written to <work>/config.toml when set.
+    std::optional<std::string> config_toml;
+    // Extra environment for the client, on top of the test's own; the harness
+    // sets MORVA_FB_DEV and MORVA_INPUT_DEV itself.
+    std::vector<std::pair<std::string, std::string>> environment;
+};
+
+// A presented frame turned back the right way up: 640x480, B, G, R, A, top row first.
+struct CapturedFrame {
+    std::vector<std::uint8_t> bgra;
+    // The pixel word 0xAARRGGBB at (x, y).
+    std::uint32_t pixel(std::uint32_t x, std::uint32_t y) const;
+};
+
+class ClientProcess {
+public:
+    // Prepares the working folder and starts the client in it; started() tells
+    // whether that worked and start_error() why not.
+    explicit ClientProcess(const ClientSetup& setup = {});
+    ~ClientProcess();
+    ClientProcess(const ClientProcess&) = delete;
+    ClientProcess& operator=(const ClientProcess&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    const std::string& start_error() const { return m_start_error; }
+    const std::filesystem::path& work_dir() const { return m_work_dir; }
+    const std::filesystem::path& frame_file() const { return m_frame_file; }
+
+    // One button event as the device delivers it: the key record and a
+    // synchronisation record. False when the FIFO cannot take it.
+    bool press(PadButton button);
+    bool release(PadButton button);
+    // A press and its release in one write, so both land in the same frame.
+    bool click(PadButton button);
+
+    // Every line the client wrote to standard error (and standard output) so far.
+    std::vector<std::string> lines() const;
+    std::size_t line_count() const;
+    // The first line at index `from_line` or later that contains `text`; waits up
+    // to `timeout` for it. Nothing when it does not come or the client ends first.
+    std::optional<std::string> wait_for_line(std::string_view text,
+                                             std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                                             std::size_t from_line = 0);
+
+    // Waits until the client has presented its first frame into the frame file.
+    bool wait_for_frame(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The frame on the panel now, un-rotated. Nothing when the file cannot be read.
+    std::optional<CapturedFrame> capture_frame() const;
+    // The same, written as an opaque PNG under the test output folder for a
+    // person to look at; returns its path.
+    std::optional<std::filesystem::path> capture_png(const std::string& file_name) const;
+
+    // Asks the client to stop (SIGTERM) and waits for it; kills it after the
+    // time-out. Returns its exit code, or 128 + the signal that ended it.
+    std::optional<int> stop(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Waits for the client to end on its own; same result as stop().
+    std::optional<int> wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+private:
+    bool prepare(const ClientSetup& setup);
+    bool spawn(const ClientSetup& setup);
+    bool write_events(const void* data, std::size_t length);
+    bool send_key(PadButton button, std::int32_t value, bool with_release);
+    void read_output(int fd);
+
+    std::filesystem::path m_work_dir;
+    std::filesystem::path m_frame_file;
+    std::filesystem::path m_input_fifo;
+    std::string m_start_error;
+    pid_t m_pid = -1;
+    std::optional<int> m_exit_status;
+    int m_input_fd = -1;
+    std::thread m_reader;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_lines;
+    bool m_output_closed = false;
+};
+
+} // namespace morva::test
