@@ -1,6 +1,9 @@
 // Entry point of the handheld client: start-up in a fixed order, the frame loop,
 // and the way out. Only opening the framebuffer can stop start-up; everything
 // else degrades and the client runs on.
+#include "client/assets/assets_pak.h"
+#include "client/assets/config.h"
+#include "client/assets/image_loader.h"
 #include "client/render/framebuffer.h"
 #include "client/render/sprite.h"
 #include "client/shell/clock.h"
@@ -18,13 +21,6 @@ using namespace morva;
 
 namespace {
 
-// Start-up step 3: the asset store over "art.pak", "sfx.pak" and "music.pak".
-// Not connected yet: every asset is read as a loose file under the root.
-void init_asset_store_step(const std::string& asset_root)
-{
-    log_line("[client] asset store not connected: assets are loose files under " + asset_root);
-}
-
 // Start-up step 4: the icon atlas, the ground-zone textures and the projectile
 // sprites, each with the asset root. Not connected yet: drawers fall back to
 // their plain shapes.
@@ -33,12 +29,18 @@ void load_effect_art_step(const std::string& asset_root)
     log_line("[client] icons, zone textures and projectile sprites not connected: skipped (" + asset_root + ")");
 }
 
-// Start-up step 5: "{root}/title_screen.png" through the asset store. Not
-// connected yet, so it takes the missing-image path: a black 640x480 picture.
+// Start-up step 5: "{root}/title_screen.png"; without it the shell screens
+// have a black background.
 Sprite load_title_image_step(const std::string& asset_root)
 {
-    log_line("[client] title screen missing: image loader not connected (" + asset_root + "/title_screen.png)");
-    return blank_title_image();
+    auto image = load_image_asset(asset_root + "/title_screen.png");
+    if (!image) {
+        log_line("[client] title screen missing: " + image.error());
+        return blank_title_image();
+    }
+    log_line("[client] title screen " + std::to_string(image->width) + "\u00d7" + std::to_string(image->height) +
+             " loaded");
+    return sprite_from_rgba(image->width, image->height, image->rgba);
 }
 
 // Start-up step 6, the only fatal one: the panel, or the file MORVA_FB_DEV names
@@ -71,12 +73,6 @@ bool init_audio_step(const std::string& asset_root)
     return false;
 }
 
-// Start-up step 9: the client configuration. Not connected yet: the defaults.
-void load_config_step()
-{
-    log_line("[client] configuration not connected: defaults");
-}
-
 // Start-up step 10: the update check, the pre-flight ping of the configured
 // server and the shutdown-status poll, in that order, each on its own detached
 // thread writing its own record. Not connected yet: the records keep their
@@ -104,13 +100,13 @@ int main()
     // Start-up step 2.
     const std::string asset_root = choose_asset_root();
 
-    init_asset_store_step(asset_root);
+    init_asset_store(asset_root);
     load_effect_art_step(asset_root);
     const Sprite title_image = load_title_image_step(asset_root);
     Framebuffer framebuffer = open_framebuffer_step();
     [[maybe_unused]] int input_fd = open_input_device_step();
     const bool audio_available = init_audio_step(asset_root);
-    load_config_step();
+    [[maybe_unused]] ClientConfig config = load_config();
     ServiceRecords records;
     start_services_step(records);
 

@@ -92,12 +92,12 @@ concept WireRecord = requires(T& t, const T& c) {
 #define MORVA_ENUM(Type, ...)                                                                     \
     enum class Type : ::morva::u8 { __VA_ARGS__ };                                                \
     static_assert(::morva::record_detail::count_names(#__VA_ARGS__) <= 256);                      \
-    inline constexpr auto enum_names(Type)                                                        \
+    [[maybe_unused]] inline constexpr auto enum_names(Type)                                       \
     {                                                                                             \
         return ::morva::record_detail::split_names<::morva::record_detail::count_names(           \
             #__VA_ARGS__)>(#__VA_ARGS__);                                                         \
     }                                                                                             \
-    inline constexpr std::string_view enum_type_name(Type) { return #Type; }
+    [[maybe_unused]] inline constexpr std::string_view enum_type_name(Type) { return #Type; }
 
 template <class E>
 concept WireEnum = std::is_enum_v<E> && requires(E e) { enum_names(e); };

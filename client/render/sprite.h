@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace morva {
@@ -12,5 +13,12 @@ struct Sprite {
     // width * height * 4 bytes, row-major, top row first, each pixel B, G, R, A.
     std::vector<std::uint8_t> pixels;
 };
+
+// Each group of four bytes R, G, B, A becomes B, G, R, A; a trailing partial pixel is dropped.
+std::vector<std::uint8_t> convert_rgba_pixels(std::span<const std::uint8_t> rgba);
+
+// A sprite from decoded 8-bit R, G, B, A pixels; short pixel data is padded with zeros
+// so the sprite always holds width x height pixels.
+Sprite sprite_from_rgba(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba);
 
 } // namespace morva

@@ -69,7 +69,7 @@ TEST(ClientBinary, HarnessPlacesAssetsAndConfigInTheWorkingFolder)
     EXPECT_TRUE(std::filesystem::is_regular_file(client.work_dir() / "assets" / "sfx" / "manifest.json"));
     EXPECT_TRUE(std::filesystem::is_regular_file(client.work_dir() / "config.toml"));
     // With "assets" in the working folder the client reads from it.
-    EXPECT_TRUE(client.wait_for_line("loose files under assets"));
+    EXPECT_TRUE(client.wait_for_line("asset not found: assets/title_screen.png"));
     EXPECT_EQ(client.stop(), 0);
 
     test::ClientSetup escaping;

@@ -1,0 +1,96 @@
+// Mixing one 200-frame period with looping music, five effects and eight named
+// loops, against a plain copy of the same 400 bytes. The period's budget is
+// 25 ms; the mix should take well under 1% of it and allocate nothing.
+#include "client/audio/mixer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::size_t g_allocations = 0;
+
+} // namespace
+
+// The counting allocator below pairs malloc with free; GCC cannot see that
+// the pair is consistent once the operators are inlined.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size)
+{
+    ++g_allocations;
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace morva {
+namespace {
+
+constexpr std::size_t EFFECTS = 5;
+constexpr std::size_t NAMED_LOOPS = 8;
+
+Sound noise(std::size_t samples, std::uint32_t seed)
+{
+    std::vector<std::int16_t> values(samples);
+    for (auto& value : values) {
+        seed = seed * 1664525u + 1013904223u;
+        value = static_cast<std::int16_t>(seed >> 16);
+    }
+    return sound_from_samples(values);
+}
+
+void BM_MixPeriod(benchmark::State& state)
+{
+    MixerVoices voices;
+    voices.music = noise(8000 * 4, 1); // a four-second loop
+    Sound effect = noise(8000 * 2, 2);
+    // Five effects is one more than the mixer ever keeps: an upper bound.
+    voices.effects.reserve(EFFECTS);
+    for (std::uint32_t i = 0; i < NAMED_LOOPS; ++i)
+        voices.named.push_back({"loop" + std::to_string(i), noise(3000 + 500 * i, 10 + i), 0});
+    MixPeriod period {};
+
+    std::size_t allocations_before = g_allocations;
+    auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        // Finished effects are replaced by new references to the same buffer,
+        // which the reserved list takes without allocating.
+        while (voices.effects.size() < EFFECTS)
+            voices.effects.push_back({effect, 0});
+        mix_period(voices, period);
+        benchmark::DoNotOptimize(period.data());
+        benchmark::ClobberMemory();
+    }
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    double periods = static_cast<double>(state.iterations());
+    state.counters["allocs_per_period"] = static_cast<double>(g_allocations - allocations_before) / periods;
+    // Share of the 25 ms a period lasts, in percent.
+    state.counters["budget_pct"] = elapsed.count() / periods / 0.025 * 100.0;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MIX_PERIOD_BYTES);
+}
+BENCHMARK(BM_MixPeriod);
+
+void BM_CopyPeriod(benchmark::State& state)
+{
+    std::vector<std::uint8_t> source(MIX_PERIOD_BYTES, 0x5a);
+    MixPeriod period {};
+    for (auto _ : state) {
+        std::memcpy(period.data(), source.data(), MIX_PERIOD_BYTES);
+        benchmark::DoNotOptimize(period.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MIX_PERIOD_BYTES);
+}
+BENCHMARK(BM_CopyPeriod);
+
+} // namespace
+} // namespace morva

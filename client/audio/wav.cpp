@@ -1,0 +1,125 @@
+// The WAV reader: walks the RIFF chunks honouring each size and pad byte, then
+// picks the nearest earlier source frame for every 8000 Hz output sample.
+#include "client/audio/wav.h"
+
+#include "client/shell/log.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace morva {
+namespace {
+
+std::uint16_t read_u16(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+std::uint32_t read_u32(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8)
+        | (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+}
+
+std::int32_t read_sample(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return static_cast<std::int16_t>(read_u16(bytes, at));
+}
+
+bool has_tag(std::span<const std::uint8_t> bytes, std::size_t at, const char* tag)
+{
+    return std::memcmp(bytes.data() + at, tag, 4) == 0;
+}
+
+struct WavFormat {
+    std::uint16_t channels = 0;
+    std::uint32_t rate = 0;
+    std::uint16_t bits = 0;
+
+    bool usable() const { return channels != 0 && rate != 0 && bits != 0; }
+};
+
+} // namespace
+
+std::optional<Sound> decode_wav(std::span<const std::uint8_t> bytes, const std::string& path)
+{
+    const std::size_t size = bytes.size();
+    if (size < 44 || !has_tag(bytes, 0, "RIFF") || !has_tag(bytes, 8, "WAVE"))
+        return std::nullopt;
+
+    WavFormat format;
+    std::size_t data_start = 0;
+    std::size_t data_size = 0;
+    // Positions are 64-bit so that a huge chunk size cannot wrap them on the
+    // handheld's 32-bit build.
+    std::uint64_t position = 12;
+    for (;;) {
+        if (position > size || size - position < 8)
+            return std::nullopt;
+        const auto chunk = static_cast<std::size_t>(position);
+        const std::uint32_t chunk_size = read_u32(bytes, chunk + 4);
+        const std::size_t body = chunk + 8;
+        if (has_tag(bytes, chunk, "fmt ") && chunk_size >= 16) {
+            if (size - body < 16)
+                return std::nullopt; // a format chunk cut off by the end of the file
+            format.channels = read_u16(bytes, body + 2);
+            format.rate = read_u32(bytes, body + 4);
+            format.bits = read_u16(bytes, body + 14);
+        } else if (has_tag(bytes, chunk, "data") && format.usable()) {
+            data_start = body;
+            // A size claiming more than the file holds is cut at the file's end;
+            // chunks after the data (LIST and the like) are never played.
+            data_size = std::min<std::size_t>(chunk_size, size - body);
+            break;
+        }
+        // Chunk bodies are padded to an even length.
+        position = std::uint64_t(body) + chunk_size + (chunk_size & 1u);
+    }
+
+    if (format.bits != 16) {
+        log_line("[audio] " + path + ": need 16-bit WAV (got " + std::to_string(format.bits) + "-bit)");
+        return std::nullopt;
+    }
+    if (format.rate < MIN_WAV_SAMPLE_RATE) {
+        log_line("[audio] " + path + ": sample rate " + std::to_string(format.rate) + "Hz too low");
+        return std::nullopt;
+    }
+    log_line("[audio] loading " + path + " (" + std::to_string(format.rate) + "Hz " + std::to_string(format.channels)
+        + "ch) → " + std::to_string(OUTPUT_SAMPLE_RATE) + "Hz mono …");
+
+    const std::size_t frame_bytes = 2 * static_cast<std::size_t>(format.channels);
+    const std::uint64_t frames = data_size / frame_bytes;
+    const std::uint64_t out = frames * OUTPUT_SAMPLE_RATE / format.rate;
+    if (2 * out > MAX_DECODED_SOUND_BYTES) {
+        log_line("[audio] " + path + ": too long to keep (" + std::to_string(2 * out / 1024) + "KB)");
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> samples(static_cast<std::size_t>(2 * out));
+    const auto data = bytes.subspan(data_start, data_size);
+    for (std::uint64_t i = 0; i < out; ++i) {
+        const std::uint64_t source = std::min<std::uint64_t>(i * format.rate / OUTPUT_SAMPLE_RATE, frames - 1);
+        const std::size_t at = static_cast<std::size_t>(source) * frame_bytes;
+        std::int32_t value = read_sample(data, at);
+        // With two or more channels the first two are averaged, rounding
+        // towards minus infinity; further channels are not heard.
+        if (format.channels >= 2)
+            value = (value + read_sample(data, at + 2)) >> 1;
+        auto word = static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
+        samples[2 * i] = static_cast<std::uint8_t>(word & 0xff);
+        samples[2 * i + 1] = static_cast<std::uint8_t>(word >> 8);
+    }
+    log_line("[audio] ready: " + std::to_string(samples.size() / 1024) + "KB");
+    return Sound(std::move(samples));
+}
+
+std::optional<Sound> load_wav(const std::string& path, const AssetBytesReader& read)
+{
+    auto bytes = read(path);
+    if (!bytes) {
+        log_line("[audio] cannot read " + path);
+        return std::nullopt;
+    }
+    return decode_wav(*bytes, path);
+}
+
+} // namespace morva

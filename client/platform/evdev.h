@@ -1,0 +1,33 @@
+// The evdev input device: opening it without blocking and reading whole event records.
+#pragma once
+
+#include "client/platform/unique_fd.h"
+#include "model/expected.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace morva {
+
+inline constexpr std::uint16_t EVDEV_TYPE_KEY = 1;
+
+// The fields of one input_event record that the client uses; the time stamp is dropped.
+struct EvdevRecord {
+    std::uint16_t type = 0;
+    std::uint16_t code = 0;
+    std::int32_t value = 0;
+};
+
+// Opens the device read-only and non-blocking. The error is the errno value.
+Expected<UniqueFd, int> open_evdev_device(const std::string& path);
+
+// Reads exactly one record of this platform's input_event size (16 bytes on a
+// 32-bit build, 24 on a 64-bit one). Anything but a whole record (no data yet,
+// an error, end of file, a short read) gives none.
+std::optional<EvdevRecord> read_evdev_record(int fd);
+
+// The size of one record as the kernel writes it on this platform.
+std::size_t evdev_record_size();
+
+} // namespace morva
