@@ -10,9 +10,14 @@ set(CMAKE_CXX_COMPILER ${MORVA_CROSS_TRIPLE}-g++)
 # /usr/lib/arm-linux-gnueabihf; this makes find_package look there.
 set(CMAKE_LIBRARY_ARCHITECTURE ${MORVA_CROSS_TRIPLE})
 
-# GCC notes on ARM that the passing of some std:: types changed in GCC 7.1;
-# every object in this binary comes from one compiler, so the note is noise.
-set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
+# Two warnings that only this compiler gives, about code that is right:
+# - GCC notes on ARM that the passing of some std:: types changed in GCC 7.1;
+#   every object in this binary comes from one compiler, so the note is noise.
+# - GCC 12's -Wrestrict misreads std::string's own inlined copies on 32-bit
+#   targets ("literal" + std::to_string(n) warns of a 2 GiB overlap). The host
+#   builds (GCC and clang) keep the warning for real overlapping copies.
+# (These apply when a build folder is first configured.)
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi -Wno-restrict")
 
 # No -march or -mfpu here: Debian's armhf baseline (ARMv7-A, VFPv3-D16,
 # Thumb-2, hard-float calls) is what every ARMv7 hard-float device runs, and the
