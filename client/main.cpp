@@ -4,6 +4,9 @@
 #include "client/assets/assets_pak.h"
 #include "client/assets/config.h"
 #include "client/assets/image_loader.h"
+#include "client/audio/audio_system.h"
+#include "client/frontend/update_check.h"
+#include "client/input/input_device.h"
 #include "client/render/framebuffer.h"
 #include "client/render/sprite.h"
 #include "client/shell/clock.h"
@@ -57,36 +60,17 @@ Framebuffer open_framebuffer_step()
     return std::move(*framebuffer);
 }
 
-// Start-up step 7: the evdev buttons (MORVA_INPUT_DEV, else "/dev/input/event0").
-// Not connected yet: input is off (-1) and the splash would show CONTROLLER NOT FOUND.
-int open_input_device_step()
-{
-    log_line("[client] input device not connected: input off");
-    return -1;
-}
-
-// Start-up step 8: libasound, the mixer thread and the sound cues. Not connected
-// yet: audio is off and every cue is silent.
-bool init_audio_step(const std::string& asset_root)
-{
-    log_line("[client] audio not connected: audio off (" + asset_root + ")");
-    return false;
-}
-
 // Start-up step 10: the update check, the pre-flight ping of the configured
 // server and the shutdown-status poll, in that order, each on its own detached
-// thread writing its own record. Not connected yet: the records keep their
-// initial "not yet answered" values.
-void start_services_step(ServiceRecords&)
+// thread writing its own record.
+void start_services_step(ServiceRecords& records)
 {
-    log_line("[client] update check, pre-flight ping and status poll not connected: not started");
-}
-
-// Stopping step 2: the mixer leaves its loop and closes the sound device.
-void shutdown_audio_step(bool audio_available)
-{
-    if (audio_available)
-        log_line("[client] audio shutdown not connected");
+    if (!spawn_update_check_thread(records.update_check, records.update_phase))
+        panic("failed to spawn thread");
+    // The pre-flight ping of the configured server is not connected yet: its
+    // record stays Pending until the splash's 15 s limit.
+    if (!spawn_status_poll_thread(records.shutdown_status))
+        panic("failed to spawn thread");
 }
 
 } // namespace
@@ -104,19 +88,21 @@ int main()
     load_effect_art_step(asset_root);
     const Sprite title_image = load_title_image_step(asset_root);
     Framebuffer framebuffer = open_framebuffer_step();
-    [[maybe_unused]] int input_fd = open_input_device_step();
-    const bool audio_available = init_audio_step(asset_root);
+    UniqueFd input_device = open_input_device();
+    init_audio(asset_root);
+    const bool audio_available = audio_is_on();
     [[maybe_unused]] ClientConfig config = load_config();
     ServiceRecords records;
     start_services_step(records);
 
     // Start-up step 11: the splash, a fresh frames-per-second window, and the loop.
     MonotonicClock clock;
-    LoopContext context{framebuffer, clock, title_image, records, stop_requested};
+    LoopContext context{framebuffer, clock, title_image, records, stop_requested, input_device.get(),
+                        audio_available};
     LoopState loop_state = start_loop_state(clock);
     ExitRequest exit_request = run_main_loop(context, loop_state);
 
-    shutdown_audio_step(audio_available);
+    shutdown_audio();
     if (exit_request == ExitRequest::Reexecute)
         reexecute_self();
     return 0;

@@ -31,6 +31,13 @@ I saturating_floor(F value)
     return saturating_cast<I>(std::floor(value));
 }
 
+// The integer part of ceil(value), saturated like saturating_cast.
+template <std::integral I, std::floating_point F>
+I saturating_ceil(F value)
+{
+    return saturating_cast<I>(std::ceil(value));
+}
+
 // Rounds half away from zero, saturated like saturating_cast.
 template <std::integral I, std::floating_point F>
 I saturating_round(F value)

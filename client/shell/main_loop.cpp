@@ -1,6 +1,7 @@
 // The visible frame loop: input, screen, tail, present, pacing.
 #include "client/shell/main_loop.h"
 
+#include "client/input/input_device.h"
 #include "client/shell/log.h"
 
 #include <algorithm>
@@ -48,8 +49,8 @@ TurnOutcome run_loop_turn(LoopContext& context, LoopState& state)
     Nanoseconds elapsed = now - state.frame_start;
     state.frame_start = now;
 
-    // Input: the button reader and the gesture tracker plug in here; until they
-    // do, every frame has empty input lists.
+    state.raw_input = poll_input_events(context.input_fd);
+    state.gestures = derive_gestures(state.button_tracks, state.raw_input, context.clock);
 
     // Screen: dispatch on the current screen, which owns its own state. The
     // splash stands in for all of them until the screen machine is connected.

@@ -1,6 +1,7 @@
 // The frame loop: one turn per displayed frame at 30 frames per second.
 #pragma once
 
+#include "client/input/gestures.h"
 #include "client/render/framebuffer.h"
 #include "client/render/sprite.h"
 #include "client/shell/clock.h"
@@ -20,6 +21,9 @@ struct LoopContext {
     ServiceRecords& records;
     // Set from a signal handler (SIGINT, SIGTERM) to leave the loop cleanly.
     const std::atomic<bool>& stop_requested;
+    // The button device; -1 when there is no controller.
+    int input_fd = -1;
+    bool audio_available = false;
 };
 
 // What the loop keeps between turns.
@@ -30,6 +34,10 @@ struct LoopState {
     float screenshot_flash = 0.0f;
     // Seconds until the BUG REPORT form may open again after a submit.
     float bug_report_cooldown = 0.0f;
+    ButtonTracks button_tracks;
+    // This frame's key events and the gestures derived from them.
+    std::vector<RawInput> raw_input;
+    std::vector<Gesture> gestures;
 };
 
 enum class TurnOutcome { Continue, Stop };

@@ -28,5 +28,37 @@ TEST(Numeric, SaturatingCastHandlesNanInfinityAndRange)
     EXPECT_EQ(saturating_round<std::int32_t>(-2.5f), -3);
 }
 
+TEST(Numeric, ValuesJustInsideTheRangeConvert)
+{
+    EXPECT_EQ(saturating_cast<std::int32_t>(2147483520.0f), 2147483520);
+    EXPECT_EQ(saturating_cast<std::int32_t>(2147483648.0f), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(saturating_cast<std::int32_t>(-2147483648.0f), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(saturating_cast<std::int32_t>(2147483647.0), 2147483647);
+    EXPECT_EQ(saturating_cast<std::int32_t>(2147483646.5), 2147483646);
+    EXPECT_EQ(saturating_cast<std::uint64_t>(1.0e30), std::numeric_limits<std::uint64_t>::max());
+}
+
+TEST(Numeric, RoundingModes)
+{
+    struct Case {
+        float value;
+        std::int32_t truncated, floored, ceiled, rounded;
+    };
+    const Case cases[] = {
+        {2.5f, 2, 2, 3, 3},   {-2.5f, -2, -3, -2, -3}, {2.4f, 2, 2, 3, 2},     {-0.5f, 0, -1, 0, -1},
+        {0.0f, 0, 0, 0, 0},   {-7.0f, -7, -7, -7, -7}, {1.0e10f, 2147483647, 2147483647, 2147483647, 2147483647},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(saturating_cast<std::int32_t>(c.value), c.truncated) << c.value;
+        EXPECT_EQ(saturating_floor<std::int32_t>(c.value), c.floored) << c.value;
+        EXPECT_EQ(saturating_ceil<std::int32_t>(c.value), c.ceiled) << c.value;
+        EXPECT_EQ(saturating_round<std::int32_t>(c.value), c.rounded) << c.value;
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(saturating_floor<std::int32_t>(nan), 0);
+    EXPECT_EQ(saturating_ceil<std::int32_t>(nan), 0);
+    EXPECT_EQ(saturating_round<std::int32_t>(nan), 0);
+}
+
 } // namespace
 } // namespace morva

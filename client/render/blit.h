@@ -1,0 +1,52 @@
+// Scaled image blits with alpha, the tinted silhouette blit and the doubled world view.
+//
+// Every source image is given as its pixel bytes (B, G, R, A per pixel, rows with
+// no gap between them), its stride in pixels and a source rectangle sx, sy, sw, sh.
+// The source is only borrowed for the call. Destination positions may lie off the
+// surface; everything is clipped to the 640×480 back buffer, and no call allocates.
+#pragma once
+
+#include "client/render/framebuffer.h"
+
+#include <cstdint>
+#include <span>
+
+namespace morva {
+
+// Nearest-neighbour scale of the source rectangle onto dw×dh at (dx, dy). Source
+// alpha 0 leaves the destination, 255 copies the four bytes, anything else blends
+// and makes the destination opaque. When the source bytes are too short for the
+// pixels this call would read, it draws nothing at all.
+void blit_scaled(Framebuffer& framebuffer, std::span<const std::uint8_t> source, std::uint32_t stride,
+                 std::uint32_t sx, std::uint32_t sy, std::uint32_t sw, std::uint32_t sh, std::int32_t dx,
+                 std::int32_t dy, std::uint32_t dw, std::uint32_t dh);
+
+// As blit_scaled with every source alpha scaled by the opacity; source pixels past
+// the end of the bytes are skipped one by one.
+void blit_scaled_alpha(Framebuffer& framebuffer, std::span<const std::uint8_t> source, std::uint32_t stride,
+                       std::uint32_t sx, std::uint32_t sy, std::uint32_t sw, std::uint32_t sh, std::int32_t dx,
+                       std::int32_t dy, std::uint32_t dw, std::uint32_t dh, std::uint8_t opacity);
+
+// As blit_scaled_alpha with a further per-pixel weight: `mask` holds dw·dh bytes in
+// destination space, row-major. A mask shorter than that draws nothing.
+void blit_scaled_masked(Framebuffer& framebuffer, std::span<const std::uint8_t> source, std::uint32_t stride,
+                        std::uint32_t sx, std::uint32_t sy, std::uint32_t sw, std::uint32_t sh, std::int32_t dx,
+                        std::int32_t dy, std::uint32_t dw, std::uint32_t dh, std::uint8_t opacity,
+                        std::span<const std::uint8_t> mask);
+
+// Paints the colour wherever the scaled source is not fully transparent (a
+// silhouette): opaque when the colour's alpha is 255, blended by it otherwise.
+// A colour with alpha 0 draws nothing.
+void blit_tinted(Framebuffer& framebuffer, std::span<const std::uint8_t> source, std::uint32_t stride,
+                 std::uint32_t sx, std::uint32_t sy, std::uint32_t sw, std::uint32_t sh, std::int32_t dx,
+                 std::int32_t dy, std::uint32_t dw, std::uint32_t dh, Colour colour);
+
+// Draws the world at twice its size: source pixel (sx + k, sy + i) becomes the 2×2
+// block at (2k − shift_x, 2i − shift_y), copied as whole words. The world view
+// passes a 321×241 window with shifts of 0 or 1. A source that does not cover the
+// whole window draws nothing.
+void upscale_world_view(Framebuffer& framebuffer, std::span<const std::uint8_t> source, std::uint32_t stride,
+                        std::uint32_t sx, std::uint32_t sy, std::uint32_t width, std::uint32_t height,
+                        std::int32_t shift_x, std::int32_t shift_y);
+
+} // namespace morva

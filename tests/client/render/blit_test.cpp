@@ -1,0 +1,411 @@
+// Scaled blits and the doubled world view: exact cases, and random cases against a
+// slow pixel-by-pixel reference that follows the rules literally.
+#include "client/render/blit.h"
+#include "tests/client/render/render_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <random>
+
+namespace morva::test {
+namespace {
+
+enum class Kind { Scaled, Alpha, Masked, Tinted };
+
+struct BlitCase {
+    std::vector<std::uint8_t> source;
+    std::uint32_t stride = 0;
+    std::uint32_t sx = 0, sy = 0, sw = 0, sh = 0;
+    std::int32_t dx = 0, dy = 0;
+    std::uint32_t dw = 0, dh = 0;
+    std::uint8_t opacity = 255;
+    std::vector<std::uint8_t> mask;
+    Colour colour = 0;
+};
+
+std::uint32_t source_word(const BlitCase& c, std::uint64_t index)
+{
+    std::uint32_t word;
+    std::memcpy(&word, c.source.data() + index * 4, 4);
+    return word;
+}
+
+// The rules written out one destination pixel at a time, over the whole
+// unclipped destination rectangle.
+void reference_blit(Framebuffer& framebuffer, Kind kind, const BlitCase& c)
+{
+    if (c.dw == 0 || c.dh == 0) {
+        return;
+    }
+    const std::uint64_t pixel_count = c.source.size() / 4;
+    if (kind == Kind::Scaled) {
+        const std::int64_t m = std::max<std::int64_t>(0, -std::int64_t{c.dx});
+        const std::int64_t e = std::min<std::int64_t>(c.dw, 640 - std::int64_t{c.dx});
+        if (m >= e) {
+            return;
+        }
+        const std::uint64_t last_row = c.sy + std::uint64_t{c.dh - 1} * c.sh / c.dh;
+        const std::uint64_t last_column = c.sx + static_cast<std::uint64_t>(e - 1) * c.sw / c.dw;
+        if ((c.stride * last_row + last_column + 1) * 4 > c.source.size()) {
+            return;
+        }
+    }
+    if (kind == Kind::Masked && c.mask.size() < std::uint64_t{c.dw} * c.dh) {
+        return;
+    }
+    if (kind == Kind::Tinted && (c.colour >> 24) == 0) {
+        return;
+    }
+    for (std::uint64_t i = 0; i < c.dh; ++i) {
+        const std::int64_t y = c.dy + static_cast<std::int64_t>(i);
+        if (y < 0 || y >= 480) {
+            continue;
+        }
+        const std::uint64_t v = c.sy + i * c.sh / c.dh;
+        for (std::uint64_t j = 0; j < c.dw; ++j) {
+            const std::int64_t x = c.dx + static_cast<std::int64_t>(j);
+            if (x < 0 || x >= 640) {
+                continue;
+            }
+            const std::uint64_t u = c.sx + j * c.sw / c.dw;
+            const std::uint64_t index = c.stride * v + u;
+            if (index >= pixel_count) {
+                continue; // only reachable for the per-pixel members
+            }
+            const std::uint32_t s = source_word(c, index);
+            const std::uint32_t a = s >> 24;
+            const std::uint32_t d = pixel(framebuffer, x, y);
+            switch (kind) {
+            case Kind::Scaled:
+                if (a == 255) {
+                    set_pixel(framebuffer, x, y, s);
+                } else if (a != 0) {
+                    set_pixel(framebuffer, x, y, reference_blend_word(d, s, a, 255));
+                }
+                break;
+            case Kind::Alpha: {
+                const std::uint32_t effective = a * c.opacity / 255;
+                if (effective != 0) {
+                    set_pixel(framebuffer, x, y, reference_blend_word(d, s, effective, 255));
+                }
+                break;
+            }
+            case Kind::Masked: {
+                const std::uint32_t product = (a * c.opacity / 255) * c.mask[i * c.dw + j];
+                if (product >= 255) {
+                    set_pixel(framebuffer, x, y, reference_blend_word(d, s, product / 255, 255));
+                }
+                break;
+            }
+            case Kind::Tinted:
+                if (a != 0) {
+                    const std::uint32_t tint_alpha = c.colour >> 24;
+                    set_pixel(framebuffer, x, y,
+                              tint_alpha == 255 ? (c.colour | 0xFF000000u)
+                                                : reference_blend_word(d, c.colour, tint_alpha, 255));
+                }
+                break;
+            }
+        }
+    }
+}
+
+void run_blit(Framebuffer& framebuffer, Kind kind, const BlitCase& c)
+{
+    switch (kind) {
+    case Kind::Scaled:
+        blit_scaled(framebuffer, c.source, c.stride, c.sx, c.sy, c.sw, c.sh, c.dx, c.dy, c.dw, c.dh);
+        break;
+    case Kind::Alpha:
+        blit_scaled_alpha(framebuffer, c.source, c.stride, c.sx, c.sy, c.sw, c.sh, c.dx, c.dy, c.dw, c.dh,
+                          c.opacity);
+        break;
+    case Kind::Masked:
+        blit_scaled_masked(framebuffer, c.source, c.stride, c.sx, c.sy, c.sw, c.sh, c.dx, c.dy, c.dw, c.dh,
+                           c.opacity, c.mask);
+        break;
+    case Kind::Tinted:
+        blit_tinted(framebuffer, c.source, c.stride, c.sx, c.sy, c.sw, c.sh, c.dx, c.dy, c.dw, c.dh, c.colour);
+        break;
+    }
+}
+
+BlitCase random_case(std::mt19937& random)
+{
+    auto pick = [&random](std::int64_t low, std::int64_t high) {
+        return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+    };
+    BlitCase c;
+    const auto width = static_cast<std::uint32_t>(pick(1, 24));
+    const auto height = static_cast<std::uint32_t>(pick(1, 24));
+    c.stride = width + static_cast<std::uint32_t>(pick(0, 3));
+    c.source = random_image(random, std::size_t{c.stride} * height);
+    // Now and then the bytes stop short of the last rows, and not on a pixel boundary.
+    if (pick(0, 3) == 0) {
+        c.source.resize(static_cast<std::size_t>(pick(0, static_cast<std::int64_t>(c.source.size()))));
+    }
+    c.sx = static_cast<std::uint32_t>(pick(0, width));
+    c.sy = static_cast<std::uint32_t>(pick(0, height));
+    c.sw = static_cast<std::uint32_t>(pick(0, width + 4));
+    c.sh = static_cast<std::uint32_t>(pick(0, height + 4));
+    c.dx = static_cast<std::int32_t>(pick(-70, 680));
+    c.dy = static_cast<std::int32_t>(pick(-70, 520));
+    c.dw = static_cast<std::uint32_t>(pick(0, 90));
+    c.dh = static_cast<std::uint32_t>(pick(0, 90));
+    const std::int64_t opacity_kind = pick(0, 3);
+    c.opacity = static_cast<std::uint8_t>(opacity_kind == 0 ? 255 : opacity_kind == 1 ? 0 : pick(0, 255));
+    c.mask.resize(std::size_t{c.dw} * c.dh);
+    for (auto& weight : c.mask) {
+        const std::int64_t weight_kind = pick(0, 3);
+        weight = static_cast<std::uint8_t>(weight_kind == 0 ? 255 : weight_kind == 1 ? 0 : pick(0, 255));
+    }
+    if (pick(0, 5) == 0 && !c.mask.empty()) {
+        c.mask.pop_back();
+    }
+    const std::int64_t tint_kind = pick(0, 3);
+    c.colour = static_cast<Colour>(random()) & 0x00FFFFFFu;
+    c.colour |= static_cast<Colour>(tint_kind == 0 ? 255 : tint_kind == 1 ? 0 : pick(0, 255)) << 24;
+    return c;
+}
+
+// Whether every pixel outside the rectangle (x, y, w, h) still holds its old bytes.
+bool unchanged_outside(const std::vector<std::uint8_t>& before, const Framebuffer& after, std::int64_t x,
+                       std::int64_t y, std::int64_t w, std::int64_t h)
+{
+    const std::int64_t x0 = std::clamp<std::int64_t>(x, 0, 640);
+    const std::int64_t x1 = std::clamp<std::int64_t>(x + w, 0, 640);
+    for (std::int64_t row = 0; row < 480; ++row) {
+        const std::uint8_t* old_row = before.data() + row * 2560;
+        const std::uint8_t* new_row = after.back.data() + row * 2560;
+        if (row < y || row >= y + h) {
+            if (std::memcmp(old_row, new_row, 2560) != 0) {
+                return false;
+            }
+            continue;
+        }
+        if (std::memcmp(old_row, new_row, static_cast<std::size_t>(x0) * 4) != 0 ||
+            std::memcmp(old_row + x1 * 4, new_row + x1 * 4, static_cast<std::size_t>(640 - x1) * 4) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class RandomBlits : public testing::TestWithParam<Kind> {};
+
+TEST_P(RandomBlits, MatchTheReferenceAndTouchNothingOutsideTheDestination)
+{
+    std::mt19937 random(1234 + static_cast<int>(GetParam()));
+    Framebuffer framebuffer;
+    fill_noise(framebuffer, random);
+    Framebuffer expected;
+    expected.back = framebuffer.back;
+    int rounds_that_drew = 0;
+    for (int round = 0; round < 400; ++round) {
+        const BlitCase c = random_case(random);
+        const std::vector<std::uint8_t> before = framebuffer.back;
+        reference_blit(expected, GetParam(), c);
+        run_blit(framebuffer, GetParam(), c);
+        ASSERT_EQ(first_difference(expected, framebuffer), "")
+            << "round " << round << " source " << c.source.size() << " bytes, stride " << c.stride << " src (" << c.sx
+            << "," << c.sy << " " << c.sw << "x" << c.sh << ") dst (" << c.dx << "," << c.dy << " " << c.dw << "x"
+            << c.dh << ") opacity " << int(c.opacity);
+        // Independently of the reference: pixels outside the destination rectangle keep their bytes.
+        ASSERT_TRUE(unchanged_outside(before, framebuffer, c.dx, c.dy, c.dw, c.dh)) << "round " << round;
+        rounds_that_drew += before != framebuffer.back ? 1 : 0;
+    }
+    // The cases must exercise drawing, not only the ways of drawing nothing.
+    EXPECT_GT(rounds_that_drew, 100);
+}
+
+std::string kind_name(const testing::TestParamInfo<Kind>& info)
+{
+    static const char* const NAMES[] = {"Scaled", "Alpha", "Masked", "Tinted"};
+    return NAMES[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Blits, RandomBlits, testing::Values(Kind::Scaled, Kind::Alpha, Kind::Masked, Kind::Tinted),
+                         kind_name);
+
+// A 16×16 source whose pixel (u, v) is opaque with blue u, green v.
+std::vector<std::uint8_t> coordinate_image()
+{
+    std::vector<std::uint8_t> image(16 * 16 * 4);
+    for (std::uint32_t v = 0; v < 16; ++v) {
+        for (std::uint32_t u = 0; u < 16; ++u) {
+            const std::uint32_t word = 0xFF000000u | (v << 8) | u;
+            std::memcpy(image.data() + (v * 16 + u) * 4, &word, 4);
+        }
+    }
+    return image;
+}
+
+TEST(BlitScaled, DoublingRepeatsEachPixelTwoByTwo)
+{
+    Framebuffer framebuffer;
+    blit_scaled(framebuffer, coordinate_image(), 16, 0, 0, 16, 16, 100, 50, 32, 32);
+    for (std::uint32_t y = 0; y < 32; ++y) {
+        for (std::uint32_t x = 0; x < 32; ++x) {
+            ASSERT_EQ(pixel(framebuffer, 100 + x, 50 + y), 0xFF000000u | ((y / 2) << 8) | (x / 2));
+        }
+    }
+    EXPECT_EQ(pixel(framebuffer, 132, 50), 0u);
+    EXPECT_EQ(pixel(framebuffer, 100, 82), 0u);
+}
+
+TEST(BlitScaled, HalvingTakesEverySecondPixelFromTheFirst)
+{
+    Framebuffer framebuffer;
+    blit_scaled(framebuffer, coordinate_image(), 16, 0, 0, 16, 16, 0, 0, 8, 8);
+    for (std::uint32_t y = 0; y < 8; ++y) {
+        for (std::uint32_t x = 0; x < 8; ++x) {
+            ASSERT_EQ(pixel(framebuffer, x, y), 0xFF000000u | ((2 * y) << 8) | (2 * x));
+        }
+    }
+}
+
+TEST(BlitScaled, HalfAlphaOverWhiteBlendsAndMakesOpaque)
+{
+    Framebuffer framebuffer;
+    clear(framebuffer, 0x00FFFFFF);
+    const std::uint8_t source[] = {10, 100, 200, 128};
+    blit_scaled(framebuffer, source, 1, 0, 0, 1, 1, 3, 3, 1, 1);
+    const std::uint32_t blue = (255 * 127 + 10 * 128) / 255;
+    const std::uint32_t green = (255 * 127 + 100 * 128) / 255;
+    const std::uint32_t red = (255 * 127 + 200 * 128) / 255;
+    EXPECT_EQ(pixel(framebuffer, 3, 3), 0xFF000000u | (red << 16) | (green << 8) | blue);
+    EXPECT_EQ(pixel(framebuffer, 4, 3), 0x00FFFFFFu);
+}
+
+TEST(BlitScaled, ShortSourceDrawsNothingWhileTheAlphaBlitDrawsWhatItCanRead)
+{
+    std::vector<std::uint8_t> image = coordinate_image();
+    image.resize(image.size() - 4); // the last pixel is missing
+    Framebuffer framebuffer;
+    blit_scaled(framebuffer, image, 16, 0, 0, 16, 16, 0, 0, 16, 16);
+    EXPECT_EQ(count_differences(framebuffer, Framebuffer{}), 0u);
+
+    blit_scaled_alpha(framebuffer, image, 16, 0, 0, 16, 16, 0, 0, 16, 16, 255);
+    EXPECT_EQ(count_differences(framebuffer, Framebuffer{}), 255u);
+    EXPECT_EQ(pixel(framebuffer, 14, 15), 0xFF000F0Eu);
+    EXPECT_EQ(pixel(framebuffer, 15, 15), 0u);
+
+    // Clipped so that the missing pixel is not needed: the plain blit draws.
+    Framebuffer clipped;
+    blit_scaled(clipped, image, 16, 0, 0, 16, 16, 625, 0, 16, 16);
+    EXPECT_EQ(pixel(clipped, 639, 15), 0xFF000F0Eu);
+}
+
+TEST(BlitTinted, TransparentTintDrawsNothingAndOpaqueRedPaintsTheSilhouette)
+{
+    std::vector<std::uint8_t> image = {1, 2, 3, 0, 1, 2, 3, 1, 1, 2, 3, 255};
+    Framebuffer framebuffer;
+    clear(framebuffer, 0x11223344);
+    blit_tinted(framebuffer, image, 3, 0, 0, 3, 1, 0, 0, 3, 1, 0x00FFFFFF);
+    EXPECT_EQ(pixel(framebuffer, 0, 0), 0x11223344u);
+    EXPECT_EQ(pixel(framebuffer, 1, 0), 0x11223344u);
+    blit_tinted(framebuffer, image, 3, 0, 0, 3, 1, 0, 0, 3, 1, 0xFFFF0000);
+    EXPECT_EQ(pixel(framebuffer, 0, 0), 0x11223344u);
+    EXPECT_EQ(pixel(framebuffer, 1, 0), 0xFFFF0000u);
+    EXPECT_EQ(pixel(framebuffer, 2, 0), 0xFFFF0000u);
+}
+
+TEST(BlitScaledMasked, MaskWeightsTheAlpha)
+{
+    // One opaque pixel stretched to 4×1 under the mask 255, 128, 1, 0.
+    const std::uint8_t source[] = {200, 200, 200, 255};
+    const std::uint8_t mask[] = {255, 128, 1, 0};
+    Framebuffer framebuffer;
+    blit_scaled_masked(framebuffer, source, 1, 0, 0, 1, 1, 0, 0, 4, 1, 255, mask);
+    EXPECT_EQ(pixel(framebuffer, 0, 0), 0xFFC8C8C8u);
+    const std::uint32_t half = 200 * 128 / 255;
+    EXPECT_EQ(pixel(framebuffer, 1, 0), 0xFF000000u | (half << 16) | (half << 8) | half);
+    EXPECT_EQ(pixel(framebuffer, 2, 0), 0xFF000000u | 0);
+    EXPECT_EQ(pixel(framebuffer, 3, 0), 0u);
+    // A mask one byte short is refused whole.
+    Framebuffer untouched;
+    blit_scaled_masked(untouched, source, 1, 0, 0, 1, 1, 0, 0, 4, 1, 255, std::span(mask, 3));
+    EXPECT_EQ(count_differences(untouched, Framebuffer{}), 0u);
+}
+
+// A source of w×h whose pixel (u, v) holds the word 0x01000000 + v·w + u, so each
+// destination pixel tells which source pixel it shows.
+std::vector<std::uint8_t> numbered_image(std::uint32_t w, std::uint32_t h)
+{
+    std::vector<std::uint8_t> image(std::size_t{w} * h * 4);
+    for (std::uint32_t index = 0; index < w * h; ++index) {
+        const std::uint32_t word = 0x01000000u + index;
+        std::memcpy(image.data() + std::size_t{index} * 4, &word, 4);
+    }
+    return image;
+}
+
+struct UpscaleCase {
+    std::uint32_t sx, sy;
+    std::int32_t shift_x, shift_y;
+};
+
+TEST(UpscaleWorldView, EveryScreenPixelShowsItsHalvedSourcePixel)
+{
+    const std::uint32_t width = 400;
+    const std::uint32_t height = 300;
+    const std::vector<std::uint8_t> image = numbered_image(width, height);
+    const UpscaleCase cases[] = {{0, 0, 0, 0}, {5, 7, 1, 0}, {79, 59, 0, 1}, {33, 11, 1, 1}};
+    for (const UpscaleCase& c : cases) {
+        Framebuffer framebuffer;
+        upscale_world_view(framebuffer, image, width, c.sx, c.sy, 321, 241, c.shift_x, c.shift_y);
+        for (std::uint32_t y = 0; y < 480; ++y) {
+            for (std::uint32_t x = 0; x < 640; ++x) {
+                const std::uint32_t k = (x + c.shift_x) / 2;
+                const std::uint32_t i = (y + c.shift_y) / 2;
+                ASSERT_EQ(pixel(framebuffer, x, y), 0x01000000u + (c.sy + i) * width + c.sx + k)
+                    << x << "," << y << " shift " << c.shift_x << "," << c.shift_y;
+            }
+        }
+    }
+}
+
+TEST(UpscaleWorldView, SmallWindowsAndNegativeShiftsClip)
+{
+    const std::vector<std::uint8_t> image = numbered_image(4, 4);
+    Framebuffer framebuffer;
+    upscale_world_view(framebuffer, image, 4, 1, 1, 2, 2, -3, -5);
+    Framebuffer expected;
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            for (std::uint32_t block = 0; block < 4; ++block) {
+                set_pixel(expected, 2 * k + 3 + block % 2, 2 * i + 5 + block / 2, 0x01000000u + (1 + i) * 4 + 1 + k);
+            }
+        }
+    }
+    EXPECT_EQ(first_difference(expected, framebuffer), "");
+}
+
+TEST(UpscaleWorldView, ASourceThatDoesNotCoverTheWindowDrawsNothing)
+{
+    std::vector<std::uint8_t> image = numbered_image(321, 241);
+    image.pop_back();
+    Framebuffer framebuffer;
+    upscale_world_view(framebuffer, image, 321, 0, 0, 321, 241, 0, 0);
+    EXPECT_EQ(count_differences(framebuffer, Framebuffer{}), 0u);
+    // A window that starts past the source's right edge on the last row.
+    upscale_world_view(framebuffer, numbered_image(321, 241), 321, 1, 0, 321, 241, 0, 0);
+    EXPECT_EQ(count_differences(framebuffer, Framebuffer{}), 0u);
+}
+
+TEST(Blits, HugeStridesAndOffsetsAreSkippedNotWrapped)
+{
+    const std::vector<std::uint8_t> image = coordinate_image();
+    const std::uint32_t huge = 0xFFFFFFFFu;
+    Framebuffer framebuffer;
+    blit_scaled(framebuffer, image, huge, huge, huge, huge, huge, 0, 0, 64, 64);
+    blit_scaled_alpha(framebuffer, image, huge, huge, huge, huge, huge, 0, 0, 64, 64, 255);
+    blit_tinted(framebuffer, image, huge, 0, huge, 16, huge, 0, 0, 64, 64, 0xFFFFFFFF);
+    upscale_world_view(framebuffer, image, huge, huge, huge, huge, huge, 0, 0);
+    EXPECT_EQ(count_differences(framebuffer, Framebuffer{}), 0u);
+}
+
+} // namespace
+} // namespace morva::test

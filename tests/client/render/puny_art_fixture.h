@@ -1,0 +1,105 @@
+// Paper-doll art made by the tests: ramp images and layer sheets written as PNGs into a temporary "puny" folder.
+#pragma once
+
+#include "client/render/puny_library.h"
+#include "client/render/puny_ramp.h"
+#include "tests/support/png_io.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace morva::test {
+
+// An RGBA picture the tests paint pixel by pixel.
+struct ArtImage {
+    ArtImage(std::uint32_t w, std::uint32_t h) : width(w), height(h), rgba(std::size_t{w} * h * 4, 0) {}
+
+    void set(std::uint32_t x, std::uint32_t y, PunyPixel pixel)
+    {
+        write_puny_pixel(rgba.data() + (std::size_t{y} * width + x) * 4, pixel);
+    }
+    PunyPixel at(std::uint32_t x, std::uint32_t y) const
+    {
+        return read_puny_pixel(rgba.data() + (std::size_t{y} * width + x) * 4);
+    }
+    void fill(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h, PunyPixel pixel)
+    {
+        for (std::uint32_t yy = y; yy < y + h && yy < height; ++yy)
+            for (std::uint32_t xx = x; xx < x + w && xx < width; ++xx)
+                set(xx, yy, pixel);
+    }
+
+    std::uint32_t width;
+    std::uint32_t height;
+    std::vector<std::uint8_t> rgba;
+};
+
+// A sheet-sized layer image (928 x 256), transparent until painted.
+inline ArtImage sheet_art()
+{
+    return ArtImage(PUNY_SHEET_WIDTH, PUNY_SHEET_HEIGHT);
+}
+
+// The pixel at (x, y) of a composed R, G, B, A sheet.
+inline PunyPixel sheet_pixel(const std::vector<std::uint8_t>& sheet, std::uint32_t x, std::uint32_t y)
+{
+    return read_puny_pixel(sheet.data() + (std::size_t{y} * PUNY_SHEET_WIDTH + x) * 4);
+}
+
+// A temporary asset root with a "puny" folder; removed with the fixture.
+class PunyArtFolder {
+public:
+    PunyArtFolder() : m_root(make_temp_dir("morva_puny_")) {}
+    ~PunyArtFolder() { std::filesystem::remove_all(m_root); }
+    PunyArtFolder(const PunyArtFolder&) = delete;
+    PunyArtFolder& operator=(const PunyArtFolder&) = delete;
+
+    std::string puny_dir() const { return (m_root / "puny").string(); }
+    PunyLibrary library() const { return new_puny_library(puny_dir()); }
+
+    // A ramp image whose image rows are `rows` (all padded to the longest).
+    void put_ramp(const std::string& name, const std::vector<RampRow>& rows)
+    {
+        std::size_t width = 0;
+        for (const RampRow& row : rows)
+            width = std::max(width, row.size());
+        ArtImage image(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(rows.size()));
+        for (std::size_t y = 0; y < rows.size(); ++y)
+            for (std::size_t x = 0; x < rows[y].size(); ++x)
+                image.set(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), rows[y][x]);
+        put_png(m_root / "puny" / "palettes" / (name + "-ramps.png"), image);
+    }
+
+    void put_layer(const std::string& category, const std::string& asset, const ArtImage& image)
+    {
+        put_png(m_root / "puny" / "layers" / category / (asset + ".png"), image);
+    }
+
+    void put_bytes(const std::filesystem::path& relative, const std::string& bytes)
+    {
+        std::filesystem::path path = m_root / "puny" / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+private:
+    static void put_png(const std::filesystem::path& path, const ArtImage& image)
+    {
+        std::filesystem::create_directories(path.parent_path());
+        std::vector<std::uint8_t> bytes = encode_rgba_png(image.rgba.data(), image.width, image.height);
+        ASSERT_FALSE(bytes.empty());
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(out.good());
+    }
+
+    std::filesystem::path m_root;
+};
+
+} // namespace morva::test
