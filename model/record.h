@@ -102,17 +102,22 @@ concept WireRecord = requires(T& t, const T& c) {
 template <class E>
 concept WireEnum = std::is_enum_v<E> && requires(E e) { enum_names(e); };
 
+// The name table, built once by the compiler: enum_names() itself splits the
+// name list each time it runs, which the decoder must not do per value.
+template <WireEnum E>
+inline constexpr auto enum_name_table = enum_names(E{});
+
 template <WireEnum E>
 constexpr std::size_t enum_count()
 {
-    return enum_names(E{}).size();
+    return enum_name_table<E>.size();
 }
 
 // The variant's name, or "?" for an index outside the table.
 template <WireEnum E>
 constexpr std::string_view enum_name(E value)
 {
-    auto names = enum_names(E{});
+    const auto& names = enum_name_table<E>;
     auto index = static_cast<std::size_t>(value);
     return index < names.size() ? names[index] : std::string_view{"?"};
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "client/audio/audio_command.h"
-#include "client/audio/channel.h"
+#include "client/core/channel.h"
 #include "client/platform/alsa_functions.h"
 #include "client/shell/clock.h"
 
@@ -25,8 +25,8 @@ inline constexpr std::uint64_t PACING_MAX_LEAD_FRAMES = 400;
 inline constexpr std::uint64_t PACING_MAX_LAG_FRAMES = 1600;
 inline constexpr std::chrono::milliseconds PACING_WAIT{2};
 
-using AudioCommandSender = ChannelSender<AudioCommand>;
-using AudioCommandReceiver = ChannelReceiver<AudioCommand>;
+using AudioCommandSender = Sender<AudioCommand>;
+using AudioCommandReceiver = Receiver<AudioCommand>;
 
 // An open playback device, closed when the value goes away.
 class PlaybackDevice {

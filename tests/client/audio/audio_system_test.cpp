@@ -145,8 +145,9 @@ TEST(AudioSystem, PlayMusicDecodesOnItsOwnThread)
     wired.system->play_music("assets/music/Loop_08.wav");
     std::optional<AudioCommand> command;
     for (int i = 0; i < 10'000 && !command; ++i) {
-        command = wired.receiver->try_receive();
-        if (!command)
+        if (auto received = wired.receiver->try_receive())
+            command = std::move(*received);
+        else
             std::this_thread::sleep_for(milliseconds(1));
     }
     testing::internal::GetCapturedStderr();

@@ -84,7 +84,7 @@ LoopRun run_loop(std::size_t periods, std::function<long(std::size_t, StillClock
     for (auto& command : queued)
         sender.send(std::move(command));
     LoopRun run;
-    alsa.fake.on_write = [&, sender = sender](std::size_t number) -> long {
+    alsa.fake.on_write = [&, sender = sender](std::size_t number) mutable -> long {
         run.write_times.push_back(clock.elapsed());
         if (number == periods)
             sender.send(AudioCommand {AudioCommand::Shutdown {}});

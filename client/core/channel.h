@@ -1,0 +1,214 @@
+// An unbounded multi-producer, single-consumer channel between threads. Each
+// side learns when the other is gone: a send fails once the receiver has been
+// dropped, and the receiver sees Disconnected once every sender has been
+// dropped and every value sent before has been taken.
+#pragma once
+
+#include "model/expected.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace morva {
+
+enum class ReceiveFailure {
+    Empty,        // nothing waiting yet; senders are still there
+    TimedOut,     // nothing arrived within the wait
+    Disconnected, // every sender is gone and nothing is left to take
+};
+
+template <class T>
+class Sender;
+template <class T>
+class Receiver;
+
+namespace channel_detail {
+
+template <class T>
+struct State {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<T> queue;
+    std::size_t senders = 1;
+    bool receiver_alive = true;
+};
+
+} // namespace channel_detail
+
+template <class T>
+struct Channel {
+    Sender<T> sender;
+    Receiver<T> receiver;
+};
+
+template <class T>
+Channel<T> make_channel();
+
+// One producer's handle. Copies are further producers; the channel counts them.
+template <class T>
+class Sender {
+public:
+    Sender(const Sender& other) : m_state(other.m_state)
+    {
+        if (m_state) {
+            std::lock_guard lock(m_state->mutex);
+            ++m_state->senders;
+        }
+    }
+    Sender(Sender&& other) noexcept = default;
+    Sender& operator=(Sender other) noexcept
+    {
+        std::swap(m_state, other.m_state);
+        return *this;
+    }
+    ~Sender() { reset(); }
+
+    // Queues the value; false when the receiver is gone, in which case the value is dropped here.
+    bool send(T value)
+    {
+        if (!m_state)
+            return false;
+        {
+            std::lock_guard lock(m_state->mutex);
+            if (!m_state->receiver_alive)
+                return false;
+            m_state->queue.push_back(std::move(value));
+        }
+        m_state->arrived.notify_one();
+        return true;
+    }
+
+    // True while a receiver could still take what is sent.
+    bool receiver_alive() const
+    {
+        if (!m_state)
+            return false;
+        std::lock_guard lock(m_state->mutex);
+        return m_state->receiver_alive;
+    }
+
+    // Gives up this handle now, as if it had been dropped.
+    void reset()
+    {
+        if (!m_state)
+            return;
+        bool last = false;
+        {
+            std::lock_guard lock(m_state->mutex);
+            last = --m_state->senders == 0;
+        }
+        if (last)
+            m_state->arrived.notify_all();
+        m_state.reset();
+    }
+
+private:
+    friend Channel<T> make_channel<T>();
+    explicit Sender(std::shared_ptr<channel_detail::State<T>> state) : m_state(std::move(state)) {}
+
+    std::shared_ptr<channel_detail::State<T>> m_state;
+};
+
+// The one consumer's handle. Dropping it drops every value still queued.
+template <class T>
+class Receiver {
+public:
+    Receiver(const Receiver&) = delete;
+    Receiver& operator=(const Receiver&) = delete;
+    Receiver(Receiver&& other) noexcept = default;
+    Receiver& operator=(Receiver&& other) noexcept
+    {
+        if (this != &other) {
+            close();
+            m_state = std::move(other.m_state);
+        }
+        return *this;
+    }
+    ~Receiver() { close(); }
+
+    // Takes the oldest value without waiting.
+    Expected<T, ReceiveFailure> try_receive()
+    {
+        if (!m_state)
+            return unexpected(ReceiveFailure::Disconnected);
+        std::lock_guard lock(m_state->mutex);
+        return take_locked(ReceiveFailure::Empty);
+    }
+
+    // Waits for a value; fails only when every sender is gone and the queue is empty.
+    Expected<T, ReceiveFailure> receive()
+    {
+        if (!m_state)
+            return unexpected(ReceiveFailure::Disconnected);
+        std::unique_lock lock(m_state->mutex);
+        m_state->arrived.wait(lock, [&] { return ready_locked(); });
+        return take_locked(ReceiveFailure::Disconnected);
+    }
+
+    // Waits at most `timeout` (on the monotonic clock) for a value.
+    template <class Rep, class Period>
+    Expected<T, ReceiveFailure> receive_for(std::chrono::duration<Rep, Period> timeout)
+    {
+        if (!m_state)
+            return unexpected(ReceiveFailure::Disconnected);
+        std::unique_lock lock(m_state->mutex);
+        m_state->arrived.wait_for(lock, timeout, [&] { return ready_locked(); });
+        return take_locked(ReceiveFailure::TimedOut);
+    }
+
+    // True once every sender is gone; values sent before may still be waiting.
+    bool senders_gone() const
+    {
+        if (!m_state)
+            return true;
+        std::lock_guard lock(m_state->mutex);
+        return m_state->senders == 0;
+    }
+
+    // Stops the channel now: later sends fail and the queued values are dropped.
+    void close()
+    {
+        if (!m_state)
+            return;
+        std::deque<T> dropped;
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->receiver_alive = false;
+            dropped.swap(m_state->queue);
+        }
+        m_state.reset();
+        // The values are destroyed here, outside the lock, in case one of them
+        // owns something whose release takes time (a socket, a buffer).
+    }
+
+private:
+    friend Channel<T> make_channel<T>();
+    explicit Receiver(std::shared_ptr<channel_detail::State<T>> state) : m_state(std::move(state)) {}
+
+    bool ready_locked() const { return !m_state->queue.empty() || m_state->senders == 0; }
+
+    Expected<T, ReceiveFailure> take_locked(ReceiveFailure when_empty)
+    {
+        if (m_state->queue.empty())
+            return unexpected(m_state->senders == 0 ? ReceiveFailure::Disconnected : when_empty);
+        T value = std::move(m_state->queue.front());
+        m_state->queue.pop_front();
+        return value;
+    }
+
+    std::shared_ptr<channel_detail::State<T>> m_state;
+};
+
+template <class T>
+Channel<T> make_channel()
+{
+    auto state = std::make_shared<channel_detail::State<T>>();
+    return Channel<T>{Sender<T>(state), Receiver<T>(std::move(state))};
+}
+
+} // namespace morva

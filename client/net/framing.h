@@ -1,0 +1,59 @@
+// Frames on the game server's TCP connection: a 4-byte big-endian body length,
+// then the body. A frame broken off part-way (a time-out, a refused length, the
+// peer closing) leaves the stream out of step, so the connection is then shut
+// down and every later read or write on it fails: the link counts as lost.
+#pragma once
+
+#include "model/client_message.h"
+#include "model/expected.h"
+#include "model/record.h"
+#include "model/server_message.h"
+
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace morva {
+
+// The largest body length the client accepts from the server; it sends without a limit.
+inline constexpr u32 MAX_SERVER_FRAME_BYTES = 8'388'608;
+
+enum class FrameFailure {
+    // Nothing of a frame arrived before the caller's read time-out, or at once on
+    // a non-blocking socket. The stream is still at a frame boundary.
+    TimedOut,
+    // A whole frame arrived but its body holds no message. The stream is still at a frame boundary.
+    Undecodable,
+    // The peer closed, the socket failed, or a frame was broken off part-way or
+    // refused for its length. The connection has been shut down.
+    LinkLost,
+};
+
+// Reads one whole frame's body. A length above `max_body_bytes` is refused.
+// Reads take exactly the frame's bytes and nothing ahead of it.
+Expected<std::vector<u8>, FrameFailure> read_frame(int fd, u32 max_body_bytes);
+
+// Writes the length, then the body, as two sends with the no-signal flag, so a
+// closed peer yields false rather than a process signal. A frame that fails after
+// its first byte went out shuts the connection down, as the server would read
+// the rest of the stream out of step.
+bool write_frame(int fd, std::span<const u8> body);
+
+// Reads one frame and decodes the server message in it; bytes after the message
+// in the body are ignored. The failure says whether the link is still usable.
+Expected<ServerMessage, FrameFailure> receive_server_message(int fd);
+
+// The same, for callers to whom every failure means "no message": a time-out,
+// a body that is no message, or a lost link (which later reads then show).
+std::optional<ServerMessage> read_server_message(int fd);
+
+// Encodes the message into one buffer of its exact size and writes it as one
+// frame. True only when the whole frame went out.
+bool write_client_message(int fd, const ClientMessage& message);
+
+// Shuts the connection down in both directions and drops what is already
+// buffered, so every later read sees the end and every later write fails, on
+// this handle and on every duplicate of it. The descriptor stays open for its owner.
+void abandon_connection(int fd);
+
+} // namespace morva

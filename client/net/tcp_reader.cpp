@@ -1,0 +1,45 @@
+// The run's TCP reader thread.
+#include "client/net/tcp_reader.h"
+
+#include "client/net/framing.h"
+#include "client/net/tcp_socket.h"
+
+#include <cstdio>
+#include <system_error>
+#include <thread>
+
+namespace morva {
+
+void tcp_reader_worker(UniqueFd stream, Sender<ServerMessage> sender)
+{
+    // The connection comes from screens that poll it without blocking or wait
+    // with a time-out; this thread waits for as long as the server is silent.
+    set_nonblocking(stream.get(), false);
+    clear_read_timeout(stream.get());
+    for (;;) {
+        auto message = receive_server_message(stream.get());
+        if (!message && message.error() == FrameFailure::TimedOut)
+            continue; // nothing of a frame was read, so the stream is still in step
+        if (!message) {
+            const char* why =
+                message.error() == FrameFailure::Undecodable ? "an undecodable message" : "the connection ending";
+            std::fprintf(stderr, "[dungeon] server reader stopped on %s\n", why);
+            return;
+        }
+        if (!sender.send(std::move(*message)))
+            return; // the run has ended; leaving closes the stream
+    }
+}
+
+bool spawn_tcp_reader(UniqueFd stream, Sender<ServerMessage> sender)
+{
+    try {
+        std::thread(tcp_reader_worker, std::move(stream), std::move(sender)).detach();
+        return true;
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr, "[dungeon] cannot start the server reader: %s\n", error.what());
+        return false;
+    }
+}
+
+} // namespace morva

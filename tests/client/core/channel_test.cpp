@@ -1,0 +1,108 @@
+// The thread channel: order, fan-in from many producers, and each side seeing the other go.
+#include "client/core/channel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace morva {
+namespace {
+
+TEST(Channel, DeliversInOrderThenReportsDisconnectedAfterTheLastValue)
+{
+    auto [tx, rx] = make_channel<int>();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(tx.send(i));
+    EXPECT_FALSE(rx.senders_gone());
+    tx.reset();
+    EXPECT_TRUE(rx.senders_gone());
+    for (int i = 0; i < 5; ++i) {
+        auto value = rx.try_receive();
+        ASSERT_TRUE(value);
+        EXPECT_EQ(*value, i);
+    }
+    auto end = rx.try_receive();
+    ASSERT_FALSE(end);
+    EXPECT_EQ(end.error(), ReceiveFailure::Disconnected);
+    EXPECT_EQ(rx.receive().error(), ReceiveFailure::Disconnected);
+}
+
+TEST(Channel, EmptyAndTimedOutAreNotDisconnection)
+{
+    auto [tx, rx] = make_channel<int>();
+    EXPECT_EQ(rx.try_receive().error(), ReceiveFailure::Empty);
+    EXPECT_EQ(rx.receive_for(std::chrono::milliseconds(1)).error(), ReceiveFailure::TimedOut);
+    ASSERT_TRUE(tx.send(3));
+    EXPECT_EQ(*rx.receive_for(std::chrono::milliseconds(1)), 3);
+}
+
+TEST(Channel, ManyProducersEachKeepTheirOwnOrder)
+{
+    constexpr int PRODUCERS = 4;
+    constexpr int PER_PRODUCER = 500;
+    auto [tx, rx] = make_channel<std::pair<int, int>>();
+    std::vector<std::thread> threads;
+    for (int p = 0; p < PRODUCERS; ++p) {
+        threads.emplace_back([sender = tx, p]() mutable {
+            for (int i = 0; i < PER_PRODUCER; ++i)
+                sender.send({p, i});
+        });
+    }
+    tx.reset();
+    std::vector<int> next(PRODUCERS, 0);
+    int total = 0;
+    while (auto value = rx.receive()) {
+        auto [p, i] = *value;
+        EXPECT_EQ(i, next[p]) << "producer " << p;
+        next[p] = i + 1;
+        ++total;
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(total, PRODUCERS * PER_PRODUCER);
+}
+
+TEST(Channel, BlockingReceiveWakesOnTheLastSenderLeaving)
+{
+    auto [tx, rx] = make_channel<int>();
+    std::thread producer([sender = std::move(tx)]() mutable {
+        sender.send(1);
+        // Leaving the thread drops the only sender.
+    });
+    EXPECT_EQ(*rx.receive(), 1);
+    EXPECT_EQ(rx.receive().error(), ReceiveFailure::Disconnected);
+    producer.join();
+}
+
+TEST(Channel, SendFailsOnceTheReceiverIsGoneAndQueuedValuesAreReleased)
+{
+    auto [tx, rx] = make_channel<std::shared_ptr<int>>();
+    auto queued = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = queued;
+    ASSERT_TRUE(tx.send(std::move(queued)));
+    EXPECT_TRUE(tx.receiver_alive());
+    {
+        auto gone = std::move(rx);
+    }
+    EXPECT_TRUE(watch.expired()) << "a queued value must not outlive the receiver";
+    EXPECT_FALSE(tx.receiver_alive());
+
+    auto refused = std::make_shared<int>(2);
+    std::weak_ptr<int> watch_refused = refused;
+    EXPECT_FALSE(tx.send(std::move(refused)));
+    EXPECT_TRUE(watch_refused.expired());
+}
+
+TEST(Channel, MoveOnlyValuesPass)
+{
+    auto [tx, rx] = make_channel<std::unique_ptr<int>>();
+    ASSERT_TRUE(tx.send(std::make_unique<int>(9)));
+    auto value = rx.try_receive();
+    ASSERT_TRUE(value);
+    EXPECT_EQ(**value, 9);
+}
+
+} // namespace
+} // namespace morva
