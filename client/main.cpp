@@ -9,7 +9,10 @@
 #include "client/frontend/update_check.h"
 #include "client/input/input_device.h"
 #include "client/render/framebuffer.h"
+#include "client/render/icons.h"
+#include "client/render/projectile_fx.h"
 #include "client/render/sprite.h"
+#include "client/render/zone_fx.h"
 #include "client/shell/clock.h"
 #include "client/shell/crash_log.h"
 #include "client/shell/live_screens.h"
@@ -27,11 +30,13 @@ using namespace morva;
 namespace {
 
 // Start-up step 4: the icon atlas, the ground-zone textures and the projectile
-// sprites, each with the asset root. Not connected yet: drawers fall back to
-// their plain shapes.
+// sprites, each with the asset root. Each loader logs what it could not find;
+// the drawers then fall back to their plain shapes.
 void load_effect_art_step(const std::string& asset_root)
 {
-    log_line("[client] icons, zone textures and projectile sprites not connected: skipped (" + asset_root + ")");
+    load_icon_atlas(asset_root);
+    load_zone_textures(asset_root);
+    load_projectile_sprites(asset_root);
 }
 
 // Start-up step 5: "{root}/title_screen.png"; without it the shell screens

@@ -3,21 +3,28 @@
 // run's images and build the run while the ENTERING DUNGEON screen shows the
 // progress, split the game connection between a reader thread and the run,
 // start the dungeon music, and hand the run to the Dungeon screen.
-//
-// For now a stand-in that builds an empty run; the real entry replaces this
-// file's implementation.
 #pragma once
 
 #include "client/assets/config.h"
+#include "client/core/channel.h"
 #include "client/dungeon/dungeon_run.h"
 #include "client/dungeon/run_entry.h"
 #include "client/platform/unique_fd.h"
 #include "client/render/framebuffer.h"
+#include "model/records/dungeon_map.h"
 #include "model/records/item.h"
+#include "model/records/town_records.h"
+#include "model/server_message.h"
 
+#include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace morva {
 
@@ -42,11 +49,127 @@ struct EnteredRun {
     std::unique_ptr<DungeonAssets> assets;
 };
 
+// The run's UDP port on the game server's host.
+inline constexpr std::string_view RUN_UDP_PORT = "9877";
+// Under the asset root.
+inline constexpr std::string_view DUNGEON_MUSIC = "music/Loop_08.wav";
+inline constexpr std::string_view BAKING_STATUS = "Baking the dungeon";
+// The loading bar never shows full before the run starts.
+inline constexpr float LOADING_BAR_CAP = 0.95f;
+// Loading the images fills the bar up to here; baking the map goes on from it.
+inline constexpr float LOADED_BAR = 0.75f;
+// The local team's players take these marker colours in roster order, the fourth the first again.
+inline constexpr std::array<Colour, 3> ALLY_COLOUR_CYCLE = {0xFF3CA0FF, 0xFFFFDC28, 0xFF3CDC3C};
+
+// A party member of the run, listed on the loading screen and handed to the run.
+struct DungeonAlly {
+    std::string name;
+    u32 player_id = 0;
+    // Set for every entry of the list.
+    bool is_ally = true;
+    CharacterClass class_ = CharacterClass::Warrior;
+    bool operator==(const DungeonAlly&) const = default;
+};
+
+// The game server's host from `server_address` with the run's UDP port:
+// "host:9877". The host is the text before the first ':' (all of it when there
+// is none), or the address inside the brackets of an IPv6 literal
+// ("[::1]:9876" gives "[::1]:9877"); an empty host becomes "127.0.0.1".
+std::string udp_server_text(std::string_view server_address);
+
+// The team of the roster entry with the local player's id; 1 when there is none.
+u8 local_team_id(std::span<const RosterEntry> roster, u32 player_id);
+
+// The other players of the local team, in roster order; none in the test chamber.
+std::vector<DungeonAlly> collect_allies(RunEntryKind kind, std::span<const RosterEntry> roster, u32 player_id);
+
+// Every other player's name by id.
+std::map<u32, std::string> collect_player_names(std::span<const RosterEntry> roster, u32 player_id);
+
+// The marker colour by id of every player of the local team (of every player in
+// the test chamber), the local player included, from ALLY_COLOUR_CYCLE in roster order.
+std::map<u32, Colour> collect_ally_colours(RunEntryKind kind, std::span<const RosterEntry> roster, u32 player_id);
+
+// The loading bar while the images load (p from 0 to 1): min(0.75 p, 0.95).
+float loading_bar(float p);
+// The loading bar while the map is baked: min(0.75 (1 + 0.22 p), 0.95), from 0.75 to about 0.915.
+// Both give 0 for a NaN report.
+float baking_bar(float p);
+
+// "[1, 2, 3]": a list of player ids as the dungeon log lines print it.
+std::string bracketed_ids(std::span<const u32> ids);
+
+// What the image loader gets.
+struct DungeonAssetsRequest {
+    std::string asset_root;
+    PortalMode portal_mode = PortalMode::Unstable;
+    // The current character, when one is known, and its sprite number (0 without one).
+    std::optional<CharacterSummary> character;
+    u32 sprite = 0;
+    u8 tileset_id = 0;
+};
+
+// What the builder of the run gets; it takes over the map and the maps.
+struct DungeonRunRequest {
+    RunEntryKind kind = RunEntryKind::Match;
+    DungeonMap map;
+    u32 player_id = 0;
+    u64 run_token = 0;
+    std::optional<RunSpawn> spawn;
+    PortalMode portal_mode = PortalMode::Unstable;
+    u8 team_id = 1;
+    std::string udp_server;
+    std::map<u32, std::string> player_names;
+    std::map<u32, Colour> ally_colours;
+    std::vector<DungeonAlly> allies;
+    std::optional<CharacterSummary> character;
+    // For the run's reconnect worker; the token is empty when none is saved.
+    std::string server_address;
+    std::string session_token;
+};
+
+// The run's side of the game connection: the handle it writes on (none when
+// the connection could not be duplicated) and the channel the reader thread fills.
+struct DungeonLink {
+    std::optional<UniqueFd> writer;
+    Receiver<ServerMessage> messages;
+};
+
+// The image loader's report: a status text and its fraction done, 0 to 1.
+using LoadProgress = std::function<void(std::string_view status, float fraction)>;
+// The builder's report while it bakes the map: a fraction, 0 to 1.
+using BakeProgress = std::function<void(float fraction)>;
+
+// What the entry calls outside the shell. The program uses the run's own
+// loader, builder and loading screen, the real presentation and music; tests
+// put fakes in their place.
+struct DungeonEntryServices {
+    std::function<std::unique_ptr<DungeonAssets>(const DungeonAssetsRequest&, const LoadProgress&)>
+        load_dungeon_assets;
+    std::function<std::unique_ptr<DungeonRun>(DungeonRunRequest, const DungeonAssets&, const BakeProgress&)>
+        build_dungeon_run;
+    // Stores the link in the run, closing any handle it held before.
+    std::function<void(DungeonRun&, DungeonLink)> hand_over_link;
+    // Draws the ENTERING DUNGEON screen without presenting it: phase, bar,
+    // tier, the allies and the status text.
+    std::function<void(Framebuffer&, u8, float, PortalMode, std::span<const DungeonAlly>, std::string_view)>
+        draw_entering_dungeon_screen;
+    std::function<void(Framebuffer&)> present_frame;
+    std::function<void(const std::string&)> play_music;
+};
+
+// The services of the program.
+const DungeonEntryServices& live_dungeon_entry_services();
+
 // Runs the whole entry within one frame, redrawing and presenting the loading
 // screen as it goes, and returns the new run with its images, ready for the
-// next frame. The cue of a found match is played by the caller before this.
-// A run is always returned: missing images and a failed UDP socket only
-// degrade it.
+// next frame; the back buffer is left black. The cue of a found match is played
+// by the caller before this. A run is always returned: missing images, a failed
+// UDP socket and a connection that cannot be duplicated only degrade it. When
+// the reader thread cannot start, the program stops.
+EnteredRun enter_dungeon_with(const DungeonEntryServices& services, DungeonEntryRequest request,
+                              const DungeonEntryContext& context);
+
 EnteredRun enter_dungeon(DungeonEntryRequest request, const DungeonEntryContext& context);
 
 } // namespace morva

@@ -391,6 +391,15 @@ std::optional<std::filesystem::path> ClientProcess::capture_png(const std::strin
     return path;
 }
 
+// The reader may still hold the client's last lines when the process has
+// ended: wait until it has seen the end of the output, so a caller that looks
+// at lines() after an exit sees all of them.
+void ClientProcess::wait_for_output_end(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, timeout, [&] { return m_output_closed; });
+}
+
 std::optional<int> ClientProcess::wait_for_exit(std::chrono::milliseconds timeout)
 {
     if (m_exit_status || !started())
@@ -401,6 +410,7 @@ std::optional<int> ClientProcess::wait_for_exit(std::chrono::milliseconds timeou
         pid_t done = ::waitpid(m_pid, &status, WNOHANG);
         if (done == m_pid) {
             m_exit_status = decode_wait_status(status);
+            wait_for_output_end(std::chrono::seconds(2));
             return m_exit_status;
         }
         if (done < 0 || std::chrono::steady_clock::now() >= deadline)
@@ -418,8 +428,10 @@ std::optional<int> ClientProcess::stop(std::chrono::milliseconds timeout)
         return status;
     ::kill(m_pid, SIGKILL);
     int status = 0;
-    if (::waitpid(m_pid, &status, 0) == m_pid)
+    if (::waitpid(m_pid, &status, 0) == m_pid) {
         m_exit_status = decode_wait_status(status);
+        wait_for_output_end(std::chrono::seconds(2));
+    }
     // Killed because it would not stop: report that as no clean exit.
     return std::nullopt;
 }

@@ -97,6 +97,7 @@ private:
     bool write_events(const void* data, std::size_t length);
     bool send_key(PadButton button, std::int32_t value, bool with_release);
     void read_output(int fd);
+    void wait_for_output_end(std::chrono::milliseconds timeout);
 
     std::filesystem::path m_work_dir;
     std::filesystem::path m_frame_file;

@@ -179,7 +179,9 @@ std::optional<test::CapturedFrame> wait_for_picture(const test::ClientProcess& c
 TEST(BugReportOverlayInTheClient, MenuOpensTheOverlayAndSubmitPostsTheFrozenFrame)
 {
     test::ClientSetup setup;
-    setup.config_toml = "server_address = \"127.0.0.2:9876\"\nlast_username = \"\"\n";
+    // Port 9: the start-up ping finds nothing there and leaves the LAN game port
+    // to the walks that script a server on it.
+    setup.config_toml = "server_address = \"127.0.0.2:9\"\nlast_username = \"\"\n";
     test::ClientProcess client(setup);
     ASSERT_TRUE(client.started()) << client.start_error();
     ASSERT_TRUE(client.wait_for_frame());

@@ -1,0 +1,391 @@
+// Ground zones: texture loading into a set-once cell, mask shapes, the mask cache and the per-layer drawer.
+#include "client/render/zone_fx.h"
+
+#include "client/assets/image_loader.h"
+#include "client/render/pixel.h"
+#include "client/render/projectile_fx.h"
+#include "client/shell/log.h"
+#include "model/numeric.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace morva {
+namespace {
+
+struct ZoneLook {
+    std::string_view name;
+    ZoneLayer layer;
+};
+
+// Indexed by GroundZoneKind.
+constexpr std::array<ZoneLook, 9> ZONE_LOOKS = {{
+    {"web_zone", ZoneLayer::Upper},
+    {"spore_cloud", ZoneLayer::Upper},
+    {"magma_pool", ZoneLayer::Ground},
+    {"void_field", ZoneLayer::Ground},
+    {"vine_zone", ZoneLayer::Ground},
+    {"fire_breath", ZoneLayer::Upper},
+    {"smoke_cloud", ZoneLayer::Upper},
+    {"thorn_wall", ZoneLayer::Ground},
+    {"sanctuary", ZoneLayer::Ground},
+}};
+
+static_assert(ZONE_LOOKS.size() == enum_count<GroundZoneKind>());
+
+const ZoneLook* look_of(GroundZoneKind kind)
+{
+    const auto index = static_cast<std::size_t>(kind);
+    return index < ZONE_LOOKS.size() ? &ZONE_LOOKS[index] : nullptr;
+}
+
+// Set once at start-up, never freed; read without locks afterwards.
+std::atomic<const ZoneTextureMap*> g_zone_textures{nullptr};
+
+constexpr std::uint32_t TEXTURE_SIDE = 16;
+constexpr std::size_t TEXTURE_FRAME_BYTES = std::size_t{TEXTURE_SIDE} * TEXTURE_SIDE * 4;
+constexpr float TWO_PI = 6.2831855f;
+// The three wobbles together move the edge by at most 1.1 + 0.7 + 0.4 pixels
+// either way, which the radius doubles.
+constexpr float WOBBLE_REACH = 2.0f * 2.2f;
+
+// The coverage of one mask pixel at distance `distance` from the centre, with the full wobble.
+std::uint8_t wobbled_coverage(const ZoneShape& shape, float step, float dx, float dy, float distance)
+{
+    const float angle = std::atan2(dy, dx);
+    const float wobble = 1.1f * std::sin((shape.a + step * 0.45f) + angle * 3.0f) +
+                         0.7f * std::sin((shape.b - step * 0.35f) + angle * 5.0f) +
+                         0.4f * std::sin((shape.c + step * 0.6f) + angle * 7.0f);
+    const float radius = shape.base_radius + 2.0f * wobble;
+    if (distance < radius - ZONE_EDGE_WIDTH) {
+        return 255;
+    }
+    if (distance >= radius) {
+        return 0;
+    }
+    const float s = (radius - distance) / ZONE_EDGE_WIDTH;
+    const float value = 255.0f * s * s * (3.0f - 2.0f * s);
+    return static_cast<std::uint8_t>(std::clamp(saturating_cast<std::int32_t>(value), 0, 255));
+}
+
+// The three phases from the zone id: a wrapping multiply-add, then three xorshift steps.
+std::array<float, 3> zone_phases(std::uint32_t id)
+{
+    std::uint32_t x = id * 0x9E3779B9u + 0x85EBCA6Bu;
+    std::array<float, 3> phases{};
+    for (float& phase : phases) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        phase = static_cast<float>(x) * 2.3283064e-10f * TWO_PI;
+    }
+    return phases;
+}
+
+// One zone drawn through its mask. Colour rule: multiplier and offset of the
+// texel alpha by layer and kind.
+struct ZoneDraw {
+    const ZoneMasks* masks;
+    const std::uint8_t* texture_frame;
+    std::uint32_t mask_index;
+    float scale;
+    std::int64_t x0;
+    std::int64_t y0;
+    std::uint32_t multiplier;
+    std::uint32_t offset;
+};
+
+// No column is sampled: the magnified mask lies outside the zone's square there.
+constexpr std::uint32_t NO_COLUMN = 0xFFFFFFFF;
+
+void draw_zone(std::uint8_t* surface, const ZoneDraw& zone, float camera_x, float camera_y)
+{
+    const std::uint32_t n = zone.masks->width;
+    const std::vector<std::uint8_t>& mask = zone.masks->masks[zone.mask_index];
+    const float half = static_cast<float>(n) / 2.0f;
+    const bool magnified = !(zone.scale >= 0.999f);
+    const std::int64_t i_begin = std::max<std::int64_t>(0, -zone.y0);
+    const std::int64_t i_end = std::min<std::int64_t>(n, std::int64_t{SURFACE_HEIGHT} - zone.y0);
+    const std::int64_t j_begin = std::max<std::int64_t>(0, -zone.x0);
+    const std::int64_t j_end = std::min<std::int64_t>(n, std::int64_t{SURFACE_WIDTH} - zone.x0);
+    if (i_begin >= i_end || j_begin >= j_end) {
+        return;
+    }
+    const float view_x = 32.0f * camera_x;
+    const float view_y = 32.0f * camera_y;
+    constexpr float HALF_WIDTH = SURFACE_WIDTH / 2;
+    constexpr float HALF_HEIGHT = SURFACE_HEIGHT / 2;
+
+    // What depends on the column alone is worked out once per call: the mask
+    // column it samples and the texel column under it. The texture is fixed to
+    // the world: each texel covers 2x2 screen pixels and repeats every 16 texels.
+    const auto columns = static_cast<std::size_t>(j_end - j_begin);
+    std::array<std::uint32_t, SCREEN_WIDTH> mask_column;
+    std::array<std::uint8_t, SCREEN_WIDTH> texel_column;
+    for (std::size_t k = 0; k < columns; ++k) {
+        const std::int64_t j = j_begin + static_cast<std::int64_t>(k);
+        mask_column[k] = static_cast<std::uint32_t>(j);
+        if (magnified) {
+            const float u = half + (static_cast<float>(j) + 0.5f - half) / zone.scale;
+            mask_column[k] = u >= 0.0f && u < static_cast<float>(n) ? static_cast<std::uint32_t>(u) : NO_COLUMN;
+        }
+        const float world_x = view_x + static_cast<float>(zone.x0 + j) - HALF_WIDTH;
+        texel_column[k] = static_cast<std::uint8_t>(saturating_floor<std::int64_t>(0.5f * world_x) & 15);
+    }
+    // The strength of a texel by its alpha, for this zone's layer and kind. A
+    // clear texel draws nothing, whatever the layer's offset.
+    std::array<std::uint16_t, 256> strength;
+    strength[0] = 0;
+    for (std::uint32_t alpha = 1; alpha < 256; ++alpha) {
+        strength[alpha] =
+            static_cast<std::uint16_t>(std::min<std::uint32_t>(zone.offset + ((zone.multiplier * alpha) >> 2), 255));
+    }
+
+    for (std::int64_t i = i_begin; i < i_end; ++i) {
+        const std::int64_t y = zone.y0 + i;
+        std::size_t mask_row = static_cast<std::size_t>(i) * n;
+        if (magnified) {
+            const float v = half + (static_cast<float>(i) + 0.5f - half) / zone.scale;
+            if (!(v >= 0.0f && v < static_cast<float>(n))) {
+                continue;
+            }
+            mask_row = static_cast<std::size_t>(v) * n;
+        }
+        const float world_y = view_y + static_cast<float>(y) - HALF_HEIGHT;
+        const std::uint8_t* texture_row =
+            zone.texture_frame + static_cast<std::size_t>(saturating_floor<std::int64_t>(0.5f * world_y) & 15) * 64;
+        const std::uint8_t* mask_line = mask.data() + mask_row;
+        std::uint8_t* pixel = pixel_at(surface, zone.x0 + j_begin, y);
+        for (std::size_t k = 0; k < columns; ++k, pixel += 4) {
+            if (mask_column[k] == NO_COLUMN) {
+                continue;
+            }
+            const std::uint32_t coverage = mask_line[mask_column[k]];
+            if (coverage == 0) {
+                continue;
+            }
+            const std::uint8_t* texel = texture_row + std::size_t{texel_column[k]} * 4;
+            const std::uint32_t weight = std::uint32_t{strength[texel[3]]} * coverage;
+            if (weight < 255) {
+                continue;
+            }
+            // weight / 255, rounded down, as a multiply-shift.
+            const std::uint32_t a = (weight * 32897) >> 23;
+            // Each colour byte becomes (d (255 - a) + t a) / 255 rounded down; the
+            // alpha byte stays.
+            store_pixel(pixel, blend_keep_alpha(load_pixel(pixel), load_pixel(texel), a));
+        }
+    }
+}
+
+} // namespace
+
+std::string_view zone_texture_name(GroundZoneKind kind)
+{
+    const ZoneLook* look = look_of(kind);
+    return look ? look->name : std::string_view{};
+}
+
+ZoneLayer zone_layer(GroundZoneKind kind)
+{
+    const ZoneLook* look = look_of(kind);
+    return look ? look->layer : ZoneLayer::Ground;
+}
+
+ZoneTextureMap read_zone_textures(std::string_view root)
+{
+    ZoneTextureMap textures;
+    for (const ZoneLook& look : ZONE_LOOKS) {
+        auto image = load_image_asset_owned(std::string(root) + "/gfx/zones/" + std::string(look.name) + ".png");
+        if (!image) {
+            continue;
+        }
+        if (auto frames = cut_four_frames(*image, TEXTURE_SIDE, TEXTURE_SIDE)) {
+            textures.emplace(look.name, std::move(*frames));
+        }
+    }
+    return textures;
+}
+
+void load_zone_textures(std::string_view root)
+{
+    ZoneTextureMap textures = read_zone_textures(root);
+    log_line("[zone_fx] " + std::to_string(textures.size()) + " zone textures loaded");
+    const ZoneTextureMap* fresh = new ZoneTextureMap(std::move(textures));
+    const ZoneTextureMap* expected = nullptr;
+    if (!g_zone_textures.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel)) {
+        delete fresh;
+    }
+}
+
+const ZoneTextureMap* loaded_zone_textures() { return g_zone_textures.load(std::memory_order_acquire); }
+
+ZoneShape zone_shape(std::uint32_t id, float radius)
+{
+    // Written so that NaN also ends at 0.
+    const float capped = radius > 0.0f ? std::min(radius, MAX_ZONE_RADIUS) : 0.0f;
+    const auto phases = zone_phases(id);
+    ZoneShape shape;
+    shape.a = phases[0];
+    shape.b = phases[1];
+    shape.c = phases[2];
+    shape.base_radius = 2.0f * capped;
+    shape.centre = shape.base_radius + 8.0f;
+    shape.size = saturating_ceil<std::uint32_t>(2.0f * shape.centre);
+    return shape;
+}
+
+std::vector<std::uint8_t> make_zone_mask(const ZoneShape& shape, std::uint32_t step)
+{
+    const std::size_t n = shape.size;
+    std::vector<std::uint8_t> mask(n * n, 0);
+    const auto k = static_cast<float>(step);
+    // Inside the inner circle every wobble leaves full coverage and outside the
+    // outer one none, so the trigonometry runs only on the band between them.
+    // The one-pixel margins keep float rounding on the safe side.
+    const float inner = shape.base_radius - WOBBLE_REACH - ZONE_EDGE_WIDTH - 1.0f;
+    const float outer = shape.base_radius + WOBBLE_REACH + 1.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float dy = static_cast<float>(i) + 0.5f - shape.centre;
+        for (std::size_t j = 0; j < n; ++j) {
+            const float dx = static_cast<float>(j) + 0.5f - shape.centre;
+            const float distance = std::sqrt(dx * dx + dy * dy);
+            std::uint8_t value;
+            if (distance < inner) {
+                value = 255;
+            } else if (distance >= outer) {
+                value = 0;
+            } else {
+                value = wobbled_coverage(shape, k, dx, dy, distance);
+            }
+            mask[i * n + j] = value;
+        }
+    }
+    return mask;
+}
+
+std::uint32_t zone_mask_step_at(float time)
+{
+    const std::uint32_t p = saturating_cast<std::uint32_t>(time / 0.14f) % 6;
+    return p < 4 ? p : 6 - p;
+}
+
+std::uint32_t zone_texture_frame_at(float time) { return saturating_cast<std::uint32_t>(time * 4.0f) % 4; }
+
+float zone_grow_scale(float elapsed)
+{
+    // Written so that NaN counts as no time at all.
+    const float since = elapsed > 0.0f ? elapsed : 0.0f;
+    const float s = std::min(since / ZONE_GROW_SECONDS, 1.0f);
+    return 0.25f + 0.75f * s * s * (3.0f - 2.0f * s);
+}
+
+void draw_ground_zones(Framebuffer& framebuffer, const ZoneTextureMap* textures,
+                       std::span<const GroundZoneSnapshot> zones, ZoneMaskCache& cache, float camera_x,
+                       float camera_y, float time, ZoneLayer layer)
+{
+    if (textures == nullptr) {
+        return;
+    }
+    if (zones.empty()) {
+        cache.zones.clear();
+        cache.mask_bytes = 0;
+        return;
+    }
+    if (layer == ZoneLayer::Ground) {
+        std::vector<std::uint32_t> seen;
+        seen.reserve(zones.size());
+        for (const GroundZoneSnapshot& zone : zones) {
+            seen.push_back(zone.id);
+        }
+        std::sort(seen.begin(), seen.end());
+        std::erase_if(cache.zones, [&](const auto& entry) {
+            if (std::binary_search(seen.begin(), seen.end(), entry.first)) {
+                return false;
+            }
+            cache.mask_bytes -= std::size_t{entry.second.width} * entry.second.height * ZONE_MASK_STEPS;
+            return true;
+        });
+    }
+    std::uint8_t* surface = surface_bytes(framebuffer);
+    if (surface == nullptr || textures->empty()) {
+        return;
+    }
+    const std::uint32_t mask_index = zone_mask_step_at(time);
+    const std::uint32_t texture_frame = zone_texture_frame_at(time);
+
+    for (const GroundZoneSnapshot& zone : zones) {
+        const ZoneLook* look = look_of(zone.kind);
+        if (look == nullptr || look->layer != layer) {
+            continue;
+        }
+        const auto texture = textures->find(look->name);
+        if (texture == textures->end() || texture->second.size() < TEXTURE_FRAME_BYTES * FX_FRAME_COUNT) {
+            continue;
+        }
+        auto cached = cache.zones.find(zone.id);
+        if (cached == cache.zones.end()) {
+            const ZoneShape shape = zone_shape(zone.id, zone.radius);
+            const std::size_t bytes = std::size_t{shape.size} * shape.size * ZONE_MASK_STEPS;
+            if (cache.mask_bytes + bytes > MAX_ZONE_MASK_BYTES) {
+                if (!cache.budget_logged) {
+                    log_line("[zone_fx] zone " + std::to_string(zone.id) +
+                             " not drawn: the zone masks would pass their memory budget");
+                    cache.budget_logged = true;
+                }
+                continue;
+            }
+            ZoneMasks masks;
+            for (std::uint32_t step = 0; step < ZONE_MASK_STEPS; ++step) {
+                masks.masks[step] = make_zone_mask(shape, step);
+            }
+            masks.width = shape.size;
+            masks.height = shape.size;
+            masks.born = time;
+            cache.mask_bytes += bytes;
+            cached = cache.zones.emplace(zone.id, std::move(masks)).first;
+        }
+        const ZoneMasks& masks = cached->second;
+        const std::int64_t n = masks.width;
+        const float half = static_cast<float>(masks.width) / 2.0f;
+        // Positions from the server can be anything; this far out a zone is off
+        // the surface, and the sums below stay well inside 64 bits.
+        constexpr std::int64_t FAR = std::int64_t{1} << 40;
+        const std::int64_t x0 = std::clamp(saturating_cast<std::int64_t>(static_cast<float>(SURFACE_WIDTH / 2) +
+                                                                         (2.0f * zone.x - 32.0f * camera_x) - half),
+                                           -FAR, FAR);
+        const std::int64_t y0 = std::clamp(saturating_cast<std::int64_t>(static_cast<float>(SURFACE_HEIGHT / 2) +
+                                                                         (2.0f * zone.y - 32.0f * camera_y) - half),
+                                           -FAR, FAR);
+        if (n == 0 || x0 + n < 1 || y0 + n < 1 || x0 >= SURFACE_WIDTH || y0 >= SURFACE_HEIGHT) {
+            continue;
+        }
+        ZoneDraw draw{};
+        draw.masks = &masks;
+        draw.texture_frame = texture->second.data() + texture_frame * TEXTURE_FRAME_BYTES;
+        draw.mask_index = mask_index;
+        draw.scale = zone_grow_scale(time - masks.born);
+        draw.x0 = x0;
+        draw.y0 = y0;
+        if (layer == ZoneLayer::Ground) {
+            draw.multiplier = 4;
+            draw.offset = 0;
+        } else if (zone.kind == GroundZoneKind::SmokeCloud) {
+            draw.multiplier = 3;
+            draw.offset = 0;
+        } else {
+            draw.multiplier = 5;
+            draw.offset = 30;
+        }
+        draw_zone(surface, draw, camera_x, camera_y);
+    }
+}
+
+void draw_ground_zones(Framebuffer& framebuffer, std::span<const GroundZoneSnapshot> zones, ZoneMaskCache& cache,
+                       float camera_x, float camera_y, float time, ZoneLayer layer)
+{
+    draw_ground_zones(framebuffer, loaded_zone_textures(), zones, cache, camera_x, camera_y, time, layer);
+}
+
+} // namespace morva

@@ -1,0 +1,638 @@
+// Ground zones: texture loading, mask shapes and their caps, the mask cache and
+// its eviction, animation timing, the grow-in and the blend of each layer.
+#include "client/render/zone_fx.h"
+#include "tests/client/render/fx_strip_fixture.h"
+#include "tests/client/render/render_test_support.h"
+#include "tests/support/png_io.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <iomanip>
+#include <limits>
+#include <random>
+#include <sstream>
+
+namespace morva::test {
+namespace {
+
+constexpr Colour GROUND = 0xFF000000;
+const float NaN = std::numeric_limits<float>::quiet_NaN();
+
+// One 64x16 texture strip of a single colour and alpha.
+std::vector<std::uint8_t> flat_texture(Colour colour, std::uint8_t alpha)
+{
+    std::vector<std::uint8_t> frames(16 * 16 * 4 * 4);
+    const Colour word = (colour & 0x00FFFFFFu) | (std::uint32_t{alpha} << 24);
+    for (std::size_t offset = 0; offset < frames.size(); offset += 4) {
+        std::memcpy(frames.data() + offset, &word, 4);
+    }
+    return frames;
+}
+
+ZoneTextureMap every_texture(Colour colour, std::uint8_t alpha)
+{
+    ZoneTextureMap textures;
+    for (std::uint32_t kind = 0; kind < 9; ++kind) {
+        textures.emplace(zone_texture_name(static_cast<GroundZoneKind>(kind)), flat_texture(colour, alpha));
+    }
+    return textures;
+}
+
+GroundZoneSnapshot zone(std::uint32_t id, GroundZoneKind kind, float x, float y, float radius)
+{
+    return GroundZoneSnapshot{id, kind, x, y, radius};
+}
+
+// FNV-1a over the four steps' masks one after another.
+std::string masks_hash(const ZoneShape& shape)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (std::uint32_t step = 0; step < 4; ++step) {
+        for (std::uint8_t byte : make_zone_mask(shape, step)) {
+            hash = (hash ^ byte) * 0x100000001b3ull;
+        }
+    }
+    std::ostringstream text;
+    text << std::hex << std::setw(16) << std::setfill('0') << hash;
+    return text.str();
+}
+
+// The mask formula evaluated at every pixel, without the shortcut inside and
+// outside the wobbling band.
+std::vector<std::uint8_t> reference_mask(const ZoneShape& shape, std::uint32_t step)
+{
+    const std::size_t n = shape.size;
+    std::vector<std::uint8_t> mask(n * n);
+    const auto k = static_cast<float>(step);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+            const float dy = static_cast<float>(i) + 0.5f - shape.centre;
+            const float dx = static_cast<float>(j) + 0.5f - shape.centre;
+            const float theta = std::atan2(dy, dx);
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float w = 1.1f * std::sin((shape.a + k * 0.45f) + theta * 3.0f) +
+                            0.7f * std::sin((shape.b - k * 0.35f) + theta * 5.0f) +
+                            0.4f * std::sin((shape.c + k * 0.6f) + theta * 7.0f);
+            const float r = shape.base_radius + 2.0f * w;
+            float value = 0.0f;
+            if (d < r - 10.0f) {
+                value = 255.0f;
+            } else if (d < r) {
+                const float s = (r - d) / 10.0f;
+                value = 255.0f * s * s * (3.0f - 2.0f * s);
+            }
+            mask[i * n + j] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(value), 0, 255));
+        }
+    }
+    return mask;
+}
+
+TEST(FxZoneShape, SizeFollowsTheRadiusWithinItsCap)
+{
+    struct Case {
+        float radius;
+        float base_radius;
+        float centre;
+        std::uint32_t size;
+    };
+    const Case cases[] = {
+        {12.0f, 24.0f, 32.0f, 64},
+        {12.3f, 24.6f, 32.6f, 66},
+        {0.0f, 0.0f, 8.0f, 16},
+        {-40.0f, 0.0f, 8.0f, 16},
+        {NaN, 0.0f, 8.0f, 16},
+        {160.0f, 320.0f, 328.0f, 656},
+        {1.0e30f, 320.0f, 328.0f, 656},
+        {std::numeric_limits<float>::infinity(), 320.0f, 328.0f, 656},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        const ZoneShape shape = zone_shape(7, c.radius);
+        EXPECT_EQ(shape.base_radius, c.base_radius);
+        EXPECT_EQ(shape.centre, c.centre);
+        EXPECT_EQ(shape.size, c.size);
+        EXPECT_EQ(make_zone_mask(shape, 0).size(), std::size_t{c.size} * c.size);
+    }
+}
+
+TEST(FxZoneShape, TheIdAloneChoosesTheWobble)
+{
+    const ZoneShape first = zone_shape(42, 12.0f);
+    const ZoneShape again = zone_shape(42, 30.0f);
+    EXPECT_EQ(first.a, again.a);
+    EXPECT_EQ(first.b, again.b);
+    EXPECT_EQ(first.c, again.c);
+    const ZoneShape other = zone_shape(43, 12.0f);
+    EXPECT_NE(first.a, other.a);
+    EXPECT_NE(make_zone_mask(first, 0), make_zone_mask(other, 0));
+    EXPECT_EQ(make_zone_mask(first, 2), make_zone_mask(zone_shape(42, 12.0f), 2));
+    for (float phase : {first.a, first.b, first.c, other.a, other.b, other.c}) {
+        EXPECT_GE(phase, 0.0f);
+        EXPECT_LE(phase, 6.2831855f);
+    }
+}
+
+TEST(FxZoneShape, MasksMatchTheFormulaEverywhere)
+{
+    for (const auto& [id, radius] : {std::pair{1u, 12.0f}, std::pair{0xFFFFFFFFu, 3.5f}, std::pair{977u, 160.0f}}) {
+        const ZoneShape shape = zone_shape(id, radius);
+        for (std::uint32_t step : {0u, 3u}) {
+            SCOPED_TRACE(std::to_string(id) + " step " + std::to_string(step));
+            EXPECT_EQ(make_zone_mask(shape, step), reference_mask(shape, step));
+        }
+    }
+}
+
+TEST(FxZoneShape, FullInsideSoftEdgeEmptyOutside)
+{
+    const ZoneShape shape = zone_shape(5, 12.0f);
+    const auto mask = make_zone_mask(shape, 1);
+    EXPECT_EQ(mask[32 * 64 + 32], 255);
+    EXPECT_EQ(mask[0], 0);
+    EXPECT_EQ(mask[63 * 64 + 63], 0);
+    // Some pixel of the edge lies strictly between.
+    EXPECT_TRUE(std::any_of(mask.begin(), mask.end(), [](std::uint8_t v) { return v > 0 && v < 255; }));
+}
+
+// The masks of one zone per kind, as the run would make them; a changed hash
+// means a changed shape, to be looked at in fx_zone_masks.png before it is
+// fixed again.
+TEST(FxZoneShape, MaskHashesOfEachKind)
+{
+    struct Case {
+        GroundZoneKind kind;
+        std::uint32_t id;
+        float radius;
+        const char* hash;
+    };
+    const Case cases[] = {
+        {GroundZoneKind::WebZone, 1, 12.0f, "f7418691c34f3064"},
+        {GroundZoneKind::SporeCloud, 2, 20.0f, "2e3221d59c3dcf46"},
+        {GroundZoneKind::MagmaPool, 3, 16.0f, "845a533e3a285d07"},
+        {GroundZoneKind::VoidField, 4, 24.0f, "8187f323b28e8d67"},
+        {GroundZoneKind::VineZone, 5, 14.0f, "05cd8e322ab48810"},
+        {GroundZoneKind::FireBreath, 6, 18.0f, "5466153c6f3812c2"},
+        {GroundZoneKind::SmokeCloud, 7, 28.0f, "9b17e6c859e9b850"},
+        {GroundZoneKind::ThornWall, 8, 10.0f, "15d75388ca7112f8"},
+        {GroundZoneKind::Sanctuary, 9, 32.0f, "ca45703bdd299113"},
+    };
+    Framebuffer sheet;
+    clear(sheet, 0xFF102030);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(zone_texture_name(c.kind));
+        const ZoneShape shape = zone_shape(c.id, c.radius);
+        EXPECT_EQ(masks_hash(shape), c.hash);
+        // Three kinds a row, each kind's four steps side by side, every mask
+        // scaled to a 52-pixel cell.
+        const auto row = static_cast<std::int64_t>(c.id - 1) / 3;
+        const auto column = static_cast<std::int64_t>(c.id - 1) % 3;
+        for (std::uint32_t step = 0; step < 4; ++step) {
+            const auto mask = make_zone_mask(shape, step);
+            for (std::uint32_t i = 0; i < 52; ++i) {
+                for (std::uint32_t j = 0; j < 52; ++j) {
+                    const std::size_t source = std::size_t{i * shape.size / 52} * shape.size + j * shape.size / 52;
+                    const std::uint32_t v = mask[source];
+                    const std::int64_t x = column * 213 + step * 53;
+                    const std::int64_t y = 40 + row * 140;
+                    set_pixel(sheet, x + j, y + i, 0xFF000000u | (v << 16) | (v << 8) | v);
+                }
+            }
+        }
+    }
+    ASSERT_TRUE(write_bgra_png_opaque(output_path("fx_zone_masks.png"), sheet.back.data(), SCREEN_WIDTH,
+                                      SCREEN_HEIGHT));
+}
+
+TEST(FxZoneTiming, MaskStepsPlayBackAndForth)
+{
+    const std::uint32_t expected[] = {0, 1, 2, 3, 2, 1, 0, 1, 2, 3, 2, 1, 0};
+    for (std::uint32_t n = 0; n < std::size(expected); ++n) {
+        const float time = (static_cast<float>(n) + 0.5f) * 0.14f;
+        EXPECT_EQ(zone_mask_step_at(time), expected[n]) << time;
+    }
+    EXPECT_EQ(zone_mask_step_at(-3.0f), 0u);
+    EXPECT_EQ(zone_mask_step_at(NaN), 0u);
+}
+
+TEST(FxZoneTiming, TextureFramesAndGrowIn)
+{
+    struct FrameCase {
+        float time;
+        std::uint32_t frame;
+    };
+    for (const FrameCase& c : {FrameCase{0.0f, 0}, FrameCase{0.3f, 1}, FrameCase{0.99f, 3}, FrameCase{1.1f, 0},
+                               FrameCase{-1.0f, 0}, FrameCase{NaN, 0}}) {
+        EXPECT_EQ(zone_texture_frame_at(c.time), c.frame) << c.time;
+    }
+    struct GrowCase {
+        float elapsed;
+        float scale;
+    };
+    for (const GrowCase& c : {GrowCase{0.0f, 0.25f}, GrowCase{-2.0f, 0.25f}, GrowCase{NaN, 0.25f},
+                              GrowCase{0.175f, 0.625f}, GrowCase{0.35f, 1.0f}, GrowCase{5.0f, 1.0f},
+                              GrowCase{std::numeric_limits<float>::infinity(), 1.0f}}) {
+        EXPECT_FLOAT_EQ(zone_grow_scale(c.elapsed), c.scale) << c.elapsed;
+    }
+}
+
+TEST(FxZoneTextures, OnlyExactStripsAreKept)
+{
+    FxAssetRoot root;
+    root.write_strip("gfx/zones/web_zone.png", 64, 16, 16);
+    root.write_strip("gfx/zones/magma_pool.png", 64, 32, 16);
+    root.write_strip("gfx/zones/void_field.png", 128, 16, 32);
+    root.write_strip("gfx/zones/sanctuary.png", 64, 16, 16);
+    root.write_bytes("gfx/zones/smoke_cloud.png", {1, 2, 3});
+    const ZoneTextureMap textures = read_zone_textures(root.text());
+    EXPECT_EQ(textures.size(), 2u);
+    EXPECT_TRUE(textures.contains("web_zone"));
+    EXPECT_TRUE(textures.contains("sanctuary"));
+
+    // A magma pool has no texture: it is not drawn and gets no masks.
+    Framebuffer framebuffer;
+    clear(framebuffer, GROUND);
+    ZoneMaskCache cache;
+    const GroundZoneSnapshot zones[] = {zone(1, GroundZoneKind::MagmaPool, 0, 0, 12)};
+    draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 1.0f, ZoneLayer::Ground);
+    EXPECT_TRUE(cache.zones.empty());
+    EXPECT_EQ(pixel(framebuffer, 320, 240), GROUND);
+}
+
+TEST(FxZoneTextures, StartUpLoadFillsTheCellOnceAndLogsTheCount)
+{
+    ZoneMaskCache cache;
+    const GroundZoneSnapshot zones[] = {zone(1, GroundZoneKind::Sanctuary, 0, 0, 12)};
+    Framebuffer framebuffer;
+    clear(framebuffer, GROUND);
+    ASSERT_EQ(loaded_zone_textures(), nullptr);
+    // Before loading nothing is drawn and the cache is left alone.
+    cache.zones[99] = ZoneMasks{};
+    draw_ground_zones(framebuffer, zones, cache, 0, 0, 1.0f, ZoneLayer::Ground);
+    EXPECT_EQ(cache.zones.size(), 1u);
+
+    FxAssetRoot first;
+    first.write_strip("gfx/zones/sanctuary.png", 64, 16, 16);
+    first.write_strip("gfx/zones/thorn_wall.png", 64, 32, 16);
+    testing::internal::CaptureStderr();
+    load_zone_textures(first.text());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[zone_fx] 1 zone textures loaded\n");
+    FxAssetRoot second;
+    second.write_strip("gfx/zones/thorn_wall.png", 64, 16, 16);
+    testing::internal::CaptureStderr();
+    load_zone_textures(second.text());
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(loaded_zone_textures(), nullptr);
+    EXPECT_EQ(loaded_zone_textures()->size(), 1u);
+    EXPECT_TRUE(loaded_zone_textures()->contains("sanctuary"));
+
+    draw_ground_zones(framebuffer, zones, cache, 0, 0, 1.0f, ZoneLayer::Ground);
+    EXPECT_EQ(cache.zones.size(), 1u);
+    EXPECT_TRUE(cache.zones.contains(1));
+    EXPECT_NE(pixel(framebuffer, 320, 240), GROUND);
+}
+
+TEST(FxZoneCache, EntriesLiveWhileTheGroundLayerSeesThem)
+{
+    const ZoneTextureMap textures = every_texture(0xFF00FF00, 255);
+    Framebuffer framebuffer;
+    ZoneMaskCache cache;
+    const GroundZoneSnapshot both[] = {zone(1, GroundZoneKind::MagmaPool, 0, 0, 12),
+                                       zone(2, GroundZoneKind::WebZone, 40, 0, 20)};
+    draw_ground_zones(framebuffer, &textures, both, cache, 0, 0, 1.0f, ZoneLayer::Ground);
+    EXPECT_EQ(cache.zones.size(), 1u); // the web belongs to the upper layer
+    draw_ground_zones(framebuffer, &textures, both, cache, 0, 0, 1.0f, ZoneLayer::Upper);
+    ASSERT_EQ(cache.zones.size(), 2u);
+    EXPECT_EQ(cache.zones.at(1).width, 64u);
+    EXPECT_EQ(cache.zones.at(1).height, 64u);
+    EXPECT_EQ(cache.zones.at(1).born, 1.0f);
+    EXPECT_EQ(cache.mask_bytes, 4u * (64 * 64 + 96 * 96));
+
+    // A zone whose radius changes keeps its first masks and its birth time.
+    const GroundZoneSnapshot grown[] = {zone(1, GroundZoneKind::MagmaPool, 0, 0, 40)};
+    // The upper call does not evict.
+    draw_ground_zones(framebuffer, &textures, grown, cache, 0, 0, 2.0f, ZoneLayer::Upper);
+    EXPECT_EQ(cache.zones.size(), 2u);
+    draw_ground_zones(framebuffer, &textures, grown, cache, 0, 0, 2.0f, ZoneLayer::Ground);
+    ASSERT_EQ(cache.zones.size(), 1u);
+    EXPECT_EQ(cache.zones.at(1).width, 64u);
+    EXPECT_EQ(cache.zones.at(1).born, 1.0f);
+    EXPECT_EQ(cache.mask_bytes, 4u * 64 * 64);
+
+    // No zones at all empties the cache, on either layer.
+    draw_ground_zones(framebuffer, &textures, {}, cache, 0, 0, 3.0f, ZoneLayer::Upper);
+    EXPECT_TRUE(cache.zones.empty());
+    EXPECT_EQ(cache.mask_bytes, 0u);
+}
+
+TEST(FxZoneCache, HostileZonesStayWithinTheMemoryBudget)
+{
+    const ZoneTextureMap textures = every_texture(0xFF0000FF, 255);
+    Framebuffer framebuffer;
+    ZoneMaskCache cache;
+    std::vector<GroundZoneSnapshot> zones;
+    for (std::uint32_t id = 0; id < 12; ++id) {
+        zones.push_back(zone(id, GroundZoneKind::VoidField, 1.0e9f, 1.0e9f, 1.0e9f));
+    }
+    testing::internal::CaptureStderr();
+    draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 1.0f, ZoneLayer::Ground);
+    draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 1.1f, ZoneLayer::Ground);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "[zone_fx] zone 9 not drawn: the zone masks would pass their memory budget\n");
+    EXPECT_LE(cache.mask_bytes, MAX_ZONE_MASK_BYTES);
+    EXPECT_EQ(cache.zones.size(), MAX_ZONE_MASK_BYTES / (4 * 656 * 656));
+    for (const auto& [id, masks] : cache.zones) {
+        EXPECT_EQ(masks.width, 656u);
+    }
+}
+
+TEST(FxZoneDraw, BlendStrengthByLayerAndKind)
+{
+    struct Case {
+        GroundZoneKind kind;
+        ZoneLayer layer;
+        std::uint8_t texel_alpha;
+        std::uint32_t strength; // the blend's alpha at full coverage
+    };
+    const Case cases[] = {
+        {GroundZoneKind::SmokeCloud, ZoneLayer::Upper, 255, 191},
+        {GroundZoneKind::WebZone, ZoneLayer::Upper, 255, 255},
+        {GroundZoneKind::SporeCloud, ZoneLayer::Upper, 100, 155},
+        {GroundZoneKind::MagmaPool, ZoneLayer::Ground, 255, 255},
+        {GroundZoneKind::Sanctuary, ZoneLayer::Ground, 128, 128},
+        {GroundZoneKind::VineZone, ZoneLayer::Ground, 0, 0},
+        // A clear texel draws nothing, even with the upper layer's offset.
+        {GroundZoneKind::FireBreath, ZoneLayer::Upper, 0, 0},
+    };
+    constexpr Colour DEST = 0x7F204060;
+    constexpr Colour TEXEL = 0x00C86432;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(zone_texture_name(c.kind));
+        const ZoneTextureMap textures = every_texture(TEXEL, c.texel_alpha);
+        Framebuffer framebuffer;
+        clear(framebuffer, DEST);
+        ZoneMaskCache cache;
+        const GroundZoneSnapshot zones[] = {zone(3, c.kind, 100.0f, 80.0f, 12.0f)};
+        // Made at 1 s, drawn 1:1 from 1.35 s on.
+        cache.zones.clear();
+        draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 1.0f, c.layer);
+        clear(framebuffer, DEST);
+        draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 2.0f, c.layer);
+        // The zone's centre: world (100, 80) at double scale from the screen's centre.
+        const Colour expected = reference_blend_word(DEST, TEXEL, c.strength, 0x7F);
+        EXPECT_EQ(pixel(framebuffer, 320 + 200, 240 + 160), expected);
+        EXPECT_EQ(pixel(framebuffer, 320 + 200 + 6, 240 + 160 - 5), expected);
+        // Outside the zone the ground is left.
+        EXPECT_EQ(pixel(framebuffer, 320 + 200 + 40, 240 + 160), DEST);
+    }
+}
+
+std::size_t changed_pixels(const Framebuffer& framebuffer, Colour background)
+{
+    std::size_t count = 0;
+    for (std::int64_t y = 0; y < SCREEN_HEIGHT; ++y) {
+        for (std::int64_t x = 0; x < SCREEN_WIDTH; ++x) {
+            count += pixel(framebuffer, x, y) != background ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST(FxZoneDraw, GrowsFromAQuarterToFullSize)
+{
+    const ZoneTextureMap textures = every_texture(0xFFFFFFFF, 255);
+    ZoneMaskCache cache;
+    const GroundZoneSnapshot zones[] = {zone(11, GroundZoneKind::VoidField, 0, 0, 24)};
+    std::size_t covered[3] = {};
+    const float times[3] = {5.0f, 5.175f, 5.35f};
+    for (int n = 0; n < 3; ++n) {
+        Framebuffer framebuffer;
+        clear(framebuffer, GROUND);
+        draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, times[n], ZoneLayer::Ground);
+        covered[n] = changed_pixels(framebuffer, GROUND);
+    }
+    // Areas go with the square of the scale: 1/16 at birth, then 0.625^2.
+    EXPECT_NEAR(static_cast<double>(covered[0]) / covered[2], 1.0 / 16.0, 0.02);
+    EXPECT_NEAR(static_cast<double>(covered[1]) / covered[2], 0.625 * 0.625, 0.03);
+    // From 0.35 s on the mask is drawn 1:1: every covered pixel matches it.
+    const ZoneMasks& masks = cache.zones.at(11);
+    const std::size_t full = static_cast<std::size_t>(
+        std::count_if(masks.masks[zone_mask_step_at(5.35f)].begin(), masks.masks[zone_mask_step_at(5.35f)].end(),
+                      [](std::uint8_t v) { return v > 0; }));
+    EXPECT_EQ(covered[2], full);
+}
+
+TEST(FxZoneDraw, TextureIsFixedToTheWorld)
+{
+    // A texture with one opaque texel at (3, 5) of each frame: it shows as 2x2
+    // screen blocks every 32 screen pixels, wherever the zone and the camera are.
+    std::vector<std::uint8_t> frames(16 * 16 * 4 * 4, 0);
+    for (std::size_t frame = 0; frame < 4; ++frame) {
+        const Colour word = 0xFFFFFFFF;
+        std::memcpy(frames.data() + frame * 1024 + (5 * 16 + 3) * 4, &word, 4);
+    }
+    ZoneTextureMap textures;
+    textures.emplace("magma_pool", frames);
+    for (const auto& [camera_x, camera_y] : {std::pair{0.0f, 0.0f}, std::pair{2.5f, -1.25f}}) {
+        Framebuffer framebuffer;
+        clear(framebuffer, GROUND);
+        ZoneMaskCache cache;
+        const GroundZoneSnapshot zones[] = {zone(4, GroundZoneKind::MagmaPool, 16.0f * camera_x, 16.0f * camera_y, 60)};
+        draw_ground_zones(framebuffer, &textures, zones, cache, camera_x, camera_y, 0.0f, ZoneLayer::Ground);
+        draw_ground_zones(framebuffer, &textures, zones, cache, camera_x, camera_y, 1.0f, ZoneLayer::Ground);
+        for (std::int64_t y = 200; y < 280; ++y) {
+            for (std::int64_t x = 280; x < 360; ++x) {
+                // Screen x maps to world texel floor((32 cx + x - 320) / 2) mod 16.
+                const auto tx = static_cast<std::int64_t>(std::floor(0.5f * (32.0f * camera_x + x - 320.0f))) & 15;
+                const auto ty = static_cast<std::int64_t>(std::floor(0.5f * (32.0f * camera_y + y - 240.0f))) & 15;
+                const bool lit = tx == 3 && ty == 5;
+                ASSERT_EQ(pixel(framebuffer, x, y) != GROUND, lit) << x << ", " << y;
+            }
+        }
+    }
+}
+
+// One zone drawn by the rule written out pixel by pixel, with the mask the
+// cache holds for it.
+void reference_draw(Framebuffer& framebuffer, const std::vector<std::uint8_t>& texture, const ZoneMasks& masks,
+                    const GroundZoneSnapshot& zone, ZoneLayer layer, float cx, float cy, float time)
+{
+    const std::uint32_t n = masks.width;
+    const std::uint32_t m = zone_mask_step_at(time);
+    const std::uint32_t frame = zone_texture_frame_at(time);
+    const float q = zone_grow_scale(time - masks.born);
+    const auto x0 = static_cast<std::int64_t>(320.0f + (2.0f * zone.x - 32.0f * cx) - static_cast<float>(n) / 2.0f);
+    const auto y0 = static_cast<std::int64_t>(240.0f + (2.0f * zone.y - 32.0f * cy) - static_cast<float>(n) / 2.0f);
+    const std::uint32_t multiplier = layer == ZoneLayer::Ground ? 4 : zone.kind == GroundZoneKind::SmokeCloud ? 3 : 5;
+    const std::uint32_t offset = layer == ZoneLayer::Upper && zone.kind != GroundZoneKind::SmokeCloud ? 30 : 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::int64_t y = y0 + i;
+        if (y < 0 || y >= 480) {
+            continue;
+        }
+        for (std::uint32_t j = 0; j < n; ++j) {
+            const std::int64_t x = x0 + j;
+            if (x < 0 || x >= 640) {
+                continue;
+            }
+            std::uint32_t coverage;
+            if (q >= 0.999f) {
+                coverage = masks.masks[m][i * n + j];
+            } else {
+                const float half = static_cast<float>(n) / 2.0f;
+                const float u = half + (static_cast<float>(j) + 0.5f - half) / q;
+                const float v = half + (static_cast<float>(i) + 0.5f - half) / q;
+                if (u < 0.0f || v < 0.0f || u >= static_cast<float>(n) || v >= static_cast<float>(n)) {
+                    continue;
+                }
+                coverage = masks.masks[m][static_cast<std::size_t>(v) * n + static_cast<std::size_t>(u)];
+            }
+            if (coverage == 0) {
+                continue;
+            }
+            const auto tx = static_cast<std::int64_t>(std::floor(0.5f * (32.0f * cx + static_cast<float>(x) - 320.0f))) & 15;
+            const auto ty = static_cast<std::int64_t>(std::floor(0.5f * (32.0f * cy + static_cast<float>(y) - 240.0f))) & 15;
+            const std::uint8_t* texel = texture.data() + frame * 1024 + static_cast<std::size_t>(ty * 16 + tx) * 4;
+            if (texel[3] == 0) {
+                continue;
+            }
+            const std::uint64_t a1 = std::min<std::uint64_t>(offset + ((multiplier * texel[3]) >> 2), 255);
+            const std::uint64_t v = a1 * coverage;
+            if (v < 255) {
+                continue;
+            }
+            const std::uint64_t a = (v * 32897) >> 23;
+            std::uint8_t* pixel = framebuffer.back.data() + (static_cast<std::size_t>(y) * 640 + x) * 4;
+            for (int c = 0; c < 3; ++c) {
+                pixel[c] = static_cast<std::uint8_t>(((pixel[c] * (255 - a) + texel[c] * a) * 16843010) >> 32);
+            }
+        }
+    }
+}
+
+TEST(FxZoneDraw, MatchesTheRuleWrittenOutPixelByPixel)
+{
+    std::mt19937 random(12);
+    std::vector<std::uint8_t> texture = random_image(random, 16 * 16 * 4);
+    ZoneTextureMap textures;
+    textures.emplace("smoke_cloud", texture);
+    textures.emplace("web_zone", texture);
+    textures.emplace("void_field", texture);
+    struct Case {
+        GroundZoneSnapshot zone;
+        ZoneLayer layer;
+        float cx;
+        float cy;
+        float time; // after the zone's birth at 10 s
+    };
+    const Case cases[] = {
+        {zone(21, GroundZoneKind::VoidField, 30.5f, -12.25f, 40.0f), ZoneLayer::Ground, 0.3f, -1.7f, 10.0f},
+        {zone(22, GroundZoneKind::VoidField, -150.0f, 100.0f, 40.0f), ZoneLayer::Ground, 0.0f, 0.0f, 10.2f},
+        {zone(23, GroundZoneKind::SmokeCloud, 160.0f, -120.0f, 30.0f), ZoneLayer::Upper, 0.0f, 0.0f, 10.5f},
+        {zone(24, GroundZoneKind::WebZone, 3.0f, 7.0f, 150.0f), ZoneLayer::Upper, 2.1f, 3.9f, 11.7f},
+        {zone(25, GroundZoneKind::WebZone, -8.0f, 2.0f, 20.0f), ZoneLayer::Upper, -5.3f, 0.6f, 10.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone.id);
+        Framebuffer drawn;
+        fill_noise(drawn, random);
+        Framebuffer expected;
+        expected.back = drawn.back;
+        Framebuffer before;
+        before.back = drawn.back;
+        ZoneMaskCache cache;
+        const GroundZoneSnapshot zones[] = {c.zone};
+        Framebuffer scratch;
+        draw_ground_zones(scratch, &textures, zones, cache, c.cx, c.cy, 10.0f, c.layer);
+        draw_ground_zones(drawn, &textures, zones, cache, c.cx, c.cy, c.time, c.layer);
+        reference_draw(expected, texture, cache.zones.at(c.zone.id), c.zone, c.layer, c.cx, c.cy, c.time);
+        EXPECT_EQ(first_difference(expected, drawn), "");
+        EXPECT_GT(count_differences(drawn, before), 0u);
+    }
+}
+
+TEST(FxZoneDraw, ZonesOffTheScreenOrWithBadNumbersDrawNothing)
+{
+    const ZoneTextureMap textures = every_texture(0xFFFFFFFF, 255);
+    Framebuffer framebuffer;
+    clear(framebuffer, GROUND);
+    ZoneMaskCache cache;
+    const GroundZoneSnapshot zones[] = {
+        zone(1, GroundZoneKind::MagmaPool, -400.0f, 0.0f, 12.0f),
+        zone(2, GroundZoneKind::MagmaPool, 400.0f, 0.0f, 12.0f),
+        zone(3, GroundZoneKind::MagmaPool, 0.0f, 400.0f, 12.0f),
+        zone(4, GroundZoneKind::MagmaPool, NaN, NaN, NaN),
+        zone(5, GroundZoneKind::MagmaPool, std::numeric_limits<float>::infinity(), -1.0e38f, 12.0f),
+        zone(6, static_cast<GroundZoneKind>(9), 0.0f, 0.0f, 12.0f),
+    };
+    draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 1.0f, ZoneLayer::Ground);
+    // A NaN camera or clock puts every zone at the top-left corner of a spare surface.
+    Framebuffer spare;
+    draw_ground_zones(spare, &textures, zones, cache, NaN, NaN, NaN, ZoneLayer::Ground);
+    // A NaN zone position lands at the top-left corner after the saturating conversion.
+    std::size_t changed = 0;
+    for (std::int64_t y = 16; y < SCREEN_HEIGHT; ++y) {
+        for (std::int64_t x = 16; x < SCREEN_WIDTH; ++x) {
+            changed += pixel(framebuffer, x, y) != GROUND ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(changed, 0u);
+    EXPECT_FALSE(cache.zones.contains(6));
+}
+
+TEST(FxZonePicture, EveryKindOverAFloor)
+{
+    // Small hand-made textures: stripes, dots and checks in each kind's colour.
+    const Colour colours[9] = {0xFFE0E0E0, 0xFF80C040, 0xFFFF6020, 0xFF8040C0, 0xFF40A040,
+                               0xFFFF9020, 0xFF808080, 0xFF306020, 0xFFFFE080};
+    ZoneTextureMap textures;
+    for (std::uint32_t kind = 0; kind < 9; ++kind) {
+        std::vector<std::uint8_t> frames(16 * 16 * 4 * 4);
+        for (std::uint32_t frame = 0; frame < 4; ++frame) {
+            for (std::uint32_t y = 0; y < 16; ++y) {
+                for (std::uint32_t x = 0; x < 16; ++x) {
+                    const std::uint32_t pattern = (x + y + frame * 2 + kind) % 6;
+                    const std::uint32_t shade = 150 + 20 * pattern;
+                    const Colour c = colours[kind];
+                    std::uint8_t* p = frames.data() + frame * 1024 + (y * 16 + x) * 4;
+                    p[0] = static_cast<std::uint8_t>((c & 0xFF) * shade / 255);
+                    p[1] = static_cast<std::uint8_t>(((c >> 8) & 0xFF) * shade / 255);
+                    p[2] = static_cast<std::uint8_t>(((c >> 16) & 0xFF) * shade / 255);
+                    p[3] = static_cast<std::uint8_t>(pattern == 0 ? 0 : 120 + 27 * pattern);
+                }
+            }
+        }
+        textures.emplace(zone_texture_name(static_cast<GroundZoneKind>(kind)), std::move(frames));
+    }
+    Framebuffer framebuffer;
+    // A checked floor so that the blends show.
+    for (std::int64_t y = 0; y < SCREEN_HEIGHT; ++y) {
+        for (std::int64_t x = 0; x < SCREEN_WIDTH; ++x) {
+            set_pixel(framebuffer, x, y, ((x / 32 + y / 32) % 2) ? 0xFF3A3026 : 0xFF2A241C);
+        }
+    }
+    std::vector<GroundZoneSnapshot> zones;
+    for (std::uint32_t kind = 0; kind < 9; ++kind) {
+        const float x = -100.0f + 100.0f * static_cast<float>(kind % 3);
+        const float y = -72.0f + 72.0f * static_cast<float>(kind / 3);
+        zones.push_back(zone(kind + 1, static_cast<GroundZoneKind>(kind), x, y, 14.0f + 2.0f * kind));
+    }
+    ZoneMaskCache cache;
+    draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 0.0f, ZoneLayer::Ground);
+    draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 0.0f, ZoneLayer::Upper);
+    // Drawn again after the grow-in, over a fresh floor.
+    for (std::int64_t y = 0; y < SCREEN_HEIGHT; ++y) {
+        for (std::int64_t x = 0; x < SCREEN_WIDTH; ++x) {
+            set_pixel(framebuffer, x, y, ((x / 32 + y / 32) % 2) ? 0xFF3A3026 : 0xFF2A241C);
+        }
+    }
+    draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 1.0f, ZoneLayer::Ground);
+    draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 1.0f, ZoneLayer::Upper);
+    ASSERT_TRUE(write_bgra_png_opaque(output_path("fx_zones.png"), framebuffer.back.data(), SCREEN_WIDTH,
+                                      SCREEN_HEIGHT));
+}
+
+} // namespace
+} // namespace morva::test
