@@ -276,7 +276,7 @@ CharacterSelectResult select_character(CharacterSelectScreen& screen, std::uint3
                                                      std::move(entry)}};
         }
         if (auto* rejoin = reply->get_if<ServerMessage::RejoinRun>()) {
-            log_line("[dungeon] rejoining run \xE2\x80\x94 player_id=" + std::to_string(rejoin->player_id));
+            // The dungeon entry logs the rejoin with the player id.
             return {CharacterSelectResult::RejoinRun{std::move(screen.connection), chosen, run_entry_from(*rejoin)}};
         }
         log_reply("[charselect] select: unexpected reply: ", *reply);
