@@ -3,8 +3,15 @@
 // build_town_state; the town defines what it holds.
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace morva {
 
-struct TownEntryDetails {};
+struct TownEntryDetails {
+    // The reason of the last DiedWhileAway the server sent before HubReady:
+    // the character died in a run while the player was away.
+    std::optional<std::string> death_reason;
+};
 
 } // namespace morva

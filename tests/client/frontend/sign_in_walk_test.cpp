@@ -194,8 +194,11 @@ TEST(SignInWalk, MenuPlayTypeNameAndPasswordContinueToTheCharacterList)
 
     ASSERT_TRUE(client.wait_for_line("[client] logged in as ash (2 chars)", 10s, seen));
     ASSERT_TRUE(client.wait_for_line("[client] screen: Login -> CharacterSelect", 5s, seen));
-    // The character list is still a stand-in that returns to SIGN IN at once;
-    // the fresh SIGN IN opens on CONTINUE with the saved password.
+    // B on the character list goes back to a fresh SIGN IN, which opens on
+    // CONTINUE with the saved password.
+    ASSERT_TRUE(wait_for_picture(client, [](const auto& f) { return f.pixel(40, 60) == 0xFF645028; }))
+        << "the character list's rule";
+    ASSERT_TRUE(client.click(PadButton::B));
     ASSERT_TRUE(client.wait_for_line("[client] screen: CharacterSelect -> Login", 5s, seen));
     ASSERT_TRUE(wait_for_picture(client, [](const auto& f) { return form_without_keyboard(f) && f.pixel(120, 291) == 0xFFFFC85A; }));
     client.capture_png("sign_in_walk_6_back_from_the_character_list.png");
