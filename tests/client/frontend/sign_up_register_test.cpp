@@ -111,7 +111,7 @@ TEST(SignUpRegister, RegisterGoesOutByteForByte)
     auto listener = test::listen_loopback();
     test::SignInRecorder recorder;
     SignUpLinks links = recorder.links(nobody_address(), nobody_address());
-    links.login_reply_timeout = 200ms;
+    links.auth_reply_timeout = 200ms;
     ClientConfig config = earlier_config();
     SignUpScreen screen = filled_form(listener.address());
     Framebuffer framebuffer;
@@ -355,7 +355,7 @@ TEST(SignUpRegister, AnOutdatedClientGoesToTheUpdateWithoutACue)
 TEST(SignUpRegister, TheProgramWaitsTenSecondsForTheReply)
 {
     // The program's own links: a reply that never comes ends the wait after 10 s.
-    EXPECT_EQ(live_sign_in_links().login_reply_timeout, 10s);
+    EXPECT_EQ(live_sign_in_links().auth_reply_timeout, 10s);
 }
 
 } // namespace
