@@ -2,6 +2,7 @@
 #include "client/frontend/sign_in.h"
 
 #include "client/frontend/auth_exchange.h"
+#include "client/frontend/form_input.h"
 #include "client/assets/sha256.h"
 #include "client/audio/audio_system.h"
 #include "client/net/framing.h"
@@ -134,14 +135,10 @@ AuthResult sign_in_input(SignInScreen& screen, std::span<const RawInput> presses
         request_server_status(screen, links);
 
     if (screen.keyboard) {
-        KeyboardResult result = keyboard_input(*screen.keyboard, presses, links.play_cue);
-        if (std::holds_alternative<KeyboardResult::Open>(result.value))
-            return {AuthResult::Stay{}};
-        if (auto* confirmed = std::get_if<KeyboardResult::Confirmed>(&result.value))
-            edited_field(screen) = std::move(confirmed->text);
-        else
-            edited_field(screen) = screen.keyboard->text; // cancelled: what was typed, untrimmed
-        screen.keyboard.reset();
+        if (auto text = keyboard_frame(*screen.keyboard, presses, links.play_cue)) {
+            edited_field(screen) = std::move(*text);
+            screen.keyboard.reset();
+        }
         return {AuthResult::Stay{}};
     }
 
@@ -150,12 +147,8 @@ AuthResult sign_in_input(SignInScreen& screen, std::span<const RawInput> presses
             continue;
         switch (press.button) {
         case Button::Up:
-            screen.row = (screen.row + 3) % 4;
-            links.play_cue("A1");
-            break;
         case Button::Down:
-            screen.row = (screen.row + 1) % 4;
-            links.play_cue("A1");
+            step_form_row(screen.row, press.button, 4, links.play_cue);
             break;
         case Button::Left:
         case Button::Right:
