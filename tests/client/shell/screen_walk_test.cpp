@@ -44,7 +44,7 @@ TEST(ScreenWalk, SplashMenuSettingsBackAndQuit)
     ASSERT_TRUE(client.click(PadButton::Down));
     ASSERT_TRUE(client.click(PadButton::A));
     ASSERT_TRUE(client.wait_for_line("[client] screen: Menu -> Settings"));
-    // B leaves SETTINGS (the stand-in leaves on its own; then B does nothing on the menu).
+    // B leaves SETTINGS.
     ASSERT_TRUE(client.click(PadButton::B));
     ASSERT_TRUE(client.wait_for_line("[client] screen: Settings -> Menu"));
 

@@ -1,0 +1,119 @@
+// Dungeon effects: ground zones drawn through their wobbling masks, the masks
+// themselves, and an enemy projectile with its trail, each beside a plain memcpy
+// so that the figures read as ratios. The zones' yardstick is the whole back
+// buffer; the masks' and the projectile's are the bytes they make or cover.
+#include "client/render/projectile_fx.h"
+#include "client/render/zone_fx.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace morva {
+namespace {
+
+constexpr float ZONE_RADIUS = 48.0f;
+constexpr int ZONE_COUNT = 6;
+
+void BM_Memcpy(benchmark::State& state)
+{
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    std::vector<std::uint8_t> from(bytes, 0x5A);
+    std::vector<std::uint8_t> to(bytes, 0);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// Four opaque frames of a checked pattern, as a loaded 64x16 strip would give.
+std::vector<std::uint8_t> four_frames()
+{
+    std::vector<std::uint8_t> frames(PROJECTILE_FRAME_BYTES * FX_FRAME_COUNT);
+    for (std::size_t i = 0; i < frames.size(); i += 4) {
+        frames[i] = static_cast<std::uint8_t>(i * 7);
+        frames[i + 1] = static_cast<std::uint8_t>(i * 3);
+        frames[i + 2] = 180;
+        frames[i + 3] = (i / 4) % 5 == 0 ? 0 : 255;
+    }
+    return frames;
+}
+
+ZoneTextureMap zone_textures()
+{
+    ZoneTextureMap textures;
+    for (int k = 0; k < 16; ++k) {
+        std::string_view name = zone_texture_name(static_cast<GroundZoneKind>(k));
+        if (!name.empty())
+            textures.emplace(std::string(name), four_frames());
+    }
+    return textures;
+}
+
+// Six zones of radius 48 spread over the view, masks already cached: what the
+// run pays each frame once the zones are on screen.
+void BM_SixZonesOneFrame(benchmark::State& state)
+{
+    Framebuffer framebuffer;
+    const ZoneTextureMap textures = zone_textures();
+    std::vector<GroundZoneSnapshot> zones;
+    for (int i = 0; i < ZONE_COUNT; ++i)
+        zones.push_back(GroundZoneSnapshot{static_cast<std::uint32_t>(i + 1), GroundZoneKind::MagmaPool,
+                                           static_cast<float>(40 + 48 * (i % 3)), static_cast<float>(60 + 64 * (i / 3)),
+                                           ZONE_RADIUS});
+    ZoneMaskCache cache;
+    float time = 1.0f;
+    draw_ground_zones(framebuffer, &textures, zones, cache, 10.0f, 7.5f, time, ZoneLayer::Ground);
+    for (auto _ : state) {
+        time += 1.0f / 30.0f;
+        draw_ground_zones(framebuffer, &textures, zones, cache, 10.0f, 7.5f, time, ZoneLayer::Ground);
+        benchmark::DoNotOptimize(framebuffer.back.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(BACK_BUFFER_BYTES));
+}
+
+// The four masks of one zone of radius 48, made when the zone first shows.
+void BM_OneZoneMasks(benchmark::State& state)
+{
+    const ZoneShape shape = zone_shape(7, ZONE_RADIUS);
+    for (auto _ : state) {
+        for (std::uint32_t step = 0; step < ZONE_MASK_STEPS; ++step) {
+            auto mask = make_zone_mask(shape, step);
+            benchmark::DoNotOptimize(mask.data());
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(shape.size) * shape.size * ZONE_MASK_STEPS);
+    state.counters["mask_bytes"] = static_cast<double>(shape.size) * shape.size * ZONE_MASK_STEPS;
+}
+
+// One projectile at 32x32 with its two faded trail copies: three 32x32 blits.
+constexpr std::int64_t PROJECTILE_BYTES = 3 * 32 * 32 * 4;
+
+void BM_ProjectileWithTrail(benchmark::State& state)
+{
+    Framebuffer framebuffer;
+    ProjectileFrameMap frames;
+    const EnemyProjectileKind kind = EnemyProjectileKind::Fireball;
+    frames.emplace(std::string(projectile_sprite_name(kind)), four_frames());
+    float time = 0.0f;
+    for (auto _ : state) {
+        time += 1.0f / 30.0f;
+        bool drawn = draw_projectile(framebuffer, &frames, kind, 320, 240, 1.5f, -0.5f, time);
+        benchmark::DoNotOptimize(drawn);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * PROJECTILE_BYTES);
+}
+
+} // namespace
+
+BENCHMARK(BM_Memcpy)->Arg(static_cast<std::int64_t>(BACK_BUFFER_BYTES))->Arg(PROJECTILE_BYTES);
+BENCHMARK(BM_SixZonesOneFrame);
+BENCHMARK(BM_OneZoneMasks);
+BENCHMARK(BM_ProjectileWithTrail);
+
+} // namespace morva
