@@ -2,6 +2,7 @@
 #include "model/wire.h"
 
 #include <string>
+#include <string_view>
 
 namespace morva {
 
@@ -60,6 +61,24 @@ std::optional<std::string> utf8_fault(const u8* s, std::size_t n)
     return std::nullopt;
 }
 
+// One byte that must be 0 or 1 (a bool, an option's tag); any other value
+// fails with `invalid` followed by the byte's value.
+bool read_zero_or_one(WireReader& reader, std::string_view invalid)
+{
+    if (!reader.ok())
+        return false;
+    if (reader.remaining() < 1) {
+        reader.fail("io error: unexpected end of file");
+        return false;
+    }
+    const u8 b = reader.read_u8();
+    if (b > 1) {
+        reader.fail(std::string(invalid) + std::to_string(b));
+        return false;
+    }
+    return b == 1;
+}
+
 } // namespace
 
 void WireReader::fail(std::string text)
@@ -70,34 +89,12 @@ void WireReader::fail(std::string text)
 
 bool WireReader::read_bool()
 {
-    if (!ok())
-        return false;
-    if (m_remaining < 1) {
-        fail("io error: unexpected end of file");
-        return false;
-    }
-    u8 b = read_u8();
-    if (b > 1) {
-        fail("invalid u8 while decoding bool, expected 0 or 1, found " + std::to_string(b));
-        return false;
-    }
-    return b == 1;
+    return read_zero_or_one(*this, "invalid u8 while decoding bool, expected 0 or 1, found ");
 }
 
 bool WireReader::read_option_tag()
 {
-    if (!ok())
-        return false;
-    if (m_remaining < 1) {
-        fail("io error: unexpected end of file");
-        return false;
-    }
-    u8 b = read_u8();
-    if (b > 1) {
-        fail("tag for enum is not valid, found " + std::to_string(b));
-        return false;
-    }
-    return b == 1;
+    return read_zero_or_one(*this, "tag for enum is not valid, found ");
 }
 
 u64 WireReader::read_count()

@@ -2,6 +2,7 @@
 #include "client/frontend/settings_screen.h"
 
 #include "client/audio/audio_system.h"
+#include "client/frontend/form_draw.h"
 #include "client/render/rect.h"
 #include "client/render/text.h"
 
@@ -9,19 +10,10 @@ namespace morva {
 
 namespace {
 
-constexpr Colour BACKGROUND = 0xFF0C0808;
-constexpr Colour TITLE = 0xFF50A0C8;
-constexpr Colour DIVIDER = 0xFF645028;
-constexpr Colour LABEL = 0xFF786464;
-constexpr Colour BAND = 0xFF193746;
-constexpr Colour ACCENT = 0xFFFFC85A;
-constexpr Colour SELECTED_TEXT = 0xFFFFFFFF;
-constexpr Colour UNSELECTED_TEXT = 0xFF918282;
-constexpr Colour INSTALL_SELECTED = 0xFFC8C828;
+// SETTINGS' own colours; the rest is the forms' palette.
 constexpr Colour INSTALL_LIT = 0xFFDCC814;
 constexpr Colour INSTALL_DIM = 0xFF372D2D;
 constexpr Colour AVAILABLE = 0xFFB48C28;
-constexpr Colour HINT = 0xFF9B8C8C;
 
 constexpr std::int32_t BAND_X = 40;
 constexpr std::int32_t BAND_HEIGHT = 36;
@@ -47,8 +39,8 @@ void play(const SettingsLinks& links, std::string_view cue)
 
 void draw_band(Framebuffer& framebuffer, std::int32_t top, std::int32_t width)
 {
-    fill_rect(framebuffer, BAND_X, top, width, BAND_HEIGHT, BAND);
-    fill_rect(framebuffer, BAND_X, top, ACCENT_WIDTH, BAND_HEIGHT, ACCENT);
+    fill_rect(framebuffer, BAND_X, top, width, BAND_HEIGHT, FORM_SELECTED_BAND);
+    fill_rect(framebuffer, BAND_X, top, ACCENT_WIDTH, BAND_HEIGHT, FORM_SELECTED_MARKER);
 }
 
 } // namespace
@@ -121,20 +113,18 @@ void draw_settings(const SettingsState& state, Framebuffer& framebuffer, bool up
 void draw_settings(const SettingsState& state, Framebuffer& framebuffer, bool update_exists,
                    const std::array<GameServer, 2>& servers)
 {
-    const auto width = static_cast<std::int32_t>(framebuffer.logical_width);
-    const auto height = static_cast<std::int32_t>(framebuffer.logical_height);
+    const FormSurface surface = form_surface(framebuffer);
+    const std::int32_t width = surface.width;
 
-    fill_rect(framebuffer, 0, 0, width, height, BACKGROUND);
-    draw_text(framebuffer, (width - 144) / 2, 22, "SETTINGS", TextStyle::PixelLarge, TITLE);
-    fill_rect(framebuffer, 40, 52, width - 80, 1, DIVIDER);
-    draw_text(framebuffer, 40, 66, "SERVER", TextStyle::Classic, LABEL);
+    draw_form_heading(framebuffer, surface, "SETTINGS", 144);
+    draw_text(framebuffer, 40, 66, "SERVER", TextStyle::Classic, FORM_LABEL);
 
     for (std::uint32_t row = 0; row < servers.size(); ++row) {
         const bool selected = state.cursor == row;
         if (selected)
             draw_band(framebuffer, SERVER_BAND_TOP[row], width - 80);
         draw_text(framebuffer, SERVER_TEXT_X, SERVER_TEXT_Y[row], servers[row].name, TextStyle::PixelMedium,
-                  selected ? SELECTED_TEXT : UNSELECTED_TEXT);
+                  selected ? FORM_FIELD_TEXT_SELECTED : FORM_BUTTON_TEXT);
     }
 
     if (update_exists) {
@@ -142,13 +132,13 @@ void draw_settings(const SettingsState& state, Framebuffer& framebuffer, bool up
         if (selected)
             draw_band(framebuffer, INSTALL_BAND_TOP, width - 80);
         draw_text(framebuffer, INSTALL_X, INSTALL_Y, "INSTALL UPDATES", TextStyle::PixelMedium,
-                  selected ? INSTALL_SELECTED : INSTALL_LIT);
+                  selected ? FORM_BUTTON_SELECTED : INSTALL_LIT);
         draw_text(framebuffer, AVAILABLE_X, INSTALL_Y, "(AVAILABLE)", TextStyle::Classic, AVAILABLE);
     } else {
         draw_text(framebuffer, INSTALL_X, INSTALL_Y, "INSTALL UPDATES", TextStyle::PixelMedium, INSTALL_DIM);
     }
 
-    draw_text(framebuffer, (width - 144) / 2, height - 13, "B:BACK  A:SELECT", TextStyle::Classic, HINT);
+    draw_form_hint(framebuffer, surface);
 }
 
 } // namespace morva

@@ -1,6 +1,8 @@
 // SIGN IN's per-frame update, its status request and the login exchange.
 #include "client/frontend/sign_in.h"
 
+#include "client/frontend/auth_exchange.h"
+#include "client/frontend/form_input.h"
 #include "client/assets/sha256.h"
 #include "client/audio/audio_system.h"
 #include "client/net/framing.h"
@@ -17,30 +19,9 @@ namespace morva {
 
 namespace {
 
-constexpr Colour CONNECTING_BACKGROUND = 0xFF0C080A;
-constexpr Colour CONNECTING_TEXT = 0xFF8C7878;
-constexpr Colour CLEARED = 0xFF000000;
-
 const GameServer& selected_server(const SignInScreen& screen, const SignInLinks& links)
 {
     return links.servers[screen.server == 1 ? 1 : 0];
-}
-
-void clear_surface(Framebuffer& framebuffer)
-{
-    fill_rect(framebuffer, 0, 0, static_cast<std::int32_t>(framebuffer.logical_width),
-              static_cast<std::int32_t>(framebuffer.logical_height), CLEARED);
-}
-
-// Every failed attempt ends the same way: the error cue, the text under the
-// form, and a cleared surface for the next frame's draw.
-AuthResult attempt_failed(SignInScreen& screen, Framebuffer& framebuffer, std::string status,
-                          const SignInLinks& links)
-{
-    links.play_cue("A4");
-    screen.status = std::move(status);
-    clear_surface(framebuffer);
-    return {AuthResult::Stay{}};
 }
 
 std::string seconds_text(std::chrono::milliseconds duration)
@@ -54,25 +35,6 @@ std::string seconds_text(std::chrono::milliseconds duration)
         text += "." + fraction;
     }
     return text + " s";
-}
-
-std::string failure_text(FrameFailure failure, const SignInLinks& links)
-{
-    switch (failure) {
-    case FrameFailure::TimedOut: return "no reply within " + seconds_text(links.login_reply_timeout);
-    case FrameFailure::Undecodable: return "the reply is no message";
-    case FrameFailure::LinkLost: return "the connection closed";
-    }
-    return "no reply";
-}
-
-// One line with the reply's debug text, which quotes the server's texts and
-// hides session tokens.
-void log_reply(std::string_view prefix, const ServerMessage& reply)
-{
-    std::string line(prefix);
-    format_server_message(line, reply);
-    log_line(line);
 }
 
 void open_username_keyboard(SignInScreen& screen)
@@ -173,14 +135,10 @@ AuthResult sign_in_input(SignInScreen& screen, std::span<const RawInput> presses
         request_server_status(screen, links);
 
     if (screen.keyboard) {
-        KeyboardResult result = keyboard_input(*screen.keyboard, presses, links.play_cue);
-        if (std::holds_alternative<KeyboardResult::Open>(result.value))
-            return {AuthResult::Stay{}};
-        if (auto* confirmed = std::get_if<KeyboardResult::Confirmed>(&result.value))
-            edited_field(screen) = std::move(confirmed->text);
-        else
-            edited_field(screen) = screen.keyboard->text; // cancelled: what was typed, untrimmed
-        screen.keyboard.reset();
+        if (auto text = keyboard_frame(*screen.keyboard, presses, links.play_cue)) {
+            edited_field(screen) = std::move(*text);
+            screen.keyboard.reset();
+        }
         return {AuthResult::Stay{}};
     }
 
@@ -189,12 +147,8 @@ AuthResult sign_in_input(SignInScreen& screen, std::span<const RawInput> presses
             continue;
         switch (press.button) {
         case Button::Up:
-            screen.row = (screen.row + 3) % 4;
-            links.play_cue("A1");
-            break;
         case Button::Down:
-            screen.row = (screen.row + 1) % 4;
-            links.play_cue("A1");
+            step_form_row(screen.row, press.button, 4, links.play_cue);
             break;
         case Button::Left:
         case Button::Right:
@@ -227,52 +181,29 @@ AuthResult attempt_login(SignInScreen& screen, Framebuffer& framebuffer, ClientC
                          std::optional<std::string> password_hash, std::optional<std::string> session_token,
                          const SignInLinks& links)
 {
-    const auto width = static_cast<std::int32_t>(framebuffer.logical_width);
-    const auto height = static_cast<std::int32_t>(framebuffer.logical_height);
-    fill_rect(framebuffer, 0, 0, width, height, CONNECTING_BACKGROUND);
-    draw_text(framebuffer, (width - 234) / 2, height / 2 - 10, "CONNECTING...", TextStyle::PixelLarge,
-              CONNECTING_TEXT);
-    links.present_frame(framebuffer);
-
     const GameServer& server = selected_server(screen, links);
-    auto connection = connect_tcp(server.address, links.connect_timeout);
-    if (!connection) {
-        log_line("[login] connect failed: " + connection.error());
-        return attempt_failed(screen, framebuffer, "Cannot reach server", links);
-    }
-    UniqueFd socket = std::move(*connection);
-    set_no_delay(socket.get());
-
     const std::string username = username_to_send(screen.username);
     const bool hash_sent = password_hash.has_value();
-    ClientMessage::Login login{username, password_hash, std::move(session_token), std::string(CLIENT_VERSION)};
-    write_client_message(socket.get(), login);
+    const AuthRequest request{"[login]", "CONNECTING...", 234, server.address, true,
+                              "no reply within " + seconds_text(links.auth_reply_timeout)};
+    const ClientMessage::Login login{username, password_hash, std::move(session_token),
+                                     std::string(CLIENT_VERSION)};
+    auto exchanged = exchange_auth(request, login, screen.status, framebuffer, links);
+    if (auto* ended = std::get_if<AuthResult>(&exchanged))
+        return std::move(*ended);
+    auto& [socket, reply] = std::get<AuthReply>(exchanged);
 
-    set_read_timeout(socket.get(), links.login_reply_timeout);
-    auto reply = receive_server_message(socket.get());
-    clear_read_timeout(socket.get());
-    if (!reply) {
-        log_line("[login] no reply from " + server.address + ": " + failure_text(reply.error(), links));
-        return attempt_failed(screen, framebuffer, "Server error", links);
-    }
-
-    if (auto* outdated = reply->get_if<ServerMessage::ClientOutdated>()) {
-        log_reply("[login] outdated client: ", *reply);
-        clear_surface(framebuffer);
-        return {AuthResult::Outdated{std::move(outdated->required)}};
-    }
-
-    auto* result = reply->get_if<ServerMessage::LoginResult>();
+    auto* result = reply.get_if<ServerMessage::LoginResult>();
     if (result && !result->success) {
-        log_reply("[login] refused: ", *reply);
+        log_reply("[login] refused: ", reply);
         // A refused sign-in makes the saved session worthless; the saved digest stays.
         config.session_token.reset();
         links.save_config(config);
-        return attempt_failed(screen, framebuffer, result->error.value_or("Login failed"), links);
+        return auth_failed(screen.status, framebuffer, result->error.value_or("Login failed"), links);
     }
     if (!result || !result->session_token) {
-        log_reply("[login] unexpected reply: ", *reply);
-        return attempt_failed(screen, framebuffer, "Server error", links);
+        log_reply("[login] unexpected reply: ", reply);
+        return auth_failed(screen.status, framebuffer, "Server error", links);
     }
 
     config.last_username = username;

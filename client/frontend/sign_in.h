@@ -83,7 +83,7 @@ struct SignInLinks {
     std::chrono::milliseconds connect_timeout{5000};
     std::chrono::milliseconds status_reply_timeout{800};
     // A server that accepts and never answers ends in "Server error".
-    std::chrono::milliseconds login_reply_timeout{10000};
+    std::chrono::milliseconds auth_reply_timeout{10000};
     CuePlayer play_cue;
     std::function<void(const ClientConfig&)> save_config;
     // Shows the back buffer on the panel at once.

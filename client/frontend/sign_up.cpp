@@ -1,6 +1,8 @@
 // CREATE ACCOUNT's per-frame update and the registration exchange.
 #include "client/frontend/sign_up.h"
 
+#include "client/frontend/auth_exchange.h"
+#include "client/frontend/form_input.h"
 #include "client/assets/sha256.h"
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
@@ -15,47 +17,6 @@
 namespace morva {
 
 namespace {
-
-constexpr Colour CREATING_BACKGROUND = 0xFF0C080A;
-constexpr Colour CREATING_TEXT = 0xFF8C7878;
-constexpr Colour CLEARED = 0xFF000000;
-
-void clear_surface(Framebuffer& framebuffer)
-{
-    fill_rect(framebuffer, 0, 0, static_cast<std::int32_t>(framebuffer.logical_width),
-              static_cast<std::int32_t>(framebuffer.logical_height), CLEARED);
-}
-
-// Every failed registration ends the same way: the error cue, the text under
-// the form, and a cleared surface for the next frame's draw.
-AuthResult registration_failed(SignUpScreen& screen, Framebuffer& framebuffer, std::string status,
-                               const SignUpLinks& links)
-{
-    links.play_cue("A4");
-    screen.status = std::move(status);
-    clear_surface(framebuffer);
-    return {AuthResult::Stay{}};
-}
-
-std::string failure_text(FrameFailure failure, const SignUpLinks& links)
-{
-    switch (failure) {
-    case FrameFailure::TimedOut:
-        return "no reply within " + std::to_string(links.login_reply_timeout.count()) + " ms";
-    case FrameFailure::Undecodable: return "the reply is no message";
-    case FrameFailure::LinkLost: return "the connection closed";
-    }
-    return "no reply";
-}
-
-// One line with the reply's debug text, which quotes the server's texts and
-// hides session tokens.
-void log_reply(std::string_view prefix, const ServerMessage& reply)
-{
-    std::string line(prefix);
-    format_server_message(line, reply);
-    log_line(line);
-}
 
 void open_field_keyboard(SignUpScreen& screen, SignUpField field)
 {
@@ -119,14 +80,10 @@ AuthResult sign_up_input(SignUpScreen& screen, std::span<const RawInput> presses
                          ClientConfig& config, const SignUpLinks& links)
 {
     if (screen.keyboard) {
-        KeyboardResult result = keyboard_input(*screen.keyboard, presses, links.play_cue);
-        if (std::holds_alternative<KeyboardResult::Open>(result.value))
-            return {AuthResult::Stay{}};
-        if (auto* confirmed = std::get_if<KeyboardResult::Confirmed>(&result.value))
-            edited_field(screen) = std::move(confirmed->text);
-        else
-            edited_field(screen) = screen.keyboard->text; // cancelled: what was typed, untrimmed
-        screen.keyboard.reset();
+        if (auto text = keyboard_frame(*screen.keyboard, presses, links.play_cue)) {
+            edited_field(screen) = std::move(*text);
+            screen.keyboard.reset();
+        }
         return {AuthResult::Stay{}};
     }
 
@@ -135,12 +92,8 @@ AuthResult sign_up_input(SignUpScreen& screen, std::span<const RawInput> presses
             continue;
         switch (press.button) {
         case Button::Up:
-            screen.row = (screen.row + 3) % 4;
-            links.play_cue("A1");
-            break;
         case Button::Down:
-            screen.row = (screen.row + 1) % 4;
-            links.play_cue("A1");
+            step_form_row(screen.row, press.button, 4, links.play_cue);
             break;
         case Button::A:
             links.play_cue("A2");
@@ -171,49 +124,24 @@ AuthResult sign_up_input(SignUpScreen& screen, std::span<const RawInput> presses
 AuthResult attempt_register(SignUpScreen& screen, Framebuffer& framebuffer, ClientConfig& config,
                             const std::string& password_hash, const SignUpLinks& links)
 {
-    const auto width = static_cast<std::int32_t>(framebuffer.logical_width);
-    const auto height = static_cast<std::int32_t>(framebuffer.logical_height);
-    fill_rect(framebuffer, 0, 0, width, height, CREATING_BACKGROUND);
-    draw_text(framebuffer, (width - 342) / 2, height / 2 - 10, "CREATING ACCOUNT...", TextStyle::PixelLarge,
-              CREATING_TEXT);
-    links.present_frame(framebuffer);
-
-    auto connection = connect_tcp(screen.server_address, links.connect_timeout);
-    if (!connection) {
-        log_line("[register] connect failed: " + connection.error());
-        return registration_failed(screen, framebuffer, "Cannot reach server", links);
-    }
-    UniqueFd socket = std::move(*connection);
-
     const std::string username = username_to_send(screen.username);
-    write_client_message(socket.get(),
-                         ClientMessage::Register{username, password_hash, std::string(CLIENT_VERSION)});
+    const AuthRequest request{"[register]", "CREATING ACCOUNT...", 342, screen.server_address, false,
+                              "no reply within " + std::to_string(links.auth_reply_timeout.count()) + " ms"};
+    const ClientMessage::Register message{username, password_hash, std::string(CLIENT_VERSION)};
+    auto exchanged = exchange_auth(request, message, screen.status, framebuffer, links);
+    if (auto* ended = std::get_if<AuthResult>(&exchanged))
+        return std::move(*ended);
+    auto& [socket, reply] = std::get<AuthReply>(exchanged);
 
-    // A server that accepts and never answers must not hold the handheld: the
-    // reply is awaited as long as a login reply, then counts as a server error.
-    set_read_timeout(socket.get(), links.login_reply_timeout);
-    auto reply = receive_server_message(socket.get());
-    clear_read_timeout(socket.get());
-    if (!reply) {
-        log_line("[register] no reply from " + screen.server_address + ": " + failure_text(reply.error(), links));
-        return registration_failed(screen, framebuffer, "Server error", links);
-    }
-
-    if (auto* outdated = reply->get_if<ServerMessage::ClientOutdated>()) {
-        log_reply("[register] outdated client: ", *reply);
-        clear_surface(framebuffer);
-        return {AuthResult::Outdated{std::move(outdated->required)}};
-    }
-
-    auto* result = reply->get_if<ServerMessage::RegisterResult>();
+    auto* result = reply.get_if<ServerMessage::RegisterResult>();
     if (result && !result->success) {
-        log_reply("[register] refused: ", *reply);
+        log_reply("[register] refused: ", reply);
         // A refused registration leaves the configuration as it was.
-        return registration_failed(screen, framebuffer, result->error.value_or("Registration failed"), links);
+        return auth_failed(screen.status, framebuffer, result->error.value_or("Registration failed"), links);
     }
     if (!result || !result->session_token) {
-        log_reply("[register] unexpected reply: ", *reply);
-        return registration_failed(screen, framebuffer, "Server error", links);
+        log_reply("[register] unexpected reply: ", reply);
+        return auth_failed(screen.status, framebuffer, "Server error", links);
     }
 
     // A saved password digest belongs to the account it was saved for. The new

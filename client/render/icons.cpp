@@ -4,6 +4,7 @@
 #include "client/assets/image_loader.h"
 #include "client/assets/text_loader.h"
 #include "client/render/blit.h"
+#include "client/render/set_once.h"
 #include "client/render/sprite.h"
 #include "client/shell/log.h"
 
@@ -115,13 +116,7 @@ bool IconAtlasCell::set(std::optional<IconAtlas> atlas)
 {
     if (is_set())
         return false;
-    auto* fresh = new std::optional<IconAtlas>(std::move(atlas));
-    std::optional<IconAtlas>* expected = nullptr;
-    if (!m_slot.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel)) {
-        delete fresh;
-        return false;
-    }
-    return true;
+    return set_once(m_slot, std::move(atlas));
 }
 
 const IconAtlas* IconAtlasCell::get() const

@@ -48,6 +48,22 @@ void IconCanvas::rounded(std::int32_t ox, std::int32_t oy, std::int32_t w, std::
     rect(ox, oy + 1, w, h - 2, colour);
 }
 
+void IconCanvas::round_body(std::int32_t ox, std::int32_t oy, std::int32_t w, std::int32_t h, std::int32_t steps,
+                            Colour colour) const
+{
+    for (std::int32_t step = 0; step < steps; ++step) {
+        const std::int32_t inset = steps - 1 - step;
+        rect(ox + inset, oy + step, w - 2 * inset, h - 2 * step, colour);
+    }
+}
+
+void IconCanvas::stairs(std::int32_t ox, std::int32_t oy, std::int32_t dx, std::int32_t dy, std::int32_t w,
+                        std::int32_t h, std::int32_t count, Colour colour) const
+{
+    for (std::int32_t step = 0; step < count; ++step)
+        rect(ox + step * dx, oy + step * dy, w, h, colour);
+}
+
 void IconCanvas::disc(std::int32_t cx, std::int32_t cy, std::int32_t r, Colour colour) const
 {
     disc_exact(cx, cy, r * static_cast<std::int32_t>(m_scale), colour);

@@ -25,6 +25,10 @@ Shades shades_of(Colour colour);
 
 constexpr Colour rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return 0xFF000000u | r << 16 | g << 8 | b; }
 
+// The shine on glass (vial, flask). Stored as it is, never blended: the panel
+// ignores the alpha byte, so the highlight shows white.
+inline constexpr Colour GLASS_HIGHLIGHT = 0x5AFFFFFFu;
+
 // Places pieces relative to the cell's top-left corner. Positions are worked out
 // in 64 bits and clipped by the primitives, so a cell anywhere (even far off the
 // screen) is safe to paint.
@@ -39,6 +43,14 @@ public:
     void rect(std::int32_t ox, std::int32_t oy, std::int32_t w, std::int32_t h, Colour colour) const;
     // The rectangle with its four corner pixels (on the grid) left out.
     void rounded(std::int32_t ox, std::int32_t oy, std::int32_t w, std::int32_t h, Colour colour) const;
+    // A round-cornered body filling the w x h box at (ox, oy): `steps`
+    // rectangles, the first the narrowest and full height, each next one a grid
+    // pixel wider on both sides and shorter at top and bottom.
+    void round_body(std::int32_t ox, std::int32_t oy, std::int32_t w, std::int32_t h, std::int32_t steps,
+                    Colour colour) const;
+    // `count` w x h rectangles in a staircase from (ox, oy), each moved by (dx, dy).
+    void stairs(std::int32_t ox, std::int32_t oy, std::int32_t dx, std::int32_t dy, std::int32_t w, std::int32_t h,
+                std::int32_t count, Colour colour) const;
     // A disc centred on grid point (cx, cy) with radius r, all scaled with the cell.
     void disc(std::int32_t cx, std::int32_t cy, std::int32_t r, Colour colour) const;
     // A disc centred on grid point (cx, cy) with a radius in final pixels.

@@ -7,7 +7,6 @@ namespace {
 
 constexpr Colour WHITE = rgb(255, 255, 255);
 constexpr Colour BLACK = rgb(0, 0, 0);
-constexpr Colour GLASS_HIGHLIGHT = 0x5AFFFFFFu;
 constexpr Colour BOWL_RIM = rgb(235, 225, 205);
 constexpr Colour ALE_FOAM = rgb(240, 235, 225);
 constexpr Colour BREAD_SCORE = rgb(240, 225, 200);
@@ -26,9 +25,7 @@ constexpr Colour POT_RIM = rgb(104, 70, 44);
 // A slanting score mark of three short steps down to the right.
 void paint_score(const IconCanvas& c, std::int32_t x, std::int32_t y, Colour colour)
 {
-    c.rect(x, y, 2, 1, colour);
-    c.rect(x + 1, y + 1, 2, 1, colour);
-    c.rect(x + 2, y + 2, 2, 1, colour);
+    c.stairs(x, y, 1, 1, 2, 1, 3, colour);
 }
 
 // Four square petals around a square centre; `size` is in final pixels.

@@ -11,9 +11,6 @@ namespace {
 
 constexpr Colour NECK_OPENING = rgb(12, 8, 8);
 constexpr Colour PAGE_EDGE = rgb(190, 170, 170);
-// Stored as it is, never blended: the panel ignores the alpha byte, so the
-// highlight shows white.
-constexpr Colour GLASS_HIGHLIGHT = 0x5AFFFFFFu;
 constexpr Colour BONE = rgb(235, 225, 205);
 constexpr Colour KEEPSAKE_SHINE = rgb(240, 236, 230);
 
@@ -110,15 +107,11 @@ void paint_bow(const IconCanvas& c, const Shades& s)
 {
     c.rect(9, 3, 1, 26, s.half); // string
     // The limbs: short bars stepping out to the grip and back.
-    c.rect(10, 2, 2, 3, s.base);
-    c.rect(12, 4, 2, 3, s.base);
-    c.rect(14, 6, 2, 3, s.base);
+    c.stairs(10, 2, 2, 2, 2, 3, 3, s.base);
     c.rect(16, 8, 2, 4, s.base);
     c.rect(17, 11, 2, 10, s.base);
     c.rect(16, 20, 2, 4, s.base);
-    c.rect(14, 23, 2, 3, s.base);
-    c.rect(12, 25, 2, 3, s.base);
-    c.rect(10, 27, 2, 3, s.base);
+    c.stairs(14, 23, -2, 2, 2, 3, 3, s.base);
     c.rect(17, 12, 2, 2, s.two_thirds); // grip marks
     c.rect(17, 18, 2, 2, s.two_thirds);
     c.rect(7, 15, 15, 2, s.half); // arrow
@@ -169,9 +162,7 @@ void paint_pouch(const IconCanvas& c, const Shades& s)
     c.rect(11, 7, 10, 1, s.base);
     c.rect(12, 8, 8, 3, s.base);
     // The bag, 16 x 12, round-bellied.
-    c.rect(10, 13, 12, 12, s.base);
-    c.rect(9, 14, 14, 10, s.base);
-    c.rect(8, 15, 16, 8, s.base);
+    c.round_body(8, 13, 16, 12, 3, s.base);
     c.rect(9, 23, 14, 2, s.half);        // bottom
     c.rect(10, 11, 12, 2, s.two_thirds); // drawstring
     c.rect(11, 13, 4, 2, s.half);        // its ends, tied in front
@@ -245,9 +236,7 @@ void paint_flask(const IconCanvas& c, const Shades& s)
 void paint_chicken_leg(const IconCanvas& c, const Shades& s)
 {
     // The meat, 18 x 14: a round end tapering towards the bone.
-    c.rect(5, 8, 10, 14, s.base);
-    c.rect(4, 9, 12, 12, s.base);
-    c.rect(3, 10, 14, 10, s.base);
+    c.round_body(3, 8, 14, 14, 3, s.base);
     c.rect(17, 11, 2, 9, s.base);
     c.rect(19, 13, 2, 6, s.base);
     c.rect(8, 15, 7, 5, s.half);
@@ -312,11 +301,8 @@ void paint_keepsake(const IconCanvas& c, const Shades& s)
     c.rect(15, 6, 2, 4, s.two_thirds);
     c.rect(13, 10, 6, 3, s.two_thirds); // loop
     // The round body and its face.
-    c.rect(12, 13, 8, 12, s.base);
-    c.rect(11, 14, 10, 10, s.base);
-    c.rect(10, 15, 12, 8, s.base);
-    c.rect(13, 15, 6, 8, s.half);
-    c.rect(12, 16, 8, 6, s.half);
+    c.round_body(10, 13, 12, 12, 3, s.base);
+    c.round_body(12, 15, 8, 8, 2, s.half);
     c.rect(13, 16, 3, 3, KEEPSAKE_SHINE);
 }
 

@@ -3,6 +3,7 @@
 
 #include "client/render/blit.h"
 #include "client/render/rect.h"
+#include "client/render/set_once.h"
 #include "client/shell/log.h"
 #include "model/numeric.h"
 
@@ -45,16 +46,6 @@ const ProjectileLook* look_of(EnemyProjectileKind kind)
 // and never freed, so a pointer read from them stays valid.
 std::atomic<const ProjectileFrameMap*> g_projectile_frames{nullptr};
 std::atomic<const EffectSheetMap*> g_effect_sheets{nullptr};
-
-template <class T>
-void set_once(std::atomic<const T*>& cell, T value)
-{
-    const T* fresh = new T(std::move(value));
-    const T* expected = nullptr;
-    if (!cell.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel)) {
-        delete fresh;
-    }
-}
 
 // The frame playing at `rate` frames a second.
 std::uint32_t frame_at(float time, float rate)

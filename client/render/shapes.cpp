@@ -90,6 +90,37 @@ bool radii_too_large(std::int32_t rx, std::int32_t ry)
     return rx > MAX_OUTLINE_RADIUS || ry > MAX_OUTLINE_RADIUS;
 }
 
+// Where a line's walk may start again just before the surface. Every step
+// moves the major axis by one, and after T steps the minor axis has moved
+// ⌈(2·T·minor − major) / (2·major)⌉ times; `remainder` and `one_more` give
+// the error term the walk would have had there.
+struct LineJump {
+    std::int64_t skip = 0;        // steps along the major axis; 0: start where the line starts
+    std::int64_t minor_steps = 0; // steps along the minor axis meanwhile
+    std::int64_t remainder = 0;
+    bool one_more = false;
+};
+
+LineJump jump_to_surface(std::int64_t major_at, std::int64_t major_step, std::int64_t major_limit,
+                         std::int64_t major_length, std::int64_t minor_length)
+{
+    std::int64_t skip = 0;
+    if (major_step > 0 && major_at < -1) {
+        skip = -1 - major_at;
+    } else if (major_step < 0 && major_at > major_limit) {
+        skip = major_at - major_limit;
+    }
+    skip = std::min(skip, major_length);
+    if (skip <= 0) {
+        return {};
+    }
+    const std::uint64_t travelled = static_cast<std::uint64_t>(skip) * static_cast<std::uint64_t>(minor_length);
+    const auto whole = static_cast<std::int64_t>(travelled / static_cast<std::uint64_t>(major_length));
+    const auto remainder = static_cast<std::int64_t>(travelled % static_cast<std::uint64_t>(major_length));
+    const bool one_more = 2 * remainder > major_length;
+    return {skip, whole + (one_more ? 1 : 0), remainder, one_more};
+}
+
 } // namespace
 
 void fill_circle(Framebuffer& framebuffer, std::int32_t cx, std::int32_t cy, std::int32_t r, Colour colour)
@@ -185,43 +216,21 @@ void draw_line(Framebuffer& framebuffer, std::int32_t x0, std::int32_t y0, std::
     std::int64_t err = dx - dy;
     std::int64_t x = x0;
     std::int64_t y = y0;
-    // A line may start billions of steps before the surface. Every step moves the
-    // major axis by one, and after T steps the minor axis has moved
-    // ⌈(2·T·minor − major) / (2·major)⌉ times, so the walk can start again just
-    // before the surface with the error term it would have had there.
+    // A line may start billions of steps before the surface, so the walk starts
+    // again just before it with the error term it would have had there.
     if (dx >= dy) {
-        std::int64_t skip = 0;
-        if (step_x > 0 && x < -1) {
-            skip = -1 - x;
-        } else if (step_x < 0 && x > SURFACE_WIDTH) {
-            skip = x - SURFACE_WIDTH;
-        }
-        skip = std::min(skip, dx);
-        if (skip > 0) {
-            const std::uint64_t travelled = static_cast<std::uint64_t>(skip) * static_cast<std::uint64_t>(dy);
-            const auto whole = static_cast<std::int64_t>(travelled / static_cast<std::uint64_t>(dx));
-            const auto remainder = static_cast<std::int64_t>(travelled % static_cast<std::uint64_t>(dx));
-            const bool one_more = 2 * remainder > dx;
-            x += step_x * skip;
-            y += step_y * (whole + (one_more ? 1 : 0));
-            err = dx - dy - remainder + (one_more ? dx : 0);
+        const LineJump jump = jump_to_surface(x, step_x, SURFACE_WIDTH, dx, dy);
+        if (jump.skip > 0) {
+            x += step_x * jump.skip;
+            y += step_y * jump.minor_steps;
+            err = dx - dy - jump.remainder + (jump.one_more ? dx : 0);
         }
     } else {
-        std::int64_t skip = 0;
-        if (step_y > 0 && y < -1) {
-            skip = -1 - y;
-        } else if (step_y < 0 && y > SURFACE_HEIGHT) {
-            skip = y - SURFACE_HEIGHT;
-        }
-        skip = std::min(skip, dy);
-        if (skip > 0) {
-            const std::uint64_t travelled = static_cast<std::uint64_t>(skip) * static_cast<std::uint64_t>(dx);
-            const auto whole = static_cast<std::int64_t>(travelled / static_cast<std::uint64_t>(dy));
-            const auto remainder = static_cast<std::int64_t>(travelled % static_cast<std::uint64_t>(dy));
-            const bool one_more = 2 * remainder > dy;
-            y += step_y * skip;
-            x += step_x * (whole + (one_more ? 1 : 0));
-            err = dx - dy + remainder - (one_more ? dy : 0);
+        const LineJump jump = jump_to_surface(y, step_y, SURFACE_HEIGHT, dy, dx);
+        if (jump.skip > 0) {
+            y += step_y * jump.skip;
+            x += step_x * jump.minor_steps;
+            err = dx - dy + jump.remainder - (jump.one_more ? dy : 0);
         }
     }
     while (true) {

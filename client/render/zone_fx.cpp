@@ -4,6 +4,7 @@
 #include "client/assets/image_loader.h"
 #include "client/render/pixel.h"
 #include "client/render/projectile_fx.h"
+#include "client/render/set_once.h"
 #include "client/shell/log.h"
 #include "model/numeric.h"
 
@@ -212,11 +213,7 @@ void load_zone_textures(std::string_view root)
 {
     ZoneTextureMap textures = read_zone_textures(root);
     log_line("[zone_fx] " + std::to_string(textures.size()) + " zone textures loaded");
-    const ZoneTextureMap* fresh = new ZoneTextureMap(std::move(textures));
-    const ZoneTextureMap* expected = nullptr;
-    if (!g_zone_textures.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel)) {
-        delete fresh;
-    }
+    set_once(g_zone_textures, std::move(textures));
 }
 
 const ZoneTextureMap* loaded_zone_textures() { return g_zone_textures.load(std::memory_order_acquire); }

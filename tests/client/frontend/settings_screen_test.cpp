@@ -3,6 +3,7 @@
 // UPDATES only with an update, and the picture in its states.
 #include "client/frontend/game_servers.h"
 #include "client/frontend/settings_screen.h"
+#include "tests/client/frontend/form_fixtures.h"
 #include "tests/client/frontend/sign_in_test_support.h"
 #include "tests/support/png_io.h"
 #include "tests/support/test_paths.h"
@@ -16,6 +17,7 @@
 namespace morva {
 namespace {
 
+using test::count_colour;
 using test::pixel_at;
 using test::presses;
 
@@ -34,17 +36,6 @@ struct SettingsRecorder {
 
 std::string lan_address() { return std::string(LAN_SERVER_HOST) + ":" + std::to_string(GAME_PORT); }
 std::string public_address() { return std::string(PUBLIC_SERVER_HOST) + ":" + std::to_string(GAME_PORT); }
-
-// How many pixels of the rectangle hold exactly this colour.
-int count_colour(const Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
-                 Colour colour)
-{
-    int count = 0;
-    for (std::int32_t row = y; row < y + h; ++row)
-        for (std::int32_t column = x; column < x + w; ++column)
-            count += pixel_at(framebuffer, column, row) == colour ? 1 : 0;
-    return count;
-}
 
 TEST(SettingsScreen, TheCursorStartsOnTheConfiguredServersRow)
 {

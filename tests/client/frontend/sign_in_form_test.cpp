@@ -1,5 +1,6 @@
 // SIGN IN's form without a server: creation from the configuration, the rows,
 // the server choice, opening and closing the keyboard, and going back.
+#include "tests/client/frontend/form_fixtures.h"
 #include "tests/client/frontend/sign_in_test_support.h"
 #include "tests/support/loopback.h"
 
@@ -10,10 +11,9 @@
 namespace morva {
 namespace {
 
+using test::nobody_address;
 using test::presses;
 using Cues = std::vector<std::string>;
-
-std::string nobody_address() { return "127.0.0.1:" + std::to_string(test::unused_loopback_port()); }
 
 // A form whose status request has already been made, so a frame makes none.
 SignInScreen polled_form(std::uint32_t row)

@@ -1,6 +1,7 @@
 // SIGN IN against scripted game servers on loopback: the status request, the
 // Login it sends on each password path, what each reply does to the form and
 // the configuration, the waits' bounds, and what the log may show.
+#include "tests/client/frontend/form_fixtures.h"
 #include "tests/client/frontend/sign_in_test_support.h"
 #include "tests/support/loopback.h"
 #include "tests/support/scripted_server.h"
@@ -16,20 +17,10 @@
 namespace morva {
 namespace {
 
+using test::character;
+using test::nobody_address;
 using test::ScriptedServer;
 using Cues = std::vector<std::string>;
-
-std::string nobody_address() { return "127.0.0.1:" + std::to_string(test::unused_loopback_port()); }
-
-CharacterSummary character(u32 id, std::string name)
-{
-    CharacterSummary summary;
-    summary.id = id;
-    summary.name = std::move(name);
-    summary.class_ = CharacterClass::Ranger;
-    summary.sprite = 1;
-    return summary;
-}
 
 ServerMessage login_result(bool success, std::optional<std::string> error, std::optional<std::string> token,
                            std::vector<CharacterSummary> characters = {})

@@ -22,7 +22,7 @@ struct SignInRecorder {
         links.servers = {{{"US EAST - VA", std::move(row0_address)}, {"DEV SERVER", std::move(row1_address)}}};
         links.connect_timeout = std::chrono::milliseconds(2000);
         links.status_reply_timeout = std::chrono::milliseconds(300);
-        links.login_reply_timeout = std::chrono::milliseconds(300);
+        links.auth_reply_timeout = std::chrono::milliseconds(300);
         links.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
         links.save_config = [this](const ClientConfig& config) { saves.push_back(config); };
         links.present_frame = [this](Framebuffer& framebuffer) { presented.push_back(framebuffer.back); };

@@ -6,6 +6,8 @@
 // The client's server list is fixed by its build settings, so the scripted
 // server listens on the LAN server's loopback address and the game port. With
 // no update server answering, the splash waits its full 15 s first.
+#include "tests/client/frontend/form_fixtures.h"
+#include "tests/client/frontend/form_walk_fixtures.h"
 #include "tests/support/harness.h"
 #include "tests/support/loopback.h"
 #include "tests/support/scripted_server.h"
@@ -24,10 +26,14 @@
 namespace morva {
 namespace {
 
+using test::character;
+using test::click_all;
+using test::keyboard_shown;
 using test::PadButton;
+using test::read_text;
+using test::wait_for_picture;
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t PANEL_TOP_LINE = 0xFF645028; // the keyboard panel's top line at y 216
 constexpr std::uint32_t FORM_BACKGROUND = 0xFF0C0808;
 constexpr std::uint32_t ONLINE_COUNT = 0xFF5A7850;
 constexpr std::uint32_t CONNECTING_TEXT = 0xFF8C7878;
@@ -37,22 +43,6 @@ bool is_loopback_ipv4(const char* host)
     in_addr address{};
     return ::inet_pton(AF_INET, host, &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
-
-// Polls the panel until its picture passes the check; the last picture seen is kept.
-bool wait_for_picture(const test::ClientProcess& client, const std::function<bool(const test::CapturedFrame&)>& check,
-                      std::chrono::milliseconds timeout = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        auto frame = client.capture_frame();
-        if (frame && check(*frame))
-            return true;
-        std::this_thread::sleep_for(15ms);
-    }
-    return false;
-}
-
-bool keyboard_shown(const test::CapturedFrame& frame) { return frame.pixel(0, 216) == PANEL_TOP_LINE; }
 
 bool form_without_keyboard(const test::CapturedFrame& frame)
 {
@@ -78,13 +68,6 @@ bool connecting_shown(const test::CapturedFrame& frame)
     }();
 }
 
-// Clicks the buttons one by one, each its own press and release.
-void click_all(test::ClientProcess& client, std::initializer_list<PadButton> buttons)
-{
-    for (PadButton button : buttons)
-        ASSERT_TRUE(client.click(button));
-}
-
 // The game port on the LAN host may be held for a moment by another run of
 // this test; waits for it to be free rather than failing at once.
 bool wait_for_free_port(const std::string& host, u16 port)
@@ -95,24 +78,6 @@ bool wait_for_free_port(const std::string& host, u16 port)
         std::this_thread::sleep_for(200ms);
     }
     return false;
-}
-
-CharacterSummary character(u32 id, std::string name, CharacterClass class_)
-{
-    CharacterSummary summary;
-    summary.id = id;
-    summary.name = std::move(name);
-    summary.class_ = class_;
-    summary.sprite = 1;
-    return summary;
-}
-
-std::string read_text(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(SignInWalk, MenuPlayTypeNameAndPasswordContinueToTheCharacterList)

@@ -1,6 +1,7 @@
 // CREATE ACCOUNT's picture: the rows, the selected band, the field contents,
 // the confirmation marked while it differs from the password, the status line,
 // the button, and the keyboard over the form; pictures to look at as well.
+#include "tests/client/frontend/form_fixtures.h"
 #include "tests/client/frontend/sign_in_test_support.h"
 #include "tests/support/png_io.h"
 #include "tests/support/test_paths.h"
@@ -12,7 +13,9 @@
 namespace morva {
 namespace {
 
+using test::count_colour;
 using test::pixel_at;
+using test::write_png;
 
 constexpr Colour BACKGROUND = 0xFF0C0808;
 constexpr Colour BAND = 0xFF193746;
@@ -32,16 +35,6 @@ constexpr Colour BUTTON = 0xFF918282;
 
 constexpr std::int32_t ROW_Y[3] = {85, 135, 185};
 
-int count_colour(const Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
-                 Colour colour)
-{
-    int count = 0;
-    for (std::int32_t row = y; row < y + h; ++row)
-        for (std::int32_t column = x; column < x + w; ++column)
-            count += pixel_at(framebuffer, column, row) == colour ? 1 : 0;
-    return count;
-}
-
 // The pixels of a field's content: inside its box, right of the left border.
 int content_pixels(const Framebuffer& framebuffer, std::uint32_t row, Colour colour)
 {
@@ -53,11 +46,6 @@ Framebuffer draw(const SignUpScreen& screen)
     Framebuffer framebuffer;
     draw_sign_up(screen, framebuffer);
     return framebuffer;
-}
-
-void write_png(const Framebuffer& framebuffer, const std::string& name)
-{
-    test::write_bgra_png_opaque(test::output_path(name), framebuffer.back.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
 }
 
 TEST(SignUpDraw, AnEmptyFormOnItsFirstRow)

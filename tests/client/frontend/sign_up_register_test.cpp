@@ -1,6 +1,7 @@
 // CREATE ACCOUNT against game servers on loopback: the Register frame byte for
 // byte, a successful registration handing on like a sign-in, and every way a
 // registration fails leaving the configuration as it was.
+#include "tests/client/frontend/form_fixtures.h"
 #include "tests/client/frontend/sign_in_test_support.h"
 #include "tests/support/loopback.h"
 #include "tests/support/scripted_server.h"
@@ -18,21 +19,11 @@
 namespace morva {
 namespace {
 
+using test::character;
+using test::nobody_address;
 using namespace std::chrono_literals;
 using test::ScriptedServer;
 using Cues = std::vector<std::string>;
-
-std::string nobody_address() { return "127.0.0.1:" + std::to_string(test::unused_loopback_port()); }
-
-CharacterSummary character(u32 id, std::string name)
-{
-    CharacterSummary summary;
-    summary.id = id;
-    summary.name = std::move(name);
-    summary.class_ = CharacterClass::Arcanist;
-    summary.sprite = 2;
-    return summary;
-}
 
 ServerMessage register_result(bool success, std::optional<std::string> error, std::optional<std::string> token,
                               std::vector<CharacterSummary> characters = {})
@@ -111,7 +102,7 @@ TEST(SignUpRegister, RegisterGoesOutByteForByte)
     auto listener = test::listen_loopback();
     test::SignInRecorder recorder;
     SignUpLinks links = recorder.links(nobody_address(), nobody_address());
-    links.login_reply_timeout = 200ms;
+    links.auth_reply_timeout = 200ms;
     ClientConfig config = earlier_config();
     SignUpScreen screen = filled_form(listener.address());
     Framebuffer framebuffer;
@@ -145,7 +136,7 @@ TEST(SignUpRegister, SuccessSignsInAndSavesTheNewAccount)
 {
     ScriptedServer server({
         test::expect<ClientMessage::Register>(),
-        test::send(register_result(true, std::nullopt, "new-token", {character(4, "Wren"), character(9, "Ash")})),
+        test::send(register_result(true, std::nullopt, "new-token", {character(4, "Wren", CharacterClass::Arcanist, 2), character(9, "Ash", CharacterClass::Arcanist, 2)})),
     });
     test::SignInRecorder recorder;
     SignUpLinks links = recorder.links(nobody_address(), nobody_address());
@@ -355,7 +346,7 @@ TEST(SignUpRegister, AnOutdatedClientGoesToTheUpdateWithoutACue)
 TEST(SignUpRegister, TheProgramWaitsTenSecondsForTheReply)
 {
     // The program's own links: a reply that never comes ends the wait after 10 s.
-    EXPECT_EQ(live_sign_in_links().login_reply_timeout, 10s);
+    EXPECT_EQ(live_sign_in_links().auth_reply_timeout, 10s);
 }
 
 } // namespace

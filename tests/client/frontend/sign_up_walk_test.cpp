@@ -6,6 +6,8 @@
 //
 // With no update server answering, the splash waits for the update check's
 // three failed tries first, about 10 s.
+#include "tests/client/frontend/form_fixtures.h"
+#include "tests/client/frontend/form_walk_fixtures.h"
 #include "tests/support/harness.h"
 #include "tests/support/scripted_server.h"
 
@@ -22,31 +24,19 @@
 namespace morva {
 namespace {
 
+using test::character;
+using test::click_all;
+using test::keyboard_shown;
 using test::PadButton;
+using test::read_text;
+using test::wait_for_picture;
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t PANEL_TOP_LINE = 0xFF645028; // the keyboard panel's top line at y 216
 constexpr std::uint32_t FORM_BACKGROUND = 0xFF0C0808;
 constexpr std::uint32_t TITLE = 0xFF50A0C8;
 constexpr std::uint32_t MARKER = 0xFFFFC85A;
 constexpr std::uint32_t CREATING_TEXT = 0xFF8C7878;
 constexpr std::uint32_t SELECTED_KEY = 0xFF8C7828;
-
-// Polls the panel until its picture passes the check.
-bool wait_for_picture(const test::ClientProcess& client, const std::function<bool(const test::CapturedFrame&)>& check,
-                      std::chrono::milliseconds timeout = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        auto frame = client.capture_frame();
-        if (frame && check(*frame))
-            return true;
-        std::this_thread::sleep_for(15ms);
-    }
-    return false;
-}
-
-bool keyboard_shown(const test::CapturedFrame& frame) { return frame.pixel(0, 216) == PANEL_TOP_LINE; }
 
 bool title_shown(const test::CapturedFrame& frame)
 {
@@ -87,30 +77,6 @@ bool creating_shown(const test::CapturedFrame& frame)
             if (frame.pixel(x, y) == CREATING_TEXT)
                 return true;
     return false;
-}
-
-void click_all(test::ClientProcess& client, std::initializer_list<PadButton> buttons)
-{
-    for (PadButton button : buttons)
-        ASSERT_TRUE(client.click(button));
-}
-
-CharacterSummary character(u32 id, std::string name)
-{
-    CharacterSummary summary;
-    summary.id = id;
-    summary.name = std::move(name);
-    summary.class_ = CharacterClass::Ranger;
-    summary.sprite = 1;
-    return summary;
-}
-
-std::string read_text(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(SignUpWalk, MenuSignUpTypeTheFormAndRegisterToTheCharacterList)

@@ -24,64 +24,64 @@ std::string art(const Framebuffer& framebuffer, int x, int y, int w, int h, std:
     return out;
 }
 
-TEST(DrawText, PixelFontGlyphsAndTheSpaceInStyleZero)
+// Each glyph as drawn, pixel for pixel, in its style's cell.
+TEST(DrawText, GlyphsAsDrawnInEachStyle)
 {
-    Framebuffer framebuffer;
-    draw_text(framebuffer, 0, 0, "A B", TextStyle::PixelSmall, INK);
-    EXPECT_EQ(art(framebuffer, 0, 0, 18, 8), ".###........####..\n"
-                                             "#...#.......#...#.\n"
-                                             "#...#.......#...#.\n"
-                                             "#####.......####..\n"
-                                             "#...#.......#...#.\n"
-                                             "#...#.......#...#.\n"
-                                             "#...#.......####..\n"
-                                             "..................\n");
-}
-
-TEST(DrawText, LowerCaseAndPunctuationHaveTheirOwnPixelGlyphs)
-{
-    Framebuffer framebuffer;
-    draw_text(framebuffer, 10, 20, "a?", TextStyle::PixelSmall, INK);
-    EXPECT_EQ(art(framebuffer, 10, 20, 11, 7), ".......###.\n"
-                                               "......#...#\n"
-                                               ".###.....#.\n"
-                                               "....#...#..\n"
-                                               ".####...#..\n"
-                                               "#...#......\n"
-                                               ".####...#..\n");
-}
-
-TEST(DrawText, ClassicGlyphBitZeroIsTheLeftmostPixel)
-{
-    Framebuffer framebuffer;
-    draw_text(framebuffer, 3, 4, "7g", TextStyle::Classic, INK);
-    EXPECT_EQ(art(framebuffer, 3, 4, 17, 8), "######...........\n"
-                                             "##..##...........\n"
-                                             "....##....###.##.\n"
-                                             "...##....##..##..\n"
-                                             "..##.....##..##..\n"
-                                             "..##......#####..\n"
-                                             "..##.........##..\n"
-                                             ".........#####...\n");
-}
-
-TEST(DrawText, ClassicLargeStretchesEvenRowsAndColumns)
-{
-    Framebuffer framebuffer;
-    draw_text(framebuffer, 0, 0, "!", TextStyle::ClassicLarge, INK);
-    // Rows 18 3C 3C 18 18 00 18 00: row bytes repeat as 0,0,1,2,2,3,4,4,5,6,6,7.
-    EXPECT_EQ(art(framebuffer, 0, 0, 13, 12), ".....###.....\n"
-                                              ".....###.....\n"
-                                              "...######....\n"
-                                              "...######....\n"
-                                              "...######....\n"
-                                              ".....###.....\n"
-                                              ".....###.....\n"
-                                              ".....###.....\n"
-                                              ".............\n"
-                                              ".....###.....\n"
-                                              ".....###.....\n"
-                                              ".............\n");
+    struct Case {
+        const char* what;
+        int x, y;
+        std::string text;
+        TextStyle style;
+        int w, h;
+        std::string art;
+    };
+    const Case cases[] = {
+        {"pixel font glyphs and the space in style zero", 0, 0, "A B", TextStyle::PixelSmall, 18, 8,
+         ".###........####..\n"
+         "#...#.......#...#.\n"
+         "#...#.......#...#.\n"
+         "#####.......####..\n"
+         "#...#.......#...#.\n"
+         "#...#.......#...#.\n"
+         "#...#.......####..\n"
+         "..................\n"},
+        {"lower case and punctuation have their own pixel glyphs", 10, 20, "a?", TextStyle::PixelSmall, 11, 7,
+         ".......###.\n"
+         "......#...#\n"
+         ".###.....#.\n"
+         "....#...#..\n"
+         ".####...#..\n"
+         "#...#......\n"
+         ".####...#..\n"},
+        {"classic glyph bit zero is the leftmost pixel", 3, 4, "7g", TextStyle::Classic, 17, 8,
+         "######...........\n"
+         "##..##...........\n"
+         "....##....###.##.\n"
+         "...##....##..##..\n"
+         "..##.....##..##..\n"
+         "..##......#####..\n"
+         "..##.........##..\n"
+         ".........#####...\n"},
+        // Rows 18 3C 3C 18 18 00 18 00: row bytes repeat as 0,0,1,2,2,3,4,4,5,6,6,7.
+        {"classic large stretches even rows and columns", 0, 0, "!", TextStyle::ClassicLarge, 13, 12,
+         ".....###.....\n"
+         ".....###.....\n"
+         "...######....\n"
+         "...######....\n"
+         "...######....\n"
+         ".....###.....\n"
+         ".....###.....\n"
+         ".....###.....\n"
+         ".............\n"
+         ".....###.....\n"
+         ".....###.....\n"
+         ".............\n"},
+    };
+    for (const Case& c : cases) {
+        Framebuffer framebuffer;
+        draw_text(framebuffer, c.x, c.y, c.text, c.style, INK);
+        EXPECT_EQ(art(framebuffer, c.x, c.y, c.w, c.h), c.art) << c.what;
+    }
 }
 
 TEST(DrawText, ScaledPixelFontFillsWholeBlocks)
