@@ -5,6 +5,8 @@
 #include "client/render/sweeps.h"
 #include "client/render/text.h"
 
+#include "bench/memcpy_baseline.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -21,19 +23,6 @@ constexpr int SWEEP_SIZE = 200;
 constexpr std::int64_t SWEEP_BYTES = SWEEP_SIZE * SWEEP_SIZE * 4;
 constexpr int TEXT_LINES = 40;
 
-// The yardstick: copying the same number of bytes the primitive writes.
-void BM_Memcpy(benchmark::State& state)
-{
-    const auto bytes = static_cast<std::size_t>(state.range(0));
-    std::vector<std::uint8_t> from(bytes, 0x5A);
-    std::vector<std::uint8_t> to(bytes, 0);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * state.range(0));
-}
 BENCHMARK(BM_Memcpy)->Arg(SCREEN_BYTES)->Arg(SPRITE_BYTES)->Arg(SWEEP_BYTES);
 
 // A 16×16 sprite with a transparent corner and a half-transparent band, so each

@@ -5,6 +5,8 @@
 #include "client/render/projectile_fx.h"
 #include "client/render/zone_fx.h"
 
+#include "bench/memcpy_baseline.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -16,18 +18,6 @@ namespace {
 constexpr float ZONE_RADIUS = 48.0f;
 constexpr int ZONE_COUNT = 6;
 
-void BM_Memcpy(benchmark::State& state)
-{
-    const auto bytes = static_cast<std::size_t>(state.range(0));
-    std::vector<std::uint8_t> from(bytes, 0x5A);
-    std::vector<std::uint8_t> to(bytes, 0);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * state.range(0));
-}
 
 // Four opaque frames of a checked pattern, as a loaded 64x16 strip would give.
 std::vector<std::uint8_t> four_frames()

@@ -3,6 +3,7 @@
 // characters, and a small paper-doll art set so previews have pixels.
 #pragma once
 
+#include "tests/support/button_presses.h"
 #include "client/frontend/character_select.h"
 #include "client/net/tcp_socket.h"
 #include "client/render/puny_layers.h"
@@ -30,13 +31,6 @@ struct CueRecorder {
     }
 };
 
-inline std::vector<RawInput> presses(std::initializer_list<Button> buttons)
-{
-    std::vector<RawInput> list;
-    for (Button button : buttons)
-        list.push_back(RawInput::pressed(button));
-    return list;
-}
 
 inline CharacterSummary character(u32 id, std::string name, CharacterClass class_,
                                   std::optional<CharacterRecipe> recipe = DEFAULT_RECIPE)

@@ -5,6 +5,7 @@
 //
 // SIGN IN's server list is fixed by the build settings, so the scripted server
 // listens on the LAN server's loopback address and the game port.
+#include "tests/client/frontend/form_walk_fixtures.h"
 #include "tests/frontend_charselect/charselect_test_support.h"
 #include "tests/support/harness.h"
 #include "tests/support/loopback.h"
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,48 +25,15 @@
 namespace morva {
 namespace {
 
+using test::click_all;
+using test::keyboard_shown;
 using test::PadButton;
+using test::wait_for_picture;
 using namespace std::chrono_literals;
 
 constexpr std::uint32_t RULE = 0xFF645028;
 constexpr std::uint32_t PREVIEW_BORDER = 0xFF4B3723;
 constexpr std::uint32_t SELECTED_MARKER = 0xFFFFC85A;
-
-bool is_loopback_ipv4(const char* host)
-{
-    in_addr address{};
-    return ::inet_pton(AF_INET, host, &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
-}
-
-bool wait_for_picture(const test::ClientProcess& client, const std::function<bool(const test::CapturedFrame&)>& check,
-                      std::chrono::milliseconds timeout = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        auto frame = client.capture_frame();
-        if (frame && check(*frame))
-            return true;
-        std::this_thread::sleep_for(15ms);
-    }
-    return false;
-}
-
-// Another run of a test on this fixed address may hold it for a moment.
-bool wait_for_free_port(const std::string& host, u16 port)
-{
-    for (int attempt = 0; attempt < 150; ++attempt) {
-        if (test::listen_on(host, port).fd.valid())
-            return true;
-        std::this_thread::sleep_for(200ms);
-    }
-    return false;
-}
-
-void click_all(test::ClientProcess& client, std::initializer_list<PadButton> buttons)
-{
-    for (PadButton button : buttons)
-        ASSERT_TRUE(client.click(button));
-}
 
 // The list (its rule at y 60, no keyboard) with the marker on row `row`.
 std::function<bool(const test::CapturedFrame&)> list_on_row(std::uint32_t row)
@@ -76,7 +43,6 @@ std::function<bool(const test::CapturedFrame&)> list_on_row(std::uint32_t row)
     };
 }
 
-bool keyboard_shown(const test::CapturedFrame& f) { return f.pixel(0, 216) == RULE; }
 bool class_page_shown(const test::CapturedFrame& f) { return f.pixel(40, 130) == PREVIEW_BORDER; }
 bool editor_shown(const test::CapturedFrame& f) { return f.pixel(56, 140) == PREVIEW_BORDER && f.pixel(40, 96) == RULE; }
 
@@ -97,10 +63,10 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> art_files(const t
 
 TEST(CharacterSelectWalk, SignInCreateACharacterGiveAnotherALookAndEnterTheTown)
 {
-    if (!is_loopback_ipv4(LAN_SERVER_HOST))
+    if (!test::is_loopback_ipv4(LAN_SERVER_HOST))
         GTEST_SKIP() << "the LAN server is configured off loopback: " << LAN_SERVER_HOST;
     const std::string lan_address = std::string(LAN_SERVER_HOST) + ":" + std::to_string(GAME_PORT);
-    ASSERT_TRUE(wait_for_free_port(LAN_SERVER_HOST, static_cast<u16>(GAME_PORT))) << lan_address << " stays taken";
+    ASSERT_TRUE(test::wait_for_free_port(LAN_SERVER_HOST, static_cast<u16>(GAME_PORT))) << lan_address << " stays taken";
 
     ServerMessage::ServerStatus status;
     status.players_online = 3;

@@ -10,6 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 namespace morva::test {
 
 namespace {
@@ -88,6 +91,22 @@ u16 unused_loopback_port()
 {
     auto listener = listen_loopback(1);
     return listener.port;
+}
+
+bool is_loopback_ipv4(const char* host)
+{
+    in_addr address{};
+    return ::inet_pton(AF_INET, host, &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
+bool wait_for_free_port(const std::string& host, u16 port)
+{
+    for (int attempt = 0; attempt < 150; ++attempt) {
+        if (listen_on(host, port).fd.valid())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
 }
 
 } // namespace morva::test

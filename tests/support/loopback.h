@@ -36,4 +36,13 @@ std::pair<UniqueFd, UniqueFd> tcp_pair();
 // A loopback port with nobody listening on it (bound, then released).
 u16 unused_loopback_port();
 
+// Whether `host` is an IPv4 literal in 127.0.0.0/8: walks that must meet the
+// client on an address from the build settings skip when it is configured off
+// loopback.
+bool is_loopback_ipv4(const char* host);
+
+// Waits up to 30 s for `host`:`port` to be free to listen on: another run of a
+// test on that fixed address may hold it for a moment.
+bool wait_for_free_port(const std::string& host, u16 port);
+
 } // namespace morva::test

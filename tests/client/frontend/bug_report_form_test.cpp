@@ -1,5 +1,6 @@
 // The BUG REPORT form: the cursor and check boxes under the buttons, and what
 // the form gathers on each screen.
+#include "tests/support/button_presses.h"
 #include "client/frontend/bug_report_form.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,7 @@ BugReportSource source_on(BugReportScreen screen, std::optional<TownReportDetail
     return source;
 }
 
-std::vector<RawInput> presses(std::initializer_list<Button> buttons)
-{
-    std::vector<RawInput> input;
-    for (Button button : buttons)
-        input.push_back(RawInput::pressed(button));
-    return input;
-}
+using test::presses;
 
 TEST(BugReportFormInput, ButtonsMoveTheCursorTickRowsAndEndTheForm)
 {

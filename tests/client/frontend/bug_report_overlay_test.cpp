@@ -1,5 +1,6 @@
 // The BUG REPORT overlay in the main loop's tail: opening on Menu, the 60 s
 // cool-down after a submit, the screens' buttons held back while it is open.
+#include "tests/support/button_presses.h"
 #include "client/frontend/bug_report_overlay.h"
 #include "client/shell/main_loop.h"
 #include "tests/client/frontend/bug_report_test_server.h"
@@ -25,13 +26,7 @@ std::uint32_t pixel(const Framebuffer& framebuffer, std::int32_t x, std::int32_t
     return word;
 }
 
-std::vector<RawInput> presses(std::initializer_list<Button> buttons)
-{
-    std::vector<RawInput> input;
-    for (Button button : buttons)
-        input.push_back(RawInput::pressed(button));
-    return input;
-}
+using test::presses;
 
 class BugReportOverlay : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 // The on-screen keyboard: navigation, editing, its results and its panel.
+#include "tests/support/button_presses.h"
 #include "client/frontend/keyboard.h"
 
 #include "client/render/rect.h"
@@ -22,13 +23,7 @@ struct CueLog {
     }
 };
 
-std::vector<RawInput> presses(std::initializer_list<Button> buttons)
-{
-    std::vector<RawInput> list;
-    for (Button button : buttons)
-        list.push_back(RawInput::pressed(button));
-    return list;
-}
+using test::presses;
 
 Keyboard keyboard_at(std::uint32_t row, std::uint32_t col, std::string text = "", std::uint32_t max_len = 20)
 {

@@ -1,6 +1,7 @@
 // The waiting room's frame against a scripted game server: one message a
 // frame, pings and pongs, the start after ReadyStart, the PvP search and the
 // ways the screen ends.
+#include "tests/support/button_presses.h"
 #include "client/frontend/lobby.h"
 #include "client/frontend/lobby_link.h"
 #include "client/net/tcp_socket.h"
@@ -59,13 +60,7 @@ bool wait_for_bytes(int fd, std::size_t bytes)
     return false;
 }
 
-std::vector<RawInput> presses(std::initializer_list<Button> buttons)
-{
-    std::vector<RawInput> input;
-    for (Button button : buttons)
-        input.push_back(RawInput::pressed(button));
-    return input;
-}
+using test::presses;
 
 class Lobby : public ::testing::Test {
 protected:

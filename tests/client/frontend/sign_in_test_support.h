@@ -2,6 +2,7 @@
 // presented frames instead of reaching the audio system, the file and the panel.
 #pragma once
 
+#include "tests/support/button_presses.h"
 #include "client/frontend/sign_in.h"
 
 #include <string>
@@ -30,13 +31,6 @@ struct SignInRecorder {
     }
 };
 
-inline std::vector<RawInput> presses(std::initializer_list<Button> buttons)
-{
-    std::vector<RawInput> list;
-    for (Button button : buttons)
-        list.push_back(RawInput::pressed(button));
-    return list;
-}
 
 inline std::uint32_t pixel_at(const std::vector<std::uint8_t>& back, std::int32_t x, std::int32_t y)
 {

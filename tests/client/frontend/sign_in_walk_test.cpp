@@ -18,10 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace morva {
 namespace {
@@ -37,12 +35,6 @@ using namespace std::chrono_literals;
 constexpr std::uint32_t FORM_BACKGROUND = 0xFF0C0808;
 constexpr std::uint32_t ONLINE_COUNT = 0xFF5A7850;
 constexpr std::uint32_t CONNECTING_TEXT = 0xFF8C7878;
-
-bool is_loopback_ipv4(const char* host)
-{
-    in_addr address{};
-    return ::inet_pton(AF_INET, host, &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
-}
 
 bool form_without_keyboard(const test::CapturedFrame& frame)
 {
@@ -68,24 +60,12 @@ bool connecting_shown(const test::CapturedFrame& frame)
     }();
 }
 
-// The game port on the LAN host may be held for a moment by another run of
-// this test; waits for it to be free rather than failing at once.
-bool wait_for_free_port(const std::string& host, u16 port)
-{
-    for (int attempt = 0; attempt < 150; ++attempt) {
-        if (test::listen_on(host, port).fd.valid())
-            return true;
-        std::this_thread::sleep_for(200ms);
-    }
-    return false;
-}
-
 TEST(SignInWalk, MenuPlayTypeNameAndPasswordContinueToTheCharacterList)
 {
-    if (!is_loopback_ipv4(LAN_SERVER_HOST))
+    if (!test::is_loopback_ipv4(LAN_SERVER_HOST))
         GTEST_SKIP() << "the LAN server is configured off loopback: " << LAN_SERVER_HOST;
     const std::string lan_address = std::string(LAN_SERVER_HOST) + ":" + std::to_string(GAME_PORT);
-    ASSERT_TRUE(wait_for_free_port(LAN_SERVER_HOST, static_cast<u16>(GAME_PORT))) << lan_address << " stays taken";
+    ASSERT_TRUE(test::wait_for_free_port(LAN_SERVER_HOST, static_cast<u16>(GAME_PORT))) << lan_address << " stays taken";
 
     ServerMessage::ServerStatus status;
     status.players_online = 5;
