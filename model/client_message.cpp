@@ -5,14 +5,13 @@ namespace morva {
 
 namespace {
 
-template <std::size_t... I>
-constexpr auto variant_names(std::index_sequence<I...>)
+template <class... A>
+constexpr auto variant_names(const TaggedUnion<A...>*)
 {
-    return std::array<std::string_view, sizeof...(I)>{
-        std::variant_alternative_t<I, ClientMessage::Variant>::wire_name...};
+    return std::array<std::string_view, sizeof...(A)>{A::wire_name...};
 }
 
-constexpr auto CLIENT_MESSAGE_NAMES = variant_names(std::make_index_sequence<ClientMessage::VARIANT_COUNT>{});
+constexpr auto CLIENT_MESSAGE_NAMES = variant_names(static_cast<const ClientMessage::Variant*>(nullptr));
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/record.h"
+#include "model/tagged_union.h"
 #include "model/records/item.h"
 #include "model/wire.h"
 
@@ -26,15 +27,6 @@ MORVA_ENUM(FriendAnswer, Accept, Deny, Defer)
 inline constexpr std::array<std::string_view, 6> AUCTION_CATEGORY_LABELS{"ALL",  "WEAPON", "ARMOR",
                                                                            "SIGIL", "BAG",   "OTHER"};
 inline constexpr std::array<std::string_view, 4> AUCTION_SORT_LABELS{"PRICE+", "PRICE-", "RARITY", "NEWEST"};
-
-namespace client_message_detail {
-
-template <class T, class V>
-struct IsAlternative;
-template <class T, class... A>
-struct IsAlternative<T, std::variant<A...>> : std::bool_constant<(std::is_same_v<T, A> || ...)> {};
-
-} // namespace client_message_detail
 
 // Writing `ClientMessage::Login{...}` names a variant; the variant's position in
 // `Variant` is its wire index, so the order below is part of the protocol.
@@ -476,7 +468,10 @@ struct ClientMessage {
         MORVA_UNIT(ReviveStop)
     };
 
-    using Variant = std::variant<
+    // A TaggedUnion rather than a std::variant: with 102 alternatives the
+    // standard one costs every file that copies or compares a message several
+    // times the compile time.
+    using Variant = TaggedUnion<
         Connect, SelectClass, RequestExtraction, Register, Login, CreateCharacter, DeleteCharacter,
         SelectCharacter, EnterQueue, PickupItem, DropItem, OpenChest, LootChest, HitBreakable, EquipItem,
         UnequipItem, DeleteBagItem, RequestBag, RequestEquipped, RequestPlayerLoadout, RequestQuickSlots,
@@ -503,7 +498,7 @@ struct ClientMessage {
     ClientMessage() = default;
     // Any variant converts to a message, so callers write send(ClientMessage::Ping{7}).
     template <class T>
-        requires client_message_detail::IsAlternative<std::remove_cvref_t<T>, Variant>::value
+        requires Variant::holds_type<T>
     ClientMessage(T&& alternative) : value(std::forward<T>(alternative))
     {
     }
@@ -517,28 +512,25 @@ struct ClientMessage {
     template <class T>
     bool is() const
     {
-        return std::holds_alternative<T>(value);
+        return value.is<T>();
     }
     template <class T>
     const T* get_if() const
     {
-        return std::get_if<T>(&value);
+        return value.get_if<T>();
     }
 
     bool operator==(const ClientMessage&) const = default;
 };
 
-static_assert(std::variant_size_v<ClientMessage::Variant> == ClientMessage::VARIANT_COUNT);
+static_assert(ClientMessage::Variant::size == ClientMessage::VARIANT_COUNT);
 
 // The wire index of a variant type: client_message_index<ClientMessage::Login>() is 4.
-template <class T, std::size_t I = 0>
+template <class T>
 constexpr u32 client_message_index()
 {
-    static_assert(I < ClientMessage::VARIANT_COUNT, "not a ClientMessage variant");
-    if constexpr (std::is_same_v<std::variant_alternative_t<I, ClientMessage::Variant>, T>)
-        return static_cast<u32>(I);
-    else
-        return client_message_index<T, I + 1>();
+    static_assert(ClientMessage::Variant::holds_type<T>, "not a ClientMessage variant");
+    return static_cast<u32>(ClientMessage::Variant::index_of<T>);
 }
 
 // The body of one frame: the u32 variant index, then the fields in order, in a

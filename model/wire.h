@@ -6,6 +6,7 @@
 
 #include "model/expected.h"
 #include "model/record.h"
+#include "model/tagged_union.h"
 
 #include <array>
 #include <bit>
@@ -182,6 +183,10 @@ template <class T>
 struct is_variant : std::false_type {};
 template <class... T>
 struct is_variant<std::variant<T...>> : std::true_type {};
+template <class T>
+struct is_tagged_union : std::false_type {};
+template <class... T>
+struct is_tagged_union<TaggedUnion<T...>> : std::true_type {};
 
 template <class T>
 inline constexpr bool always_false = false;
@@ -213,6 +218,24 @@ constexpr auto alternative_readers(std::index_sequence<I...>)
 {
     using Fn = void (*)(WireReader&, V&);
     return std::array<Fn, sizeof...(I)>{&read_alternative<V, I>...};
+}
+
+// A TaggedUnion is only replaced once its alternative has been read whole.
+template <class V, class A>
+void read_union_alternative(WireReader& r, V& out)
+{
+    A alternative{};
+    wire_read(r, alternative);
+    if (r.ok())
+        out = V(std::move(alternative));
+}
+
+template <class... A>
+constexpr auto union_readers(const TaggedUnion<A...>*)
+{
+    using V = TaggedUnion<A...>;
+    using Fn = void (*)(WireReader&, V&);
+    return std::array<Fn, sizeof...(A)>{&read_union_alternative<V, A>...};
 }
 
 } // namespace wire_detail
@@ -283,6 +306,12 @@ void wire_read(WireReader& r, T& out)
         if (!r.ok())
             return;
         readers[index](r, out);
+    } else if constexpr (is_tagged_union<T>::value) {
+        static constexpr auto readers = union_readers(static_cast<const T*>(nullptr));
+        u32 index = r.read_variant_index(static_cast<u32>(T::size));
+        if (!r.ok())
+            return;
+        readers[index](r, out);
     } else {
         static_assert(always_false<T>, "no wire encoding for this type");
     }
@@ -317,6 +346,9 @@ void wire_write(Sink& w, const T& value)
     } else if constexpr (is_variant<T>::value) {
         w.write_scalar(static_cast<u32>(value.index()));
         std::visit([&](const auto& alt) { wire_write(w, alt); }, value);
+    } else if constexpr (is_tagged_union<T>::value) {
+        w.write_scalar(static_cast<u32>(value.index()));
+        value.visit([&](const auto& alt) { wire_write(w, alt); });
     } else {
         static_assert(always_false<T>, "no wire encoding for this type");
     }
