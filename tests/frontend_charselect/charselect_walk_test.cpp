@@ -65,7 +65,7 @@ TEST(CharacterSelectWalk, SignInCreateACharacterGiveAnotherALookAndEnterTheTown)
 {
     if (!test::is_loopback_ipv4(LAN_SERVER_HOST))
         GTEST_SKIP() << "the LAN server is configured off loopback: " << LAN_SERVER_HOST;
-    const std::string lan_address = std::string(LAN_SERVER_HOST) + ":" + std::to_string(GAME_PORT);
+    const std::string lan_address = test::lan_game_address();
     ASSERT_TRUE(test::wait_for_free_port(LAN_SERVER_HOST, static_cast<u16>(GAME_PORT))) << lan_address << " stays taken";
 
     ServerMessage::ServerStatus status;
@@ -81,10 +81,7 @@ TEST(CharacterSelectWalk, SignInCreateACharacterGiveAnotherALookAndEnterTheTown)
     const CharacterSummary wren = test::character(42, "Wren", CharacterClass::Ranger, wren_look);
     const CharacterSummary ash = test::character(41, "Ash", CharacterClass::Warrior, ash_look);
 
-    test::ScriptedServerOptions options;
-    options.tcp_host = LAN_SERVER_HOST;
-    options.tcp_port = static_cast<u16>(GAME_PORT);
-    options.step_timeout = 60s; // the splash alone takes 15 s
+    const test::ScriptedServerOptions options = test::lan_walk_options();
     test::ScriptedServer server(
         {
             test::expect_close(), // the start-up ping connects and leaves at once
@@ -112,9 +109,8 @@ TEST(CharacterSelectWalk, SignInCreateACharacterGiveAnotherALookAndEnterTheTown)
     test::ClientProcess client(setup);
     ASSERT_TRUE(client.started()) << client.start_error();
 
-    ASSERT_TRUE(client.wait_for_line("[client] screen: Splash -> Menu", 40s));
-    std::size_t seen = client.line_count();
-    ASSERT_TRUE(client.wait_for_line("[fps] ", 3s, seen));
+    std::size_t seen = 0;
+    ASSERT_TRUE(test::wait_for_menu(client, seen));
     ASSERT_TRUE(client.click(PadButton::A)) << "PLAY";
     ASSERT_TRUE(client.wait_for_line("[client] screen: Menu -> Login", 10s, seen));
     // SIGN IN opens on CONTINUE with the saved password.

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "tests/support/harness.h"
+#include "tests/support/scripted_server.h"
+
+#include "build_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,30 @@ inline void click_all(ClientProcess& client, std::initializer_list<PadButton> bu
 {
     for (PadButton button : buttons)
         ASSERT_TRUE(client.click(button));
+}
+
+// Waits for the menu after the splash, then for the frame-rate line that
+// follows it, so the menu is surely on the panel; `seen` is where the log
+// stood when the menu came.
+inline bool wait_for_menu(ClientProcess& client, std::size_t& seen)
+{
+    if (!client.wait_for_line("[client] screen: Splash -> Menu", std::chrono::seconds(40)))
+        return false;
+    seen = client.line_count();
+    return client.wait_for_line("[fps] ", std::chrono::seconds(3), seen).has_value();
+}
+
+// SIGN IN's server list comes from the build settings, so walks that sign in
+// meet the client on the LAN row's address and the game port.
+inline std::string lan_game_address() { return std::string(LAN_SERVER_HOST) + ":" + std::to_string(GAME_PORT); }
+
+inline ScriptedServerOptions lan_walk_options()
+{
+    ScriptedServerOptions options;
+    options.tcp_host = LAN_SERVER_HOST;
+    options.tcp_port = static_cast<u16>(GAME_PORT);
+    options.step_timeout = std::chrono::seconds(60); // the splash alone takes 15 s
+    return options;
 }
 
 inline std::string read_text(const std::filesystem::path& path)

@@ -64,7 +64,7 @@ TEST(SignInWalk, MenuPlayTypeNameAndPasswordContinueToTheCharacterList)
 {
     if (!test::is_loopback_ipv4(LAN_SERVER_HOST))
         GTEST_SKIP() << "the LAN server is configured off loopback: " << LAN_SERVER_HOST;
-    const std::string lan_address = std::string(LAN_SERVER_HOST) + ":" + std::to_string(GAME_PORT);
+    const std::string lan_address = test::lan_game_address();
     ASSERT_TRUE(test::wait_for_free_port(LAN_SERVER_HOST, static_cast<u16>(GAME_PORT))) << lan_address << " stays taken";
 
     ServerMessage::ServerStatus status;
@@ -73,10 +73,7 @@ TEST(SignInWalk, MenuPlayTypeNameAndPasswordContinueToTheCharacterList)
     login.success = true;
     login.session_token = "walk-session-token";
     login.characters = {character(11, "Ash", CharacterClass::Warrior), character(12, "Bryn", CharacterClass::Arcanist)};
-    test::ScriptedServerOptions options;
-    options.tcp_host = LAN_SERVER_HOST;
-    options.tcp_port = static_cast<u16>(GAME_PORT);
-    options.step_timeout = 60s; // the splash alone takes 15 s
+    const test::ScriptedServerOptions options = test::lan_walk_options();
     test::ScriptedServer server(
         {
             test::expect_close(), // the start-up ping connects and leaves at once
@@ -96,9 +93,8 @@ TEST(SignInWalk, MenuPlayTypeNameAndPasswordContinueToTheCharacterList)
     test::ClientProcess client(setup);
     ASSERT_TRUE(client.started()) << client.start_error();
 
-    ASSERT_TRUE(client.wait_for_line("[client] screen: Splash -> Menu", 40s));
-    std::size_t seen = client.line_count();
-    ASSERT_TRUE(client.wait_for_line("[fps] ", 3s, seen));
+    std::size_t seen = 0;
+    ASSERT_TRUE(test::wait_for_menu(client, seen));
     ASSERT_TRUE(client.click(PadButton::A)) << "PLAY";
     ASSERT_TRUE(client.wait_for_line("[client] screen: Menu -> Login"));
 

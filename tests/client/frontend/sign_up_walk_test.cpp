@@ -103,9 +103,8 @@ TEST(SignUpWalk, MenuSignUpTypeTheFormAndRegisterToTheCharacterList)
     test::ClientProcess client(setup);
     ASSERT_TRUE(client.started()) << client.start_error();
 
-    ASSERT_TRUE(client.wait_for_line("[client] screen: Splash -> Menu", 40s));
-    std::size_t seen = client.line_count();
-    ASSERT_TRUE(client.wait_for_line("[fps] ", 3s, seen));
+    std::size_t seen = 0;
+    ASSERT_TRUE(test::wait_for_menu(client, seen));
     click_all(client, {PadButton::Down, PadButton::A});
     ASSERT_TRUE(client.wait_for_line("[client] screen: Menu -> SignUp", 10s, seen))
         << "the ping found the server, so SIGN UP is open";
