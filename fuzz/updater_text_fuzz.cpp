@@ -1,8 +1,8 @@
 // Fuzz target: what the update server sends, read as a response, as text, as a status, as a changelog and as versions.
 #include "client/assets/utf8.h"
-#include "client/frontend/update_check.h"
-#include "client/frontend/update_http.h"
-#include "client/frontend/update_install.h"
+#include "client/services/updater/update_check.h"
+#include "client/services/updater/update_http.h"
+#include "client/services/updater/update_install.h"
 
 #include <cstddef>
 #include <cstdint>

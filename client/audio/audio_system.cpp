@@ -2,8 +2,8 @@
 #include "client/audio/audio_system.h"
 
 #include "client/assets/assets_pak.h"
-#include "client/shell/crash_log.h"
-#include "client/shell/log.h"
+#include "client/core/crash_log.h"
+#include "client/core/log.h"
 
 #include <string>
 #include <system_error>

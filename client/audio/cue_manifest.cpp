@@ -1,7 +1,7 @@
 // Parsing the cue manifest and preloading its sounds.
 #include "client/audio/cue_manifest.h"
 
-#include "client/shell/log.h"
+#include "client/core/log.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 // Applying mixer commands and mixing one period of the voices.
 #include "client/audio/mixer.h"
 
-#include "client/shell/log.h"
+#include "client/core/log.h"
 
 #include <algorithm>
 #include <string>

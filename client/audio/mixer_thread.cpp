@@ -3,7 +3,7 @@
 
 #include "client/audio/mixer.h"
 #include "client/audio/sound.h"
-#include "client/shell/log.h"
+#include "client/core/log.h"
 
 #include <string>
 #include <utility>

@@ -5,8 +5,8 @@
 
 #include "client/audio/audio_command.h"
 #include "client/core/channel.h"
+#include "client/core/clock.h"
 #include "client/platform/alsa_functions.h"
-#include "client/shell/clock.h"
 
 #include <chrono>
 #include <condition_variable>

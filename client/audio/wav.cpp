@@ -2,7 +2,7 @@
 // picks the nearest earlier source frame for every 8000 Hz output sample.
 #include "client/audio/wav.h"
 
-#include "client/shell/log.h"
+#include "client/core/log.h"
 
 #include <algorithm>
 #include <cstring>

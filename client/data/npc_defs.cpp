@@ -1,7 +1,7 @@
 // The townsfolk file: key tables of its records and their readers.
 #include "client/data/npc_defs.h"
 
-#include "client/town/default_npc_behavior.h"
+#include "client/data/default_npc_behavior.h"
 
 #include <array>
 

@@ -2,8 +2,8 @@
 // derived each frame from the raw key events and the time since each press.
 #pragma once
 
+#include "client/core/clock.h"
 #include "client/input/button.h"
-#include "client/shell/clock.h"
 
 #include <map>
 #include <optional>

@@ -2,8 +2,8 @@
 #include "client/input/input_device.h"
 
 #include "client/assets/utf8.h"
+#include "client/core/log.h"
 #include "client/platform/evdev.h"
-#include "client/shell/log.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Looking up libasound's playback calls with dlopen and dlsym.
 #include "client/platform/alsa_functions.h"
 
-#include "client/shell/log.h"
+#include "client/core/log.h"
 
 #include <string>
 #include <dlfcn.h>

@@ -2,9 +2,9 @@
 // because the handheld's panel is mounted upside down.
 #include "client/render/framebuffer.h"
 
+#include "client/core/crash_log.h"
+#include "client/core/log.h"
 #include "client/platform/fb_device.h"
-#include "client/shell/crash_log.h"
-#include "client/shell/log.h"
 
 #include <algorithm>
 #include <cstring>

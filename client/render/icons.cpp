@@ -3,10 +3,10 @@
 
 #include "client/assets/image_loader.h"
 #include "client/assets/text_loader.h"
+#include "client/core/log.h"
 #include "client/render/blit.h"
 #include "client/render/set_once.h"
 #include "client/render/sprite.h"
-#include "client/shell/log.h"
 
 #include <limits>
 

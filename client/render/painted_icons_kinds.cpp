@@ -1,7 +1,7 @@
 // The painted picture of each item kind on the 32-pixel grid (doubled for the 64-pixel cell).
 #include "client/render/painted_icons_canvas.h"
 
-#include "client/shell/log.h"
+#include "client/core/log.h"
 
 #include <atomic>
 #include <string>

@@ -1,10 +1,10 @@
 // Projectile and effect sprites: loading the strips into set-once cells, and the per-frame drawers.
 #include "client/render/projectile_fx.h"
 
+#include "client/core/log.h"
 #include "client/render/blit.h"
 #include "client/render/rect.h"
 #include "client/render/set_once.h"
-#include "client/shell/log.h"
 #include "model/numeric.h"
 
 #include <algorithm>

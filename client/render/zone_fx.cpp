@@ -2,10 +2,10 @@
 #include "client/render/zone_fx.h"
 
 #include "client/assets/image_loader.h"
+#include "client/core/log.h"
 #include "client/render/pixel.h"
 #include "client/render/projectile_fx.h"
 #include "client/render/set_once.h"
-#include "client/shell/log.h"
 #include "model/numeric.h"
 
 #include <algorithm>

@@ -2,11 +2,11 @@
 // mapping of the loading screen, and the entry's steps in order.
 #include "client/shell/dungeon_entry.h"
 
+#include "client/core/crash_log.h"
+#include "client/core/log.h"
 #include "client/net/tcp_reader.h"
 #include "client/net/tcp_socket.h"
 #include "client/render/rect.h"
-#include "client/shell/crash_log.h"
-#include "client/shell/log.h"
 #include "client/shell/shell_draw.h"
 
 #include <algorithm>

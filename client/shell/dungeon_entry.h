@@ -7,8 +7,8 @@
 
 #include "client/assets/config.h"
 #include "client/core/channel.h"
+#include "client/core/run_entry.h"
 #include "client/dungeon/dungeon_run.h"
-#include "client/dungeon/run_entry.h"
 #include "client/platform/unique_fd.h"
 #include "client/render/framebuffer.h"
 #include "model/records/dungeon_map.h"

@@ -5,8 +5,8 @@
 #include "client/shell/dungeon_entry.h"
 
 #include "client/audio/audio_system.h"
+#include "client/core/log.h"
 #include "client/render/rect.h"
-#include "client/shell/log.h"
 #include "client/shell/shell_draw.h"
 
 namespace morva {

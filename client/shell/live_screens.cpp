@@ -2,8 +2,8 @@
 #include "client/shell/live_screens.h"
 
 #include "client/audio/audio_system.h"
-#include "client/frontend/screenshot.h"
-#include "client/frontend/update_install.h"
+#include "client/services/screenshot/screenshot.h"
+#include "client/services/updater/update_install.h"
 
 namespace morva {
 

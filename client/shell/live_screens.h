@@ -6,15 +6,15 @@
 // that changes its interface changes one line here.
 #pragma once
 
+#include "client/core/service_records.h"
 #include "client/dungeon/dungeon_run.h"
-#include "client/frontend/character_select.h"
-#include "client/frontend/lobby.h"
-#include "client/frontend/lobby_draw.h"
-#include "client/frontend/login.h"
-#include "client/frontend/settings_screen.h"
+#include "client/frontend/account/login.h"
+#include "client/frontend/characters/character_select.h"
+#include "client/frontend/lobby/lobby.h"
+#include "client/frontend/lobby/lobby_draw.h"
+#include "client/frontend/settings/settings_screen.h"
 #include "client/shell/dungeon_entry.h"
 #include "client/shell/screen_machine.h"
-#include "client/shell/service_records.h"
 #include "client/shell/town_reconnect.h"
 #include "client/town/town_state.h"
 

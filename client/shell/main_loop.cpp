@@ -1,9 +1,9 @@
 // The visible frame loop: input, screen, tail, present, pacing.
 #include "client/shell/main_loop.h"
 
-#include "client/frontend/bug_report_overlay.h"
+#include "client/core/log.h"
 #include "client/input/input_device.h"
-#include "client/shell/log.h"
+#include "client/services/bug_report/bug_report_overlay.h"
 
 #include <algorithm>
 #include <csignal>

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "client/assets/config.h"
-#include "client/frontend/bug_report_form.h"
+#include "client/core/clock.h"
 #include "client/input/gestures.h"
 #include "client/render/framebuffer.h"
-#include "client/shell/clock.h"
+#include "client/services/bug_report/bug_report_form.h"
 #include "client/shell/live_screens.h"
 #include "client/shell/pacing.h"
 #include "client/shell/shutdown.h"

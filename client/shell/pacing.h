@@ -2,7 +2,7 @@
 // and the frames-per-second window.
 #pragma once
 
-#include "client/shell/clock.h"
+#include "client/core/clock.h"
 
 #include <cstdint>
 

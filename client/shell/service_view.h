@@ -3,7 +3,7 @@
 // service threads go on writing.
 #pragma once
 
-#include "client/shell/service_records.h"
+#include "client/core/service_records.h"
 
 #include <variant>
 

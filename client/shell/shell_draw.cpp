@@ -1,8 +1,8 @@
 // Centred text, the version line and the scaled title image.
 #include "client/shell/shell_draw.h"
 
+#include "client/core/version.h"
 #include "client/render/rect.h"
-#include "client/shell/version.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Re-executing the program after an update.
 #include "client/shell/shutdown.h"
 
-#include "client/shell/log.h"
+#include "client/core/log.h"
 
 #include <climits>
 #include <unistd.h>

@@ -3,8 +3,8 @@
 // with the controller and sound, and then moves on to the menu.
 #pragma once
 
+#include "client/core/clock.h"
 #include "client/render/framebuffer.h"
-#include "client/shell/clock.h"
 #include "client/shell/service_view.h"
 
 #include <optional>

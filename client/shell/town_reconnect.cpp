@@ -2,10 +2,10 @@
 // the character, wait for HubReady.
 #include "client/shell/town_reconnect.h"
 
+#include "client/core/log.h"
+#include "client/core/version.h"
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
-#include "client/shell/log.h"
-#include "client/shell/version.h"
 #include "model/client_message.h"
 #include "model/debug_text.h"
 #include "model/server_message.h"

@@ -3,9 +3,9 @@
 // the buttons that answer it.
 #pragma once
 
+#include "client/core/service_records.h"
 #include "client/input/button.h"
 #include "client/render/framebuffer.h"
-#include "client/shell/service_records.h"
 
 #include <optional>
 #include <span>

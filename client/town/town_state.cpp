@@ -1,7 +1,7 @@
 // Stand-in town: logs out on its first frame, closing its connection.
 #include "client/town/town_state.h"
 
-#include "client/shell/log.h"
+#include "client/core/log.h"
 
 #include <utility>
 

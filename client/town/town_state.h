@@ -5,13 +5,13 @@
 // header's implementation.
 #pragma once
 
-#include "client/dungeon/run_entry.h"
-#include "client/frontend/lobby.h"
+#include "client/core/clock.h"
+#include "client/core/queue_handoff.h"
+#include "client/core/run_entry.h"
+#include "client/core/town_entry.h"
 #include "client/input/button.h"
 #include "client/platform/unique_fd.h"
 #include "client/render/framebuffer.h"
-#include "client/shell/clock.h"
-#include "client/town/town_entry.h"
 #include "model/records/item.h"
 
 #include <cstdint>
@@ -21,17 +21,6 @@
 #include <variant>
 
 namespace morva {
-
-// What the town hands the waiting room with StartRun: the queue it joined and
-// what the run entry will need later. The shell only moves it along.
-struct QueueDetails {
-    u8 mode = 0;        // the portal tier: 0 Unstable, 1 Stable, 2 Empowered
-    u8 search_mode = 0; // the PvP search's title: 0 UNSTABLE, 1 STABLE PVPVE, 2 EMPOWERED PVPVE
-    u32 required_players = 0;
-    // Set when the queue started a PvP search (monotonic clock).
-    std::optional<Nanoseconds> searching_since;
-    LobbyCarriedData carried;
-};
 
 struct TownOutcome {
     struct Stay {};

@@ -1,7 +1,7 @@
 // The townsfolk file: required keys, the values of absent keys, integer rules, whole-file refusal.
 #include "client/data/npc_defs.h"
 
-#include "client/town/default_npc_behavior.h"
+#include "client/data/default_npc_behavior.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

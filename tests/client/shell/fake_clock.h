@@ -2,7 +2,7 @@
 // without waiting and every reading is known.
 #pragma once
 
-#include "client/shell/clock.h"
+#include "client/core/clock.h"
 
 #include <vector>
 

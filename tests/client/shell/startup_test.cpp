@@ -1,6 +1,6 @@
 // Start-up's choices of asset root and panel, the blank title picture, and the
 // executable path used to restart after an update.
-#include "client/shell/service_records.h"
+#include "client/core/service_records.h"
 #include "client/shell/shutdown.h"
 #include "client/shell/startup.h"
 #include "tests/support/test_paths.h"

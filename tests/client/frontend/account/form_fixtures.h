@@ -1,0 +1,51 @@
+// Shared pieces of the form tests (SIGN IN, CREATE ACCOUNT, SETTINGS): an
+// address nobody answers on, a character summary, and pixel counting and
+// pictures of a drawn framebuffer.
+#pragma once
+
+#include "tests/client/frontend/account/sign_in_test_support.h"
+#include "tests/support/loopback.h"
+#include "tests/support/png_io.h"
+#include "tests/support/test_paths.h"
+
+#include "client/render/framebuffer.h"
+#include "model/records/item.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace morva::test {
+
+// A loopback address with a port nobody listens on.
+inline std::string nobody_address() { return "127.0.0.1:" + std::to_string(unused_loopback_port()); }
+
+inline CharacterSummary character(u32 id, std::string name, CharacterClass class_ = CharacterClass::Ranger,
+                                  u32 sprite = 1)
+{
+    CharacterSummary summary;
+    summary.id = id;
+    summary.name = std::move(name);
+    summary.class_ = class_;
+    summary.sprite = sprite;
+    return summary;
+}
+
+// How many pixels of the rectangle at (x, y), w by h, hold exactly this colour.
+inline int count_colour(const Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::int32_t w,
+                        std::int32_t h, Colour colour)
+{
+    int count = 0;
+    for (std::int32_t row = y; row < y + h; ++row)
+        for (std::int32_t column = x; column < x + w; ++column)
+            count += pixel_at(framebuffer, column, row) == colour ? 1 : 0;
+    return count;
+}
+
+// The whole picture as a PNG under the build folder, to look at.
+inline void write_png(const Framebuffer& framebuffer, const std::string& name)
+{
+    write_bgra_png_opaque(output_path(name), framebuffer.back.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
+}
+
+} // namespace morva::test
