@@ -2,6 +2,8 @@
 // codec, the debug text and the tests all walk, so no field order is written twice.
 #pragma once
 
+#include "model/ints.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,16 +12,6 @@
 #include <type_traits>
 
 namespace morva {
-
-using u8 = std::uint8_t;
-using i8 = std::int8_t;
-using u16 = std::uint16_t;
-using i16 = std::int16_t;
-using u32 = std::uint32_t;
-using i32 = std::int32_t;
-using u64 = std::uint64_t;
-using i64 = std::int64_t;
-using f32 = float;
 
 namespace record_detail {
 

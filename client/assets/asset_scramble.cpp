@@ -1,21 +1,22 @@
 // The key table is generated from a fixed seed rather than stored, so it never
 // appears as a block of bytes in the program or in any file.
 #include "client/assets/asset_scramble.h"
+#include "model/ints.h"
 
 namespace morva {
 
 namespace {
 
-constexpr std::array<std::uint8_t, SCRAMBLE_KEY_SIZE> make_key_table()
+constexpr std::array<u8, SCRAMBLE_KEY_SIZE> make_key_table()
 {
-    std::array<std::uint8_t, SCRAMBLE_KEY_SIZE> table{};
-    std::uint32_t state = 0x4D4F5256u; // "MORV"
+    std::array<u8, SCRAMBLE_KEY_SIZE> table{};
+    u32 state = 0x4D4F5256u; // "MORV"
     for (auto& byte : table) {
         // xorshift32: any fixed sequence does, as long as the pack writer agrees.
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
-        byte = static_cast<std::uint8_t>(state >> 24);
+        byte = static_cast<u8>(state >> 24);
     }
     return table;
 }
@@ -24,18 +25,18 @@ constexpr auto KEY_TABLE = make_key_table();
 
 } // namespace
 
-const std::array<std::uint8_t, SCRAMBLE_KEY_SIZE>& scramble_key_table() { return KEY_TABLE; }
+const std::array<u8, SCRAMBLE_KEY_SIZE>& scramble_key_table() { return KEY_TABLE; }
 
-void unscramble_asset(std::span<std::uint8_t> bytes, std::string_view lookup_name)
+void unscramble_asset(std::span<u8> bytes, std::string_view lookup_name)
 {
-    const auto length_key = static_cast<std::uint8_t>(lookup_name.size() & 0xFF);
-    std::array<std::uint8_t, SCRAMBLE_KEY_SIZE> block_key;
+    const auto length_key = static_cast<u8>(lookup_name.size() & 0xFF);
+    std::array<u8, SCRAMBLE_KEY_SIZE> block_key;
     for (std::size_t i = 0; i < SCRAMBLE_KEY_SIZE; ++i)
-        block_key[i] = static_cast<std::uint8_t>(KEY_TABLE[i] ^ length_key);
+        block_key[i] = static_cast<u8>(KEY_TABLE[i] ^ length_key);
 
     // Whole 64-byte blocks line up with the key, so the inner loop has a fixed
     // length the compiler turns into wide XORs; music files are megabytes.
-    std::uint8_t* data = bytes.data();
+    u8* data = bytes.data();
     const std::size_t whole = bytes.size() - bytes.size() % SCRAMBLE_KEY_SIZE;
     for (std::size_t block = 0; block < whole; block += SCRAMBLE_KEY_SIZE)
         for (std::size_t i = 0; i < SCRAMBLE_KEY_SIZE; ++i)

@@ -1,12 +1,12 @@
 // The asset store: indexes the pack files once and serves assets to every thread.
 #include "client/assets/assets_pak.h"
+#include "model/ints.h"
 
 #include "client/assets/asset_scramble.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <mutex>
@@ -22,12 +22,12 @@ namespace {
 
 // The size of a regular file behind fd, or nothing for anything else (a
 // directory, a pipe or a device must never be read as a pack or an asset).
-std::optional<std::uint64_t> regular_file_size(int fd)
+std::optional<u64> regular_file_size(int fd)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
         return std::nullopt;
-    return static_cast<std::uint64_t>(info.st_size);
+    return static_cast<u64>(info.st_size);
 }
 
 UniqueFd open_for_reading(const std::string& path)
@@ -37,10 +37,10 @@ UniqueFd open_for_reading(const std::string& path)
     return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
 }
 
-bool pread_exact(int fd, std::uint8_t* out, std::size_t size, std::uint64_t offset)
+bool pread_exact(int fd, u8* out, std::size_t size, u64 offset)
 {
     while (size > 0) {
-        if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        if (offset > static_cast<u64>(std::numeric_limits<off_t>::max()))
             return false;
         ssize_t got = ::pread(fd, out, size, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR)
@@ -49,7 +49,7 @@ bool pread_exact(int fd, std::uint8_t* out, std::size_t size, std::uint64_t offs
             return false;
         out += got;
         size -= static_cast<std::size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
+        offset += static_cast<u64>(got);
     }
     return true;
 }
@@ -60,7 +60,7 @@ class BufferedPakReader {
 public:
     explicit BufferedPakReader(int fd) : m_fd(fd) {}
 
-    bool read_exact(std::span<std::uint8_t> out)
+    bool read_exact(std::span<u8> out)
     {
         std::size_t done = 0;
         while (done < out.size()) {
@@ -91,7 +91,7 @@ private:
     }
 
     int m_fd;
-    std::vector<std::uint8_t> m_buffer = std::vector<std::uint8_t>(65536);
+    std::vector<u8> m_buffer = std::vector<u8>(65536);
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
 };
@@ -113,7 +113,7 @@ std::string_view asset_lookup_name(std::string_view path, std::string_view root)
     return rest;
 }
 
-std::optional<std::vector<std::uint8_t>> read_loose_file(const std::string& path)
+std::optional<std::vector<u8>> read_loose_file(const std::string& path)
 {
     UniqueFd fd = open_for_reading(path);
     if (!fd)
@@ -122,7 +122,7 @@ std::optional<std::vector<std::uint8_t>> read_loose_file(const std::string& path
     if (!size || *size > std::numeric_limits<std::size_t>::max())
         return std::nullopt;
     try {
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
+        std::vector<u8> bytes(static_cast<std::size_t>(*size));
         if (!pread_exact(fd.get(), bytes.data(), bytes.size(), 0))
             return std::nullopt;
         return bytes;
@@ -146,8 +146,8 @@ AssetStore AssetStore::open(std::string root)
             continue;
 
         BufferedPakReader reader(fd.get());
-        auto index = read_pak_index([&](std::span<std::uint8_t> out) { return reader.read_exact(out); }, *size,
-                                    static_cast<std::uint32_t>(store.m_packs.size()));
+        auto index = read_pak_index([&](std::span<u8> out) { return reader.read_exact(out); }, *size,
+                                    static_cast<u32>(store.m_packs.size()));
         if (!index) {
             if (index.error() == PakIndexFailure::BadHeader)
                 std::fprintf(stderr, "[pak] %s: bad header — skipped\n", std::string(pak_name).c_str());
@@ -177,7 +177,7 @@ std::optional<PakEntry> AssetStore::find(std::string_view name) const
     return it->second;
 }
 
-std::optional<std::vector<std::uint8_t>> AssetStore::read(std::string_view path) const
+std::optional<std::vector<u8>> AssetStore::read(std::string_view path) const
 {
     if (!m_packs.empty() && !m_index.empty()) {
         std::string_view name = asset_lookup_name(path, m_root);
@@ -187,7 +187,7 @@ std::optional<std::vector<std::uint8_t>> AssetStore::read(std::string_view path)
     return read_loose_file(std::string(path));
 }
 
-std::optional<std::vector<std::uint8_t>> AssetStore::read_entry(const PakEntry& entry, std::string_view name) const
+std::optional<std::vector<u8>> AssetStore::read_entry(const PakEntry& entry, std::string_view name) const
 {
     if (entry.pak_index >= m_packs.size())
         return std::nullopt;
@@ -198,7 +198,7 @@ std::optional<std::vector<std::uint8_t>> AssetStore::read_entry(const PakEntry& 
         return std::nullopt;
     }
     try {
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(entry.size));
+        std::vector<u8> bytes(static_cast<std::size_t>(entry.size));
         // The pack may have been cut short since start-up; a short read gives nothing.
         if (!pread_exact(pack.fd.get(), bytes.data(), bytes.size(), entry.offset))
             return std::nullopt;
@@ -223,7 +223,7 @@ void init_asset_store(std::string_view dir)
 
 const AssetStore* asset_store() { return g_store.load(std::memory_order_acquire); }
 
-std::optional<std::vector<std::uint8_t>> read_asset_bytes(std::string_view path)
+std::optional<std::vector<u8>> read_asset_bytes(std::string_view path)
 {
     if (const AssetStore* store = asset_store())
         return store->read(path);

@@ -3,9 +3,9 @@
 
 #include "client/assets/pak_index.h"
 #include "client/platform/unique_fd.h"
+#include "model/ints.h"
 
 #include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +25,7 @@ inline constexpr std::string_view DEFAULT_ASSET_ROOT = "assets";
 std::string_view asset_lookup_name(std::string_view path, std::string_view root);
 
 // The whole content of a regular file, or nothing when it cannot be read.
-std::optional<std::vector<std::uint8_t>> read_loose_file(const std::string& path);
+std::optional<std::vector<u8>> read_loose_file(const std::string& path);
 
 class AssetStore {
 public:
@@ -38,7 +38,7 @@ public:
 
     // The asset's bytes: from its pack (unscrambled) when indexed, else from the
     // file at `path` exactly as given. An indexed asset whose read fails gives nothing.
-    std::optional<std::vector<std::uint8_t>> read(std::string_view path) const;
+    std::optional<std::vector<u8>> read(std::string_view path) const;
 
     std::optional<PakEntry> find(std::string_view name) const;
     const std::string& root() const { return m_root; }
@@ -53,7 +53,7 @@ private:
         UniqueFd fd;
     };
 
-    std::optional<std::vector<std::uint8_t>> read_entry(const PakEntry& entry, std::string_view name) const;
+    std::optional<std::vector<u8>> read_entry(const PakEntry& entry, std::string_view name) const;
 
     std::string m_root;
     // Reads use positioned reads on the pack's descriptor, which never move a
@@ -70,6 +70,6 @@ void init_asset_store(std::string_view dir);
 const AssetStore* asset_store();
 
 // An asset's whole content, from any thread; before init_asset_store it reads loose files.
-std::optional<std::vector<std::uint8_t>> read_asset_bytes(std::string_view path);
+std::optional<std::vector<u8>> read_asset_bytes(std::string_view path);
 
 } // namespace morva

@@ -2,6 +2,7 @@
 // step keeps every object with a destructor outside the frame that calls
 // setjmp: a jump never skips a destructor.
 #include "client/assets/image_loader.h"
+#include "model/ints.h"
 
 #include "client/assets/assets_pak.h"
 
@@ -18,7 +19,7 @@ namespace morva {
 namespace {
 
 struct PngSession {
-    std::span<const std::uint8_t> bytes;
+    std::span<const u8> bytes;
     std::size_t cursor = 0;
     char message[200] = "";
     std::vector<png_bytep> rows;
@@ -66,7 +67,7 @@ bool decode_with_libpng(png_structp png, png_infop info, PngSession* session, De
 
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (static_cast<std::uint64_t>(width) * height > MAX_IMAGE_PIXELS) {
+    if (static_cast<u64>(width) * height > MAX_IMAGE_PIXELS) {
         set_message(session, "image too large");
         return false;
     }
@@ -101,7 +102,7 @@ bool decode_with_libpng(png_structp png, png_infop info, PngSession* session, De
 
 } // namespace
 
-Expected<DecodedImage, std::string> decode_png(std::span<const std::uint8_t> bytes)
+Expected<DecodedImage, std::string> decode_png(std::span<const u8> bytes)
 {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
         return unexpected(std::string("not a PNG file"));

@@ -2,6 +2,7 @@
 // against the file's size before anything is reserved, and every entry must lie
 // inside the file.
 #include "client/assets/pak_index.h"
+#include "model/ints.h"
 
 #include "client/assets/utf8.h"
 
@@ -12,47 +13,47 @@ namespace morva {
 
 namespace {
 
-std::uint16_t load_u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+u16 load_u16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
 
-std::uint32_t load_u32(const std::uint8_t* p)
+u32 load_u32(const u8* p)
 {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) |
+           (static_cast<u32>(p[2]) << 16) | (static_cast<u32>(p[3]) << 24);
 }
 
-std::uint64_t load_u64(const std::uint8_t* p)
+u64 load_u64(const u8* p)
 {
-    return static_cast<std::uint64_t>(load_u32(p)) | (static_cast<std::uint64_t>(load_u32(p + 4)) << 32);
+    return static_cast<u64>(load_u32(p)) | (static_cast<u64>(load_u32(p + 4)) << 32);
 }
 
 } // namespace
 
-Expected<PakIndex, PakIndexFailure> read_pak_index(const PakReadExact& read_exact, std::uint64_t file_size,
-                                                   std::uint32_t pak_index)
+Expected<PakIndex, PakIndexFailure> read_pak_index(const PakReadExact& read_exact, u64 file_size,
+                                                   u32 pak_index)
 {
-    std::uint8_t header[PAK_HEADER_SIZE];
+    u8 header[PAK_HEADER_SIZE];
     if (file_size < PAK_HEADER_SIZE || !read_exact(header) ||
         std::memcmp(header, PAK_MAGIC.data(), PAK_MAGIC.size()) != 0)
         return unexpected(PakIndexFailure::BadHeader);
 
-    const std::uint64_t count = load_u32(header + 4);
+    const u64 count = load_u32(header + 4);
     // Every entry takes at least 18 bytes; a count the file cannot hold means
     // the list ends early, which is known before reading a single entry.
-    const std::uint64_t room = (file_size - PAK_HEADER_SIZE) / PAK_MIN_ENTRY_SIZE;
+    const u64 room = (file_size - PAK_HEADER_SIZE) / PAK_MIN_ENTRY_SIZE;
     if (count > room)
         return unexpected(PakIndexFailure::BrokenEntryList);
 
     PakIndex index;
     index.entries.reserve(static_cast<std::size_t>(count));
     std::string name;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        std::uint8_t length_bytes[2];
+    for (u64 i = 0; i < count; ++i) {
+        u8 length_bytes[2];
         if (!read_exact(length_bytes))
             return unexpected(PakIndexFailure::BrokenEntryList);
-        const std::uint16_t name_length = load_u16(length_bytes);
+        const u16 name_length = load_u16(length_bytes);
         name.assign(name_length, '\0');
-        std::uint8_t place[16];
-        if (!read_exact(std::span(reinterpret_cast<std::uint8_t*>(name.data()), name.size())) ||
+        u8 place[16];
+        if (!read_exact(std::span(reinterpret_cast<u8*>(name.data()), name.size())) ||
             !read_exact(place))
             return unexpected(PakIndexFailure::BrokenEntryList);
         const PakEntry entry{load_u64(place), pak_index, load_u64(place + 8)};
@@ -71,10 +72,10 @@ Expected<PakIndex, PakIndexFailure> read_pak_index(const PakReadExact& read_exac
     return index;
 }
 
-Expected<PakIndex, PakIndexFailure> read_pak_index(std::span<const std::uint8_t> pack, std::uint32_t pak_index)
+Expected<PakIndex, PakIndexFailure> read_pak_index(std::span<const u8> pack, u32 pak_index)
 {
     std::size_t cursor = 0;
-    auto read_exact = [&](std::span<std::uint8_t> out) {
+    auto read_exact = [&](std::span<u8> out) {
         if (out.size() > pack.size() - cursor)
             return false;
         std::copy_n(pack.begin() + static_cast<std::ptrdiff_t>(cursor), out.size(), out.begin());

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "model/expected.h"
+#include "model/ints.h"
 
-#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -19,9 +19,9 @@ inline constexpr std::size_t PAK_MIN_ENTRY_SIZE = 18;
 
 // Where one asset's scrambled bytes lie: in the pack at position pak_index of the store's list.
 struct PakEntry {
-    std::uint64_t offset = 0; // absolute position of the first byte in the pack file
-    std::uint32_t pak_index = 0;
-    std::uint64_t size = 0; // length in bytes
+    u64 offset = 0; // absolute position of the first byte in the pack file
+    u32 pak_index = 0;
+    u64 size = 0; // length in bytes
     bool operator==(const PakEntry&) const = default;
 };
 
@@ -46,15 +46,15 @@ enum class PakIndexFailure {
 };
 
 // Fills the whole span with the next bytes of the pack, or returns false.
-using PakReadExact = std::function<bool(std::span<std::uint8_t>)>;
+using PakReadExact = std::function<bool(std::span<u8>)>;
 
 // Reads the header and the entry list from the start of a pack of file_size bytes.
 // The entry count only ever reserves what the file could actually hold.
-Expected<PakIndex, PakIndexFailure> read_pak_index(const PakReadExact& read_exact, std::uint64_t file_size,
-                                                   std::uint32_t pak_index);
+Expected<PakIndex, PakIndexFailure> read_pak_index(const PakReadExact& read_exact, u64 file_size,
+                                                   u32 pak_index);
 
 // The same over a whole pack held in memory.
-Expected<PakIndex, PakIndexFailure> read_pak_index(std::span<const std::uint8_t> pack, std::uint32_t pak_index);
+Expected<PakIndex, PakIndexFailure> read_pak_index(std::span<const u8> pack, u32 pak_index);
 
 // A name made safe for a one-line log: control bytes become '?'.
 std::string printable_pak_name(std::string_view name);

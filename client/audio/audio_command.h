@@ -2,8 +2,8 @@
 #pragma once
 
 #include "client/audio/sound.h"
+#include "model/ints.h"
 
-#include <cstdint>
 #include <string>
 #include <variant>
 
@@ -29,7 +29,7 @@ struct AudioCommand {
     struct StopAllNamed { };
     // Fades the music out over this many 25 ms periods, then releases it.
     struct FadeOutMusic {
-        std::uint32_t periods = 0;
+        u32 periods = 0;
     };
     struct StopMusic { };
     struct Shutdown { };

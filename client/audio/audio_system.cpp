@@ -1,5 +1,6 @@
 // Starting the audio system, publishing it once, and the senders.
 #include "client/audio/audio_system.h"
+#include "model/ints.h"
 
 #include "client/assets/assets_pak.h"
 #include "client/core/crash_log.h"
@@ -26,7 +27,7 @@ std::thread spawn_or_stop(Args&&... args)
 
 // Sounds and the manifest come out of sfx.pak and music.pak when they hold
 // them, else from loose files.
-std::optional<std::vector<std::uint8_t>> read_audio_asset(const std::string& path)
+std::optional<std::vector<u8>> read_audio_asset(const std::string& path)
 {
     return read_asset_bytes(path);
 }

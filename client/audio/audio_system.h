@@ -7,10 +7,10 @@
 #include "client/audio/mixer_thread.h"
 #include "client/audio/wav.h"
 #include "client/platform/alsa_functions.h"
+#include "model/ints.h"
 
 #include <atomic>
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,7 +21,7 @@
 namespace morva {
 
 // Periods of a one-second fade.
-inline constexpr std::uint32_t MUSIC_FADE_PERIODS = 40;
+inline constexpr u32 MUSIC_FADE_PERIODS = 40;
 
 // Everything start-up needs from the outside world, so tests can replace it.
 struct AudioBackend {
@@ -48,7 +48,7 @@ public:
 
     bool is_on() const { return m_sender.has_value(); }
     const CueTable& cues() const { return m_cues; }
-    std::uint32_t cue_counter() const { return m_cue_counter.load(); }
+    u32 cue_counter() const { return m_cue_counter.load(); }
 
     // One variant of the cue as a one-shot effect; cues with several variants
     // take them in turn from one counter shared by every cue.
@@ -69,7 +69,7 @@ private:
     std::optional<AudioCommandSender> m_sender;
     CueTable m_cues;
     AssetBytesReader m_read_asset;
-    std::atomic<std::uint32_t> m_cue_counter {0};
+    std::atomic<u32> m_cue_counter {0};
     std::thread m_mixer;
 };
 

@@ -1,5 +1,6 @@
 // Applying mixer commands and mixing one period of the voices.
 #include "client/audio/mixer.h"
+#include "model/ints.h"
 
 #include "client/core/log.h"
 
@@ -11,9 +12,9 @@ namespace morva {
 namespace {
 
 // One sample scaled by a gain out of 32768, rounded towards minus infinity.
-std::int32_t scaled(std::int32_t gain, std::int16_t sample)
+i32 scaled(i32 gain, i16 sample)
 {
-    return (gain * static_cast<std::int32_t>(sample)) >> 15;
+    return (gain * static_cast<i32>(sample)) >> 15;
 }
 
 bool effect_finished(const EffectVoice& effect)
@@ -24,14 +25,14 @@ bool effect_finished(const EffectVoice& effect)
 
 // The gain of the music for the coming period, stepping a running fade. Returns
 // none when the fade has just ended and the music was released.
-std::optional<std::int32_t> step_music_gain(MixerVoices& voices)
+std::optional<i32> step_music_gain(MixerVoices& voices)
 {
     if (voices.fade_counter == 0 || voices.fade_length == 0)
         return MUSIC_GAIN;
     --voices.fade_counter;
     if (voices.fade_counter > 0)
-        return static_cast<std::int32_t>(
-            static_cast<std::uint64_t>(MUSIC_GAIN) * voices.fade_counter / voices.fade_length);
+        return static_cast<i32>(
+            static_cast<u64>(MUSIC_GAIN) * voices.fade_counter / voices.fade_length);
     voices.music.reset();
     voices.music_position = 0;
     voices.fade_length = 0;
@@ -90,15 +91,15 @@ MixerControl apply_audio_command(MixerVoices& voices, AudioCommand command)
         std::move(command.value));
 }
 
-void mix_period(MixerVoices& voices, std::span<std::uint8_t, MIX_PERIOD_BYTES> out)
+void mix_period(MixerVoices& voices, std::span<u8, MIX_PERIOD_BYTES> out)
 {
-    std::optional<std::int32_t> music_gain;
+    std::optional<i32> music_gain;
     if (voices.music)
         music_gain = step_music_gain(voices);
     const Sound* music = voices.music && music_gain ? &*voices.music : nullptr;
 
     for (std::size_t frame = 0; frame < MIX_PERIOD_FRAMES; ++frame) {
-        std::int32_t total = 0;
+        i32 total = 0;
         if (music) {
             if (voices.music_position + 2 > music->size_bytes())
                 voices.music_position = 0;
@@ -119,9 +120,9 @@ void mix_period(MixerVoices& voices, std::span<std::uint8_t, MIX_PERIOD_BYTES> o
             total += scaled(NAMED_GAIN, voice.sound.sample_at(voice.position));
             voice.position += 2;
         }
-        auto sample = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(total, -32768, 32767)));
-        out[2 * frame] = static_cast<std::uint8_t>(sample & 0xff);
-        out[2 * frame + 1] = static_cast<std::uint8_t>(sample >> 8);
+        auto sample = static_cast<u16>(static_cast<i16>(std::clamp(total, -32768, 32767)));
+        out[2 * frame] = static_cast<u8>(sample & 0xff);
+        out[2 * frame + 1] = static_cast<u8>(sample >> 8);
     }
     drop_finished_sfx(voices.effects);
 }

@@ -6,10 +6,10 @@
 
 #include "client/audio/audio_command.h"
 #include "client/audio/sound.h"
+#include "model/ints.h"
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,9 +22,9 @@ inline constexpr std::size_t MIX_PERIOD_FRAMES = 200; // 25 ms at 8000 Hz
 inline constexpr std::size_t MIX_PERIOD_BYTES = MIX_PERIOD_FRAMES * 2;
 inline constexpr std::size_t SFX_SLOTS = 4;
 // Gains as fractions of 32768.
-inline constexpr std::int32_t MUSIC_GAIN = 26214; // 0.8
-inline constexpr std::int32_t SFX_GAIN = 22938;   // 0.7
-inline constexpr std::int32_t NAMED_GAIN = 11469; // 0.35
+inline constexpr i32 MUSIC_GAIN = 26214; // 0.8
+inline constexpr i32 SFX_GAIN = 22938;   // 0.7
+inline constexpr i32 NAMED_GAIN = 11469; // 0.35
 // Room kept for named loops so that starting one does not allocate.
 inline constexpr std::size_t NAMED_VOICES_RESERVED = 16;
 
@@ -48,13 +48,13 @@ struct MixerVoices {
 
     std::optional<Sound> music;
     std::size_t music_position = 0; // byte offset
-    std::uint32_t fade_counter = 0; // periods of fade left
-    std::uint32_t fade_length = 0;  // the fade's total; 0 while not fading
+    u32 fade_counter = 0; // periods of fade left
+    u32 fade_length = 0;  // the fade's total; 0 while not fading
     std::vector<EffectVoice> effects; // in the order they were added, at most SFX_SLOTS
     std::vector<NamedVoice> named;    // in the order they were added
 };
 
-using MixPeriod = std::array<std::uint8_t, MIX_PERIOD_BYTES>;
+using MixPeriod = std::array<u8, MIX_PERIOD_BYTES>;
 
 enum class MixerControl { Continue, Stop };
 
@@ -64,7 +64,7 @@ MixerControl apply_audio_command(MixerVoices& voices, AudioCommand command);
 // Mixes the next 200 frames into `out` as signed 16-bit little-endian samples,
 // advancing every voice, stepping the fade and dropping finished effects.
 // Allocates nothing.
-void mix_period(MixerVoices& voices, std::span<std::uint8_t, MIX_PERIOD_BYTES> out);
+void mix_period(MixerVoices& voices, std::span<u8, MIX_PERIOD_BYTES> out);
 
 // Removes every named voice with this name, keeping the others in order.
 void remove_named_voice(std::vector<NamedVoice>& named, std::string_view name);

@@ -1,5 +1,6 @@
 // The mixer thread's device handling, pacing and loop.
 #include "client/audio/mixer_thread.h"
+#include "model/ints.h"
 
 #include "client/audio/mixer.h"
 #include "client/audio/sound.h"
@@ -40,7 +41,7 @@ PlaybackDevice::~PlaybackDevice()
         m_functions.pcm_close(m_handle);
 }
 
-long PlaybackDevice::write_frames(const std::uint8_t* samples, unsigned long frames)
+long PlaybackDevice::write_frames(const u8* samples, unsigned long frames)
 {
     return m_functions.pcm_writei(m_handle, samples, frames);
 }
@@ -53,7 +54,7 @@ void PlaybackDevice::recover(int error)
 PacingStep pace(PacingWindow& window, Nanoseconds now)
 {
     auto elapsed_us = std::chrono::duration_cast<std::chrono::microseconds>(now - window.start).count();
-    std::uint64_t expected = elapsed_us > 0 ? static_cast<std::uint64_t>(elapsed_us) * OUTPUT_SAMPLE_RATE / 1'000'000 : 0;
+    u64 expected = elapsed_us > 0 ? static_cast<u64>(elapsed_us) * OUTPUT_SAMPLE_RATE / 1'000'000 : 0;
     if (window.frames_written > expected + PACING_MAX_LEAD_FRAMES)
         return PacingStep::Wait;
     if (window.frames_written + PACING_MAX_LAG_FRAMES < expected) {

@@ -7,10 +7,10 @@
 #include "client/core/channel.h"
 #include "client/core/clock.h"
 #include "client/platform/alsa_functions.h"
+#include "model/ints.h"
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,8 +21,8 @@ inline constexpr const char* PLAYBACK_DEVICE_NAME = "hw:0,0";
 inline constexpr unsigned PLAYBACK_LATENCY_US = 100'000;
 // Pacing limits in frames: wait when more than 50 ms ahead, restart the window
 // when more than 200 ms behind instead of bursting to catch up.
-inline constexpr std::uint64_t PACING_MAX_LEAD_FRAMES = 400;
-inline constexpr std::uint64_t PACING_MAX_LAG_FRAMES = 1600;
+inline constexpr u64 PACING_MAX_LEAD_FRAMES = 400;
+inline constexpr u64 PACING_MAX_LAG_FRAMES = 1600;
 inline constexpr std::chrono::milliseconds PACING_WAIT{2};
 
 using AudioCommandSender = Sender<AudioCommand>;
@@ -41,7 +41,7 @@ public:
     PlaybackDevice& operator=(PlaybackDevice&&) = delete;
     ~PlaybackDevice();
 
-    long write_frames(const std::uint8_t* samples, unsigned long frames);
+    long write_frames(const u8* samples, unsigned long frames);
     void recover(int error);
 
 private:
@@ -54,7 +54,7 @@ private:
 // The window the pacing measures against: frames handed to the device since it began.
 struct PacingWindow {
     Nanoseconds start {0}; // a reading of the monotonic clock
-    std::uint64_t frames_written = 0;
+    u64 frames_written = 0;
 };
 
 enum class PacingStep { Mix, Wait };

@@ -1,6 +1,7 @@
 // The WAV reader: walks the RIFF chunks honouring each size and pad byte, then
 // picks the nearest earlier source frame for every 8000 Hz output sample.
 #include "client/audio/wav.h"
+#include "model/ints.h"
 
 #include "client/core/log.h"
 
@@ -10,38 +11,38 @@
 namespace morva {
 namespace {
 
-std::uint16_t read_u16(std::span<const std::uint8_t> bytes, std::size_t at)
+u16 read_u16(std::span<const u8> bytes, std::size_t at)
 {
-    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+    return static_cast<u16>(bytes[at] | (bytes[at + 1] << 8));
 }
 
-std::uint32_t read_u32(std::span<const std::uint8_t> bytes, std::size_t at)
+u32 read_u32(std::span<const u8> bytes, std::size_t at)
 {
-    return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8)
-        | (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+    return static_cast<u32>(bytes[at]) | (static_cast<u32>(bytes[at + 1]) << 8)
+        | (static_cast<u32>(bytes[at + 2]) << 16) | (static_cast<u32>(bytes[at + 3]) << 24);
 }
 
-std::int32_t read_sample(std::span<const std::uint8_t> bytes, std::size_t at)
+i32 read_sample(std::span<const u8> bytes, std::size_t at)
 {
-    return static_cast<std::int16_t>(read_u16(bytes, at));
+    return static_cast<i16>(read_u16(bytes, at));
 }
 
-bool has_tag(std::span<const std::uint8_t> bytes, std::size_t at, const char* tag)
+bool has_tag(std::span<const u8> bytes, std::size_t at, const char* tag)
 {
     return std::memcmp(bytes.data() + at, tag, 4) == 0;
 }
 
 struct WavFormat {
-    std::uint16_t channels = 0;
-    std::uint32_t rate = 0;
-    std::uint16_t bits = 0;
+    u16 channels = 0;
+    u32 rate = 0;
+    u16 bits = 0;
 
     bool usable() const { return channels != 0 && rate != 0 && bits != 0; }
 };
 
 } // namespace
 
-std::optional<Sound> decode_wav(std::span<const std::uint8_t> bytes, const std::string& path)
+std::optional<Sound> decode_wav(std::span<const u8> bytes, const std::string& path)
 {
     const std::size_t size = bytes.size();
     if (size < 44 || !has_tag(bytes, 0, "RIFF") || !has_tag(bytes, 8, "WAVE"))
@@ -52,12 +53,12 @@ std::optional<Sound> decode_wav(std::span<const std::uint8_t> bytes, const std::
     std::size_t data_size = 0;
     // Positions are 64-bit so that a huge chunk size cannot wrap them on the
     // handheld's 32-bit build.
-    std::uint64_t position = 12;
+    u64 position = 12;
     for (;;) {
         if (position > size || size - position < 8)
             return std::nullopt;
         const auto chunk = static_cast<std::size_t>(position);
-        const std::uint32_t chunk_size = read_u32(bytes, chunk + 4);
+        const u32 chunk_size = read_u32(bytes, chunk + 4);
         const std::size_t body = chunk + 8;
         if (has_tag(bytes, chunk, "fmt ") && chunk_size >= 16) {
             if (size - body < 16)
@@ -73,7 +74,7 @@ std::optional<Sound> decode_wav(std::span<const std::uint8_t> bytes, const std::
             break;
         }
         // Chunk bodies are padded to an even length.
-        position = std::uint64_t(body) + chunk_size + (chunk_size & 1u);
+        position = u64(body) + chunk_size + (chunk_size & 1u);
     }
 
     if (format.bits != 16) {
@@ -88,25 +89,25 @@ std::optional<Sound> decode_wav(std::span<const std::uint8_t> bytes, const std::
         + "ch) → " + std::to_string(OUTPUT_SAMPLE_RATE) + "Hz mono …");
 
     const std::size_t frame_bytes = 2 * static_cast<std::size_t>(format.channels);
-    const std::uint64_t frames = data_size / frame_bytes;
-    const std::uint64_t out = frames * OUTPUT_SAMPLE_RATE / format.rate;
+    const u64 frames = data_size / frame_bytes;
+    const u64 out = frames * OUTPUT_SAMPLE_RATE / format.rate;
     if (2 * out > MAX_DECODED_SOUND_BYTES) {
         log_line("[audio] " + path + ": too long to keep (" + std::to_string(2 * out / 1024) + "KB)");
         return std::nullopt;
     }
-    std::vector<std::uint8_t> samples(static_cast<std::size_t>(2 * out));
+    std::vector<u8> samples(static_cast<std::size_t>(2 * out));
     const auto data = bytes.subspan(data_start, data_size);
-    for (std::uint64_t i = 0; i < out; ++i) {
-        const std::uint64_t source = std::min<std::uint64_t>(i * format.rate / OUTPUT_SAMPLE_RATE, frames - 1);
+    for (u64 i = 0; i < out; ++i) {
+        const u64 source = std::min<u64>(i * format.rate / OUTPUT_SAMPLE_RATE, frames - 1);
         const std::size_t at = static_cast<std::size_t>(source) * frame_bytes;
-        std::int32_t value = read_sample(data, at);
+        i32 value = read_sample(data, at);
         // With two or more channels the first two are averaged, rounding
         // towards minus infinity; further channels are not heard.
         if (format.channels >= 2)
             value = (value + read_sample(data, at + 2)) >> 1;
-        auto word = static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
-        samples[2 * i] = static_cast<std::uint8_t>(word & 0xff);
-        samples[2 * i + 1] = static_cast<std::uint8_t>(word >> 8);
+        auto word = static_cast<u16>(static_cast<i16>(value));
+        samples[2 * i] = static_cast<u8>(word & 0xff);
+        samples[2 * i + 1] = static_cast<u8>(word >> 8);
     }
     log_line("[audio] ready: " + std::to_string(samples.size() / 1024) + "KB");
     return Sound(std::move(samples));

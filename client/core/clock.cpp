@@ -1,5 +1,6 @@
 // The real monotonic and wall clocks.
 #include "client/core/clock.h"
+#include "model/ints.h"
 
 #include <cerrno>
 #include <ctime>
@@ -10,7 +11,7 @@ Nanoseconds MonotonicClock::now()
 {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return Nanoseconds{std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec};
+    return Nanoseconds{i64{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec};
 }
 
 void MonotonicClock::sleep_for(Nanoseconds duration)
@@ -25,7 +26,7 @@ void MonotonicClock::sleep_for(Nanoseconds duration)
     ::nanosleep(&request, nullptr);
 }
 
-std::int64_t unix_seconds_now()
+i64 unix_seconds_now()
 {
     timespec ts{};
     if (::clock_gettime(CLOCK_REALTIME, &ts) != 0 || ts.tv_sec < 0)

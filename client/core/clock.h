@@ -2,8 +2,9 @@
 // frames without sleeping.
 #pragma once
 
+#include "model/ints.h"
+
 #include <chrono>
-#include <cstdint>
 
 namespace morva {
 
@@ -27,6 +28,6 @@ public:
 
 // Seconds since the Unix epoch from the wall clock; 0 when the clock reads before it.
 // Safe to call from a signal handler.
-std::int64_t unix_seconds_now();
+i64 unix_seconds_now();
 
 } // namespace morva

@@ -1,5 +1,6 @@
 // Crash log entries and the handlers that write them.
 #include "client/core/crash_log.h"
+#include "model/ints.h"
 
 #include "client/core/clock.h"
 #include "client/core/version.h"
@@ -56,11 +57,11 @@ bool append_text(char* buffer, std::size_t capacity, std::size_t& used, const ch
 
 // Decimal digits of a non-negative value without the C library's formatting,
 // which is not safe in a signal handler.
-std::size_t format_decimal(std::int64_t value, char* out)
+std::size_t format_decimal(i64 value, char* out)
 {
     char reversed[24];
     std::size_t count = 0;
-    std::uint64_t v = value < 0 ? 0 : static_cast<std::uint64_t>(value);
+    u64 v = value < 0 ? 0 : static_cast<u64>(value);
     do {
         reversed[count++] = static_cast<char>('0' + v % 10);
         v /= 10;
@@ -156,7 +157,7 @@ const char* choose_save_folder()
     return ::stat(DEVICE_SD_CARD, &info) == 0 ? DEVICE_SAVE_FOLDER : ".";
 }
 
-void append_crash_entry(const char* folder, std::int64_t unix_seconds, const char* text, std::size_t length)
+void append_crash_entry(const char* folder, i64 unix_seconds, const char* text, std::size_t length)
 {
     create_folder_path(folder);
 

@@ -3,8 +3,9 @@
 // the way it would have without us.
 #pragma once
 
+#include "model/ints.h"
+
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
 namespace morva {
@@ -21,7 +22,7 @@ const char* choose_save_folder();
 // creating the folder (with its parents, mode 0777) and the file (mode 0666) as
 // needed. Every failure is ignored: a crash log must never make a crash worse.
 // Allocates nothing, so it is safe in a signal handler.
-void append_crash_entry(const char* folder, std::int64_t unix_seconds, const char* text, std::size_t length);
+void append_crash_entry(const char* folder, i64 unix_seconds, const char* text, std::size_t length);
 
 // Appends the entry for this process's first panic to the crash log in the save
 // folder, stamped with the wall clock. Later calls in the same process write

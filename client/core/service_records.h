@@ -3,7 +3,8 @@
 // copies it briefly once a frame where a screen shows it.
 #pragma once
 
-#include <cstdint>
+#include "model/ints.h"
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -58,8 +59,8 @@ private:
 
 // What the update check has learnt about this client's version.
 struct UpdateCheck {
-    enum State : std::uint8_t { NotYetKnown = 0, UpToDate = 1, UpdateAvailable = 2, UpdateRequired = 3 };
-    std::uint8_t state = NotYetKnown;
+    enum State : u8 { NotYetKnown = 0, UpToDate = 1, UpdateAvailable = 2, UpdateRequired = 3 };
+    u8 state = NotYetKnown;
     // Filled for UpdateAvailable and UpdateRequired.
     std::string offered_version;
     std::string changelog;
@@ -68,34 +69,34 @@ struct UpdateCheck {
 // Where the update check is: 0 checking, 1 finished (it has a manifest), 2 failed
 // (no manifest after all attempts).
 struct UpdateCheckPhase {
-    enum Phase : std::uint8_t { Checking = 0, Finished = 1, Failed = 2 };
-    std::uint8_t phase = Checking;
+    enum Phase : u8 { Checking = 0, Finished = 1, Failed = 2 };
+    u8 phase = Checking;
 };
 
 // The pre-flight ping of the configured game server.
 struct PreflightPending {};
 struct PreflightOnline {
-    std::uint64_t milliseconds = 0; // from the start of the ping to the established connection
+    u64 milliseconds = 0; // from the start of the ping to the established connection
 };
 struct PreflightOffline {};
 using PreflightResult = std::variant<PreflightPending, PreflightOnline, PreflightOffline>;
 
 // The game server's announced shutdown, from the status poll.
 struct ShutdownStatus {
-    enum State : std::uint8_t { NotYetKnown = 0, Running = 1, ShuttingDown = 2 };
-    std::uint8_t state = NotYetKnown;
-    std::uint32_t seconds_left = 0; // meaningful for ShuttingDown
+    enum State : u8 { NotYetKnown = 0, Running = 1, ShuttingDown = 2 };
+    u8 state = NotYetKnown;
+    u32 seconds_left = 0; // meaningful for ShuttingDown
 };
 
 // Progress of an update install; a fresh record is made for every install.
 struct InstallChecking {};
 struct InstallWorking {
     std::string current_file;
-    std::uint32_t files_to_fetch = 0;
-    std::uint32_t current_index = 0;
+    u32 files_to_fetch = 0;
+    u32 current_index = 0;
 };
 struct InstallDone {
-    std::uint32_t files_changed = 0;
+    u32 files_changed = 0;
 };
 struct InstallFailed {
     std::string message;

@@ -9,9 +9,9 @@
 #include "client/input/button.h"
 #include "client/platform/unique_fd.h"
 #include "client/render/framebuffer.h"
+#include "model/ints.h"
 #include "model/record.h"
 
-#include <cstdint>
 #include <span>
 #include <string>
 #include <variant>
@@ -49,6 +49,6 @@ struct DungeonAssets {};
 // frames-per-second count; the run also reads the frame's gestures (which it
 // keeps getting while the BUG REPORT form is open).
 DungeonOutcome run_dungeon_frame(DungeonRun& run, DungeonAssets& assets, Framebuffer& framebuffer, float dt,
-                                 std::uint32_t fps, std::span<const RawInput> input, std::span<const Gesture> gestures);
+                                 u32 fps, std::span<const RawInput> input, std::span<const Gesture> gestures);
 
 } // namespace morva

@@ -1,9 +1,10 @@
 // The key table of the handheld's evdev device and the debug text of input values.
 #include "client/input/button.h"
+#include "model/ints.h"
 
 namespace morva {
 
-std::optional<Button> button_for_key_code(std::uint16_t code)
+std::optional<Button> button_for_key_code(u16 code)
 {
     switch (code) {
     case 103: return Button::Up;

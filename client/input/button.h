@@ -2,14 +2,15 @@
 // gestures derived from them.
 #pragma once
 
-#include <cstdint>
+#include "model/ints.h"
+
 #include <optional>
 #include <ostream>
 
 namespace morva {
 
 // The id of each button is what every screen tests and what the lists carry.
-enum class Button : std::uint8_t {
+enum class Button : u8 {
     Up = 0,
     Down = 1,
     Left = 2,
@@ -27,16 +28,16 @@ enum class Button : std::uint8_t {
     Menu = 14,
 };
 
-inline constexpr std::uint8_t BUTTON_COUNT = 15;
+inline constexpr u8 BUTTON_COUNT = 15;
 
 // The button an evdev key code means on the handheld, or none for any other code.
-std::optional<Button> button_for_key_code(std::uint16_t code);
+std::optional<Button> button_for_key_code(u16 code);
 
 const char* button_name(Button button);
 
 // One key event of the frame, in the order the device delivered it.
 struct RawInput {
-    enum class Kind : std::uint8_t { Pressed, Released };
+    enum class Kind : u8 { Pressed, Released };
 
     Kind kind{};
     Button button{};
@@ -49,7 +50,7 @@ struct RawInput {
 // One derived event. Only Chord uses `second`; the only chord produced is
 // Chord(Select, Start).
 struct Gesture {
-    enum class Kind : std::uint8_t { Tap, DoubleTap, Hold, HoldRelease, Chord };
+    enum class Kind : u8 { Tap, DoubleTap, Hold, HoldRelease, Chord };
 
     Kind kind{};
     Button button{};

@@ -2,12 +2,13 @@
 // closed, and a press that became a Hold, a DoubleTap or the chord reports
 // HoldRelease rather than a tap.
 #include "client/input/gestures.h"
+#include "model/ints.h"
 
 namespace morva {
 namespace {
 
 // Whole milliseconds from `since` to the clock's current reading.
-std::int64_t elapsed_ms(Clock& clock, MonotonicInstant since)
+i64 elapsed_ms(Clock& clock, MonotonicInstant since)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - since).count();
 }

@@ -4,6 +4,7 @@
 
 #include "client/core/clock.h"
 #include "client/input/button.h"
+#include "model/ints.h"
 
 #include <map>
 #include <optional>
@@ -15,9 +16,9 @@ namespace morva {
 using MonotonicInstant = Nanoseconds;
 
 // A second press within this many whole milliseconds of a release is a double tap.
-inline constexpr std::int64_t DOUBLE_TAP_WINDOW_MS = 120;
+inline constexpr i64 DOUBLE_TAP_WINDOW_MS = 120;
 // A press held this many whole milliseconds becomes a Hold.
-inline constexpr std::int64_t HOLD_AFTER_MS = 150;
+inline constexpr i64 HOLD_AFTER_MS = 150;
 
 // What derive_gestures remembers about one button from frame to frame.
 struct ButtonTrack {

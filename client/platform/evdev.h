@@ -3,20 +3,20 @@
 
 #include "client/platform/unique_fd.h"
 #include "model/expected.h"
+#include "model/ints.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace morva {
 
-inline constexpr std::uint16_t EVDEV_TYPE_KEY = 1;
+inline constexpr u16 EVDEV_TYPE_KEY = 1;
 
 // The fields of one input_event record that the client uses; the time stamp is dropped.
 struct EvdevRecord {
-    std::uint16_t type = 0;
-    std::uint16_t code = 0;
-    std::int32_t value = 0;
+    u16 type = 0;
+    u16 code = 0;
+    i32 value = 0;
 };
 
 // Opens the device read-only and non-blocking. The error is the errno value.

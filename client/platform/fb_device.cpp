@@ -1,5 +1,6 @@
 // System calls on the framebuffer device.
 #include "client/platform/fb_device.h"
+#include "model/ints.h"
 
 #include <cerrno>
 #include <cstring>
@@ -65,7 +66,7 @@ Expected<MappedMemory, std::string> map_shared(int fd, std::size_t length)
 
 void wait_for_vsync(int fd)
 {
-    std::uint32_t screen = 0;
+    u32 screen = 0;
     ::ioctl(fd, FBIO_WAITFORVSYNC_REQUEST, &screen);
 }
 

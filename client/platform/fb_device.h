@@ -5,9 +5,9 @@
 #include "client/platform/mapped_memory.h"
 #include "client/platform/unique_fd.h"
 #include "model/expected.h"
+#include "model/ints.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,8 +17,8 @@ inline constexpr unsigned long FBIOGET_VSCREENINFO_REQUEST = 0x4600;
 inline constexpr unsigned long FBIO_WAITFORVSYNC_REQUEST = 0x40044620;
 
 struct PanelSize {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
+    u32 width = 0;
+    u32 height = 0;
 };
 
 // Opens the device for reading and writing, close-on-exec, never creating it.

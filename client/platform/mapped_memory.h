@@ -1,8 +1,9 @@
 // A shared memory mapping owned by one value: unmapped when the value goes away.
 #pragma once
 
+#include "model/ints.h"
+
 #include <cstddef>
-#include <cstdint>
 #include <utility>
 
 namespace morva {
@@ -28,7 +29,7 @@ public:
     }
     ~MappedMemory() { reset(); }
 
-    std::uint8_t* data() const { return static_cast<std::uint8_t*>(m_address); }
+    u8* data() const { return static_cast<u8*>(m_address); }
     std::size_t size() const { return m_length; }
     void reset();
 

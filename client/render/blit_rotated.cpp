@@ -1,5 +1,6 @@
 // Rotated blits: inverse mapping over the turned bounding box, in single precision.
 #include "client/render/blit_rotated.h"
+#include "model/ints.h"
 
 #include "client/render/pixel.h"
 #include "model/numeric.h"
@@ -13,12 +14,12 @@ namespace morva {
 namespace {
 
 struct RotatedSource {
-    std::span<const std::uint8_t> pixels;
-    std::uint32_t stride;
-    std::uint32_t sx;
-    std::uint32_t sy;
-    std::uint32_t sw;
-    std::uint32_t sh;
+    std::span<const u8> pixels;
+    u32 stride;
+    u32 sx;
+    u32 sy;
+    u32 sw;
+    u32 sh;
 };
 
 // The destination rectangle's corners before turning, relative to the pivot.
@@ -33,10 +34,10 @@ struct Corners {
 // `v_origin` is what v is at the pivot: half the height for a centre pivot, the
 // whole height for a bottom-centre pivot.
 template <class Draw>
-void run_rotated(Framebuffer& framebuffer, const RotatedSource& source, float angle, std::int32_t cx,
-                 std::int32_t cy, std::uint32_t dw, std::uint32_t dh, Corners corners, float v_origin, Draw draw)
+void run_rotated(Framebuffer& framebuffer, const RotatedSource& source, float angle, i32 cx,
+                 i32 cy, u32 dw, u32 dh, Corners corners, float v_origin, Draw draw)
 {
-    std::uint8_t* surface = surface_bytes(framebuffer);
+    u8* surface = surface_bytes(framebuffer);
     // A zero size would divide by zero below, and a non-finite angle has no box.
     if (surface == nullptr || dw == 0 || dh == 0 || !std::isfinite(angle)) {
         return;
@@ -62,30 +63,30 @@ void run_rotated(Framebuffer& framebuffer, const RotatedSource& source, float an
     }
     const float centre_x = static_cast<float>(cx);
     const float centre_y = static_cast<float>(cy);
-    const std::int64_t x_begin = std::max<std::int64_t>(saturating_floor<std::int64_t>(min_x + centre_x), 0);
-    const std::int64_t x_last =
-        std::min<std::int64_t>(saturating_ceil<std::int64_t>(max_x + centre_x), SURFACE_WIDTH - 1);
-    const std::int64_t y_begin = std::max<std::int64_t>(saturating_floor<std::int64_t>(min_y + centre_y), 0);
-    const std::int64_t y_last =
-        std::min<std::int64_t>(saturating_ceil<std::int64_t>(max_y + centre_y), SURFACE_HEIGHT - 1);
+    const i64 x_begin = std::max<i64>(saturating_floor<i64>(min_x + centre_x), 0);
+    const i64 x_last =
+        std::min<i64>(saturating_ceil<i64>(max_x + centre_x), SURFACE_WIDTH - 1);
+    const i64 y_begin = std::max<i64>(saturating_floor<i64>(min_y + centre_y), 0);
+    const i64 y_last =
+        std::min<i64>(saturating_ceil<i64>(max_y + centre_y), SURFACE_HEIGHT - 1);
 
-    const std::uint64_t pixel_count = source.pixels.size() / 4;
-    for (std::int64_t py = y_begin; py <= y_last; ++py) {
+    const u64 pixel_count = source.pixels.size() / 4;
+    for (i64 py = y_begin; py <= y_last; ++py) {
         const auto ddy = static_cast<float>(py - cy);
-        for (std::int64_t px = x_begin; px <= x_last; ++px) {
+        for (i64 px = x_begin; px <= x_last; ++px) {
             const auto ddx = static_cast<float>(px - cx);
             const float u = hw + c * ddx + s * ddy;
             const float v = v_origin - s * ddx + c * ddy;
             if (!(u >= 0.0f) || !(v >= 0.0f)) {
                 continue;
             }
-            const std::uint64_t column = std::uint64_t{source.sw} * saturating_cast<std::uint32_t>(u) / dw;
-            const std::uint64_t row = std::uint64_t{source.sh} * saturating_cast<std::uint32_t>(v) / dh;
+            const u64 column = u64{source.sw} * saturating_cast<u32>(u) / dw;
+            const u64 row = u64{source.sh} * saturating_cast<u32>(v) / dh;
             if (column >= source.sw || row >= source.sh) {
                 continue;
             }
-            const std::uint64_t row_base = source_row_base(source.stride, source.sy + row);
-            const std::uint64_t column_index = source.sx + column;
+            const u64 row_base = source_row_base(source.stride, source.sy + row);
+            const u64 column_index = source.sx + column;
             if (!source_pixel_exists(row_base, column_index, pixel_count)) {
                 continue;
             }
@@ -96,15 +97,15 @@ void run_rotated(Framebuffer& framebuffer, const RotatedSource& source, float an
 
 } // namespace
 
-void blit_rotated(Framebuffer& framebuffer, std::span<const std::uint8_t> source, std::uint32_t stride,
-                  std::uint32_t sx, std::uint32_t sy, std::uint32_t sw, std::uint32_t sh, float angle,
-                  std::int32_t cx, std::int32_t cy, std::uint32_t dw, std::uint32_t dh)
+void blit_rotated(Framebuffer& framebuffer, std::span<const u8> source, u32 stride,
+                  u32 sx, u32 sy, u32 sw, u32 sh, float angle,
+                  i32 cx, i32 cy, u32 dw, u32 dh)
 {
     const float hw = static_cast<float>(dw) / 2.0f;
     const float hh = static_cast<float>(dh) / 2.0f;
     run_rotated(framebuffer, {source, stride, sx, sy, sw, sh}, angle, cx, cy, dw, dh, {-hw, hw, -hh, hh}, hh,
-                [](std::uint8_t* destination, const std::uint8_t* pixel) {
-                    const std::uint32_t alpha = pixel[3];
+                [](u8* destination, const u8* pixel) {
+                    const u32 alpha = pixel[3];
                     if (alpha == 0) {
                         return;
                     }
@@ -116,26 +117,26 @@ void blit_rotated(Framebuffer& framebuffer, std::span<const std::uint8_t> source
                 });
 }
 
-void blit_rotated_tinted(Framebuffer& framebuffer, std::span<const std::uint8_t> source, std::uint32_t stride,
-                         std::uint32_t sx, std::uint32_t sy, std::uint32_t sw, std::uint32_t sh, float angle,
-                         std::int32_t cx, std::int32_t cy, std::uint32_t dw, std::uint32_t dh,
-                         std::uint8_t opacity, std::uint8_t grey)
+void blit_rotated_tinted(Framebuffer& framebuffer, std::span<const u8> source, u32 stride,
+                         u32 sx, u32 sy, u32 sw, u32 sh, float angle,
+                         i32 cx, i32 cy, u32 dw, u32 dh,
+                         u8 opacity, u8 grey)
 {
     const float hw = static_cast<float>(dw) / 2.0f;
     const float height = static_cast<float>(dh);
-    const std::uint32_t scale = opacity;
-    const std::uint32_t pull = grey;
+    const u32 scale = opacity;
+    const u32 pull = grey;
     run_rotated(framebuffer, {source, stride, sx, sy, sw, sh}, angle, cx, cy, dw, dh, {-hw, hw, -height, 0.0f},
-                height, [scale, pull](std::uint8_t* destination, const std::uint8_t* pixel) {
-                    const std::uint32_t alpha = pixel[3] * scale / 255;
+                height, [scale, pull](u8* destination, const u8* pixel) {
+                    const u32 alpha = pixel[3] * scale / 255;
                     if (alpha == 0) {
                         return;
                     }
-                    const std::uint32_t level = (std::uint32_t{pixel[0]} + pixel[1] + pixel[2]) / 3;
-                    const std::uint32_t blue = (level * pull + pixel[0] * (255 - pull)) / 255;
-                    const std::uint32_t green = (level * pull + pixel[1] * (255 - pull)) / 255;
-                    const std::uint32_t red = (level * pull + pixel[2] * (255 - pull)) / 255;
-                    const std::uint32_t greyed = blue | (green << 8) | (red << 16);
+                    const u32 level = (u32{pixel[0]} + pixel[1] + pixel[2]) / 3;
+                    const u32 blue = (level * pull + pixel[0] * (255 - pull)) / 255;
+                    const u32 green = (level * pull + pixel[1] * (255 - pull)) / 255;
+                    const u32 red = (level * pull + pixel[2] * (255 - pull)) / 255;
+                    const u32 greyed = blue | (green << 8) | (red << 16);
                     store_pixel(destination, blend_opaque(load_pixel(destination), greyed, alpha));
                 });
 }

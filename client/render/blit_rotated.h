@@ -3,8 +3,8 @@
 #pragma once
 
 #include "client/render/framebuffer.h"
+#include "model/ints.h"
 
-#include <cstdint>
 #include <span>
 
 namespace morva {
@@ -13,16 +13,16 @@ namespace morva {
 // clockwise on screen) about its centre, which lands at (cx, cy). Source alpha 0
 // skips, 255 copies, anything else blends and makes the destination opaque. A
 // zero size or an angle that is not a finite number draws nothing.
-void blit_rotated(Framebuffer& framebuffer, std::span<const std::uint8_t> source, std::uint32_t stride,
-                  std::uint32_t sx, std::uint32_t sy, std::uint32_t sw, std::uint32_t sh, float angle,
-                  std::int32_t cx, std::int32_t cy, std::uint32_t dw, std::uint32_t dh);
+void blit_rotated(Framebuffer& framebuffer, std::span<const u8> source, u32 stride,
+                  u32 sx, u32 sy, u32 sw, u32 sh, float angle,
+                  i32 cx, i32 cy, u32 dw, u32 dh);
 
 // As blit_rotated, but (cx, cy) is the bottom centre of the picture, each source
 // alpha is scaled by the opacity, and each colour byte is first pulled towards the
 // pixel's grey level by `grey` (0 keeps the colour, 255 is fully grey).
-void blit_rotated_tinted(Framebuffer& framebuffer, std::span<const std::uint8_t> source, std::uint32_t stride,
-                         std::uint32_t sx, std::uint32_t sy, std::uint32_t sw, std::uint32_t sh, float angle,
-                         std::int32_t cx, std::int32_t cy, std::uint32_t dw, std::uint32_t dh,
-                         std::uint8_t opacity, std::uint8_t grey);
+void blit_rotated_tinted(Framebuffer& framebuffer, std::span<const u8> source, u32 stride,
+                         u32 sx, u32 sy, u32 sw, u32 sh, float angle,
+                         i32 cx, i32 cy, u32 dw, u32 dh,
+                         u8 opacity, u8 grey);
 
 } // namespace morva

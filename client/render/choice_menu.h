@@ -2,9 +2,9 @@
 #pragma once
 
 #include "client/render/framebuffer.h"
+#include "model/ints.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -14,7 +14,7 @@ namespace morva {
 // interior darkened to a quarter, a 2-pixel border, each option centred in text
 // style 2 and the selected one on a bar. Only the first `count` options are shown;
 // a count past the list is held to its length.
-void draw_choice_menu(Framebuffer& framebuffer, std::uint32_t selected, std::span<const std::string_view> options,
+void draw_choice_menu(Framebuffer& framebuffer, u32 selected, std::span<const std::string_view> options,
                       std::size_t count);
 
 } // namespace morva

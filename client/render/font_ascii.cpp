@@ -1,7 +1,7 @@
 // Folding UTF-8 text to the fonts' ASCII: one output byte per character.
 #include "client/render/font_ascii.h"
+#include "model/ints.h"
 
-#include <cstdint>
 
 namespace morva {
 namespace {
@@ -14,7 +14,7 @@ constexpr char32_t INVALID = 0xFFFFFFFF;
 // skipped alone, so the next byte starts afresh.
 char32_t decode_utf8(std::string_view text, std::size_t& at)
 {
-    const auto lead = static_cast<std::uint8_t>(text[at]);
+    const auto lead = static_cast<u8>(text[at]);
     ++at;
     if (lead < 0x80) {
         return lead;
@@ -41,7 +41,7 @@ char32_t decode_utf8(std::string_view text, std::size_t& at)
         return INVALID;
     }
     for (std::size_t k = 0; k < length; ++k) {
-        const auto next = static_cast<std::uint8_t>(text[at + k]);
+        const auto next = static_cast<u8>(text[at + k]);
         if ((next & 0xC0) != 0x80) {
             return INVALID;
         }

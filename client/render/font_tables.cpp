@@ -1,10 +1,11 @@
 // The glyph tables of the two built-in bitmap fonts.
 #include "client/render/font_tables.h"
+#include "model/ints.h"
 
 namespace morva {
 
 // Codes 33 to 126, eight row bytes each, top row first; bit 0 is the leftmost pixel.
-const std::array<std::array<std::uint8_t, 8>, CLASSIC_GLYPH_COUNT> CLASSIC_GLYPHS = {{
+const std::array<std::array<u8, 8>, CLASSIC_GLYPH_COUNT> CLASSIC_GLYPHS = {{
     {{0x18, 0x3C, 0x3C, 0x18, 0x18, 0x00, 0x18, 0x00}}, // 33 '!'
     {{0x6C, 0x6C, 0x24, 0x00, 0x00, 0x00, 0x00, 0x00}}, // 34 '"'
     {{0x36, 0x36, 0x7F, 0x36, 0x7F, 0x36, 0x36, 0x00}}, // 35 '#'
@@ -102,7 +103,7 @@ const std::array<std::array<std::uint8_t, 8>, CLASSIC_GLYPH_COUNT> CLASSIC_GLYPH
 }};
 
 // 76 glyphs, seven row bytes each, top row first; bit 4 is the leftmost pixel.
-const std::array<std::array<std::uint8_t, 7>, PIXEL_GLYPH_COUNT> PIXEL_GLYPHS = {{
+const std::array<std::array<u8, 7>, PIXEL_GLYPH_COUNT> PIXEL_GLYPHS = {{
     {{0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}}, // 0 '0'
     {{0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}}, // 1 '1'
     {{0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}}, // 2 '2'

@@ -1,9 +1,10 @@
 // Decimal digits written from the right end of a caller's buffer.
 #include "client/render/format_decimal.h"
+#include "model/ints.h"
 
 namespace morva {
 
-std::string_view format_decimal(std::uint32_t value, DecimalBuffer& buffer)
+std::string_view format_decimal(u32 value, DecimalBuffer& buffer)
 {
     std::size_t first = buffer.size();
     do {

@@ -1,8 +1,9 @@
 // Decimal digits of a number without allocating, for numbers drawn every frame.
 #pragma once
 
+#include "model/ints.h"
+
 #include <array>
-#include <cstdint>
 #include <string_view>
 
 namespace morva {
@@ -12,6 +13,6 @@ using DecimalBuffer = std::array<char, 10>;
 
 // Writes the digits of `value` right-aligned into the caller's buffer ('0' for
 // zero) and returns them as a view of the buffer's tail, valid while it lives.
-std::string_view format_decimal(std::uint32_t value, DecimalBuffer& buffer);
+std::string_view format_decimal(u32 value, DecimalBuffer& buffer);
 
 } // namespace morva

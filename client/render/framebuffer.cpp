@@ -1,6 +1,7 @@
 // Opening the panel and presenting the back buffer on it, turned by 180 degrees
 // because the handheld's panel is mounted upside down.
 #include "client/render/framebuffer.h"
+#include "model/ints.h"
 
 #include "client/core/crash_log.h"
 #include "client/core/log.h"
@@ -13,17 +14,17 @@ namespace morva {
 
 namespace {
 
-constexpr std::uint32_t ROW_BYTES = SCREEN_WIDTH * 4;
+constexpr u32 ROW_BYTES = SCREEN_WIDTH * 4;
 constexpr std::size_t BACK_BUFFER_WORDS = std::size_t{SCREEN_WIDTH} * SCREEN_HEIGHT;
 
-std::uint32_t load_word(const std::uint8_t* at)
+u32 load_word(const u8* at)
 {
-    std::uint32_t word;
+    u32 word;
     std::memcpy(&word, at, 4);
     return word;
 }
 
-void store_word(std::uint8_t* at, std::uint32_t word)
+void store_word(u8* at, u32 word)
 {
     std::memcpy(at, &word, 4);
 }
@@ -36,16 +37,16 @@ bool is_native_panel(const Framebuffer& framebuffer)
 
 // Four pixel words; the compiler maps it to the machine's 16-byte vectors
 // (SSE2, NEON) or to plain words where there are none.
-using Words4 = std::uint32_t __attribute__((vector_size(16)));
+using Words4 = u32 __attribute__((vector_size(16)));
 
-Words4 load_words4(const std::uint8_t* at)
+Words4 load_words4(const u8* at)
 {
     Words4 words;
     std::memcpy(&words, at, sizeof(words));
     return words;
 }
 
-void store_words4(std::uint8_t* at, Words4 words)
+void store_words4(u8* at, Words4 words)
 {
     std::memcpy(at, &words, sizeof(words));
 }
@@ -53,11 +54,11 @@ void store_words4(std::uint8_t* at, Words4 words)
 // Destination word i = the word ending 4 * i bytes before `source_end`: a run of
 // pixels turned around. Sixteen words a step, each four reversed in a register,
 // so a turn costs about what a plain copy does.
-void reverse_copy_words(const std::uint8_t* source_end, std::size_t words, std::uint8_t* destination)
+void reverse_copy_words(const u8* source_end, std::size_t words, u8* destination)
 {
     std::size_t i = 0;
     for (; i + 16 <= words; i += 16) {
-        const std::uint8_t* source = source_end - (i + 16) * 4;
+        const u8* source = source_end - (i + 16) * 4;
         Words4 a = load_words4(source + 48);
         Words4 b = load_words4(source + 32);
         Words4 c = load_words4(source + 16);
@@ -73,11 +74,11 @@ void reverse_copy_words(const std::uint8_t* source_end, std::size_t words, std::
 
 // Destination word i = the word ending 8 * i bytes before `source_end`: every
 // second pixel, turned around. Reads only [source_end - 8 * words + 4, source_end).
-void reverse_copy_every_second_word(const std::uint8_t* source_end, std::size_t words, std::uint8_t* destination)
+void reverse_copy_every_second_word(const u8* source_end, std::size_t words, u8* destination)
 {
     std::size_t i = 0;
     for (; i + 4 <= words; i += 4) {
-        const std::uint8_t* last = source_end - (i + 3) * 8 - 4;
+        const u8* last = source_end - (i + 3) * 8 - 4;
         Words4 low = load_words4(last);
         Words4 high = load_words4(last + 12);
         store_words4(destination + i * 4, __builtin_shufflevector(low, high, 7, 5, 2, 0));
@@ -93,14 +94,14 @@ void check_offset_tables(const Framebuffer& framebuffer)
     if (framebuffer.column_offsets.size() != framebuffer.physical_width
         || framebuffer.row_offsets.size() != framebuffer.physical_height)
         panic("framebuffer offset tables do not match the panel size");
-    std::uint64_t panel_bytes
-        = std::uint64_t{framebuffer.physical_width} * framebuffer.physical_height * 4;
+    u64 panel_bytes
+        = u64{framebuffer.physical_width} * framebuffer.physical_height * 4;
     if (panel_bytes > framebuffer.mapping_length)
         panic("framebuffer mapping is smaller than the panel");
-    for (std::uint32_t offset : framebuffer.column_offsets)
+    for (u32 offset : framebuffer.column_offsets)
         if (offset > ROW_BYTES - 4)
             panic("framebuffer column offset outside the back buffer");
-    for (std::uint32_t offset : framebuffer.row_offsets)
+    for (u32 offset : framebuffer.row_offsets)
         if (offset > BACK_BUFFER_BYTES - ROW_BYTES)
             panic("framebuffer row offset outside the back buffer");
 }
@@ -115,14 +116,14 @@ enum class ColumnShape {
     Mixed,
 };
 
-ColumnShape classify_columns(const std::vector<std::uint32_t>& columns)
+ColumnShape classify_columns(const std::vector<u32>& columns)
 {
     bool contiguous = true;
     bool every_second = true;
-    std::uint32_t first = columns.empty() ? 0 : columns[0];
+    u32 first = columns.empty() ? 0 : columns[0];
     for (std::size_t x = 0; x < columns.size(); ++x) {
-        contiguous = contiguous && std::uint64_t{columns[x]} + 4 * x == first;
-        every_second = every_second && std::uint64_t{columns[x]} + 8 * x == first;
+        contiguous = contiguous && u64{columns[x]} + 4 * x == first;
+        every_second = every_second && u64{columns[x]} + 8 * x == first;
     }
     if (contiguous)
         return ColumnShape::Contiguous;
@@ -134,16 +135,16 @@ ColumnShape classify_columns(const std::vector<std::uint32_t>& columns)
 // one vector load instead of four; it stays inside [columns[x + 3], columns[x] + 4),
 // the bytes the group reads anyway. The table is descending (as built), but a
 // group that is not simply falls to the four single loads.
-void present_mixed_row(const std::uint8_t* source_row, const std::uint32_t* columns, std::uint32_t width,
-                       std::uint8_t* panel)
+void present_mixed_row(const u8* source_row, const u32* columns, u32 width,
+                       u8* panel)
 {
-    std::uint32_t x = 0;
+    u32 x = 0;
     for (; x + 4 <= width; x += 4) {
-        std::uint32_t first = columns[x];
-        std::uint32_t last = columns[x + 3];
+        u32 first = columns[x];
+        u32 last = columns[x + 3];
         Words4 words;
-        std::uint32_t second = columns[x + 1];
-        std::uint32_t third = columns[x + 2];
+        u32 second = columns[x + 1];
+        u32 third = columns[x + 2];
         if (first - last == 12 && second == first - 4 && third == first - 8) {
             Words4 run = load_words4(source_row + last);
             words = __builtin_shufflevector(run, run, 3, 2, 1, 0);
@@ -161,16 +162,16 @@ void present_mixed_row(const std::uint8_t* source_row, const std::uint32_t* colu
 void present_scaled(const Framebuffer& framebuffer)
 {
     check_offset_tables(framebuffer);
-    const std::uint8_t* back = framebuffer.back.data();
-    const std::uint32_t* columns = framebuffer.column_offsets.data();
-    std::uint32_t width = framebuffer.physical_width;
+    const u8* back = framebuffer.back.data();
+    const u32* columns = framebuffer.column_offsets.data();
+    u32 width = framebuffer.physical_width;
     ColumnShape shape = classify_columns(framebuffer.column_offsets);
     std::size_t panel_row_bytes = std::size_t{width} * 4;
-    std::uint8_t* panel = framebuffer.mapping;
-    const std::uint8_t* previous_row = nullptr;
-    std::uint32_t previous_offset = 0;
-    for (std::uint32_t row_offset : framebuffer.row_offsets) {
-        const std::uint8_t* source_row = back + row_offset;
+    u8* panel = framebuffer.mapping;
+    const u8* previous_row = nullptr;
+    u32 previous_offset = 0;
+    for (u32 row_offset : framebuffer.row_offsets) {
+        const u8* source_row = back + row_offset;
         if (previous_row && row_offset == previous_offset) {
             // A panel taller than 480 shows some back rows twice; the second
             // time the finished panel row is simply copied.
@@ -192,19 +193,19 @@ void present_scaled(const Framebuffer& framebuffer)
 
 // The products x * 640 and y * 480 are taken in 64 bits: the same figures as
 // 32-bit arithmetic for any real panel, and no wrap on an absurd reported width.
-std::vector<std::uint32_t> build_column_offsets(std::uint32_t width)
+std::vector<u32> build_column_offsets(u32 width)
 {
-    std::vector<std::uint32_t> offsets(width);
-    for (std::uint32_t x = 0; x < width; ++x)
-        offsets[x] = 4 * (SCREEN_WIDTH - 1 - static_cast<std::uint32_t>(std::uint64_t{x} * SCREEN_WIDTH / width));
+    std::vector<u32> offsets(width);
+    for (u32 x = 0; x < width; ++x)
+        offsets[x] = 4 * (SCREEN_WIDTH - 1 - static_cast<u32>(u64{x} * SCREEN_WIDTH / width));
     return offsets;
 }
 
-std::vector<std::uint32_t> build_row_offsets(std::uint32_t height)
+std::vector<u32> build_row_offsets(u32 height)
 {
-    std::vector<std::uint32_t> offsets(height);
-    for (std::uint32_t y = 0; y < height; ++y)
-        offsets[y] = ROW_BYTES * (SCREEN_HEIGHT - 1 - static_cast<std::uint32_t>(std::uint64_t{y} * SCREEN_HEIGHT / height));
+    std::vector<u32> offsets(height);
+    for (u32 y = 0; y < height; ++y)
+        offsets[y] = ROW_BYTES * (SCREEN_HEIGHT - 1 - static_cast<u32>(u64{y} * SCREEN_HEIGHT / height));
     return offsets;
 }
 
@@ -218,7 +219,7 @@ Expected<Framebuffer, std::string> open_framebuffer(const std::string& path)
     log_line("[fb] physical " + std::to_string(panel.width) + "\xC3\x97" + std::to_string(panel.height)
              + ", logical " + std::to_string(SCREEN_WIDTH) + "\xC3\x97" + std::to_string(SCREEN_HEIGHT));
 
-    std::uint64_t mapping_length = std::uint64_t{panel.width} * panel.height * 4;
+    u64 mapping_length = u64{panel.width} * panel.height * 4;
     if (mapping_length > UINT32_MAX)
         return unexpected(std::string("mmap of framebuffer failed: panel too large"));
     if (auto error = size_file_stand_in(device->get(), mapping_length))
@@ -230,7 +231,7 @@ Expected<Framebuffer, std::string> open_framebuffer(const std::string& path)
     Framebuffer framebuffer;
     framebuffer.device = std::move(*device);
     framebuffer.mapping = mapping->data();
-    framebuffer.mapping_length = static_cast<std::uint32_t>(mapping_length);
+    framebuffer.mapping_length = static_cast<u32>(mapping_length);
     framebuffer.mapping_owner = std::move(*mapping);
     framebuffer.physical_width = panel.width;
     framebuffer.physical_height = panel.height;

@@ -5,35 +5,35 @@
 #include "client/platform/mapped_memory.h"
 #include "client/platform/unique_fd.h"
 #include "model/expected.h"
+#include "model/ints.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace morva {
 
-inline constexpr std::uint32_t SCREEN_WIDTH = 640;
-inline constexpr std::uint32_t SCREEN_HEIGHT = 480;
+inline constexpr u32 SCREEN_WIDTH = 640;
+inline constexpr u32 SCREEN_HEIGHT = 480;
 inline constexpr std::size_t BACK_BUFFER_BYTES = std::size_t{SCREEN_WIDTH} * SCREEN_HEIGHT * 4;
 
 // A pixel is the little-endian word 0xAARRGGBB: its bytes in memory are B, G, R, A.
-using Colour = std::uint32_t;
+using Colour = u32;
 
 struct Framebuffer {
     // Row-major, top row first, 2560 bytes a row; starts all zero.
-    std::vector<std::uint8_t> back = std::vector<std::uint8_t>(BACK_BUFFER_BYTES, 0);
+    std::vector<u8> back = std::vector<u8>(BACK_BUFFER_BYTES, 0);
     // Byte offsets into the back buffer per panel column and row; empty on a 640x480 panel.
-    std::vector<std::uint32_t> column_offsets;
-    std::vector<std::uint32_t> row_offsets;
+    std::vector<u32> column_offsets;
+    std::vector<u32> row_offsets;
     UniqueFd device;
     // The panel memory, mapped shared; lives as long as the process.
-    std::uint8_t* mapping = nullptr;
-    std::uint32_t mapping_length = 0;
-    std::uint32_t logical_width = SCREEN_WIDTH;
-    std::uint32_t logical_height = SCREEN_HEIGHT;
-    std::uint32_t physical_width = SCREEN_WIDTH;
-    std::uint32_t physical_height = SCREEN_HEIGHT;
+    u8* mapping = nullptr;
+    u32 mapping_length = 0;
+    u32 logical_width = SCREEN_WIDTH;
+    u32 logical_height = SCREEN_HEIGHT;
+    u32 physical_width = SCREEN_WIDTH;
+    u32 physical_height = SCREEN_HEIGHT;
     // Owns `mapping`; the framebuffer lives as long as the process, so in the
     // program this only matters to tests that open many.
     MappedMemory mapping_owner;
@@ -53,8 +53,8 @@ Expected<Framebuffer, std::string> open_framebuffer(const std::string& path);
 void present_frame(Framebuffer& framebuffer);
 
 // Byte offset into the back buffer for every panel column: 4 * (639 - x * 640 / width).
-std::vector<std::uint32_t> build_column_offsets(std::uint32_t width);
+std::vector<u32> build_column_offsets(u32 width);
 // Byte offset into the back buffer for every panel row: 2560 * (479 - y * 480 / height).
-std::vector<std::uint32_t> build_row_offsets(std::uint32_t height);
+std::vector<u32> build_row_offsets(u32 height);
 
 } // namespace morva

@@ -1,5 +1,6 @@
 // The icon atlas: reading the image and its map, the set-once cell and the cell drawers.
 #include "client/render/icons.h"
+#include "model/ints.h"
 
 #include "client/assets/image_loader.h"
 #include "client/assets/text_loader.h"
@@ -33,13 +34,13 @@ std::optional<IconCellOrigin> cell_origin(u32 column, u32 row)
     return IconCellOrigin{column * ICON_CELL_SIZE, row * ICON_CELL_SIZE};
 }
 
-bool cell_inside(const IconCellOrigin& origin, std::uint32_t width, std::uint32_t height)
+bool cell_inside(const IconCellOrigin& origin, u32 width, u32 height)
 {
-    return std::uint64_t{origin.x} + ICON_CELL_SIZE <= width && std::uint64_t{origin.y} + ICON_CELL_SIZE <= height;
+    return u64{origin.x} + ICON_CELL_SIZE <= width && u64{origin.y} + ICON_CELL_SIZE <= height;
 }
 
 // Leaves out the cells a 16x16 blit could not take from the image; returns how many.
-std::size_t drop_cells_outside(IconCells& cells, std::uint32_t width, std::uint32_t height)
+std::size_t drop_cells_outside(IconCells& cells, u32 width, u32 height)
 {
     return std::erase_if(cells, [&](const auto& entry) { return !cell_inside(entry.second, width, height); });
 }
@@ -137,7 +138,7 @@ void load_icon_atlas(std::string_view root) { load_icon_atlas_into(process_cell(
 
 const IconAtlas* icon_atlas() { return process_cell().get(); }
 
-bool draw_icon(const IconAtlas* atlas, Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::int32_t size,
+bool draw_icon(const IconAtlas* atlas, Framebuffer& framebuffer, i32 x, i32 y, i32 size,
                std::string_view key)
 {
     if (atlas == nullptr || atlas->cells.empty())
@@ -147,20 +148,20 @@ bool draw_icon(const IconAtlas* atlas, Framebuffer& framebuffer, std::int32_t x,
         return false;
     if (size > 0) {
         const IconCellOrigin origin = found->second;
-        const auto side = static_cast<std::uint32_t>(size);
+        const auto side = static_cast<u32>(size);
         blit_scaled(framebuffer, atlas->pixels, atlas->width, origin.x, origin.y, ICON_CELL_SIZE, ICON_CELL_SIZE, x,
                     y, side, side);
     }
     return true;
 }
 
-bool draw_icon(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::int32_t size, std::string_view key)
+bool draw_icon(Framebuffer& framebuffer, i32 x, i32 y, i32 size, std::string_view key)
 {
     return draw_icon(icon_atlas(), framebuffer, x, y, size, key);
 }
 
-bool draw_item_icon(const IconAtlas* atlas, Framebuffer& framebuffer, std::int32_t x, std::int32_t y,
-                    std::int32_t size, const Item& item)
+bool draw_item_icon(const IconAtlas* atlas, Framebuffer& framebuffer, i32 x, i32 y,
+                    i32 size, const Item& item)
 {
     if (atlas == nullptr || atlas->cells.empty())
         return false;
@@ -170,13 +171,13 @@ bool draw_item_icon(const IconAtlas* atlas, Framebuffer& framebuffer, std::int32
     return draw_icon(atlas, framebuffer, x, y, size, *key);
 }
 
-bool draw_item_icon(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::int32_t size, const Item& item)
+bool draw_item_icon(Framebuffer& framebuffer, i32 x, i32 y, i32 size, const Item& item)
 {
     return draw_item_icon(icon_atlas(), framebuffer, x, y, size, item);
 }
 
-bool draw_tome_icon(const IconAtlas* atlas, Framebuffer& framebuffer, std::int32_t x, std::int32_t y,
-                    std::int32_t size, TomeAbility ability)
+bool draw_tome_icon(const IconAtlas* atlas, Framebuffer& framebuffer, i32 x, i32 y,
+                    i32 size, TomeAbility ability)
 {
     if (atlas == nullptr || atlas->cells.empty())
         return false;
@@ -191,7 +192,7 @@ bool draw_tome_icon(const IconAtlas* atlas, Framebuffer& framebuffer, std::int32
     return draw_icon(atlas, framebuffer, x, y, size, key);
 }
 
-bool draw_tome_icon(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::int32_t size,
+bool draw_tome_icon(Framebuffer& framebuffer, i32 x, i32 y, i32 size,
                     TomeAbility ability)
 {
     return draw_tome_icon(icon_atlas(), framebuffer, x, y, size, ability);

@@ -5,10 +5,10 @@
 #include "client/data/strict_json.h"
 #include "client/render/framebuffer.h"
 #include "client/render/icons_keys.h"
+#include "model/ints.h"
 #include "model/records/item.h"
 
 #include <atomic>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,12 +19,12 @@
 namespace morva {
 
 // Every cell of the atlas is this many pixels on a side.
-inline constexpr std::uint32_t ICON_CELL_SIZE = 16;
+inline constexpr u32 ICON_CELL_SIZE = 16;
 
 // The pixel origin of a cell in the atlas image.
 struct IconCellOrigin {
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
+    u32 x = 0;
+    u32 y = 0;
     bool operator==(const IconCellOrigin&) const = default;
 };
 
@@ -37,9 +37,9 @@ struct IconNameHash {
 using IconCells = std::unordered_map<std::string, IconCellOrigin, IconNameHash, std::equal_to<>>;
 
 struct IconAtlas {
-    std::vector<std::uint8_t> pixels; // B, G, R, A per pixel, rows top to bottom, no gap
-    std::uint32_t width = 0;          // also the row stride in pixels
-    std::uint32_t height = 0;
+    std::vector<u8> pixels; // B, G, R, A per pixel, rows top to bottom, no gap
+    u32 width = 0;          // also the row stride in pixels
+    u32 height = 0;
     IconCells cells; // icon name -> origin of its cell
 };
 
@@ -91,20 +91,20 @@ const IconAtlas* icon_atlas();
 // false (drawing nothing) when there is no atlas, its map is empty or the key is
 // missing. The first form uses the given atlas (null: none), the second the
 // process-wide one.
-bool draw_icon(const IconAtlas* atlas, Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::int32_t size,
+bool draw_icon(const IconAtlas* atlas, Framebuffer& framebuffer, i32 x, i32 y, i32 size,
                std::string_view key);
-bool draw_icon(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::int32_t size, std::string_view key);
+bool draw_icon(Framebuffer& framebuffer, i32 x, i32 y, i32 size, std::string_view key);
 
 // The same for an item's key (item_icon_key); false at once for an item without one.
-bool draw_item_icon(const IconAtlas* atlas, Framebuffer& framebuffer, std::int32_t x, std::int32_t y,
-                    std::int32_t size, const Item& item);
-bool draw_item_icon(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::int32_t size, const Item& item);
+bool draw_item_icon(const IconAtlas* atlas, Framebuffer& framebuffer, i32 x, i32 y,
+                    i32 size, const Item& item);
+bool draw_item_icon(Framebuffer& framebuffer, i32 x, i32 y, i32 size, const Item& item);
 
 // A tome ability's icon: "tome.{word}.hotbar", else "tome.{word}.inv"; the
 // result of the second try is returned.
-bool draw_tome_icon(const IconAtlas* atlas, Framebuffer& framebuffer, std::int32_t x, std::int32_t y,
-                    std::int32_t size, TomeAbility ability);
-bool draw_tome_icon(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::int32_t size,
+bool draw_tome_icon(const IconAtlas* atlas, Framebuffer& framebuffer, i32 x, i32 y,
+                    i32 size, TomeAbility ability);
+bool draw_tome_icon(Framebuffer& framebuffer, i32 x, i32 y, i32 size,
                     TomeAbility ability);
 
 } // namespace morva

@@ -1,5 +1,6 @@
 // The radial light mask: full inside the inner radius, a linear ramp to the edge.
 #include "client/render/light_mask.h"
+#include "model/ints.h"
 
 #include "model/numeric.h"
 
@@ -8,25 +9,25 @@
 
 namespace morva {
 
-std::vector<std::uint8_t> make_light_mask(std::uint32_t n, float inner)
+std::vector<u8> make_light_mask(u32 n, float inner)
 {
     if (n > MAX_LIGHT_MASK_SIZE) {
         return {};
     }
-    std::vector<std::uint8_t> mask(std::size_t{n} * n, 0);
+    std::vector<u8> mask(std::size_t{n} * n, 0);
     const float half = static_cast<float>(n) / 2.0f;
     const float inner_radius = inner * half;
-    for (std::uint32_t j = 0; j < n; ++j) {
+    for (u32 j = 0; j < n; ++j) {
         const float dy = static_cast<float>(j) + 0.5f - half;
-        for (std::uint32_t i = 0; i < n; ++i) {
+        for (u32 i = 0; i < n; ++i) {
             const float dx = static_cast<float>(i) + 0.5f - half;
             const float distance = std::sqrt(dx * dx + dy * dy);
-            std::uint8_t value = 0;
+            u8 value = 0;
             if (distance <= inner_radius) {
                 value = 255;
             } else if (distance < half) {
                 const float level = (1.0f - (distance - inner_radius) / (half - inner_radius)) * 255.0f;
-                value = static_cast<std::uint8_t>(std::clamp(saturating_cast<std::int32_t>(level), 0, 255));
+                value = static_cast<u8>(std::clamp(saturating_cast<i32>(level), 0, 255));
             }
             mask[std::size_t{j} * n + i] = value;
         }

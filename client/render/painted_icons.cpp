@@ -1,5 +1,6 @@
 // Painted item icons: the shades, the cell canvas, and which picture an item or kind gets.
 #include "client/render/painted_icons.h"
+#include "model/ints.h"
 
 #include "client/render/painted_icons_canvas.h"
 #include "client/render/rect.h"
@@ -15,11 +16,11 @@ namespace painted {
 
 namespace {
 
-Colour map_channels(Colour colour, std::uint32_t (*channel)(std::uint32_t))
+Colour map_channels(Colour colour, u32 (*channel)(u32))
 {
-    const std::uint32_t r = channel(colour >> 16 & 0xFF);
-    const std::uint32_t g = channel(colour >> 8 & 0xFF);
-    const std::uint32_t b = channel(colour & 0xFF);
+    const u32 r = channel(colour >> 16 & 0xFF);
+    const u32 g = channel(colour >> 8 & 0xFF);
+    const u32 b = channel(colour & 0xFF);
     return rgb(r, g, b);
 }
 
@@ -30,68 +31,68 @@ Shades shades_of(Colour colour)
     return {colour, icon_two_thirds(colour), icon_half(colour), icon_third(colour)};
 }
 
-IconCanvas::IconCanvas(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, IconScale scale)
+IconCanvas::IconCanvas(Framebuffer& framebuffer, i32 x, i32 y, IconScale scale)
     : m_framebuffer(framebuffer), m_x(x), m_y(y), m_scale(scale)
 {
 }
 
-void IconCanvas::rect(std::int32_t ox, std::int32_t oy, std::int32_t w, std::int32_t h, Colour colour) const
+void IconCanvas::rect(i32 ox, i32 oy, i32 w, i32 h, Colour colour) const
 {
-    const std::int64_t s = static_cast<std::int64_t>(m_scale);
-    fill_area(m_framebuffer, m_x + ox * s, m_y + oy * s, m_x + (std::int64_t{ox} + w) * s,
-              m_y + (std::int64_t{oy} + h) * s, colour);
+    const i64 s = static_cast<i64>(m_scale);
+    fill_area(m_framebuffer, m_x + ox * s, m_y + oy * s, m_x + (i64{ox} + w) * s,
+              m_y + (i64{oy} + h) * s, colour);
 }
 
-void IconCanvas::rounded(std::int32_t ox, std::int32_t oy, std::int32_t w, std::int32_t h, Colour colour) const
+void IconCanvas::rounded(i32 ox, i32 oy, i32 w, i32 h, Colour colour) const
 {
     rect(ox + 1, oy, w - 2, h, colour);
     rect(ox, oy + 1, w, h - 2, colour);
 }
 
-void IconCanvas::round_body(std::int32_t ox, std::int32_t oy, std::int32_t w, std::int32_t h, std::int32_t steps,
+void IconCanvas::round_body(i32 ox, i32 oy, i32 w, i32 h, i32 steps,
                             Colour colour) const
 {
-    for (std::int32_t step = 0; step < steps; ++step) {
-        const std::int32_t inset = steps - 1 - step;
+    for (i32 step = 0; step < steps; ++step) {
+        const i32 inset = steps - 1 - step;
         rect(ox + inset, oy + step, w - 2 * inset, h - 2 * step, colour);
     }
 }
 
-void IconCanvas::stairs(std::int32_t ox, std::int32_t oy, std::int32_t dx, std::int32_t dy, std::int32_t w,
-                        std::int32_t h, std::int32_t count, Colour colour) const
+void IconCanvas::stairs(i32 ox, i32 oy, i32 dx, i32 dy, i32 w,
+                        i32 h, i32 count, Colour colour) const
 {
-    for (std::int32_t step = 0; step < count; ++step)
+    for (i32 step = 0; step < count; ++step)
         rect(ox + step * dx, oy + step * dy, w, h, colour);
 }
 
-void IconCanvas::disc(std::int32_t cx, std::int32_t cy, std::int32_t r, Colour colour) const
+void IconCanvas::disc(i32 cx, i32 cy, i32 r, Colour colour) const
 {
-    disc_exact(cx, cy, r * static_cast<std::int32_t>(m_scale), colour);
+    disc_exact(cx, cy, r * static_cast<i32>(m_scale), colour);
 }
 
-void IconCanvas::disc_exact(std::int32_t cx, std::int32_t cy, std::int32_t radius, Colour colour) const
+void IconCanvas::disc_exact(i32 cx, i32 cy, i32 radius, Colour colour) const
 {
-    const std::int64_t s = static_cast<std::int64_t>(m_scale);
-    const std::int64_t x = m_x + cx * s;
-    const std::int64_t y = m_y + cy * s;
+    const i64 s = static_cast<i64>(m_scale);
+    const i64 x = m_x + cx * s;
+    const i64 y = m_y + cy * s;
     // A disc wholly off the surface is skipped here, which also keeps the centre
     // within 32 bits for fill_circle.
     if (x + radius < 0 || y + radius < 0 || x - radius >= SCREEN_WIDTH || y - radius >= SCREEN_HEIGHT)
         return;
-    fill_circle(m_framebuffer, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), radius, colour);
+    fill_circle(m_framebuffer, static_cast<i32>(x), static_cast<i32>(y), radius, colour);
 }
 
-void IconCanvas::rect_exact(std::int32_t ox, std::int32_t oy, std::int32_t w, std::int32_t h, Colour colour) const
+void IconCanvas::rect_exact(i32 ox, i32 oy, i32 w, i32 h, Colour colour) const
 {
     fill_area(m_framebuffer, m_x + ox, m_y + oy, m_x + ox + w, m_y + oy + h, colour);
 }
 
-void IconCanvas::stem_exact(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Colour colour) const
+void IconCanvas::stem_exact(i32 x0, i32 y0, i32 x1, i32 y1, Colour colour) const
 {
-    const std::int32_t rows = y1 - y0;
-    for (std::int32_t row = 0; row <= rows; ++row) {
+    const i32 rows = y1 - y0;
+    for (i32 row = 0; row <= rows; ++row) {
         // Rounded to the nearest column, so the steps are even along the stem.
-        const std::int32_t x = x0 + ((x1 - x0) * 2 * row + rows) / (2 * rows);
+        const i32 x = x0 + ((x1 - x0) * 2 * row + rows) / (2 * rows);
         rect_exact(x, y0 + row, 2, 1, colour);
     }
 }
@@ -104,17 +105,17 @@ using painted::Shades;
 
 Colour icon_two_thirds(Colour colour)
 {
-    return painted::map_channels(colour, [](std::uint32_t c) { return c * 43692 >> 16; });
+    return painted::map_channels(colour, [](u32 c) { return c * 43692 >> 16; });
 }
 
 Colour icon_half(Colour colour)
 {
-    return painted::map_channels(colour, [](std::uint32_t c) { return c >> 1; });
+    return painted::map_channels(colour, [](u32 c) { return c >> 1; });
 }
 
 Colour icon_third(Colour colour)
 {
-    return painted::map_channels(colour, [](std::uint32_t c) { return c / 3; });
+    return painted::map_channels(colour, [](u32 c) { return c / 3; });
 }
 
 namespace {
@@ -140,7 +141,7 @@ std::optional<std::string_view> kind_atlas_key(ItemKind kind)
     }
 }
 
-void paint_kind(const IconAtlas* atlas, Framebuffer& framebuffer, std::int32_t x, std::int32_t y, ItemKind kind,
+void paint_kind(const IconAtlas* atlas, Framebuffer& framebuffer, i32 x, i32 y, ItemKind kind,
                 Colour colour, IconScale scale)
 {
     // The atlas art is 32 pixels in both cells; the detail view's caller leaves room for it.
@@ -213,7 +214,7 @@ bool paint_item_picture(const IconCanvas& canvas, const Item& item, const Shades
     }
 }
 
-void paint_item(const IconAtlas* atlas, Framebuffer& framebuffer, std::int32_t x, std::int32_t y, const Item& item,
+void paint_item(const IconAtlas* atlas, Framebuffer& framebuffer, i32 x, i32 y, const Item& item,
                 Colour colour, IconScale scale)
 {
     if (paint_item_picture(IconCanvas(framebuffer, x, y, scale), item, painted::shades_of(colour)))
@@ -223,7 +224,7 @@ void paint_item(const IconAtlas* atlas, Framebuffer& framebuffer, std::int32_t x
 
 } // namespace
 
-void paint_item_icon(const IconAtlas* atlas, Framebuffer& framebuffer, std::int32_t x, std::int32_t y,
+void paint_item_icon(const IconAtlas* atlas, Framebuffer& framebuffer, i32 x, i32 y,
                      const Item& item, Colour colour)
 {
     if (draw_item_icon(atlas, framebuffer, x, y, ICON_SMALL_SIZE, item))
@@ -231,49 +232,49 @@ void paint_item_icon(const IconAtlas* atlas, Framebuffer& framebuffer, std::int3
     paint_item(atlas, framebuffer, x, y, item, colour, IconScale::Small);
 }
 
-void paint_item_icon_large(const IconAtlas* atlas, Framebuffer& framebuffer, std::int32_t x, std::int32_t y,
+void paint_item_icon_large(const IconAtlas* atlas, Framebuffer& framebuffer, i32 x, i32 y,
                            const Item& item, Colour colour)
 {
     // The atlas art sits in the middle 48 pixels; the 64-bit sums keep a cell at
     // the edge of the coordinate range from wrapping.
-    const std::int64_t inner_x = std::int64_t{x} + 8;
-    const std::int64_t inner_y = std::int64_t{y} + 8;
+    const i64 inner_x = i64{x} + 8;
+    const i64 inner_y = i64{y} + 8;
     const bool representable = inner_x <= INT32_MAX && inner_y <= INT32_MAX;
-    if (representable && draw_item_icon(atlas, framebuffer, static_cast<std::int32_t>(inner_x),
-                                        static_cast<std::int32_t>(inner_y), 48, item))
+    if (representable && draw_item_icon(atlas, framebuffer, static_cast<i32>(inner_x),
+                                        static_cast<i32>(inner_y), 48, item))
         return;
     paint_item(atlas, framebuffer, x, y, item, colour, IconScale::Large);
 }
 
-void paint_kind_icon(const IconAtlas* atlas, Framebuffer& framebuffer, std::int32_t x, std::int32_t y, ItemKind kind,
+void paint_kind_icon(const IconAtlas* atlas, Framebuffer& framebuffer, i32 x, i32 y, ItemKind kind,
                      Colour colour)
 {
     paint_kind(atlas, framebuffer, x, y, kind, colour, IconScale::Small);
 }
 
-void paint_kind_icon_large(const IconAtlas* atlas, Framebuffer& framebuffer, std::int32_t x, std::int32_t y,
+void paint_kind_icon_large(const IconAtlas* atlas, Framebuffer& framebuffer, i32 x, i32 y,
                            ItemKind kind, Colour colour)
 {
     paint_kind(atlas, framebuffer, x, y, kind, colour, IconScale::Large);
 }
 
-void paint_item_icon(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, const Item& item, Colour colour)
+void paint_item_icon(Framebuffer& framebuffer, i32 x, i32 y, const Item& item, Colour colour)
 {
     paint_item_icon(icon_atlas(), framebuffer, x, y, item, colour);
 }
 
-void paint_item_icon_large(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, const Item& item,
+void paint_item_icon_large(Framebuffer& framebuffer, i32 x, i32 y, const Item& item,
                            Colour colour)
 {
     paint_item_icon_large(icon_atlas(), framebuffer, x, y, item, colour);
 }
 
-void paint_kind_icon(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, ItemKind kind, Colour colour)
+void paint_kind_icon(Framebuffer& framebuffer, i32 x, i32 y, ItemKind kind, Colour colour)
 {
     paint_kind_icon(icon_atlas(), framebuffer, x, y, kind, colour);
 }
 
-void paint_kind_icon_large(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, ItemKind kind, Colour colour)
+void paint_kind_icon_large(Framebuffer& framebuffer, i32 x, i32 y, ItemKind kind, Colour colour)
 {
     paint_kind_icon_large(icon_atlas(), framebuffer, x, y, kind, colour);
 }

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "client/render/framebuffer.h"
+#include "model/ints.h"
 #include "model/records/item.h"
 
-#include <cstdint>
 
 namespace morva::painted {
 
-enum class IconScale : std::int32_t {
+enum class IconScale : i32 {
     Small = 1, // the 32-pixel cell
     Large = 2, // the 64-pixel cell: every offset and size doubled
 };
@@ -23,7 +23,7 @@ struct Shades {
 
 Shades shades_of(Colour colour);
 
-constexpr Colour rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return 0xFF000000u | r << 16 | g << 8 | b; }
+constexpr Colour rgb(u32 r, u32 g, u32 b) { return 0xFF000000u | r << 16 | g << 8 | b; }
 
 // The shine on glass (vial, flask). Stored as it is, never blended: the panel
 // ignores the alpha byte, so the highlight shows white.
@@ -34,37 +34,37 @@ inline constexpr Colour GLASS_HIGHLIGHT = 0x5AFFFFFFu;
 // screen) is safe to paint.
 class IconCanvas {
 public:
-    IconCanvas(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, IconScale scale);
+    IconCanvas(Framebuffer& framebuffer, i32 x, i32 y, IconScale scale);
 
     IconScale scale() const { return m_scale; }
     bool large() const { return m_scale == IconScale::Large; }
 
     // A w x h rectangle at (ox, oy) on the 32-pixel grid, scaled with the cell.
-    void rect(std::int32_t ox, std::int32_t oy, std::int32_t w, std::int32_t h, Colour colour) const;
+    void rect(i32 ox, i32 oy, i32 w, i32 h, Colour colour) const;
     // The rectangle with its four corner pixels (on the grid) left out.
-    void rounded(std::int32_t ox, std::int32_t oy, std::int32_t w, std::int32_t h, Colour colour) const;
+    void rounded(i32 ox, i32 oy, i32 w, i32 h, Colour colour) const;
     // A round-cornered body filling the w x h box at (ox, oy): `steps`
     // rectangles, the first the narrowest and full height, each next one a grid
     // pixel wider on both sides and shorter at top and bottom.
-    void round_body(std::int32_t ox, std::int32_t oy, std::int32_t w, std::int32_t h, std::int32_t steps,
+    void round_body(i32 ox, i32 oy, i32 w, i32 h, i32 steps,
                     Colour colour) const;
     // `count` w x h rectangles in a staircase from (ox, oy), each moved by (dx, dy).
-    void stairs(std::int32_t ox, std::int32_t oy, std::int32_t dx, std::int32_t dy, std::int32_t w, std::int32_t h,
-                std::int32_t count, Colour colour) const;
+    void stairs(i32 ox, i32 oy, i32 dx, i32 dy, i32 w, i32 h,
+                i32 count, Colour colour) const;
     // A disc centred on grid point (cx, cy) with radius r, all scaled with the cell.
-    void disc(std::int32_t cx, std::int32_t cy, std::int32_t r, Colour colour) const;
+    void disc(i32 cx, i32 cy, i32 r, Colour colour) const;
     // A disc centred on grid point (cx, cy) with a radius in final pixels.
-    void disc_exact(std::int32_t cx, std::int32_t cy, std::int32_t radius, Colour colour) const;
+    void disc_exact(i32 cx, i32 cy, i32 radius, Colour colour) const;
     // A rectangle in final pixels from the cell's corner, not scaled.
-    void rect_exact(std::int32_t ox, std::int32_t oy, std::int32_t w, std::int32_t h, Colour colour) const;
+    void rect_exact(i32 ox, i32 oy, i32 w, i32 h, Colour colour) const;
     // A line two pixels wide from (x0, y0) to (x1, y1) in final pixels, one
     // small rectangle a row; y0 < y1.
-    void stem_exact(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, Colour colour) const;
+    void stem_exact(i32 x0, i32 y0, i32 x1, i32 y1, Colour colour) const;
 
 private:
     Framebuffer& m_framebuffer;
-    std::int64_t m_x;
-    std::int64_t m_y;
+    i64 m_x;
+    i64 m_y;
     IconScale m_scale;
 };
 

@@ -1,6 +1,7 @@
 // Painted pictures that only an item's own fields choose: the crystal ball, the
 // vial, four foods, the five sigil marks and the flower.
 #include "client/render/painted_icons_canvas.h"
+#include "model/ints.h"
 
 namespace morva::painted {
 namespace {
@@ -23,17 +24,17 @@ constexpr Colour POT = rgb(141, 98, 63);
 constexpr Colour POT_RIM = rgb(104, 70, 44);
 
 // A slanting score mark of three short steps down to the right.
-void paint_score(const IconCanvas& c, std::int32_t x, std::int32_t y, Colour colour)
+void paint_score(const IconCanvas& c, i32 x, i32 y, Colour colour)
 {
     c.stairs(x, y, 1, 1, 2, 1, 3, colour);
 }
 
 // Four square petals around a square centre; `size` is in final pixels.
-void paint_bloom_exact(const IconCanvas& c, std::int32_t cx, std::int32_t cy, std::int32_t size, Colour petals,
+void paint_bloom_exact(const IconCanvas& c, i32 cx, i32 cy, i32 size, Colour petals,
                        Colour centre)
 {
-    const std::int32_t left = cx - size / 2;
-    const std::int32_t top = cy - size / 2;
+    const i32 left = cx - size / 2;
+    const i32 top = cy - size / 2;
     c.rect_exact(left, top - size, size, size, petals);
     c.rect_exact(left, top + size, size, size, petals);
     c.rect_exact(left - size, top, size, size, petals);

@@ -1,5 +1,6 @@
 // The painted picture of each item kind on the 32-pixel grid (doubled for the 64-pixel cell).
 #include "client/render/painted_icons_canvas.h"
+#include "model/ints.h"
 
 #include "client/core/log.h"
 
@@ -59,7 +60,7 @@ void paint_chest(const IconCanvas& c, const Shades& s)
     c.rect(11, 7, 10, 5, NECK_OPENING);
 }
 
-void paint_glove(const IconCanvas& c, const Shades& s, std::int32_t x, std::int32_t y)
+void paint_glove(const IconCanvas& c, const Shades& s, i32 x, i32 y)
 {
     c.rounded(x, y, 10, 10, s.base);
     c.rect(x, y - 5, 2, 5, s.base);
@@ -84,7 +85,7 @@ void paint_leggings(const IconCanvas& c, const Shades& s)
 
 void paint_boots(const IconCanvas& c, const Shades& s)
 {
-    for (std::int32_t x : {3, 17}) {
+    for (i32 x : {3, 17}) {
         c.rect(x, 7, 7, 15, s.base); // shaft
         c.rect(x + 7, 21, 2, 1, s.base); // instep
         // The foot, 12 x 5 with a rounded toe to the right.
@@ -195,7 +196,7 @@ void paint_crux_ingot(const IconCanvas& c)
 }
 
 // One small piece of ingot with a gem fleck.
-void paint_crux_shard(const IconCanvas& c, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+void paint_crux_shard(const IconCanvas& c, i32 x, i32 y, i32 w, i32 h,
                       Colour gem)
 {
     c.rect(x, y, w, h, CRUX_BODY);
@@ -248,7 +249,7 @@ void paint_chicken_leg(const IconCanvas& c, const Shades& s)
 void paint_void_stone(const IconCanvas& c)
 {
     struct Row {
-        std::int32_t y, h, x, w;
+        i32 y, h, x, w;
     };
     // Rows of two to four pixels, widest in the middle.
     constexpr Row ROWS[] = {{6, 2, 13, 7}, {8, 3, 10, 13}, {11, 4, 8, 17}, {15, 4, 7, 18},
@@ -277,7 +278,7 @@ void paint_aether_core(const IconCanvas& c)
     c.rect(26, 14, 6, 4, CORE_PRONG);
     c.disc(16, 16, 10, CORE_BODY);
     c.disc(16, 16, 6, CORE_CENTRE);
-    constexpr std::int32_t CORE_PIXELS[][2] = {{15, 15}, {16, 15}, {15, 16}, {16, 16},
+    constexpr i32 CORE_PIXELS[][2] = {{15, 15}, {16, 15}, {15, 16}, {16, 16},
                                                {17, 16}, {16, 17}, {14, 14}, {18, 18}};
     for (const auto& pixel : CORE_PIXELS)
         c.rect(pixel[0], pixel[1], 1, 1, CORE_DARK);

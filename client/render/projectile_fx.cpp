@@ -1,5 +1,6 @@
 // Projectile and effect sprites: loading the strips into set-once cells, and the per-frame drawers.
 #include "client/render/projectile_fx.h"
+#include "model/ints.h"
 
 #include "client/core/log.h"
 #include "client/render/blit.h"
@@ -48,37 +49,37 @@ std::atomic<const ProjectileFrameMap*> g_projectile_frames{nullptr};
 std::atomic<const EffectSheetMap*> g_effect_sheets{nullptr};
 
 // The frame playing at `rate` frames a second.
-std::uint32_t frame_at(float time, float rate)
+u32 frame_at(float time, float rate)
 {
-    return saturating_cast<std::uint32_t>(time * rate) % FX_FRAME_COUNT;
+    return saturating_cast<u32>(time * rate) % FX_FRAME_COUNT;
 }
 
 // Screen positions are worked out in 64 bits and brought back into the range a
 // blit takes; anything this far out is off the surface either way.
-std::int32_t to_blit_position(std::int64_t position)
+i32 to_blit_position(i64 position)
 {
-    constexpr std::int64_t LIMIT = std::int64_t{1} << 30;
-    return static_cast<std::int32_t>(std::clamp(position, -LIMIT, LIMIT));
+    constexpr i64 LIMIT = i64{1} << 30;
+    return static_cast<i32>(std::clamp(position, -LIMIT, LIMIT));
 }
 
 // An offset from a float (a velocity from the server can be anything), kept
 // small enough that adding it to a screen position cannot overflow.
-std::int64_t offset_from(float value)
+i64 offset_from(float value)
 {
-    constexpr std::int64_t LIMIT = std::int64_t{1} << 40;
-    return std::clamp(saturating_cast<std::int64_t>(value), -LIMIT, LIMIT);
+    constexpr i64 LIMIT = i64{1} << 40;
+    return std::clamp(saturating_cast<i64>(value), -LIMIT, LIMIT);
 }
 
-std::span<const std::uint8_t> frame_bytes(std::span<const std::uint8_t> frames, std::size_t frame_size,
-                                          std::uint32_t frame)
+std::span<const u8> frame_bytes(std::span<const u8> frames, std::size_t frame_size,
+                                          u32 frame)
 {
     return frames.subspan(frame * frame_size, frame_size);
 }
 
 enum class Anchor { Feet, Centre };
 
-bool draw_effect(Framebuffer& framebuffer, const EffectSheetMap* sheets, std::string_view name, std::int32_t x,
-                 std::int32_t y, std::uint32_t frame, Anchor anchor)
+bool draw_effect(Framebuffer& framebuffer, const EffectSheetMap* sheets, std::string_view name, i32 x,
+                 i32 y, u32 frame, Anchor anchor)
 {
     if (sheets == nullptr) {
         return false;
@@ -92,8 +93,8 @@ bool draw_effect(Framebuffer& framebuffer, const EffectSheetMap* sheets, std::st
     if (sheet.frames.size() < frame_size * FX_FRAME_COUNT) {
         return false;
     }
-    const std::int64_t left = std::int64_t{x} - sheet.frame_width;
-    const std::int64_t height = anchor == Anchor::Feet ? 2 * std::int64_t{sheet.frame_height} : sheet.frame_height;
+    const i64 left = i64{x} - sheet.frame_width;
+    const i64 height = anchor == Anchor::Feet ? 2 * i64{sheet.frame_height} : sheet.frame_height;
     blit_scaled(framebuffer, frame_bytes(sheet.frames, frame_size, frame), sheet.frame_width, 0, 0,
                 sheet.frame_width, sheet.frame_height, to_blit_position(left), to_blit_position(y - height),
                 2 * sheet.frame_width, 2 * sheet.frame_height);
@@ -114,19 +115,19 @@ Colour impact_ring_colour(EnemyProjectileKind kind)
     return look ? look->ring : Colour{0xFFFFFFFF};
 }
 
-std::optional<std::vector<std::uint8_t>> cut_four_frames(const DecodedImage& strip, std::uint32_t frame_width,
-                                                         std::uint32_t frame_height)
+std::optional<std::vector<u8>> cut_four_frames(const DecodedImage& strip, u32 frame_width,
+                                                         u32 frame_height)
 {
-    const std::uint64_t width = std::uint64_t{frame_width} * FX_FRAME_COUNT;
+    const u64 width = u64{frame_width} * FX_FRAME_COUNT;
     if (frame_width == 0 || frame_height == 0 || strip.width != width || strip.height != frame_height ||
         strip.rgba.size() != width * frame_height * 4) {
         return std::nullopt;
     }
     const std::size_t row_bytes = std::size_t{frame_width} * 4;
-    std::vector<std::uint8_t> frames;
+    std::vector<u8> frames;
     frames.reserve(strip.rgba.size());
-    for (std::uint32_t frame = 0; frame < FX_FRAME_COUNT; ++frame) {
-        for (std::uint32_t row = 0; row < frame_height; ++row) {
+    for (u32 frame = 0; frame < FX_FRAME_COUNT; ++frame) {
+        for (u32 row = 0; row < frame_height; ++row) {
             const std::size_t start = (std::size_t{row} * width + std::size_t{frame} * frame_width) * 4;
             for (std::size_t offset = start; offset < start + row_bytes; offset += 4) {
                 frames.push_back(strip.rgba[offset + 2]);
@@ -175,12 +176,12 @@ const ProjectileFrameMap* loaded_projectile_frames() { return g_projectile_frame
 
 const EffectSheetMap* loaded_effect_sheets() { return g_effect_sheets.load(std::memory_order_acquire); }
 
-std::uint32_t projectile_frame_at(float time) { return frame_at(time, 8.0f); }
-std::uint32_t grounded_frame_at(float time) { return frame_at(time, 4.0f); }
-std::uint32_t centred_frame_at(float time) { return frame_at(time, 6.0f); }
+u32 projectile_frame_at(float time) { return frame_at(time, 8.0f); }
+u32 grounded_frame_at(float time) { return frame_at(time, 4.0f); }
+u32 centred_frame_at(float time) { return frame_at(time, 6.0f); }
 
 bool draw_projectile(Framebuffer& framebuffer, const ProjectileFrameMap* frames, EnemyProjectileKind kind,
-                     std::int32_t x, std::int32_t y, float vx, float vy, float time)
+                     i32 x, i32 y, float vx, float vy, float time)
 {
     const ProjectileLook* look = look_of(kind);
     if (frames == nullptr || look == nullptr) {
@@ -191,18 +192,18 @@ bool draw_projectile(Framebuffer& framebuffer, const ProjectileFrameMap* frames,
         return false;
     }
     const auto frame = frame_bytes(found->second, PROJECTILE_FRAME_BYTES, projectile_frame_at(time));
-    constexpr std::uint32_t SIDE = PROJECTILE_FRAME_SIDE;
-    constexpr std::uint32_t DRAWN = 2 * SIDE;
-    const std::int64_t x0 = std::int64_t{x} - SIDE;
-    const std::int64_t y0 = std::int64_t{y} - SIDE;
+    constexpr u32 SIDE = PROJECTILE_FRAME_SIDE;
+    constexpr u32 DRAWN = 2 * SIDE;
+    const i64 x0 = i64{x} - SIDE;
+    const i64 y0 = i64{y} - SIDE;
     // The trail points back along the velocity; the sprite itself never turns.
     struct Echo {
         float reach;
-        std::uint8_t opacity;
+        u8 opacity;
     };
     for (const Echo echo : {Echo{3.0f, 90}, Echo{6.0f, 45}}) {
-        const std::int64_t back_x = offset_from(vx * echo.reach + vx * echo.reach);
-        const std::int64_t back_y = offset_from(vy * echo.reach + vy * echo.reach);
+        const i64 back_x = offset_from(vx * echo.reach + vx * echo.reach);
+        const i64 back_y = offset_from(vy * echo.reach + vy * echo.reach);
         blit_scaled_alpha(framebuffer, frame, SIDE, 0, 0, SIDE, SIDE, to_blit_position(x0 - back_x),
                           to_blit_position(y0 - back_y), DRAWN, DRAWN, echo.opacity);
     }
@@ -211,61 +212,61 @@ bool draw_projectile(Framebuffer& framebuffer, const ProjectileFrameMap* frames,
     return true;
 }
 
-bool draw_projectile(Framebuffer& framebuffer, EnemyProjectileKind kind, std::int32_t x, std::int32_t y, float vx,
+bool draw_projectile(Framebuffer& framebuffer, EnemyProjectileKind kind, i32 x, i32 y, float vx,
                      float vy, float time)
 {
     return draw_projectile(framebuffer, loaded_projectile_frames(), kind, x, y, vx, vy, time);
 }
 
 bool draw_fx_grounded(Framebuffer& framebuffer, const EffectSheetMap* sheets, std::string_view sheet,
-                      std::int32_t x, float time, std::int32_t y)
+                      i32 x, float time, i32 y)
 {
     return draw_effect(framebuffer, sheets, sheet, x, y, grounded_frame_at(time), Anchor::Feet);
 }
 
-bool draw_fx_grounded(Framebuffer& framebuffer, std::string_view sheet, std::int32_t x, float time, std::int32_t y)
+bool draw_fx_grounded(Framebuffer& framebuffer, std::string_view sheet, i32 x, float time, i32 y)
 {
     return draw_fx_grounded(framebuffer, loaded_effect_sheets(), sheet, x, time, y);
 }
 
 bool draw_fx_centred(Framebuffer& framebuffer, const EffectSheetMap* sheets, std::string_view sheet,
-                     std::int32_t x, float time, std::int32_t y)
+                     i32 x, float time, i32 y)
 {
     return draw_effect(framebuffer, sheets, sheet, x, y, centred_frame_at(time), Anchor::Centre);
 }
 
-bool draw_fx_centred(Framebuffer& framebuffer, std::string_view sheet, std::int32_t x, float time, std::int32_t y)
+bool draw_fx_centred(Framebuffer& framebuffer, std::string_view sheet, i32 x, float time, i32 y)
 {
     return draw_fx_centred(framebuffer, loaded_effect_sheets(), sheet, x, time, y);
 }
 
-ImpactRingStep impact_ring_step(std::uint8_t frames_left)
+ImpactRingStep impact_ring_step(u8 frames_left)
 {
-    const std::int32_t age = IMPACT_RING_FRAMES - std::min(frames_left, IMPACT_RING_FRAMES);
+    const i32 age = IMPACT_RING_FRAMES - std::min(frames_left, IMPACT_RING_FRAMES);
     ImpactRingStep step;
     step.radius = 3 * age + 3;
-    step.dots = static_cast<std::uint32_t>(4 * step.radius);
-    step.opacity = static_cast<std::uint8_t>(std::max(0, 230 - 38 * age));
+    step.dots = static_cast<u32>(4 * step.radius);
+    step.opacity = static_cast<u8>(std::max(0, 230 - 38 * age));
     step.centre = age == 0;
     return step;
 }
 
-void draw_impact_ring(Framebuffer& framebuffer, EnemyProjectileKind kind, std::int32_t x, std::int32_t y,
-                      std::uint8_t frames_left)
+void draw_impact_ring(Framebuffer& framebuffer, EnemyProjectileKind kind, i32 x, i32 y,
+                      u8 frames_left)
 {
     const ImpactRingStep step = impact_ring_step(frames_left);
     const Colour ring = impact_ring_colour(kind);
     const auto radius = static_cast<float>(step.radius);
-    for (std::uint32_t i = 0; i < step.dots; ++i) {
+    for (u32 i = 0; i < step.dots; ++i) {
         const float angle = static_cast<float>(i) / static_cast<float>(step.dots) * 6.2831855f;
-        const std::int64_t dot_x = x + offset_from(std::cos(angle) * radius);
-        const std::int64_t dot_y = y + offset_from(std::sin(angle) * radius);
+        const i64 dot_x = x + offset_from(std::cos(angle) * radius);
+        const i64 dot_y = y + offset_from(std::sin(angle) * radius);
         blend_rect(framebuffer, to_blit_position(dot_x), to_blit_position(dot_y), 2, 2, ring, step.opacity);
     }
     if (step.centre) {
-        fill_rect(framebuffer, to_blit_position(std::int64_t{x} - 2), to_blit_position(std::int64_t{y} - 2), 4, 4,
+        fill_rect(framebuffer, to_blit_position(i64{x} - 2), to_blit_position(i64{y} - 2), 4, 4,
                   0xFFFFFFFF);
-        blend_rect(framebuffer, to_blit_position(std::int64_t{x} - 4), to_blit_position(std::int64_t{y} - 4), 8, 8,
+        blend_rect(framebuffer, to_blit_position(i64{x} - 4), to_blit_position(i64{y} - 4), 8, 8,
                    ring, 140);
     }
 }

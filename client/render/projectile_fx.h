@@ -11,9 +11,9 @@
 #include "client/assets/image_loader.h"
 #include "client/render/framebuffer.h"
 #include "model/datagrams.h"
+#include "model/ints.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,11 +24,11 @@
 namespace morva {
 
 // Every animated effect strip holds this many frames side by side.
-inline constexpr std::uint32_t FX_FRAME_COUNT = 4;
-inline constexpr std::uint32_t PROJECTILE_FRAME_SIDE = 16;
+inline constexpr u32 FX_FRAME_COUNT = 4;
+inline constexpr u32 PROJECTILE_FRAME_SIDE = 16;
 inline constexpr std::size_t PROJECTILE_FRAME_BYTES = std::size_t{PROJECTILE_FRAME_SIDE} * PROJECTILE_FRAME_SIDE * 4;
 // An impact ring starts at this many frames left and counts down to 0.
-inline constexpr std::uint8_t IMPACT_RING_FRAMES = 6;
+inline constexpr u8 IMPACT_RING_FRAMES = 6;
 
 // Lets the maps below be searched by a string_view without building a string.
 struct FxNameHash {
@@ -38,13 +38,13 @@ struct FxNameHash {
 
 // Sprite name -> the four 16x16 frames one after another (B, G, R, A; frame f at
 // byte f * 1024, rows of 64 bytes).
-using ProjectileFrameMap = std::unordered_map<std::string, std::vector<std::uint8_t>, FxNameHash, std::equal_to<>>;
+using ProjectileFrameMap = std::unordered_map<std::string, std::vector<u8>, FxNameHash, std::equal_to<>>;
 
 struct EffectSheet {
-    std::uint32_t frame_width = 0;
-    std::uint32_t frame_height = 0;
+    u32 frame_width = 0;
+    u32 frame_height = 0;
     // Four frames of frame_width x frame_height pixels one after another.
-    std::vector<std::uint8_t> frames;
+    std::vector<u8> frames;
 };
 
 using EffectSheetMap = std::unordered_map<std::string, EffectSheet, FxNameHash, std::equal_to<>>;
@@ -56,8 +56,8 @@ struct ProjectileSprites {
 
 struct EffectSheetSpec {
     std::string_view name;
-    std::uint32_t frame_width;
-    std::uint32_t frame_height;
+    u32 frame_width;
+    u32 frame_height;
 };
 
 // The effect sheets in loading order.
@@ -77,8 +77,8 @@ Colour impact_ring_colour(EnemyProjectileKind kind);
 // Cuts a horizontal strip of four frames into the frames stored one after
 // another, turning R, G, B, A into the back buffer's B, G, R, A. Nothing when
 // the image is not exactly (4 * frame_width) x frame_height.
-std::optional<std::vector<std::uint8_t>> cut_four_frames(const DecodedImage& strip, std::uint32_t frame_width,
-                                                         std::uint32_t frame_height);
+std::optional<std::vector<u8>> cut_four_frames(const DecodedImage& strip, u32 frame_width,
+                                                         u32 frame_height);
 
 // Reads "{root}/gfx/projectiles/{name}.png" for every kind and
 // "{root}/gfx/fx/{name}.png" for every effect sheet; missing or wrongly sized
@@ -97,45 +97,45 @@ const EffectSheetMap* loaded_effect_sheets();
 // Which of the four frames shows at `time`: projectiles play at 8 frames a
 // second, grounded sheets at 4 and centred sheets at 6. A negative or NaN time
 // shows frame 0.
-std::uint32_t projectile_frame_at(float time);
-std::uint32_t grounded_frame_at(float time);
-std::uint32_t centred_frame_at(float time);
+u32 projectile_frame_at(float time);
+u32 grounded_frame_at(float time);
+u32 centred_frame_at(float time);
 
 // An enemy projectile's sprite centred on (x, y) at 32x32, after two faded
 // copies behind it along its velocity (opacity 90 at 6 * v, 45 at 12 * v).
 bool draw_projectile(Framebuffer& framebuffer, const ProjectileFrameMap* frames, EnemyProjectileKind kind,
-                     std::int32_t x, std::int32_t y, float vx, float vy, float time);
-bool draw_projectile(Framebuffer& framebuffer, EnemyProjectileKind kind, std::int32_t x, std::int32_t y, float vx,
+                     i32 x, i32 y, float vx, float vy, float time);
+bool draw_projectile(Framebuffer& framebuffer, EnemyProjectileKind kind, i32 x, i32 y, float vx,
                      float vy, float time);
 
 // The sheet's current frame at double size, centred horizontally on x with its
 // bottom edge at y ("root_vines" on a rooted character).
 bool draw_fx_grounded(Framebuffer& framebuffer, const EffectSheetMap* sheets, std::string_view sheet,
-                      std::int32_t x, float time, std::int32_t y);
-bool draw_fx_grounded(Framebuffer& framebuffer, std::string_view sheet, std::int32_t x, float time, std::int32_t y);
+                      i32 x, float time, i32 y);
+bool draw_fx_grounded(Framebuffer& framebuffer, std::string_view sheet, i32 x, float time, i32 y);
 
 // The sheet's current frame at double size, centred on (x, y) (the player's
 // elemental projectiles).
 bool draw_fx_centred(Framebuffer& framebuffer, const EffectSheetMap* sheets, std::string_view sheet,
-                     std::int32_t x, float time, std::int32_t y);
-bool draw_fx_centred(Framebuffer& framebuffer, std::string_view sheet, std::int32_t x, float time, std::int32_t y);
+                     i32 x, float time, i32 y);
+bool draw_fx_centred(Framebuffer& framebuffer, std::string_view sheet, i32 x, float time, i32 y);
 
 // One step of an impact ring.
 struct ImpactRingStep {
-    std::int32_t radius = 0;
-    std::uint32_t dots = 0;
-    std::uint8_t opacity = 0;
+    i32 radius = 0;
+    u32 dots = 0;
+    u8 opacity = 0;
     // The first step also marks the point of impact.
     bool centre = false;
 };
 
 // The ring for `frames_left`, 6 down to 0; a larger count is taken as 6 so that
 // a bad counter cannot turn the dot loop into billions of steps.
-ImpactRingStep impact_ring_step(std::uint8_t frames_left);
+ImpactRingStep impact_ring_step(u8 frames_left);
 
 // Dots on a growing, fading ring in the kind's colour around (x, y), where an
 // enemy projectile vanished.
-void draw_impact_ring(Framebuffer& framebuffer, EnemyProjectileKind kind, std::int32_t x, std::int32_t y,
-                      std::uint8_t frames_left);
+void draw_impact_ring(Framebuffer& framebuffer, EnemyProjectileKind kind, i32 x, i32 y,
+                      u8 frames_left);
 
 } // namespace morva

@@ -1,28 +1,29 @@
 // Turning a character's recipe and worn gear into the ordered list of paper-doll layers.
 #include "client/render/puny_layers.h"
+#include "model/ints.h"
 
 namespace morva {
 
 namespace {
 
 // A ramp that is missing, or has fewer than two rows, offers only row 0.
-std::uint32_t usable_count(std::uint32_t count)
+u32 usable_count(u32 count)
 {
     return count < 2 ? 1 : count;
 }
 
-std::uint32_t total_rows(const PaletteRamp* ramp)
+u32 total_rows(const PaletteRamp* ramp)
 {
-    return ramp ? usable_count(static_cast<std::uint32_t>(ramp->rows.size())) : 1;
+    return ramp ? usable_count(static_cast<u32>(ramp->rows.size())) : 1;
 }
 
-std::uint32_t image_rows(const PaletteRamp* ramp)
+u32 image_rows(const PaletteRamp* ramp)
 {
     return ramp ? usable_count(ramp->file_rows) : 1;
 }
 
 PunyLayer body_part_layer(std::string_view category, std::string_view asset, std::optional<std::string_view> ramp,
-                          std::uint32_t colour_row)
+                          u32 colour_row)
 {
     PunyLayer layer;
     layer.category = category;
@@ -35,8 +36,8 @@ PunyLayer body_part_layer(std::string_view category, std::string_view asset, std
 
 } // namespace
 
-PunyLayer layer_visual_args(PunyLibrary& library, const GearArt& art, std::uint8_t dye, std::uint8_t row,
-                            std::uint8_t accent)
+PunyLayer layer_visual_args(PunyLibrary& library, const GearArt& art, u8 dye, u8 row,
+                            u8 accent)
 {
     PunyLayer layer;
     // A chosen row can reach the built-in colourways; the dye byte alone only
@@ -46,7 +47,7 @@ PunyLayer layer_visual_args(PunyLibrary& library, const GearArt& art, std::uint8
 
     if (art.accent_ramp) {
         const PaletteRamp* accent_ramp = load_palette_ramp(library, *art.accent_ramp);
-        const std::uint32_t dye_high_nibble = dye >> 4;
+        const u32 dye_high_nibble = dye >> 4;
         layer.accent_row =
             accent != ROW_FROM_DYE ? accent % total_rows(accent_ramp) : dye_high_nibble % image_rows(accent_ramp);
     }

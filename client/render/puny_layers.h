@@ -2,10 +2,10 @@
 #pragma once
 
 #include "client/render/puny_library.h"
+#include "model/ints.h"
 #include "model/records/item.h"
 
 #include <array>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,13 +16,13 @@ namespace morva {
 
 // One layer of a character, in drawing order: later layers cover earlier ones.
 struct PunyLayer {
-    std::optional<std::vector<std::int32_t>> frame_offsets; // per-frame vertical shift, headwear only
+    std::optional<std::vector<i32>> frame_offsets; // per-frame vertical shift, headwear only
     std::string category;                                   // art folder under "layers"
     std::string asset;                                      // art file name without ".png"
     std::optional<std::string> ramp;                        // none: drawn as painted
-    std::uint32_t colour_row = 0;
+    u32 colour_row = 0;
     std::optional<std::string> accent_ramp;
-    std::uint32_t accent_row = 0;
+    u32 accent_row = 0;
     std::vector<Rgb> accent_colours;                 // the art's accent shades; empty when none
     std::vector<ColourSubstitution> substitutions;   // applied when the art is loaded; empty when none
     bool operator==(const PunyLayer&) const = default;
@@ -106,13 +106,13 @@ inline constexpr std::array<std::string_view, 3> FACIAL_HAIR_NAMES = {"beard1", 
 inline constexpr std::array<std::string_view, 8> EYELASH_NAMES = {"f1", "f2", "f3", "m1", "m2", "n1", "n2", "n3"};
 
 // A byte that means "the dye decides": the colour row comes from the dye byte.
-inline constexpr std::uint8_t ROW_FROM_DYE = 255;
+inline constexpr u8 ROW_FROM_DYE = 255;
 
 // The layer of one gear piece: colour row r (or, for 255, dye d modulo the
 // ramp's image rows), accent row a (or, for 255, d's high nibble modulo the
 // accent ramp's image rows), and the headwear offsets for headwear.
-PunyLayer layer_visual_args(PunyLibrary& library, const GearArt& art, std::uint8_t dye, std::uint8_t row,
-                            std::uint8_t accent);
+PunyLayer layer_visual_args(PunyLibrary& library, const GearArt& art, u8 dye, u8 row,
+                            u8 accent);
 
 // Body, boots, clothes, gloves, hair, facial hair, eyes, eyelashes, headwear
 // and weapon overlay, in that order; a byte outside its table leaves its layer

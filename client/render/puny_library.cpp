@@ -1,5 +1,6 @@
 // Loading and caching palette ramps and layer art, and measuring where headwear sits in each frame.
 #include "client/render/puny_library.h"
+#include "model/ints.h"
 
 #include <algorithm>
 
@@ -22,7 +23,7 @@ bool is_plain_puny_name(std::string_view name)
     });
 }
 
-RampRow ramp_row_pixels(const DecodedImage& image, std::uint32_t y)
+RampRow ramp_row_pixels(const DecodedImage& image, u32 y)
 {
     RampRow row;
     if (y >= image.height)
@@ -31,8 +32,8 @@ RampRow ramp_row_pixels(const DecodedImage& image, std::uint32_t y)
     if (image.rgba.size() < (std::size_t{y} + 1) * stride)
         return row;
     row.reserve(image.width);
-    const std::uint8_t* line = image.rgba.data() + std::size_t{y} * stride;
-    for (std::uint32_t x = 0; x < image.width; ++x)
+    const u8* line = image.rgba.data() + std::size_t{y} * stride;
+    for (u32 x = 0; x < image.width; ++x)
         row.push_back(read_puny_pixel(line + std::size_t{x} * 4));
     return row;
 }
@@ -41,7 +42,7 @@ namespace {
 
 // Image rows that hold no colourway: the skin and eye ramp images carry
 // spare rows that the characters never use.
-bool is_dropped_ramp_row(std::string_view ramp_name, std::uint32_t y)
+bool is_dropped_ramp_row(std::string_view ramp_name, u32 y)
 {
     if (ramp_name == "skin")
         return y >= 7 && y <= 10;
@@ -53,7 +54,7 @@ bool is_dropped_ramp_row(std::string_view ramp_name, std::uint32_t y)
 void apply_substitutions(DecodedImage& image, std::span<const ColourSubstitution> substitutions)
 {
     for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
-        std::uint8_t* pixel = image.rgba.data() + i;
+        u8* pixel = image.rgba.data() + i;
         if (pixel[3] != 255)
             continue;
         for (const ColourSubstitution& pair : substitutions) {
@@ -81,11 +82,11 @@ const PaletteRamp* load_palette_ramp(PunyLibrary& library, std::string_view ramp
         return nullptr;
 
     PaletteRamp ramp;
-    for (std::uint32_t y = 0; y < image->height; ++y) {
+    for (u32 y = 0; y < image->height; ++y) {
         if (!is_dropped_ramp_row(ramp_name, y))
             ramp.rows.push_back(ramp_row_pixels(*image, y));
     }
-    ramp.file_rows = static_cast<std::uint32_t>(ramp.rows.size());
+    ramp.file_rows = static_cast<u32>(ramp.rows.size());
     for (RampRow& row : builtin_ramp_rows(ramp_name))
         ramp.rows.push_back(std::move(row));
     return &library.ramps.emplace(std::move(key), std::move(ramp)).first->second;
@@ -108,29 +109,29 @@ const DecodedImage* load_puny_image(PunyLibrary& library, std::string_view categ
     return &library.images.emplace(std::move(key), std::move(*image)).first->second;
 }
 
-std::array<std::optional<std::uint8_t>, PUNY_FRAME_COUNT> frame_top_rows(PunyLibrary& library,
+std::array<std::optional<u8>, PUNY_FRAME_COUNT> frame_top_rows(PunyLibrary& library,
                                                                          std::string_view category,
                                                                          std::string_view asset)
 {
-    std::array<std::optional<std::uint8_t>, PUNY_FRAME_COUNT> tops{};
+    std::array<std::optional<u8>, PUNY_FRAME_COUNT> tops{};
     const DecodedImage* image = load_puny_image(library, category, asset);
     if (!image || image->width < PUNY_FRAME_SIZE || image->height < PUNY_FRAME_SIZE)
         return tops;
     if (image->rgba.size() < std::size_t{image->width} * image->height * 4)
         return tops;
-    const std::uint32_t columns = std::min(image->width / PUNY_FRAME_SIZE, PUNY_SHEET_COLUMNS);
-    const std::uint32_t rows = std::min(image->height / PUNY_FRAME_SIZE, PUNY_SHEET_ROWS);
+    const u32 columns = std::min(image->width / PUNY_FRAME_SIZE, PUNY_SHEET_COLUMNS);
+    const u32 rows = std::min(image->height / PUNY_FRAME_SIZE, PUNY_SHEET_ROWS);
     const std::size_t stride = std::size_t{image->width} * 4;
-    for (std::uint32_t frame_row = 0; frame_row < rows; ++frame_row) {
-        for (std::uint32_t column = 0; column < columns; ++column) {
-            std::optional<std::uint8_t>& top = tops[frame_row * PUNY_SHEET_COLUMNS + column];
-            for (std::uint32_t dy = 0; dy < PUNY_FRAME_SIZE && !top; ++dy) {
-                const std::uint8_t* line = image->rgba.data() +
+    for (u32 frame_row = 0; frame_row < rows; ++frame_row) {
+        for (u32 column = 0; column < columns; ++column) {
+            std::optional<u8>& top = tops[frame_row * PUNY_SHEET_COLUMNS + column];
+            for (u32 dy = 0; dy < PUNY_FRAME_SIZE && !top; ++dy) {
+                const u8* line = image->rgba.data() +
                                            std::size_t{frame_row * PUNY_FRAME_SIZE + dy} * stride +
                                            std::size_t{column * PUNY_FRAME_SIZE} * 4;
-                for (std::uint32_t dx = 0; dx < PUNY_FRAME_SIZE; ++dx) {
+                for (u32 dx = 0; dx < PUNY_FRAME_SIZE; ++dx) {
                     if (line[dx * 4 + 3] != 0) {
-                        top = static_cast<std::uint8_t>(dy);
+                        top = static_cast<u8>(dy);
                         break;
                     }
                 }
@@ -140,22 +141,22 @@ std::array<std::optional<std::uint8_t>, PUNY_FRAME_COUNT> frame_top_rows(PunyLib
     return tops;
 }
 
-std::vector<std::int32_t> headwear_frame_offsets(PunyLibrary& library, std::string_view category,
+std::vector<i32> headwear_frame_offsets(PunyLibrary& library, std::string_view category,
                                                  std::string_view asset)
 {
     const auto body = frame_top_rows(library, "race", "human");
     const auto hat = frame_top_rows(library, category, asset);
-    std::vector<std::int32_t> offsets(PUNY_FRAME_COUNT, 0);
-    for (std::uint32_t row = 0; row < PUNY_SHEET_ROWS; ++row) {
-        const std::uint32_t first = row * PUNY_SHEET_COLUMNS;
-        const std::uint32_t reference = first + 1;
+    std::vector<i32> offsets(PUNY_FRAME_COUNT, 0);
+    for (u32 row = 0; row < PUNY_SHEET_ROWS; ++row) {
+        const u32 first = row * PUNY_SHEET_COLUMNS;
+        const u32 reference = first + 1;
         if (!body[reference] || !hat[reference])
             continue;
-        for (std::uint32_t frame = first; frame < first + PUNY_SHEET_COLUMNS; ++frame) {
+        for (u32 frame = first; frame < first + PUNY_SHEET_COLUMNS; ++frame) {
             if (!body[frame] || !hat[frame])
                 continue;
-            const std::int32_t body_shift = std::int32_t{*body[frame]} - std::int32_t{*body[reference]};
-            const std::int32_t hat_shift = std::int32_t{*hat[frame]} - std::int32_t{*hat[reference]};
+            const i32 body_shift = i32{*body[frame]} - i32{*body[reference]};
+            const i32 hat_shift = i32{*hat[frame]} - i32{*hat[reference]};
             offsets[frame] = body_shift - hat_shift;
         }
     }

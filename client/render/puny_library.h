@@ -3,9 +3,9 @@
 
 #include "client/assets/image_loader.h"
 #include "client/render/puny_ramp.h"
+#include "model/ints.h"
 
 #include <array>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,18 +17,18 @@ namespace morva {
 
 // Sheet geometry shared by the layer art and the composed sheets: 29 columns
 // by 8 rows (one per facing) of 32 x 32 frames.
-inline constexpr std::uint32_t PUNY_FRAME_SIZE = 32;
-inline constexpr std::uint32_t PUNY_SHEET_COLUMNS = 29;
-inline constexpr std::uint32_t PUNY_SHEET_ROWS = 8;
-inline constexpr std::uint32_t PUNY_SHEET_WIDTH = PUNY_SHEET_COLUMNS * PUNY_FRAME_SIZE;  // 928
-inline constexpr std::uint32_t PUNY_SHEET_HEIGHT = PUNY_SHEET_ROWS * PUNY_FRAME_SIZE;    // 256
-inline constexpr std::uint32_t PUNY_FRAME_COUNT = PUNY_SHEET_COLUMNS * PUNY_SHEET_ROWS;  // 232
+inline constexpr u32 PUNY_FRAME_SIZE = 32;
+inline constexpr u32 PUNY_SHEET_COLUMNS = 29;
+inline constexpr u32 PUNY_SHEET_ROWS = 8;
+inline constexpr u32 PUNY_SHEET_WIDTH = PUNY_SHEET_COLUMNS * PUNY_FRAME_SIZE;  // 928
+inline constexpr u32 PUNY_SHEET_HEIGHT = PUNY_SHEET_ROWS * PUNY_FRAME_SIZE;    // 256
+inline constexpr u32 PUNY_FRAME_COUNT = PUNY_SHEET_COLUMNS * PUNY_SHEET_ROWS;  // 232
 inline constexpr std::size_t PUNY_SHEET_BYTES = std::size_t{PUNY_SHEET_WIDTH} * PUNY_SHEET_HEIGHT * 4;
 
 struct Rgb {
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
+    u8 r = 0;
+    u8 g = 0;
+    u8 b = 0;
     bool operator==(const Rgb&) const = default;
 };
 
@@ -67,17 +67,17 @@ const DecodedImage* load_puny_image(PunyLibrary& library, std::string_view categ
                                     std::span<const ColourSubstitution> substitutions = {});
 
 // The pixels of one image row as ramp entries, left to right.
-RampRow ramp_row_pixels(const DecodedImage& image, std::uint32_t y);
+RampRow ramp_row_pixels(const DecodedImage& image, u32 y);
 
 // For every frame of the art, the first row (0 to 31) holding an opaque pixel;
 // none for an empty frame or a frame outside the image.
-std::array<std::optional<std::uint8_t>, PUNY_FRAME_COUNT> frame_top_rows(PunyLibrary& library,
+std::array<std::optional<u8>, PUNY_FRAME_COUNT> frame_top_rows(PunyLibrary& library,
                                                                          std::string_view category,
                                                                          std::string_view asset);
 
 // Per-frame vertical shifts that make a headwear layer follow the body's head:
 // each sheet row is measured against its column 1.
-std::vector<std::int32_t> headwear_frame_offsets(PunyLibrary& library, std::string_view category,
+std::vector<i32> headwear_frame_offsets(PunyLibrary& library, std::string_view category,
                                                  std::string_view asset);
 
 } // namespace morva

@@ -1,12 +1,13 @@
 // Colour maps of palette ramps and the built-in colourways of the gear and hair ramps.
 #include "client/render/puny_ramp.h"
+#include "model/ints.h"
 
 #include <algorithm>
 #include <array>
 
 namespace morva {
 
-RampMap make_ramp_map(std::span<const RampRow> rows, std::size_t row_count, std::uint32_t chosen_row)
+RampMap make_ramp_map(std::span<const RampRow> rows, std::size_t row_count, u32 chosen_row)
 {
     RampMap map;
     // The count comes from the caller; a ramp never has fewer rows than it
@@ -32,7 +33,7 @@ RampMap make_ramp_map(std::span<const RampRow> rows, std::size_t row_count, std:
 namespace {
 
 struct Rgb8 {
-    std::uint8_t r, g, b;
+    u8 r, g, b;
 };
 
 constexpr std::size_t DYE_COUNT = 20;
@@ -109,7 +110,7 @@ constexpr std::array<DyeShades, DYE_COUNT> DYE_COLOUR_SHADES = {{
 
 // The dye shop lists the leather colourways with Duskblack first; every other
 // ramp follows the dye list's order.
-constexpr std::array<std::uint8_t, DYE_COUNT> LEATHER_DYE_ORDER = {6, 0, 1, 2, 3, 4, 5, 7, 8, 9,
+constexpr std::array<u8, DYE_COUNT> LEATHER_DYE_ORDER = {6, 0, 1, 2, 3, 4, 5, 7, 8, 9,
                                                                    10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
 
 enum class DyeOrder { DyeList, LeatherFirstDusk };
@@ -117,9 +118,9 @@ enum class DyeOrder { DyeList, LeatherFirstDusk };
 // A gear ramp's row length and the window of dye shades its rows sample.
 struct GearRampShape {
     std::string_view name;
-    std::uint8_t length;
-    std::uint8_t first_shade;
-    std::uint8_t last_shade;
+    u8 length;
+    u8 first_shade;
+    u8 last_shade;
     DyeOrder order;
 };
 

@@ -1,7 +1,8 @@
 // Palette ramps of the paper-doll art: pixel words, ramp rows, built-in colourways and colour maps.
 #pragma once
 
-#include <cstdint>
+#include "model/ints.h"
+
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -12,16 +13,16 @@ namespace morva {
 // A paper-doll pixel: the bytes R, G, B, A read as a little-endian word, so red
 // sits in the low byte and alpha in the top byte. Only a finished sheet is
 // turned into the back buffer's B, G, R, A order.
-using PunyPixel = std::uint32_t;
+using PunyPixel = u32;
 
-constexpr PunyPixel puny_pixel(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255)
+constexpr PunyPixel puny_pixel(u8 r, u8 g, u8 b, u8 a = 255)
 {
     return PunyPixel{r} | PunyPixel{g} << 8 | PunyPixel{b} << 16 | PunyPixel{a} << 24;
 }
 
-constexpr std::uint8_t puny_alpha(PunyPixel pixel)
+constexpr u8 puny_alpha(PunyPixel pixel)
 {
-    return static_cast<std::uint8_t>(pixel >> 24);
+    return static_cast<u8>(pixel >> 24);
 }
 
 // Any alpha other than 0 counts as opaque: the art has no soft edges to blend.
@@ -31,17 +32,17 @@ constexpr bool is_opaque(PunyPixel pixel)
 }
 
 // The pixel word of four R, G, B, A bytes.
-inline PunyPixel read_puny_pixel(const std::uint8_t* rgba)
+inline PunyPixel read_puny_pixel(const u8* rgba)
 {
     return puny_pixel(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 
-inline void write_puny_pixel(std::uint8_t* rgba, PunyPixel pixel)
+inline void write_puny_pixel(u8* rgba, PunyPixel pixel)
 {
-    rgba[0] = static_cast<std::uint8_t>(pixel);
-    rgba[1] = static_cast<std::uint8_t>(pixel >> 8);
-    rgba[2] = static_cast<std::uint8_t>(pixel >> 16);
-    rgba[3] = static_cast<std::uint8_t>(pixel >> 24);
+    rgba[0] = static_cast<u8>(pixel);
+    rgba[1] = static_cast<u8>(pixel >> 8);
+    rgba[2] = static_cast<u8>(pixel >> 16);
+    rgba[3] = static_cast<u8>(pixel >> 24);
 }
 
 using RampRow = std::vector<PunyPixel>;
@@ -51,7 +52,7 @@ using RampRow = std::vector<PunyPixel>;
 // image come first (file_rows of them), the built-in colourways after them.
 struct PaletteRamp {
     std::vector<RampRow> rows;
-    std::uint32_t file_rows = 0;
+    u32 file_rows = 0;
 };
 
 // Source shade to replacement shade, for one chosen ramp row.
@@ -62,7 +63,7 @@ using RampMap = std::unordered_map<PunyPixel, PunyPixel>;
 // are skipped and the first column with a given source shade wins. A chosen row
 // shorter than row 0 maps only the columns both rows have; a count beyond the
 // rows present is cut to them.
-RampMap make_ramp_map(std::span<const RampRow> rows, std::size_t row_count, std::uint32_t chosen_row);
+RampMap make_ramp_map(std::span<const RampRow> rows, std::size_t row_count, u32 chosen_row);
 
 // The colourways a ramp name gets after its image rows: one per dye colour, in
 // the dye shop's order, for the gear ramps, and six hair colours for "hair".

@@ -1,5 +1,6 @@
 // Stacking recoloured layers into one sheet, for players and townsfolk, and picking dye swatches.
 #include "client/render/puny_sheet.h"
+#include "model/ints.h"
 
 #include <algorithm>
 #include <bit>
@@ -54,15 +55,15 @@ RampMap layer_colour_map(PunyLibrary& library, const PunyLayer& layer)
     return map;
 }
 
-constexpr std::uint32_t SKIP_RUN = 8;
+constexpr u32 SKIP_RUN = 8;
 
 // Whether the eight pixels starting at `rgba` all have alpha 0, read as four
 // 64-bit words whose alpha bytes are the 4th and 8th bytes of each.
-bool is_transparent_run(const std::uint8_t* rgba)
+bool is_transparent_run(const u8* rgba)
 {
-    constexpr std::uint64_t ALPHA_BYTES =
+    constexpr u64 ALPHA_BYTES =
         std::endian::native == std::endian::little ? 0xFF000000FF000000ull : 0x000000FF000000FFull;
-    std::uint64_t words[4];
+    u64 words[4];
     std::memcpy(words, rgba, sizeof words);
     return ((words[0] | words[1] | words[2] | words[3]) & ALPHA_BYTES) == 0;
 }
@@ -74,7 +75,7 @@ class FlatPixelMap {
 public:
     explicit FlatPixelMap(const RampMap& map)
     {
-        std::uint32_t bits = 4;
+        u32 bits = 4;
         while ((std::size_t{1} << bits) < map.size() * 2)
             ++bits;
         m_shift = 32 - bits;
@@ -110,22 +111,22 @@ private:
 
     std::vector<PunyPixel> m_keys;
     std::vector<PunyPixel> m_values;
-    std::uint32_t m_shift = 28;
+    u32 m_shift = 28;
     bool m_empty = true;
 };
 
-void draw_layer(std::vector<std::uint8_t>& sheet, const DecodedImage& image, const RampMap& ramp_map,
-                const std::optional<std::vector<std::int32_t>>& frame_offsets)
+void draw_layer(std::vector<u8>& sheet, const DecodedImage& image, const RampMap& ramp_map,
+                const std::optional<std::vector<i32>>& frame_offsets)
 {
     const FlatPixelMap map(ramp_map);
-    const std::uint32_t width = std::min(image.width, PUNY_SHEET_WIDTH);
-    const std::uint32_t height = std::min(image.height, PUNY_SHEET_HEIGHT);
+    const u32 width = std::min(image.width, PUNY_SHEET_WIDTH);
+    const u32 height = std::min(image.height, PUNY_SHEET_HEIGHT);
     const std::size_t stride = std::size_t{image.width} * 4;
     if (image.rgba.size() < stride * image.height)
         return;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const std::uint8_t* line = image.rgba.data() + std::size_t{y} * stride;
-        for (std::uint32_t x = 0; x < width; ++x) {
+    for (u32 y = 0; y < height; ++y) {
+        const u8* line = image.rgba.data() + std::size_t{y} * stride;
+        for (u32 x = 0; x < width; ++x) {
             // Most of a layer is transparent: empty runs are passed over whole.
             if (x % SKIP_RUN == 0 && x + SKIP_RUN <= width && is_transparent_run(line + std::size_t{x} * 4)) {
                 x += SKIP_RUN - 1;
@@ -136,7 +137,7 @@ void draw_layer(std::vector<std::uint8_t>& sheet, const DecodedImage& image, con
                 continue;
             if (!map.empty())
                 pixel = map.apply(pixel);
-            std::int64_t row = y;
+            i64 row = y;
             if (frame_offsets) {
                 const std::size_t frame = std::size_t{y / PUNY_FRAME_SIZE} * PUNY_SHEET_COLUMNS + x / PUNY_FRAME_SIZE;
                 if (frame < frame_offsets->size())
@@ -150,17 +151,17 @@ void draw_layer(std::vector<std::uint8_t>& sheet, const DecodedImage& image, con
 }
 
 // Only the first 928 x 256 pixels are ever composed, so the sheet is always whole.
-Sprite finish_sheet(const std::vector<std::uint8_t>& rgba_sheet)
+Sprite finish_sheet(const std::vector<u8>& rgba_sheet)
 {
     return sprite_from_rgba(PUNY_SHEET_WIDTH, PUNY_SHEET_HEIGHT, rgba_sheet);
 }
 
 } // namespace
 
-std::vector<std::uint8_t> compose_puny_sheet(PunyLibrary& library, std::span<const PunyLayer> layers,
+std::vector<u8> compose_puny_sheet(PunyLibrary& library, std::span<const PunyLayer> layers,
                                              const PunyProgress& progress)
 {
-    std::vector<std::uint8_t> sheet(PUNY_SHEET_BYTES, 0);
+    std::vector<u8> sheet(PUNY_SHEET_BYTES, 0);
     const std::size_t count = layers.size();
     for (std::size_t k = 0; k < count; ++k) {
         if (progress)
@@ -238,7 +239,7 @@ std::vector<PunyPixel> distinct_ramp_entries(const RampRow& row0, const RampRow&
     return entries;
 }
 
-std::optional<Colour> ramp_swatch_colour(PunyLibrary& library, std::string_view ramp_name, std::uint32_t row)
+std::optional<Colour> ramp_swatch_colour(PunyLibrary& library, std::string_view ramp_name, u32 row)
 {
     const PaletteRamp* ramp = load_palette_ramp(library, ramp_name);
     if (!ramp || row >= ramp->rows.size())

@@ -5,8 +5,8 @@
 #include "client/render/framebuffer.h"
 #include "client/render/puny_layers.h"
 #include "client/render/sprite.h"
+#include "model/ints.h"
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -22,7 +22,7 @@ using PunyProgress = std::function<void(float)>;
 // transparent where no layer is opaque). Each opaque pixel of a layer replaces
 // the sheet's pixel whole, alpha included; a layer whose art is missing is
 // left out. An empty progress callback is not called.
-std::vector<std::uint8_t> compose_puny_sheet(PunyLibrary& library, std::span<const PunyLayer> layers,
+std::vector<u8> compose_puny_sheet(PunyLibrary& library, std::span<const PunyLayer> layers,
                                              const PunyProgress& progress = {});
 
 // A character's sheet in the back buffer's byte order. Screens call this when a
@@ -48,6 +48,6 @@ std::vector<PunyPixel> distinct_ramp_entries(const RampRow& row0, const RampRow&
 // The swatch the dye shop shows for a ramp row: row 0's middle entry, or the
 // median by brightness of the entries that really change colour. None when the
 // ramp cannot be loaded or has no such row.
-std::optional<Colour> ramp_swatch_colour(PunyLibrary& library, std::string_view ramp_name, std::uint32_t row);
+std::optional<Colour> ramp_swatch_colour(PunyLibrary& library, std::string_view ramp_name, u32 row);
 
 } // namespace morva

@@ -1,5 +1,6 @@
 // Circles, discs, triangles, lines, ellipse outlines and arcs over the back buffer.
 #include "client/render/shapes.h"
+#include "model/ints.h"
 
 #include "client/render/pixel.h"
 #include "client/render/rect.h"
@@ -16,9 +17,9 @@ namespace {
 constexpr float TAU = 6.28318530718f;
 
 // ⌊√value⌋ for a non-negative 64-bit value, exact where the double root is not.
-std::int64_t integer_sqrt(std::int64_t value)
+i64 integer_sqrt(i64 value)
 {
-    auto root = static_cast<std::int64_t>(std::sqrt(static_cast<double>(value)));
+    auto root = static_cast<i64>(std::sqrt(static_cast<double>(value)));
     while (root > 0 && root * root > value) {
         --root;
     }
@@ -31,61 +32,61 @@ std::int64_t integer_sqrt(std::int64_t value)
 // a·b / c truncated towards zero, exact for |a|, |b|, |c| below 2^32 (differences
 // of two i32 values) with c ≠ 0: the magnitudes' product fits an unsigned 64-bit
 // word, which keeps this exact without a 128-bit type on 32-bit devices.
-std::int64_t multiply_divide(std::int64_t a, std::int64_t b, std::int64_t c)
+i64 multiply_divide(i64 a, i64 b, i64 c)
 {
     const bool negative = ((a < 0) != (b < 0)) != (c < 0);
-    const std::uint64_t magnitude = static_cast<std::uint64_t>(std::llabs(a)) *
-                                    static_cast<std::uint64_t>(std::llabs(b)) /
-                                    static_cast<std::uint64_t>(std::llabs(c));
-    const auto result = static_cast<std::int64_t>(magnitude);
+    const u64 magnitude = static_cast<u64>(std::llabs(a)) *
+                                    static_cast<u64>(std::llabs(b)) /
+                                    static_cast<u64>(std::llabs(c));
+    const auto result = static_cast<i64>(magnitude);
     return negative ? -result : result;
 }
 
-void put_opaque(std::uint8_t* surface, std::int64_t x, std::int64_t y, Colour colour)
+void put_opaque(u8* surface, i64 x, i64 y, Colour colour)
 {
     if (on_surface(x, y)) {
         store_pixel(pixel_at(surface, x, y), colour);
     }
 }
 
-void put_blended(std::uint8_t* surface, std::int64_t x, std::int64_t y, Colour colour, std::uint32_t alpha)
+void put_blended(u8* surface, i64 x, i64 y, Colour colour, u32 alpha)
 {
     if (on_surface(x, y)) {
-        std::uint8_t* pixel = pixel_at(surface, x, y);
+        u8* pixel = pixel_at(surface, x, y);
         store_pixel(pixel, blend_keep_alpha(load_pixel(pixel), colour, alpha));
     }
 }
 
 // Whether an ellipse outline with these radii can touch the surface at all.
-bool ring_meets_surface(std::int64_t cx, std::int64_t cy, std::int64_t rx, std::int64_t ry)
+bool ring_meets_surface(i64 cx, i64 cy, i64 rx, i64 ry)
 {
     return cx + rx >= 0 && cx - rx < SURFACE_WIDTH && cy + ry >= 0 && cy - ry < SURFACE_HEIGHT;
 }
 
 // Plots the n points i·2π/n of one ellipse ring whose angle passes `keep`.
 template <class Keep, class Plot>
-void trace_ring(std::int64_t cx, std::int64_t cy, std::int64_t rx, std::int64_t ry, std::int64_t count, Keep keep,
+void trace_ring(i64 cx, i64 cy, i64 rx, i64 ry, i64 count, Keep keep,
                 Plot plot)
 {
     const auto radius_x = static_cast<float>(rx);
     const auto radius_y = static_cast<float>(ry);
     const auto steps = static_cast<float>(count);
-    for (std::int64_t i = 0; i < count; ++i) {
+    for (i64 i = 0; i < count; ++i) {
         const float angle = static_cast<float>(i) * TAU / steps;
         if (!keep(angle)) {
             continue;
         }
-        plot(cx + saturating_round<std::int64_t>(std::cos(angle) * radius_x),
-             cy + saturating_round<std::int64_t>(std::sin(angle) * radius_y));
+        plot(cx + saturating_round<i64>(std::cos(angle) * radius_x),
+             cy + saturating_round<i64>(std::sin(angle) * radius_y));
     }
 }
 
-std::int64_t outline_point_count(std::int64_t minimum, std::int64_t rx, std::int64_t ry)
+i64 outline_point_count(i64 minimum, i64 rx, i64 ry)
 {
-    return std::max<std::int64_t>(minimum, 4 * (rx + ry));
+    return std::max<i64>(minimum, 4 * (rx + ry));
 }
 
-bool radii_too_large(std::int32_t rx, std::int32_t ry)
+bool radii_too_large(i32 rx, i32 ry)
 {
     return rx > MAX_OUTLINE_RADIUS || ry > MAX_OUTLINE_RADIUS;
 }
@@ -95,16 +96,16 @@ bool radii_too_large(std::int32_t rx, std::int32_t ry)
 // ⌈(2·T·minor − major) / (2·major)⌉ times; `remainder` and `one_more` give
 // the error term the walk would have had there.
 struct LineJump {
-    std::int64_t skip = 0;        // steps along the major axis; 0: start where the line starts
-    std::int64_t minor_steps = 0; // steps along the minor axis meanwhile
-    std::int64_t remainder = 0;
+    i64 skip = 0;        // steps along the major axis; 0: start where the line starts
+    i64 minor_steps = 0; // steps along the minor axis meanwhile
+    i64 remainder = 0;
     bool one_more = false;
 };
 
-LineJump jump_to_surface(std::int64_t major_at, std::int64_t major_step, std::int64_t major_limit,
-                         std::int64_t major_length, std::int64_t minor_length)
+LineJump jump_to_surface(i64 major_at, i64 major_step, i64 major_limit,
+                         i64 major_length, i64 minor_length)
 {
-    std::int64_t skip = 0;
+    i64 skip = 0;
     if (major_step > 0 && major_at < -1) {
         skip = -1 - major_at;
     } else if (major_step < 0 && major_at > major_limit) {
@@ -114,62 +115,62 @@ LineJump jump_to_surface(std::int64_t major_at, std::int64_t major_step, std::in
     if (skip <= 0) {
         return {};
     }
-    const std::uint64_t travelled = static_cast<std::uint64_t>(skip) * static_cast<std::uint64_t>(minor_length);
-    const auto whole = static_cast<std::int64_t>(travelled / static_cast<std::uint64_t>(major_length));
-    const auto remainder = static_cast<std::int64_t>(travelled % static_cast<std::uint64_t>(major_length));
+    const u64 travelled = static_cast<u64>(skip) * static_cast<u64>(minor_length);
+    const auto whole = static_cast<i64>(travelled / static_cast<u64>(major_length));
+    const auto remainder = static_cast<i64>(travelled % static_cast<u64>(major_length));
     const bool one_more = 2 * remainder > major_length;
     return {skip, whole + (one_more ? 1 : 0), remainder, one_more};
 }
 
 } // namespace
 
-void fill_circle(Framebuffer& framebuffer, std::int32_t cx, std::int32_t cy, std::int32_t r, Colour colour)
+void fill_circle(Framebuffer& framebuffer, i32 cx, i32 cy, i32 r, Colour colour)
 {
     if (surface_bytes(framebuffer) == nullptr || r < 0) {
         return;
     }
-    const std::int64_t radius = r;
+    const i64 radius = r;
     // Only the rows that are on the surface; each is one span of |dx| ≤ √(r² − dy²).
-    const std::int64_t dy_begin = std::max<std::int64_t>(-radius, -std::int64_t{cy});
-    const std::int64_t dy_end = std::min<std::int64_t>(radius, SURFACE_HEIGHT - 1 - std::int64_t{cy});
-    for (std::int64_t dy = dy_begin; dy <= dy_end; ++dy) {
-        const std::int64_t half = integer_sqrt(radius * radius - dy * dy);
+    const i64 dy_begin = std::max<i64>(-radius, -i64{cy});
+    const i64 dy_end = std::min<i64>(radius, SURFACE_HEIGHT - 1 - i64{cy});
+    for (i64 dy = dy_begin; dy <= dy_end; ++dy) {
+        const i64 half = integer_sqrt(radius * radius - dy * dy);
         fill_area(framebuffer, cx - half, cy + dy, cx + half + 1, cy + dy + 1, colour);
     }
 }
 
-void fill_soft_disc(Framebuffer& framebuffer, std::int32_t cx, std::int32_t cy, std::int32_t rx, std::int32_t ry,
-                    std::int32_t last_row, std::uint8_t alpha, Colour colour)
+void fill_soft_disc(Framebuffer& framebuffer, i32 cx, i32 cy, i32 rx, i32 ry,
+                    i32 last_row, u8 alpha, Colour colour)
 {
-    std::uint8_t* surface = surface_bytes(framebuffer);
-    const std::int64_t top = std::int64_t{cy} - ry;
+    u8* surface = surface_bytes(framebuffer);
+    const i64 top = i64{cy} - ry;
     if (surface == nullptr || rx < 1 || ry < 1 || top > last_row) {
         return;
     }
-    const std::int64_t y_begin = std::max<std::int64_t>(top, 0);
-    const std::int64_t y_last = std::min<std::int64_t>(last_row, SURFACE_HEIGHT - 1);
-    for (std::int64_t y = y_begin; y <= y_last; ++y) {
+    const i64 y_begin = std::max<i64>(top, 0);
+    const i64 y_last = std::min<i64>(last_row, SURFACE_HEIGHT - 1);
+    for (i64 y = y_begin; y <= y_last; ++y) {
         const float t = static_cast<float>(y - cy) / static_cast<float>(ry);
         const float remaining = 1.0f - t * t;
         if (remaining < 0.0f) {
             continue;
         }
-        const auto half = saturating_floor<std::int64_t>(std::sqrt(remaining) * static_cast<float>(rx));
-        const std::int64_t x_begin = std::max<std::int64_t>(cx - half, 0);
-        const std::int64_t x_last = std::min<std::int64_t>(cx + half, SURFACE_WIDTH - 1);
-        for (std::int64_t x = x_begin; x <= x_last; ++x) {
-            std::uint8_t* pixel = pixel_at(surface, x, y);
+        const auto half = saturating_floor<i64>(std::sqrt(remaining) * static_cast<float>(rx));
+        const i64 x_begin = std::max<i64>(cx - half, 0);
+        const i64 x_last = std::min<i64>(cx + half, SURFACE_WIDTH - 1);
+        for (i64 x = x_begin; x <= x_last; ++x) {
+            u8* pixel = pixel_at(surface, x, y);
             store_pixel(pixel, blend_keep_alpha(load_pixel(pixel), colour, alpha));
         }
     }
 }
 
-void fill_triangle(Framebuffer& framebuffer, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
-                   std::int32_t x2, std::int32_t y2, Colour colour)
+void fill_triangle(Framebuffer& framebuffer, i32 x0, i32 y0, i32 x1, i32 y1,
+                   i32 x2, i32 y2, Colour colour)
 {
     struct Corner {
-        std::int64_t x;
-        std::int64_t y;
+        i64 x;
+        i64 y;
     };
     std::array<Corner, 3> corners = {{{x0, y0}, {x1, y1}, {x2, y2}}};
     std::stable_sort(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) { return a.y < b.y; });
@@ -181,11 +182,11 @@ void fill_triangle(Framebuffer& framebuffer, std::int32_t x0, std::int32_t y0, s
         return;
     }
     // Rows off the surface draw nothing, and each row's span depends on its y alone.
-    const std::int64_t y_begin = std::max<std::int64_t>(top.y, 0);
-    const std::int64_t y_last = std::min<std::int64_t>(bottom.y, SURFACE_HEIGHT - 1);
-    for (std::int64_t y = y_begin; y <= y_last; ++y) {
-        const std::int64_t long_x = top.x + multiply_divide(bottom.x - top.x, y - top.y, bottom.y - top.y);
-        std::int64_t short_x = 0;
+    const i64 y_begin = std::max<i64>(top.y, 0);
+    const i64 y_last = std::min<i64>(bottom.y, SURFACE_HEIGHT - 1);
+    for (i64 y = y_begin; y <= y_last; ++y) {
+        const i64 long_x = top.x + multiply_divide(bottom.x - top.x, y - top.y, bottom.y - top.y);
+        i64 short_x = 0;
         if (y < middle.y) {
             short_x = top.x + multiply_divide(middle.x - top.x, y - top.y, middle.y - top.y);
         } else if (middle.y == bottom.y) {
@@ -197,10 +198,10 @@ void fill_triangle(Framebuffer& framebuffer, std::int32_t x0, std::int32_t y0, s
     }
 }
 
-void draw_line(Framebuffer& framebuffer, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+void draw_line(Framebuffer& framebuffer, i32 x0, i32 y0, i32 x1, i32 y1,
                Colour colour)
 {
-    std::uint8_t* surface = surface_bytes(framebuffer);
+    u8* surface = surface_bytes(framebuffer);
     if (surface == nullptr) {
         return;
     }
@@ -209,13 +210,13 @@ void draw_line(Framebuffer& framebuffer, std::int32_t x0, std::int32_t y0, std::
         std::min(y0, y1) >= SURFACE_HEIGHT) {
         return;
     }
-    const std::int64_t dx = std::llabs(std::int64_t{x1} - x0);
-    const std::int64_t dy = std::llabs(std::int64_t{y1} - y0);
-    const std::int64_t step_x = x0 < x1 ? 1 : -1;
-    const std::int64_t step_y = y0 < y1 ? 1 : -1;
-    std::int64_t err = dx - dy;
-    std::int64_t x = x0;
-    std::int64_t y = y0;
+    const i64 dx = std::llabs(i64{x1} - x0);
+    const i64 dy = std::llabs(i64{y1} - y0);
+    const i64 step_x = x0 < x1 ? 1 : -1;
+    const i64 step_y = y0 < y1 ? 1 : -1;
+    i64 err = dx - dy;
+    i64 x = x0;
+    i64 y = y0;
     // A line may start billions of steps before the surface, so the walk starts
     // again just before it with the error term it would have had there.
     if (dx >= dy) {
@@ -248,7 +249,7 @@ void draw_line(Framebuffer& framebuffer, std::int32_t x0, std::int32_t y0, std::
             (dy != 0 && step_y > 0 && y >= SURFACE_HEIGHT) || (dy != 0 && step_y < 0 && y < 0)) {
             break;
         }
-        const std::int64_t twice = 2 * err;
+        const i64 twice = 2 * err;
         if (twice > -dy) {
             err -= dy;
             x += step_x;
@@ -260,61 +261,61 @@ void draw_line(Framebuffer& framebuffer, std::int32_t x0, std::int32_t y0, std::
     }
 }
 
-void draw_ellipse(Framebuffer& framebuffer, std::int32_t cx, std::int32_t cy, std::int32_t rx, std::int32_t ry,
+void draw_ellipse(Framebuffer& framebuffer, i32 cx, i32 cy, i32 rx, i32 ry,
                   Colour colour)
 {
-    std::uint8_t* surface = surface_bytes(framebuffer);
+    u8* surface = surface_bytes(framebuffer);
     if (surface == nullptr || rx < 1 || ry < 1 || radii_too_large(rx, ry) || !ring_meets_surface(cx, cy, rx, ry)) {
         return;
     }
     trace_ring(
         cx, cy, rx, ry, outline_point_count(32, rx, ry), [](float) { return true; },
-        [&](std::int64_t x, std::int64_t y) { put_opaque(surface, x, y, colour); });
+        [&](i64 x, i64 y) { put_opaque(surface, x, y, colour); });
 }
 
-void draw_thick_ellipse(Framebuffer& framebuffer, std::int32_t cx, std::int32_t cy, std::int32_t rx,
-                        std::int32_t ry, std::int32_t thickness, Colour colour)
+void draw_thick_ellipse(Framebuffer& framebuffer, i32 cx, i32 cy, i32 rx,
+                        i32 ry, i32 thickness, Colour colour)
 {
-    std::uint8_t* surface = surface_bytes(framebuffer);
+    u8* surface = surface_bytes(framebuffer);
     if (surface == nullptr || thickness <= 0 || radii_too_large(rx, ry)) {
         return;
     }
     // Once both radii are held at 1 every further ring is the same opaque ring.
-    const std::int64_t rings = std::min<std::int64_t>(thickness, std::max({rx, ry, std::int32_t{1}}));
-    for (std::int64_t r = 0; r < rings; ++r) {
-        const std::int64_t ring_x = std::max<std::int64_t>(rx - r, 1);
-        const std::int64_t ring_y = std::max<std::int64_t>(ry - r, 1);
+    const i64 rings = std::min<i64>(thickness, std::max({rx, ry, i32{1}}));
+    for (i64 r = 0; r < rings; ++r) {
+        const i64 ring_x = std::max<i64>(rx - r, 1);
+        const i64 ring_y = std::max<i64>(ry - r, 1);
         if (!ring_meets_surface(cx, cy, ring_x, ring_y)) {
             continue;
         }
         trace_ring(
             cx, cy, ring_x, ring_y, outline_point_count(32, ring_x, ring_y), [](float) { return true; },
-            [&](std::int64_t x, std::int64_t y) { put_opaque(surface, x, y, colour); });
+            [&](i64 x, i64 y) { put_opaque(surface, x, y, colour); });
     }
 }
 
-void draw_arc(Framebuffer& framebuffer, std::int32_t cx, std::int32_t cy, std::int32_t rx, std::int32_t ry,
-              float start, float end, std::int32_t thickness, std::uint8_t alpha, Colour colour)
+void draw_arc(Framebuffer& framebuffer, i32 cx, i32 cy, i32 rx, i32 ry,
+              float start, float end, i32 thickness, u8 alpha, Colour colour)
 {
-    std::uint8_t* surface = surface_bytes(framebuffer);
+    u8* surface = surface_bytes(framebuffer);
     if (surface == nullptr || rx < 1 || ry < 1 || thickness < 1 || radii_too_large(rx, ry)) {
         return;
     }
-    const std::int64_t count = outline_point_count(64, rx, ry);
+    const i64 count = outline_point_count(64, rx, ry);
     // Once both radii are held at 1 every further ring blends the same pixels again;
     // 256 more blends bring each of them to where the blend rule stops moving it,
     // so rings beyond that change nothing.
-    const std::int64_t rings = std::min<std::int64_t>(thickness, std::int64_t{std::max(rx, ry)} + 256);
-    const std::uint32_t weight = alpha;
-    for (std::int64_t r = 0; r < rings; ++r) {
-        const std::int64_t ring_x = std::max<std::int64_t>(rx - r, 1);
-        const std::int64_t ring_y = std::max<std::int64_t>(ry - r, 1);
+    const i64 rings = std::min<i64>(thickness, i64{std::max(rx, ry)} + 256);
+    const u32 weight = alpha;
+    for (i64 r = 0; r < rings; ++r) {
+        const i64 ring_x = std::max<i64>(rx - r, 1);
+        const i64 ring_y = std::max<i64>(ry - r, 1);
         if (!ring_meets_surface(cx, cy, ring_x, ring_y)) {
             continue;
         }
         trace_ring(
             cx, cy, ring_x, ring_y, count, [start, end](float angle) { return start <= angle && angle <= end; },
-            [&](std::int64_t x, std::int64_t y) { put_blended(surface, x, y, colour, weight); });
+            [&](i64 x, i64 y) { put_blended(surface, x, y, colour, weight); });
     }
 }
 

@@ -1,11 +1,12 @@
 // Turning decoded R, G, B, A pixels into the back buffer's B, G, R, A order.
 #include "client/render/sprite.h"
+#include "model/ints.h"
 
 namespace morva {
 
-std::vector<std::uint8_t> convert_rgba_pixels(std::span<const std::uint8_t> rgba)
+std::vector<u8> convert_rgba_pixels(std::span<const u8> rgba)
 {
-    std::vector<std::uint8_t> bgra(rgba.size() / 4 * 4);
+    std::vector<u8> bgra(rgba.size() / 4 * 4);
     for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
         bgra[i + 0] = rgba[i + 2];
         bgra[i + 1] = rgba[i + 1];
@@ -15,7 +16,7 @@ std::vector<std::uint8_t> convert_rgba_pixels(std::span<const std::uint8_t> rgba
     return bgra;
 }
 
-Sprite sprite_from_rgba(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba)
+Sprite sprite_from_rgba(u32 width, u32 height, std::span<const u8> rgba)
 {
     Sprite sprite;
     sprite.width = width;

@@ -1,5 +1,6 @@
 // Clock-style sweeps: each pixel's angle from twelve o'clock decides its colour.
 #include "client/render/sweeps.h"
+#include "model/ints.h"
 
 #include "client/render/pixel.h"
 
@@ -12,20 +13,20 @@ namespace {
 constexpr float TAU = 6.28318530718f;
 
 struct SweepArea {
-    std::int64_t x0;
-    std::int64_t y0;
-    std::int64_t x1;
-    std::int64_t y1;
+    i64 x0;
+    i64 y0;
+    i64 x1;
+    i64 y1;
     float centre_x;
     float centre_y;
 };
 
-SweepArea sweep_area(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
+SweepArea sweep_area(i32 x, i32 y, i32 w, i32 h)
 {
-    return {std::max<std::int64_t>(x, 0),
-            std::max<std::int64_t>(y, 0),
-            std::min<std::int64_t>(std::int64_t{x} + w, SURFACE_WIDTH),
-            std::min<std::int64_t>(std::int64_t{y} + h, SURFACE_HEIGHT),
+    return {std::max<i64>(x, 0),
+            std::max<i64>(y, 0),
+            std::min<i64>(i64{x} + w, SURFACE_WIDTH),
+            std::min<i64>(i64{y} + h, SURFACE_HEIGHT),
             static_cast<float>(x) + static_cast<float>(w) / 2.0f,
             static_cast<float>(y) + static_cast<float>(h) / 2.0f};
 }
@@ -61,7 +62,7 @@ int octant_of(float across, float up)
 // turn that is wholly below or wholly above it, which simple comparisons settle;
 // only the eighth holding the limit needs the arc tangent. The margin is far wider
 // than any rounding of the arc tangent, so the answer is always the arc tangent's.
-bool angle_below(const SweepArea& area, std::int64_t px, std::int64_t py, float limit)
+bool angle_below(const SweepArea& area, i64 px, i64 py, float limit)
 {
     constexpr float EIGHTH = TAU / 8.0f;
     constexpr float MARGIN = 1.0e-3f;
@@ -83,31 +84,31 @@ bool angle_below(const SweepArea& area, std::int64_t px, std::int64_t py, float 
 
 } // namespace
 
-void fill_sweep(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+void fill_sweep(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h,
                 float fraction, Colour colour)
 {
-    std::uint8_t* surface = surface_bytes(framebuffer);
+    u8* surface = surface_bytes(framebuffer);
     if (surface == nullptr || !(fraction > 0.0f)) {
         return;
     }
     const SweepArea area = sweep_area(x, y, w, h);
     const float limit = fraction * TAU;
-    const std::uint32_t alpha = colour_alpha(colour);
-    for (std::int64_t py = area.y0; py < area.y1; ++py) {
-        for (std::int64_t px = area.x0; px < area.x1; ++px) {
+    const u32 alpha = colour_alpha(colour);
+    for (i64 py = area.y0; py < area.y1; ++py) {
+        for (i64 px = area.x0; px < area.x1; ++px) {
             if (!angle_below(area, px, py, limit)) {
                 continue;
             }
-            std::uint8_t* pixel = pixel_at(surface, px, py);
+            u8* pixel = pixel_at(surface, px, py);
             store_pixel(pixel, alpha == 255 ? colour : blend_keep_alpha(load_pixel(pixel), colour, alpha));
         }
     }
 }
 
-void fill_sweep_blended(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
-                        float fraction, std::int32_t border, Colour swept, Colour other)
+void fill_sweep_blended(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h,
+                        float fraction, i32 border, Colour swept, Colour other)
 {
-    std::uint8_t* surface = surface_bytes(framebuffer);
+    u8* surface = surface_bytes(framebuffer);
     if (surface == nullptr) {
         return;
     }
@@ -115,21 +116,21 @@ void fill_sweep_blended(Framebuffer& framebuffer, std::int32_t x, std::int32_t y
     const float held = fraction > 0.0f ? std::min(fraction, 1.0f) : 0.0f;
     const SweepArea area = sweep_area(x, y, w, h);
     const float limit = held * TAU;
-    const std::int64_t band = border;
-    const std::int64_t right = std::int64_t{x} + w - 1;
-    const std::int64_t bottom = std::int64_t{y} + h - 1;
-    auto paint = [&](std::int64_t px, std::int64_t py) {
+    const i64 band = border;
+    const i64 right = i64{x} + w - 1;
+    const i64 bottom = i64{y} + h - 1;
+    auto paint = [&](i64 px, i64 py) {
         store_pixel(pixel_at(surface, px, py), angle_below(area, px, py, limit) ? swept : other);
     };
-    for (std::int64_t py = area.y0; py < area.y1; ++py) {
+    for (i64 py = area.y0; py < area.y1; ++py) {
         if (py - y < band || bottom - py < band) {
-            for (std::int64_t px = area.x0; px < area.x1; ++px) {
+            for (i64 px = area.x0; px < area.x1; ++px) {
                 paint(px, py);
             }
             continue;
         }
         // Between the top and bottom bands only the left and right bands are drawn.
-        for (std::int64_t px = area.x0; px < area.x1; ++px) {
+        for (i64 px = area.x0; px < area.x1; ++px) {
             if (px - x < band || right - px < band) {
                 paint(px, py);
             } else {

@@ -5,20 +5,20 @@
 #pragma once
 
 #include "client/render/framebuffer.h"
+#include "model/ints.h"
 
-#include <cstdint>
 
 namespace morva {
 
 // Paints every pixel of the rectangle whose angle is below fraction·2π: the colour
 // word when the colour is opaque, else blended by the colour's alpha (alpha bytes
 // stay). A fraction of 0 or less draws nothing; it is not held to 1.
-void fill_sweep(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+void fill_sweep(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h,
                 float fraction, Colour colour);
 
 // Paints only the band of `border` pixels along the rectangle's edges: the swept
 // colour word below fraction·2π (fraction held to 0..1), the other colour above.
-void fill_sweep_blended(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
-                        float fraction, std::int32_t border, Colour swept, Colour other);
+void fill_sweep_blended(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h,
+                        float fraction, i32 border, Colour swept, Colour other);
 
 } // namespace morva

@@ -1,5 +1,6 @@
 // Bitmap-font text: glyph lookup by table index, blocks filled per set bit, clipped per pixel.
 #include "client/render/text.h"
+#include "model/ints.h"
 
 #include "client/render/font_tables.h"
 #include "client/render/pixel.h"
@@ -12,36 +13,36 @@
 namespace morva {
 namespace {
 
-constexpr std::uint8_t NO_GLYPH = 0xFF;
+constexpr u8 NO_GLYPH = 0xFF;
 
-constexpr std::array<std::uint8_t, 256> make_pixel_glyph_table()
+constexpr std::array<u8, 256> make_pixel_glyph_table()
 {
-    std::array<std::uint8_t, 256> table{};
+    std::array<u8, 256> table{};
     for (auto& entry : table) {
         entry = NO_GLYPH;
     }
     for (int k = 0; k < 10; ++k) {
-        table['0' + k] = static_cast<std::uint8_t>(k);
+        table['0' + k] = static_cast<u8>(k);
     }
     for (int k = 0; k < 26; ++k) {
-        table['A' + k] = static_cast<std::uint8_t>(10 + k);
-        table['a' + k] = static_cast<std::uint8_t>(50 + k);
+        table['A' + k] = static_cast<u8>(10 + k);
+        table['a' + k] = static_cast<u8>(50 + k);
     }
     constexpr std::string_view punctuation = ".:!-/'?()+,_<>";
     for (std::size_t k = 0; k < punctuation.size(); ++k) {
-        table[static_cast<std::uint8_t>(punctuation[k])] = static_cast<std::uint8_t>(36 + k);
+        table[static_cast<u8>(punctuation[k])] = static_cast<u8>(36 + k);
     }
     return table;
 }
 
-constexpr std::array<std::uint8_t, 256> PIXEL_GLYPH_OF_BYTE = make_pixel_glyph_table();
+constexpr std::array<u8, 256> PIXEL_GLYPH_OF_BYTE = make_pixel_glyph_table();
 
 bool is_pixel_style(TextStyle style)
 {
     return style == TextStyle::PixelSmall || style == TextStyle::PixelMedium || style == TextStyle::PixelLarge;
 }
 
-std::int64_t pixel_scale(TextStyle style)
+i64 pixel_scale(TextStyle style)
 {
     switch (style) {
     case TextStyle::PixelMedium:
@@ -55,14 +56,14 @@ std::int64_t pixel_scale(TextStyle style)
 
 // Writes `put` into every surface pixel of the w×h block at (x, y).
 template <class Put>
-void put_block(std::uint8_t* surface, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, Put& put)
+void put_block(u8* surface, i64 x, i64 y, i64 w, i64 h, Put& put)
 {
-    const std::int64_t x0 = std::max<std::int64_t>(x, 0);
-    const std::int64_t x1 = std::min<std::int64_t>(x + w, SURFACE_WIDTH);
-    const std::int64_t y0 = std::max<std::int64_t>(y, 0);
-    const std::int64_t y1 = std::min<std::int64_t>(y + h, SURFACE_HEIGHT);
-    for (std::int64_t row = y0; row < y1; ++row) {
-        for (std::int64_t column = x0; column < x1; ++column) {
+    const i64 x0 = std::max<i64>(x, 0);
+    const i64 x1 = std::min<i64>(x + w, SURFACE_WIDTH);
+    const i64 y0 = std::max<i64>(y, 0);
+    const i64 y1 = std::min<i64>(y + h, SURFACE_HEIGHT);
+    for (i64 row = y0; row < y1; ++row) {
+        for (i64 column = x0; column < x1; ++column) {
             put(pixel_at(surface, column, row));
         }
     }
@@ -70,25 +71,25 @@ void put_block(std::uint8_t* surface, std::int64_t x, std::int64_t y, std::int64
 
 // The pixel font at scale s: cell n starts at x + 6·s·n and each set bit is an s×s block.
 template <class Put>
-void draw_pixel_font(std::uint8_t* surface, std::int64_t x, std::int64_t y, std::string_view text,
-                     std::int64_t scale, Put put)
+void draw_pixel_font(u8* surface, i64 x, i64 y, std::string_view text,
+                     i64 scale, Put put)
 {
     if (y >= SURFACE_HEIGHT || y + 7 * scale <= 0) {
         return;
     }
     for (std::size_t n = 0; n < text.size(); ++n) {
-        const std::int64_t left = x + 6 * scale * static_cast<std::int64_t>(n);
+        const i64 left = x + 6 * scale * static_cast<i64>(n);
         if (left >= SURFACE_WIDTH) {
             break;
         }
-        const std::uint8_t glyph = PIXEL_GLYPH_OF_BYTE[static_cast<std::uint8_t>(text[n])];
+        const u8 glyph = PIXEL_GLYPH_OF_BYTE[static_cast<u8>(text[n])];
         if (glyph == NO_GLYPH || left + 5 * scale <= 0) {
             continue;
         }
         const auto& rows = PIXEL_GLYPHS[glyph];
         const bool whole_cell = left >= 0 && left + 5 * scale <= SURFACE_WIDTH && y >= 0 && y + 7 * scale <= SURFACE_HEIGHT;
-        for (std::int64_t j = 0; j < 7; ++j) {
-            for (std::int64_t k = 0; k < 5; ++k) {
+        for (i64 j = 0; j < 7; ++j) {
+            for (i64 k = 0; k < 5; ++k) {
                 if (!((rows[static_cast<std::size_t>(j)] >> (4 - k)) & 1u)) {
                     continue;
                 }
@@ -96,9 +97,9 @@ void draw_pixel_font(std::uint8_t* surface, std::int64_t x, std::int64_t y, std:
                     put_block(surface, left + scale * k, y + scale * j, scale, scale, put);
                     continue;
                 }
-                std::uint8_t* block = pixel_at(surface, left + scale * k, y + scale * j);
-                for (std::int64_t row = 0; row < scale; ++row, block += ROW_BYTES) {
-                    for (std::int64_t column = 0; column < scale; ++column) {
+                u8* block = pixel_at(surface, left + scale * k, y + scale * j);
+                for (i64 row = 0; row < scale; ++row, block += ROW_BYTES) {
+                    for (i64 column = 0; column < scale; ++column) {
                         put(block + column * 4);
                     }
                 }
@@ -107,7 +108,7 @@ void draw_pixel_font(std::uint8_t* surface, std::int64_t x, std::int64_t y, std:
     }
 }
 
-const std::array<std::uint8_t, 8>* classic_glyph(std::uint8_t byte)
+const std::array<u8, 8>* classic_glyph(u8 byte)
 {
     if (byte < CLASSIC_FIRST_CODE || byte > CLASSIC_LAST_CODE) {
         return nullptr;
@@ -116,32 +117,32 @@ const std::array<std::uint8_t, 8>* classic_glyph(std::uint8_t byte)
 }
 
 // The 8×8 font 1:1 with an advance of 9.
-void draw_classic(std::uint8_t* surface, std::int64_t x, std::int64_t y, std::string_view text, Colour colour)
+void draw_classic(u8* surface, i64 x, i64 y, std::string_view text, Colour colour)
 {
     if (y >= SURFACE_HEIGHT || y + 8 <= 0) {
         return;
     }
     for (std::size_t n = 0; n < text.size(); ++n) {
-        const std::int64_t left = x + 9 * static_cast<std::int64_t>(n);
+        const i64 left = x + 9 * static_cast<i64>(n);
         if (left >= SURFACE_WIDTH) {
             break;
         }
-        const auto* glyph = classic_glyph(static_cast<std::uint8_t>(text[n]));
+        const auto* glyph = classic_glyph(static_cast<u8>(text[n]));
         if (glyph == nullptr || left + 8 <= 0) {
             continue;
         }
         const bool whole_cell = left >= 0 && left + 8 <= SURFACE_WIDTH && y >= 0 && y + 8 <= SURFACE_HEIGHT;
-        for (std::int64_t i = 0; i < 8; ++i) {
-            std::uint32_t bits = (*glyph)[static_cast<std::size_t>(i)];
+        for (i64 i = 0; i < 8; ++i) {
+            u32 bits = (*glyph)[static_cast<std::size_t>(i)];
             if (whole_cell) {
                 // Only the set bits, lowest (leftmost) first.
-                std::uint8_t* row = pixel_at(surface, left, y + i);
+                u8* row = pixel_at(surface, left, y + i);
                 for (; bits != 0; bits &= bits - 1) {
                     store_pixel(row + std::countr_zero(bits) * 4, colour);
                 }
                 continue;
             }
-            for (std::int64_t b = 0; b < 8; ++b) {
+            for (i64 b = 0; b < 8; ++b) {
                 if (((bits >> b) & 1u) && on_surface(left + b, y + i)) {
                     store_pixel(pixel_at(surface, left + b, y + i), colour);
                 }
@@ -152,24 +153,24 @@ void draw_classic(std::uint8_t* surface, std::int64_t x, std::int64_t y, std::st
 
 // The 8×8 font stretched to 12×12 with an advance of 13: output row r shows glyph
 // row ⌊2r/3⌋ and output column c bit ⌊2c/3⌋, so even rows and columns are doubled.
-void draw_classic_large(std::uint8_t* surface, std::int64_t x, std::int64_t y, std::string_view text,
+void draw_classic_large(u8* surface, i64 x, i64 y, std::string_view text,
                         Colour colour)
 {
     if (y >= SURFACE_HEIGHT || y + 12 <= 0) {
         return;
     }
     for (std::size_t n = 0; n < text.size(); ++n) {
-        const std::int64_t left = x + 13 * static_cast<std::int64_t>(n);
+        const i64 left = x + 13 * static_cast<i64>(n);
         if (left >= SURFACE_WIDTH) {
             break;
         }
-        const auto* glyph = classic_glyph(static_cast<std::uint8_t>(text[n]));
+        const auto* glyph = classic_glyph(static_cast<u8>(text[n]));
         if (glyph == nullptr || left + 12 <= 0) {
             continue;
         }
-        for (std::int64_t r = 0; r < 12; ++r) {
-            const std::uint32_t bits = (*glyph)[static_cast<std::size_t>(2 * r / 3)];
-            for (std::int64_t c = 0; c < 12; ++c) {
+        for (i64 r = 0; r < 12; ++r) {
+            const u32 bits = (*glyph)[static_cast<std::size_t>(2 * r / 3)];
+            for (i64 c = 0; c < 12; ++c) {
                 if (((bits >> (2 * c / 3)) & 1u) && on_surface(left + c, y + r)) {
                     store_pixel(pixel_at(surface, left + c, y + r), colour);
                 }
@@ -180,7 +181,7 @@ void draw_classic_large(std::uint8_t* surface, std::int64_t x, std::int64_t y, s
 
 } // namespace
 
-std::int32_t text_advance(TextStyle style)
+i32 text_advance(TextStyle style)
 {
     switch (style) {
     case TextStyle::PixelSmall:
@@ -197,7 +198,7 @@ std::int32_t text_advance(TextStyle style)
     }
 }
 
-std::int32_t text_height(TextStyle style)
+i32 text_height(TextStyle style)
 {
     switch (style) {
     case TextStyle::PixelSmall:
@@ -214,31 +215,31 @@ std::int32_t text_height(TextStyle style)
     }
 }
 
-std::int32_t text_width(std::string_view text, TextStyle style)
+i32 text_width(std::string_view text, TextStyle style)
 {
-    const std::uint64_t width = std::uint64_t{text.size()} * static_cast<std::uint64_t>(text_advance(style));
-    return static_cast<std::int32_t>(std::min<std::uint64_t>(width, std::numeric_limits<std::int32_t>::max()));
+    const u64 width = u64{text.size()} * static_cast<u64>(text_advance(style));
+    return static_cast<i32>(std::min<u64>(width, std::numeric_limits<i32>::max()));
 }
 
-std::optional<std::uint8_t> pixel_glyph_index(std::uint8_t byte)
+std::optional<u8> pixel_glyph_index(u8 byte)
 {
-    const std::uint8_t glyph = PIXEL_GLYPH_OF_BYTE[byte];
+    const u8 glyph = PIXEL_GLYPH_OF_BYTE[byte];
     if (glyph == NO_GLYPH) {
         return std::nullopt;
     }
     return glyph;
 }
 
-void draw_text(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::string_view text, TextStyle style,
+void draw_text(Framebuffer& framebuffer, i32 x, i32 y, std::string_view text, TextStyle style,
                Colour colour)
 {
-    std::uint8_t* surface = surface_bytes(framebuffer);
+    u8* surface = surface_bytes(framebuffer);
     if (surface == nullptr) {
         return;
     }
     if (is_pixel_style(style)) {
         draw_pixel_font(surface, x, y, text, pixel_scale(style),
-                        [colour](std::uint8_t* pixel) { store_pixel(pixel, colour); });
+                        [colour](u8* pixel) { store_pixel(pixel, colour); });
     } else if (style == TextStyle::ClassicLarge) {
         draw_classic_large(surface, x, y, text, colour);
     } else {
@@ -246,15 +247,15 @@ void draw_text(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::st
     }
 }
 
-void draw_text_alpha(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::string_view text,
-                     TextStyle style, Colour colour, std::uint8_t alpha)
+void draw_text_alpha(Framebuffer& framebuffer, i32 x, i32 y, std::string_view text,
+                     TextStyle style, Colour colour, u8 alpha)
 {
-    std::uint8_t* surface = surface_bytes(framebuffer);
+    u8* surface = surface_bytes(framebuffer);
     if (surface == nullptr || alpha == 0 || text.empty()) {
         return;
     }
-    const std::uint32_t weight = alpha;
-    draw_pixel_font(surface, x, y, text, pixel_scale(style), [colour, weight](std::uint8_t* pixel) {
+    const u32 weight = alpha;
+    draw_pixel_font(surface, x, y, text, pixel_scale(style), [colour, weight](u8* pixel) {
         store_pixel(pixel, blend_keep_alpha(load_pixel(pixel), colour, weight));
     });
 }

@@ -1,5 +1,6 @@
 // Ground zones: texture loading into a set-once cell, mask shapes, the mask cache and the per-layer drawer.
 #include "client/render/zone_fx.h"
+#include "model/ints.h"
 
 #include "client/assets/image_loader.h"
 #include "client/core/log.h"
@@ -44,7 +45,7 @@ const ZoneLook* look_of(GroundZoneKind kind)
 // Set once at start-up, never freed; read without locks afterwards.
 std::atomic<const ZoneTextureMap*> g_zone_textures{nullptr};
 
-constexpr std::uint32_t TEXTURE_SIDE = 16;
+constexpr u32 TEXTURE_SIDE = 16;
 constexpr std::size_t TEXTURE_FRAME_BYTES = std::size_t{TEXTURE_SIDE} * TEXTURE_SIDE * 4;
 constexpr float TWO_PI = 6.2831855f;
 // The three wobbles together move the edge by at most 1.1 + 0.7 + 0.4 pixels
@@ -52,7 +53,7 @@ constexpr float TWO_PI = 6.2831855f;
 constexpr float WOBBLE_REACH = 2.0f * 2.2f;
 
 // The coverage of one mask pixel at distance `distance` from the centre, with the full wobble.
-std::uint8_t wobbled_coverage(const ZoneShape& shape, float step, float dx, float dy, float distance)
+u8 wobbled_coverage(const ZoneShape& shape, float step, float dx, float dy, float distance)
 {
     const float angle = std::atan2(dy, dx);
     const float wobble = 1.1f * std::sin((shape.a + step * 0.45f) + angle * 3.0f) +
@@ -67,13 +68,13 @@ std::uint8_t wobbled_coverage(const ZoneShape& shape, float step, float dx, floa
     }
     const float s = (radius - distance) / ZONE_EDGE_WIDTH;
     const float value = 255.0f * s * s * (3.0f - 2.0f * s);
-    return static_cast<std::uint8_t>(std::clamp(saturating_cast<std::int32_t>(value), 0, 255));
+    return static_cast<u8>(std::clamp(saturating_cast<i32>(value), 0, 255));
 }
 
 // The three phases from the zone id: a wrapping multiply-add, then three xorshift steps.
-std::array<float, 3> zone_phases(std::uint32_t id)
+std::array<float, 3> zone_phases(u32 id)
 {
-    std::uint32_t x = id * 0x9E3779B9u + 0x85EBCA6Bu;
+    u32 x = id * 0x9E3779B9u + 0x85EBCA6Bu;
     std::array<float, 3> phases{};
     for (float& phase : phases) {
         x ^= x << 13;
@@ -88,28 +89,28 @@ std::array<float, 3> zone_phases(std::uint32_t id)
 // texel alpha by layer and kind.
 struct ZoneDraw {
     const ZoneMasks* masks;
-    const std::uint8_t* texture_frame;
-    std::uint32_t mask_index;
+    const u8* texture_frame;
+    u32 mask_index;
     float scale;
-    std::int64_t x0;
-    std::int64_t y0;
-    std::uint32_t multiplier;
-    std::uint32_t offset;
+    i64 x0;
+    i64 y0;
+    u32 multiplier;
+    u32 offset;
 };
 
 // No column is sampled: the magnified mask lies outside the zone's square there.
-constexpr std::uint32_t NO_COLUMN = 0xFFFFFFFF;
+constexpr u32 NO_COLUMN = 0xFFFFFFFF;
 
-void draw_zone(std::uint8_t* surface, const ZoneDraw& zone, float camera_x, float camera_y)
+void draw_zone(u8* surface, const ZoneDraw& zone, float camera_x, float camera_y)
 {
-    const std::uint32_t n = zone.masks->width;
-    const std::vector<std::uint8_t>& mask = zone.masks->masks[zone.mask_index];
+    const u32 n = zone.masks->width;
+    const std::vector<u8>& mask = zone.masks->masks[zone.mask_index];
     const float half = static_cast<float>(n) / 2.0f;
     const bool magnified = !(zone.scale >= 0.999f);
-    const std::int64_t i_begin = std::max<std::int64_t>(0, -zone.y0);
-    const std::int64_t i_end = std::min<std::int64_t>(n, std::int64_t{SURFACE_HEIGHT} - zone.y0);
-    const std::int64_t j_begin = std::max<std::int64_t>(0, -zone.x0);
-    const std::int64_t j_end = std::min<std::int64_t>(n, std::int64_t{SURFACE_WIDTH} - zone.x0);
+    const i64 i_begin = std::max<i64>(0, -zone.y0);
+    const i64 i_end = std::min<i64>(n, i64{SURFACE_HEIGHT} - zone.y0);
+    const i64 j_begin = std::max<i64>(0, -zone.x0);
+    const i64 j_end = std::min<i64>(n, i64{SURFACE_WIDTH} - zone.x0);
     if (i_begin >= i_end || j_begin >= j_end) {
         return;
     }
@@ -122,29 +123,29 @@ void draw_zone(std::uint8_t* surface, const ZoneDraw& zone, float camera_x, floa
     // column it samples and the texel column under it. The texture is fixed to
     // the world: each texel covers 2x2 screen pixels and repeats every 16 texels.
     const auto columns = static_cast<std::size_t>(j_end - j_begin);
-    std::array<std::uint32_t, SCREEN_WIDTH> mask_column;
-    std::array<std::uint8_t, SCREEN_WIDTH> texel_column;
+    std::array<u32, SCREEN_WIDTH> mask_column;
+    std::array<u8, SCREEN_WIDTH> texel_column;
     for (std::size_t k = 0; k < columns; ++k) {
-        const std::int64_t j = j_begin + static_cast<std::int64_t>(k);
-        mask_column[k] = static_cast<std::uint32_t>(j);
+        const i64 j = j_begin + static_cast<i64>(k);
+        mask_column[k] = static_cast<u32>(j);
         if (magnified) {
             const float u = half + (static_cast<float>(j) + 0.5f - half) / zone.scale;
-            mask_column[k] = u >= 0.0f && u < static_cast<float>(n) ? static_cast<std::uint32_t>(u) : NO_COLUMN;
+            mask_column[k] = u >= 0.0f && u < static_cast<float>(n) ? static_cast<u32>(u) : NO_COLUMN;
         }
         const float world_x = view_x + static_cast<float>(zone.x0 + j) - HALF_WIDTH;
-        texel_column[k] = static_cast<std::uint8_t>(saturating_floor<std::int64_t>(0.5f * world_x) & 15);
+        texel_column[k] = static_cast<u8>(saturating_floor<i64>(0.5f * world_x) & 15);
     }
     // The strength of a texel by its alpha, for this zone's layer and kind. A
     // clear texel draws nothing, whatever the layer's offset.
-    std::array<std::uint16_t, 256> strength;
+    std::array<u16, 256> strength;
     strength[0] = 0;
-    for (std::uint32_t alpha = 1; alpha < 256; ++alpha) {
+    for (u32 alpha = 1; alpha < 256; ++alpha) {
         strength[alpha] =
-            static_cast<std::uint16_t>(std::min<std::uint32_t>(zone.offset + ((zone.multiplier * alpha) >> 2), 255));
+            static_cast<u16>(std::min<u32>(zone.offset + ((zone.multiplier * alpha) >> 2), 255));
     }
 
-    for (std::int64_t i = i_begin; i < i_end; ++i) {
-        const std::int64_t y = zone.y0 + i;
+    for (i64 i = i_begin; i < i_end; ++i) {
+        const i64 y = zone.y0 + i;
         std::size_t mask_row = static_cast<std::size_t>(i) * n;
         if (magnified) {
             const float v = half + (static_cast<float>(i) + 0.5f - half) / zone.scale;
@@ -154,25 +155,25 @@ void draw_zone(std::uint8_t* surface, const ZoneDraw& zone, float camera_x, floa
             mask_row = static_cast<std::size_t>(v) * n;
         }
         const float world_y = view_y + static_cast<float>(y) - HALF_HEIGHT;
-        const std::uint8_t* texture_row =
-            zone.texture_frame + static_cast<std::size_t>(saturating_floor<std::int64_t>(0.5f * world_y) & 15) * 64;
-        const std::uint8_t* mask_line = mask.data() + mask_row;
-        std::uint8_t* pixel = pixel_at(surface, zone.x0 + j_begin, y);
+        const u8* texture_row =
+            zone.texture_frame + static_cast<std::size_t>(saturating_floor<i64>(0.5f * world_y) & 15) * 64;
+        const u8* mask_line = mask.data() + mask_row;
+        u8* pixel = pixel_at(surface, zone.x0 + j_begin, y);
         for (std::size_t k = 0; k < columns; ++k, pixel += 4) {
             if (mask_column[k] == NO_COLUMN) {
                 continue;
             }
-            const std::uint32_t coverage = mask_line[mask_column[k]];
+            const u32 coverage = mask_line[mask_column[k]];
             if (coverage == 0) {
                 continue;
             }
-            const std::uint8_t* texel = texture_row + std::size_t{texel_column[k]} * 4;
-            const std::uint32_t weight = std::uint32_t{strength[texel[3]]} * coverage;
+            const u8* texel = texture_row + std::size_t{texel_column[k]} * 4;
+            const u32 weight = u32{strength[texel[3]]} * coverage;
             if (weight < 255) {
                 continue;
             }
             // weight / 255, rounded down, as a multiply-shift.
-            const std::uint32_t a = (weight * 32897) >> 23;
+            const u32 a = (weight * 32897) >> 23;
             // Each colour byte becomes (d (255 - a) + t a) / 255 rounded down; the
             // alpha byte stays.
             store_pixel(pixel, blend_keep_alpha(load_pixel(pixel), load_pixel(texel), a));
@@ -218,7 +219,7 @@ void load_zone_textures(std::string_view root)
 
 const ZoneTextureMap* loaded_zone_textures() { return g_zone_textures.load(std::memory_order_acquire); }
 
-ZoneShape zone_shape(std::uint32_t id, float radius)
+ZoneShape zone_shape(u32 id, float radius)
 {
     // Written so that NaN also ends at 0.
     const float capped = radius > 0.0f ? std::min(radius, MAX_ZONE_RADIUS) : 0.0f;
@@ -229,14 +230,14 @@ ZoneShape zone_shape(std::uint32_t id, float radius)
     shape.c = phases[2];
     shape.base_radius = 2.0f * capped;
     shape.centre = shape.base_radius + 8.0f;
-    shape.size = saturating_ceil<std::uint32_t>(2.0f * shape.centre);
+    shape.size = saturating_ceil<u32>(2.0f * shape.centre);
     return shape;
 }
 
-std::vector<std::uint8_t> make_zone_mask(const ZoneShape& shape, std::uint32_t step)
+std::vector<u8> make_zone_mask(const ZoneShape& shape, u32 step)
 {
     const std::size_t n = shape.size;
-    std::vector<std::uint8_t> mask(n * n, 0);
+    std::vector<u8> mask(n * n, 0);
     const auto k = static_cast<float>(step);
     // Inside the inner circle every wobble leaves full coverage and outside the
     // outer one none, so the trigonometry runs only on the band between them.
@@ -248,7 +249,7 @@ std::vector<std::uint8_t> make_zone_mask(const ZoneShape& shape, std::uint32_t s
         for (std::size_t j = 0; j < n; ++j) {
             const float dx = static_cast<float>(j) + 0.5f - shape.centre;
             const float distance = std::sqrt(dx * dx + dy * dy);
-            std::uint8_t value;
+            u8 value;
             if (distance < inner) {
                 value = 255;
             } else if (distance >= outer) {
@@ -262,13 +263,13 @@ std::vector<std::uint8_t> make_zone_mask(const ZoneShape& shape, std::uint32_t s
     return mask;
 }
 
-std::uint32_t zone_mask_step_at(float time)
+u32 zone_mask_step_at(float time)
 {
-    const std::uint32_t p = saturating_cast<std::uint32_t>(time / 0.14f) % 6;
+    const u32 p = saturating_cast<u32>(time / 0.14f) % 6;
     return p < 4 ? p : 6 - p;
 }
 
-std::uint32_t zone_texture_frame_at(float time) { return saturating_cast<std::uint32_t>(time * 4.0f) % 4; }
+u32 zone_texture_frame_at(float time) { return saturating_cast<u32>(time * 4.0f) % 4; }
 
 float zone_grow_scale(float elapsed)
 {
@@ -291,7 +292,7 @@ void draw_ground_zones(Framebuffer& framebuffer, const ZoneTextureMap* textures,
         return;
     }
     if (layer == ZoneLayer::Ground) {
-        std::vector<std::uint32_t> seen;
+        std::vector<u32> seen;
         seen.reserve(zones.size());
         for (const GroundZoneSnapshot& zone : zones) {
             seen.push_back(zone.id);
@@ -305,12 +306,12 @@ void draw_ground_zones(Framebuffer& framebuffer, const ZoneTextureMap* textures,
             return true;
         });
     }
-    std::uint8_t* surface = surface_bytes(framebuffer);
+    u8* surface = surface_bytes(framebuffer);
     if (surface == nullptr || textures->empty()) {
         return;
     }
-    const std::uint32_t mask_index = zone_mask_step_at(time);
-    const std::uint32_t texture_frame = zone_texture_frame_at(time);
+    const u32 mask_index = zone_mask_step_at(time);
+    const u32 texture_frame = zone_texture_frame_at(time);
 
     for (const GroundZoneSnapshot& zone : zones) {
         const ZoneLook* look = look_of(zone.kind);
@@ -334,7 +335,7 @@ void draw_ground_zones(Framebuffer& framebuffer, const ZoneTextureMap* textures,
                 continue;
             }
             ZoneMasks masks;
-            for (std::uint32_t step = 0; step < ZONE_MASK_STEPS; ++step) {
+            for (u32 step = 0; step < ZONE_MASK_STEPS; ++step) {
                 masks.masks[step] = make_zone_mask(shape, step);
             }
             masks.width = shape.size;
@@ -344,15 +345,15 @@ void draw_ground_zones(Framebuffer& framebuffer, const ZoneTextureMap* textures,
             cached = cache.zones.emplace(zone.id, std::move(masks)).first;
         }
         const ZoneMasks& masks = cached->second;
-        const std::int64_t n = masks.width;
+        const i64 n = masks.width;
         const float half = static_cast<float>(masks.width) / 2.0f;
         // Positions from the server can be anything; this far out a zone is off
         // the surface, and the sums below stay well inside 64 bits.
-        constexpr std::int64_t FAR = std::int64_t{1} << 40;
-        const std::int64_t x0 = std::clamp(saturating_cast<std::int64_t>(static_cast<float>(SURFACE_WIDTH / 2) +
+        constexpr i64 FAR = i64{1} << 40;
+        const i64 x0 = std::clamp(saturating_cast<i64>(static_cast<float>(SURFACE_WIDTH / 2) +
                                                                          (2.0f * zone.x - 32.0f * camera_x) - half),
                                            -FAR, FAR);
-        const std::int64_t y0 = std::clamp(saturating_cast<std::int64_t>(static_cast<float>(SURFACE_HEIGHT / 2) +
+        const i64 y0 = std::clamp(saturating_cast<i64>(static_cast<float>(SURFACE_HEIGHT / 2) +
                                                                          (2.0f * zone.y - 32.0f * camera_y) - half),
                                            -FAR, FAR);
         if (n == 0 || x0 + n < 1 || y0 + n < 1 || x0 >= SURFACE_WIDTH || y0 >= SURFACE_HEIGHT) {

@@ -9,10 +9,10 @@
 #include "client/render/framebuffer.h"
 #include "client/render/projectile_fx.h"
 #include "model/datagrams.h"
+#include "model/ints.h"
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,7 +21,7 @@
 
 namespace morva {
 
-inline constexpr std::uint32_t ZONE_MASK_STEPS = 4;
+inline constexpr u32 ZONE_MASK_STEPS = 4;
 // The soft edge of a zone, in screen pixels.
 inline constexpr float ZONE_EDGE_WIDTH = 10.0f;
 // The grow-in lasts this long from the zone's first drawing.
@@ -36,12 +36,12 @@ inline constexpr float MAX_ZONE_RADIUS = 160.0f;
 inline constexpr std::size_t MAX_ZONE_MASK_BYTES = std::size_t{16} << 20;
 
 // Texture name -> four 16x16 frames one after another (B, G, R, A; frame f at byte f * 1024).
-using ZoneTextureMap = std::unordered_map<std::string, std::vector<std::uint8_t>, FxNameHash, std::equal_to<>>;
+using ZoneTextureMap = std::unordered_map<std::string, std::vector<u8>, FxNameHash, std::equal_to<>>;
 
 // The texture name of a zone kind; empty for a kind outside the table.
 std::string_view zone_texture_name(GroundZoneKind kind);
 
-enum class ZoneLayer : std::uint8_t {
+enum class ZoneLayer : u8 {
     // Drawn before the characters.
     Ground,
     // Drawn over the characters: webs, clouds and fire breath.
@@ -69,7 +69,7 @@ struct ZoneShape {
     float b = 0.0f;
     float c = 0.0f;
     // The masks are size x size bytes.
-    std::uint32_t size = 0;
+    u32 size = 0;
     float centre = 0.0f;
     // The radius in screen pixels before the wobble.
     float base_radius = 0.0f;
@@ -77,15 +77,15 @@ struct ZoneShape {
 
 // The shape of zone `id` with the server's `radius` (world pixels, capped to
 // 0..MAX_ZONE_RADIUS; NaN counts as 0). The same id always wobbles the same way.
-ZoneShape zone_shape(std::uint32_t id, float radius);
+ZoneShape zone_shape(u32 id, float radius);
 
 // The coverage (0 to 255) of animation step `step` (0 to 3), size x size bytes row by row.
-std::vector<std::uint8_t> make_zone_mask(const ZoneShape& shape, std::uint32_t step);
+std::vector<u8> make_zone_mask(const ZoneShape& shape, u32 step);
 
 struct ZoneMasks {
-    std::array<std::vector<std::uint8_t>, ZONE_MASK_STEPS> masks;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
+    std::array<std::vector<u8>, ZONE_MASK_STEPS> masks;
+    u32 width = 0;
+    u32 height = 0;
     // The run time at which the zone was first drawn.
     float born = 0.0f;
 };
@@ -94,17 +94,17 @@ struct ZoneMasks {
 // zone whose radius changes keeps its first masks) until a ground-layer call no
 // longer sees its id, or a call gets no zones at all.
 struct ZoneMaskCache {
-    std::unordered_map<std::uint32_t, ZoneMasks> zones;
+    std::unordered_map<u32, ZoneMasks> zones;
     // The bytes of every mask held, kept under MAX_ZONE_MASK_BYTES.
     std::size_t mask_bytes = 0;
     bool budget_logged = false;
 };
 
 // The mask index at `time`: steps of 0.14 s running 0, 1, 2, 3, 2, 1 and again.
-std::uint32_t zone_mask_step_at(float time);
+u32 zone_mask_step_at(float time);
 
 // The texture frame at `time`: four a second.
-std::uint32_t zone_texture_frame_at(float time);
+u32 zone_texture_frame_at(float time);
 
 // The zone's size factor `elapsed` seconds after its first drawing: 0.25 at
 // first, easing to 1 at 0.35 s.

@@ -1,5 +1,6 @@
 // Drawing of the death and extraction screens.
 #include "client/shell/end_of_run_screens.h"
+#include "model/ints.h"
 
 #include "client/render/rect.h"
 #include "client/shell/shell_draw.h"
@@ -9,7 +10,7 @@
 
 namespace morva {
 
-void draw_death_screen(Framebuffer& framebuffer, std::string_view reason, std::uint32_t items_lost)
+void draw_death_screen(Framebuffer& framebuffer, std::string_view reason, u32 items_lost)
 {
     fill_rect(framebuffer, 0, 0, SCREEN_W, SCREEN_H, 0xFF0F0000);
     draw_centred_text(framebuffer, SCREEN_H / 2 - 38, "YOU HAVE FALLEN", TextStyle::PixelMedium, 0xFFC82828);

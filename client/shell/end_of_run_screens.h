@@ -4,14 +4,14 @@
 
 #include "client/input/button.h"
 #include "client/render/framebuffer.h"
+#include "model/ints.h"
 
-#include <cstdint>
 #include <span>
 #include <string_view>
 
 namespace morva {
 
-void draw_death_screen(Framebuffer& framebuffer, std::string_view reason, std::uint32_t items_lost);
+void draw_death_screen(Framebuffer& framebuffer, std::string_view reason, u32 items_lost);
 void draw_extraction_complete_screen(Framebuffer& framebuffer);
 
 // True when the frame's events hold a press of the button.

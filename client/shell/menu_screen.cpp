@@ -1,5 +1,6 @@
 // The title menu's layout, buttons and status line.
 #include "client/shell/menu_screen.h"
+#include "model/ints.h"
 
 #include "client/render/rect.h"
 #include "client/render/text.h"
@@ -11,9 +12,9 @@ namespace {
 
 constexpr const char* ITEM_NAMES[MENU_ITEM_COUNT] = {"PLAY", "SIGN UP", "SETTINGS", "QUIT"};
 
-constexpr std::int32_t PANEL_WIDTH = 240;
-constexpr std::int32_t PANEL_HEIGHT = 134;
-constexpr std::int32_t ITEM_SPACING = 28;
+constexpr i32 PANEL_WIDTH = 240;
+constexpr i32 PANEL_HEIGHT = 134;
+constexpr i32 ITEM_SPACING = 28;
 
 constexpr Colour FRAME = 0xFFB48C28;
 constexpr Colour SELECTED_BAR = 0xFF193746;
@@ -24,17 +25,17 @@ constexpr Colour TEXT = 0xFF918282;
 constexpr Colour DISABLED_TEXT = 0xFF3C302D;
 constexpr Colour BANNER = 0xFFEB7850;
 
-bool item_disabled(std::uint32_t item, bool logins_blocked)
+bool item_disabled(u32 item, bool logins_blocked)
 {
-    return logins_blocked && (item == static_cast<std::uint32_t>(MenuItem::Play)
-                              || item == static_cast<std::uint32_t>(MenuItem::SignUp));
+    return logins_blocked && (item == static_cast<u32>(MenuItem::Play)
+                              || item == static_cast<u32>(MenuItem::SignUp));
 }
 
-void draw_panel(Framebuffer& framebuffer, std::uint32_t cursor, bool logins_blocked)
+void draw_panel(Framebuffer& framebuffer, u32 cursor, bool logins_blocked)
 {
-    const std::int32_t px = (SCREEN_W - PANEL_WIDTH) / 2;
-    const std::int32_t top = (SCREEN_H - PANEL_HEIGHT) / 2;
-    const std::int32_t py = top + 60;
+    const i32 px = (SCREEN_W - PANEL_WIDTH) / 2;
+    const i32 top = (SCREEN_H - PANEL_HEIGHT) / 2;
+    const i32 py = top + 60;
 
     dim_rect(framebuffer, px, py, PANEL_WIDTH, PANEL_HEIGHT, 2);
     fill_rect(framebuffer, px, py, PANEL_WIDTH, 2, FRAME);
@@ -42,8 +43,8 @@ void draw_panel(Framebuffer& framebuffer, std::uint32_t cursor, bool logins_bloc
     fill_rect(framebuffer, px, py, 2, PANEL_HEIGHT, FRAME);
     fill_rect(framebuffer, px + 238, py, 2, PANEL_HEIGHT, FRAME);
 
-    for (std::uint32_t item = 0; item < MENU_ITEM_COUNT; ++item) {
-        const std::int32_t row = static_cast<std::int32_t>(item) * ITEM_SPACING;
+    for (u32 item = 0; item < MENU_ITEM_COUNT; ++item) {
+        const i32 row = static_cast<i32>(item) * ITEM_SPACING;
         const bool selected = item == cursor;
         const bool disabled = item_disabled(item, logins_blocked);
         if (selected) {
@@ -85,7 +86,7 @@ std::optional<MenuItem> run_menu_frame(Framebuffer& framebuffer, MenuState& stat
     draw_panel(framebuffer, state.cursor, blocked);
 
     if (banner) {
-        const std::int32_t top = (SCREEN_H - PANEL_HEIGHT) / 2;
+        const i32 top = (SCREEN_H - PANEL_HEIGHT) / 2;
         draw_centred_text(framebuffer, top + 42, banner->text, TextStyle::Classic, BANNER);
         count_banner_down(banner, dt);
     }

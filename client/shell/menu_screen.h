@@ -7,19 +7,19 @@
 #include "client/render/sprite.h"
 #include "client/shell/menu_banner.h"
 #include "client/shell/service_view.h"
+#include "model/ints.h"
 
-#include <cstdint>
 #include <optional>
 #include <span>
 
 namespace morva {
 
-enum class MenuItem : std::uint8_t { Play = 0, SignUp = 1, Settings = 2, Quit = 3 };
-inline constexpr std::uint32_t MENU_ITEM_COUNT = 4;
+enum class MenuItem : u8 { Play = 0, SignUp = 1, Settings = 2, Quit = 3 };
+inline constexpr u32 MENU_ITEM_COUNT = 4;
 
 // Lives as long as the program: the cursor stays where it was between visits.
 struct MenuState {
-    std::uint32_t cursor = 0;
+    u32 cursor = 0;
 };
 
 // Draws the menu, counts the banner down, and applies the frame's presses in

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "client/core/clock.h"
+#include "model/ints.h"
 
-#include <cstdint>
 
 namespace morva {
 
@@ -23,7 +23,7 @@ float frame_dt(Nanoseconds elapsed);
 struct PacingReport {
     Nanoseconds slept{0};
     // Clock readings taken in the busy wait that were still short of the budget.
-    std::uint32_t spin_reads = 0;
+    u32 spin_reads = 0;
 };
 
 // Waits out the rest of the frame that began at frame_start: sleeps until
@@ -33,9 +33,9 @@ PacingReport pace_frame(Clock& clock, Nanoseconds frame_start);
 // Counts presented frames over windows of one second.
 struct FpsWindow {
     Nanoseconds start{0};
-    std::uint32_t frames = 0;
+    u32 frames = 0;
     // Frames of the last completed window; 0 until the first second has passed.
-    std::uint32_t last_count = 0;
+    u32 last_count = 0;
 };
 
 // Counts one frame at `now`. Returns true when this frame closed a window of at

@@ -3,15 +3,15 @@
 #pragma once
 
 #include "client/render/framebuffer.h"
+#include "model/ints.h"
 
-#include <cstdint>
 
 namespace morva {
 
 // Attempts before the client gives up and returns to the menu.
-inline constexpr std::uint32_t TOWN_RECONNECT_ATTEMPTS = 3;
+inline constexpr u32 TOWN_RECONNECT_ATTEMPTS = 3;
 
 // RETURNING TO BLACKTHORN HOLLOW, and "RETRY {n}/3" once an attempt has failed.
-void draw_returning_to_town_screen(Framebuffer& framebuffer, std::uint32_t failed_attempts);
+void draw_returning_to_town_screen(Framebuffer& framebuffer, u32 failed_attempts);
 
 } // namespace morva

@@ -5,22 +5,22 @@
 #include "client/render/framebuffer.h"
 #include "client/render/sprite.h"
 #include "client/render/text.h"
+#include "model/ints.h"
 
-#include <cstdint>
 #include <string_view>
 
 namespace morva {
 
 // The back buffer's size as the screens lay themselves out against it.
-inline constexpr std::int32_t SCREEN_W = static_cast<std::int32_t>(SCREEN_WIDTH);
-inline constexpr std::int32_t SCREEN_H = static_cast<std::int32_t>(SCREEN_HEIGHT);
+inline constexpr i32 SCREEN_W = static_cast<i32>(SCREEN_WIDTH);
+inline constexpr i32 SCREEN_H = static_cast<i32>(SCREEN_HEIGHT);
 
 // The left edge that centres the text on the screen: (W - advance x length) / 2,
 // rounded towards zero as the screens' layouts assume; negative for a text wider
 // than the screen, whose ends are then clipped evenly.
-std::int32_t centred_x(std::string_view text, TextStyle style);
+i32 centred_x(std::string_view text, TextStyle style);
 
-void draw_centred_text(Framebuffer& framebuffer, std::int32_t y, std::string_view text, TextStyle style,
+void draw_centred_text(Framebuffer& framebuffer, i32 y, std::string_view text, TextStyle style,
                        Colour colour);
 
 // "v0.5.565" in the bottom-right corner, as the menu, the splash and the sign-in

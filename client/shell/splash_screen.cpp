@@ -1,5 +1,6 @@
 // The splash: its timing rule and its four check rows.
 #include "client/shell/splash_screen.h"
+#include "model/ints.h"
 
 #include "client/render/rect.h"
 #include "client/render/text.h"
@@ -29,9 +30,9 @@ constexpr Colour AUDIO_MISSING = 0xFF554141;
 
 // The rows block: 314 pixels wide, its labels at x0, the dots column 125 pixels
 // in and the values right-aligned to its right edge.
-constexpr std::int32_t ROWS_WIDTH = 314;
-constexpr std::int32_t DOTS_OFFSET = 125;
-constexpr std::int32_t ADVANCE = 9; // style 1
+constexpr i32 ROWS_WIDTH = 314;
+constexpr i32 DOTS_OFFSET = 125;
+constexpr i32 ADVANCE = 9; // style 1
 
 struct RowValue {
     std::string text;
@@ -70,15 +71,15 @@ std::optional<RowValue> game_server_value(const ServiceView& services)
 std::string_view pending_dots(float elapsed)
 {
     static constexpr std::string_view FRAMES[] = {"   ", ".  ", ".. ", "..."};
-    return FRAMES[saturating_floor<std::uint64_t>(3.0 * static_cast<double>(elapsed)) % 4];
+    return FRAMES[saturating_floor<u64>(3.0 * static_cast<double>(elapsed)) % 4];
 }
 
-std::int32_t right_aligned_x(std::int32_t right_edge, std::string_view text)
+i32 right_aligned_x(i32 right_edge, std::string_view text)
 {
-    return right_edge - ADVANCE * static_cast<std::int32_t>(text.size());
+    return right_edge - ADVANCE * static_cast<i32>(text.size());
 }
 
-void draw_row(Framebuffer& framebuffer, std::int32_t x0, std::int32_t y, std::string_view label,
+void draw_row(Framebuffer& framebuffer, i32 x0, i32 y, std::string_view label,
               const std::optional<RowValue>& value, float elapsed)
 {
     draw_text(framebuffer, x0, y, label, TextStyle::Classic, LABEL);
@@ -111,18 +112,18 @@ void draw_splash(Framebuffer& framebuffer, const SplashState& state, const Servi
     draw_centred_text(framebuffer, 36, "VARNHOLT", TextStyle::PixelLarge, TITLE);
     fill_rect(framebuffer, SCREEN_W / 4, 65, SCREEN_W / 2, 1, DIVIDER);
 
-    const std::int32_t x0 = (SCREEN_W - ROWS_WIDTH) / 2;
-    const std::int32_t y0 = (SCREEN_H - 104) / 2;
+    const i32 x0 = (SCREEN_W - ROWS_WIDTH) / 2;
+    const i32 y0 = (SCREEN_H - 104) / 2;
 
     draw_row(framebuffer, x0, y0 + 29, "UPDATE SERVER", update_server_value(services), state.elapsed);
 
-    const std::int32_t game_y = y0 + 55;
+    const i32 game_y = y0 + 55;
     std::optional<RowValue> game = game_server_value(services);
     draw_row(framebuffer, x0, game_y, "GAME SERVER", game, state.elapsed);
     if (const auto* online = std::get_if<PreflightOnline>(&services.preflight)) {
         // The connect time ends one character before "ONLINE".
-        std::string time = std::to_string(std::min<std::uint64_t>(online->milliseconds, 9999)) + "ms";
-        std::int32_t online_x = right_aligned_x(x0 + ROWS_WIDTH, game->text);
+        std::string time = std::to_string(std::min<u64>(online->milliseconds, 9999)) + "ms";
+        i32 online_x = right_aligned_x(x0 + ROWS_WIDTH, game->text);
         draw_text(framebuffer, right_aligned_x(online_x - ADVANCE, time), game_y, time, TextStyle::Classic,
                   ONLINE_TIME);
     }

@@ -1,5 +1,6 @@
 // Layout and buttons of the update screens.
 #include "client/shell/update_screens.h"
+#include "model/ints.h"
 
 #include "client/render/rect.h"
 #include "client/render/text.h"
@@ -44,7 +45,7 @@ Colour available_line_colour(std::string_view line)
 void draw_changelog(Framebuffer& framebuffer, std::string_view changelog, Colour divider, LineColour colour_of)
 {
     fill_rect(framebuffer, 60, 66, SCREEN_W - 120, 1, divider);
-    std::int32_t y = 74;
+    i32 y = 74;
     for (std::string_view line : changelog_lines(changelog)) {
         if (y > SCREEN_H - 30)
             break;
@@ -59,15 +60,15 @@ void draw_changelog(Framebuffer& framebuffer, std::string_view changelog, Colour
 
 std::string cut(std::string_view text, std::size_t bytes) { return std::string(text.substr(0, bytes)); }
 
-void draw_progress_bar(Framebuffer& framebuffer, std::uint32_t index, std::uint32_t files)
+void draw_progress_bar(Framebuffer& framebuffer, u32 index, u32 files)
 {
-    const std::int32_t x = (SCREEN_W - 400) / 2;
-    const std::int32_t y = SCREEN_H / 2 - 8;
+    const i32 x = (SCREEN_W - 400) / 2;
+    const i32 y = SCREEN_H / 2 - 8;
     fill_rect(framebuffer, x, y, 400, 14, 0xFF281E19);
     // The installer never reports an index past the count; if it did, the bar is full.
-    std::uint64_t fill = std::min<std::uint64_t>(std::uint64_t{index} * 400 / files, 400);
+    u64 fill = std::min<u64>(u64{index} * 400 / files, 400);
     if (fill >= 1)
-        fill_rect(framebuffer, x, y, static_cast<std::int32_t>(fill), 14, 0xFF64B428);
+        fill_rect(framebuffer, x, y, static_cast<i32>(fill), 14, 0xFF64B428);
     constexpr Colour FRAME = 0xFF3C5032;
     fill_rect(framebuffer, x, y, 400, 1, FRAME);
     fill_rect(framebuffer, x, y + 13, 400, 1, FRAME);
@@ -90,7 +91,7 @@ struct InstallingDrawer {
                               0xFF8C7878);
             return;
         }
-        std::string counter = "DOWNLOADING " + std::to_string(std::uint64_t{working.current_index} + 1) + " / "
+        std::string counter = "DOWNLOADING " + std::to_string(u64{working.current_index} + 1) + " / "
                               + std::to_string(working.files_to_fetch);
         draw_centred_text(framebuffer, SCREEN_H / 2 - 30, counter, TextStyle::PixelMedium, 0xFFC8B4B4);
         draw_progress_bar(framebuffer, working.current_index, working.files_to_fetch);
@@ -111,7 +112,7 @@ struct InstallingDrawer {
     {
         draw_centred_text(framebuffer, SCREEN_H / 2 - 38, "UPDATE FAILED", TextStyle::PixelMedium, 0xFFDC3C28);
         std::vector<std::string> lines = install_failure_lines(failed.message);
-        const std::int32_t rows[] = {SCREEN_H / 2 - 18, SCREEN_H / 2 - 6};
+        const i32 rows[] = {SCREEN_H / 2 - 18, SCREEN_H / 2 - 6};
         for (std::size_t i = 0; i < lines.size() && i < 2; ++i)
             draw_centred_text(framebuffer, rows[i], lines[i], TextStyle::Classic, 0xFFB4A0A0);
         draw_centred_text(framebuffer, SCREEN_H - 13, "A: RETRY   B: EXIT", TextStyle::Classic, 0xFF9B8C8C);

@@ -1,5 +1,6 @@
 // Stand-in town: logs out on its first frame, closing its connection.
 #include "client/town/town_state.h"
+#include "model/ints.h"
 
 #include "client/core/log.h"
 
@@ -16,6 +17,6 @@ TownState build_town_state(UniqueFd connection, CharacterSummary character, cons
 
 TownOutcome update_town_frame(TownState&, std::span<const RawInput>, float) { return {TownOutcome::Logout{}}; }
 
-void draw_town_frame(TownState&, Framebuffer&, std::uint32_t) {}
+void draw_town_frame(TownState&, Framebuffer&, u32) {}
 
 } // namespace morva

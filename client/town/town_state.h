@@ -12,9 +12,9 @@
 #include "client/input/button.h"
 #include "client/platform/unique_fd.h"
 #include "client/render/framebuffer.h"
+#include "model/ints.h"
 #include "model/records/item.h"
 
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,6 +65,6 @@ TownState build_town_state(UniqueFd connection, CharacterSummary character, cons
 TownOutcome update_town_frame(TownState& town, std::span<const RawInput> input, float dt);
 
 // `fps` is the last completed frames-per-second count.
-void draw_town_frame(TownState& town, Framebuffer& framebuffer, std::uint32_t fps);
+void draw_town_frame(TownState& town, Framebuffer& framebuffer, u32 fps);
 
 } // namespace morva

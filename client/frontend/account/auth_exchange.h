@@ -8,9 +8,9 @@
 #include "client/platform/unique_fd.h"
 #include "client/render/framebuffer.h"
 #include "model/client_message.h"
+#include "model/ints.h"
 #include "model/server_message.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +22,7 @@ namespace morva {
 struct AuthRequest {
     std::string_view log_tag;           // "[login]", "[register]": the start of every log line
     std::string_view waiting_text;      // drawn while the frame blocks
-    std::int32_t waiting_text_width;    // its drawn width in PixelLarge
+    i32 waiting_text_width;    // its drawn width in PixelLarge
     std::string server_address;
     bool no_delay = false;              // whether the connection sends small writes at once
     std::string timed_out_text;         // the log's words for a reply that did not come in time

@@ -1,5 +1,6 @@
 // The drawing the full-screen forms share.
 #include "client/frontend/account/form_draw.h"
+#include "model/ints.h"
 
 #include "client/render/rect.h"
 
@@ -7,32 +8,32 @@ namespace morva {
 
 FormSurface form_surface(const Framebuffer& framebuffer)
 {
-    return {static_cast<std::int32_t>(framebuffer.logical_width),
-            static_cast<std::int32_t>(framebuffer.logical_height)};
+    return {static_cast<i32>(framebuffer.logical_width),
+            static_cast<i32>(framebuffer.logical_height)};
 }
 
 void draw_form_heading(Framebuffer& framebuffer, const FormSurface& surface, std::string_view title,
-                       std::int32_t title_width)
+                       i32 title_width)
 {
     fill_rect(framebuffer, 0, 0, surface.width, surface.height, FORM_BACKGROUND);
     draw_text(framebuffer, (surface.width - title_width) / 2, 22, title, TextStyle::PixelLarge, FORM_TITLE);
     fill_rect(framebuffer, 40, 52, surface.width - 80, 1, FORM_RULE);
 }
 
-void draw_row_label(Framebuffer& framebuffer, std::int32_t y, std::string_view label, bool selected)
+void draw_row_label(Framebuffer& framebuffer, i32 y, std::string_view label, bool selected)
 {
     draw_text(framebuffer, 40, y, label, TextStyle::Classic, selected ? FORM_LABEL_SELECTED : FORM_LABEL);
 }
 
-void draw_selected_band(Framebuffer& framebuffer, const FormSurface& surface, std::int32_t y)
+void draw_selected_band(Framebuffer& framebuffer, const FormSurface& surface, i32 y)
 {
     fill_rect(framebuffer, 28, y - 4, surface.width - 68, 34, FORM_SELECTED_BAND);
     fill_rect(framebuffer, 28, y - 4, 4, 34, FORM_SELECTED_MARKER);
 }
 
-void draw_text_box(Framebuffer& framebuffer, const FormSurface& surface, std::int32_t y, bool selected)
+void draw_text_box(Framebuffer& framebuffer, const FormSurface& surface, i32 y, bool selected)
 {
-    const std::int32_t w = surface.width - 80;
+    const i32 w = surface.width - 80;
     const Colour border = selected ? FORM_BOX_BORDER_SELECTED : FORM_BOX_BORDER;
     fill_rect(framebuffer, 40, y + 9, w, 21, FORM_BOX);
     fill_rect(framebuffer, 40, y + 9, w, 1, border);
@@ -41,7 +42,7 @@ void draw_text_box(Framebuffer& framebuffer, const FormSurface& surface, std::in
     fill_rect(framebuffer, surface.width - 41, y + 9, 1, 21, border);
 }
 
-void draw_field_content(Framebuffer& framebuffer, std::int32_t y, std::string_view text, TextStyle style,
+void draw_field_content(Framebuffer& framebuffer, i32 y, std::string_view text, TextStyle style,
                         Colour colour)
 {
     if (text.empty()) {
@@ -51,15 +52,15 @@ void draw_field_content(Framebuffer& framebuffer, std::int32_t y, std::string_vi
     draw_text(framebuffer, 45, y + 13, text, style, colour);
 }
 
-void draw_form_status(Framebuffer& framebuffer, const FormSurface& surface, std::int32_t y,
+void draw_form_status(Framebuffer& framebuffer, const FormSurface& surface, i32 y,
                       std::string_view status)
 {
     draw_text(framebuffer, (surface.width - text_width(status, TextStyle::PixelMedium)) / 2, y, status,
               TextStyle::PixelMedium, FORM_STATUS);
 }
 
-void draw_form_button(Framebuffer& framebuffer, const FormSurface& surface, std::int32_t y, std::string_view label,
-                      std::int32_t label_width, bool selected)
+void draw_form_button(Framebuffer& framebuffer, const FormSurface& surface, i32 y, std::string_view label,
+                      i32 label_width, bool selected)
 {
     if (selected) {
         fill_rect(framebuffer, (surface.width - 400) / 2, y - 5, 400, 32, FORM_SELECTED_BAND);

@@ -4,8 +4,8 @@
 
 #include "client/render/framebuffer.h"
 #include "client/render/text.h"
+#include "model/ints.h"
 
-#include <cstdint>
 #include <string_view>
 
 namespace morva {
@@ -32,10 +32,10 @@ inline constexpr Colour FORM_HINT = 0xFF9B8C8C;
 
 // The logical drawing surface of a form.
 struct FormSurface {
-    std::int32_t width;
-    std::int32_t height;
+    i32 width;
+    i32 height;
     // A y position given for a 480-pixel surface, scaled to this one.
-    std::int32_t y(std::int32_t at_480) const { return height * at_480 / 480; }
+    i32 y(i32 at_480) const { return height * at_480 / 480; }
 };
 
 FormSurface form_surface(const Framebuffer& framebuffer);
@@ -43,29 +43,29 @@ FormSurface form_surface(const Framebuffer& framebuffer);
 // The whole surface in the background colour, the title centred at the top
 // (`title_width` is its drawn width in PixelLarge) and the rule under it.
 void draw_form_heading(Framebuffer& framebuffer, const FormSurface& surface, std::string_view title,
-                       std::int32_t title_width);
+                       i32 title_width);
 
 // A row's label at the left edge of the form.
-void draw_row_label(Framebuffer& framebuffer, std::int32_t y, std::string_view label, bool selected);
+void draw_row_label(Framebuffer& framebuffer, i32 y, std::string_view label, bool selected);
 
 // The band behind the selected row, with its marker at the left.
-void draw_selected_band(Framebuffer& framebuffer, const FormSurface& surface, std::int32_t y);
+void draw_selected_band(Framebuffer& framebuffer, const FormSurface& surface, i32 y);
 
 // The framed box a row's field is shown in.
-void draw_text_box(Framebuffer& framebuffer, const FormSurface& surface, std::int32_t y, bool selected);
+void draw_text_box(Framebuffer& framebuffer, const FormSurface& surface, i32 y, bool selected);
 
 // The field's content in its box: "---" for an empty field, else the text.
-void draw_field_content(Framebuffer& framebuffer, std::int32_t y, std::string_view text, TextStyle style,
+void draw_field_content(Framebuffer& framebuffer, i32 y, std::string_view text, TextStyle style,
                         Colour colour);
 
 // The status line, centred under the form.
-void draw_form_status(Framebuffer& framebuffer, const FormSurface& surface, std::int32_t y,
+void draw_form_status(Framebuffer& framebuffer, const FormSurface& surface, i32 y,
                       std::string_view status);
 
 // The form's button (CONTINUE, CREATE ACCOUNT), centred; `label_width` is the
 // label's drawn width in PixelLarge.
-void draw_form_button(Framebuffer& framebuffer, const FormSurface& surface, std::int32_t y, std::string_view label,
-                      std::int32_t label_width, bool selected);
+void draw_form_button(Framebuffer& framebuffer, const FormSurface& surface, i32 y, std::string_view label,
+                      i32 label_width, bool selected);
 
 // "B:BACK  A:SELECT" at the foot of the form.
 void draw_form_hint(Framebuffer& framebuffer, const FormSurface& surface);

@@ -1,5 +1,6 @@
 // The input the forms with text fields share.
 #include "client/frontend/account/form_input.h"
+#include "model/ints.h"
 
 #include <utility>
 #include <variant>
@@ -17,7 +18,7 @@ std::optional<std::string> keyboard_frame(Keyboard& keyboard, std::span<const Ra
     return keyboard.text; // cancelled: what was typed, untrimmed
 }
 
-void step_form_row(std::uint32_t& row, Button button, std::uint32_t row_count, const CuePlayer& play_cue)
+void step_form_row(u32& row, Button button, u32 row_count, const CuePlayer& play_cue)
 {
     if (button == Button::Up) {
         row = (row + row_count - 1) % row_count;

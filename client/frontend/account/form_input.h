@@ -4,8 +4,8 @@
 
 #include "client/frontend/account/keyboard.h"
 #include "client/input/button.h"
+#include "model/ints.h"
 
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +20,6 @@ std::optional<std::string> keyboard_frame(Keyboard& keyboard, std::span<const Ra
 
 // Up and Down move the selected row round the form's `row_count` rows with the
 // move cue; any other button leaves the row alone.
-void step_form_row(std::uint32_t& row, Button button, std::uint32_t row_count, const CuePlayer& play_cue);
+void step_form_row(u32& row, Button button, u32 row_count, const CuePlayer& play_cue);
 
 } // namespace morva

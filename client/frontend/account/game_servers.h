@@ -2,7 +2,8 @@
 // server (row 0) and the LAN development server (row 1), both on the game port.
 #pragma once
 
-#include <cstdint>
+#include "model/ints.h"
+
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,6 @@ std::string lan_server_address();
 
 // The row a fresh SIGN IN or SETTINGS screen starts on: 1 when the configured
 // address is the LAN server's, else 0.
-std::uint32_t game_server_row(std::string_view server_address);
+u32 game_server_row(std::string_view server_address);
 
 } // namespace morva

@@ -1,5 +1,6 @@
 // The on-screen keyboard: key navigation, editing and its panel.
 #include "client/frontend/account/keyboard.h"
+#include "model/ints.h"
 
 #include "client/render/rect.h"
 #include "client/render/text.h"
@@ -14,7 +15,7 @@ namespace {
 
 // One decoded UTF-8 sequence: its code point and its length in bytes.
 struct Utf8Char {
-    std::uint32_t code_point = 0;
+    u32 code_point = 0;
     std::size_t length = 0;
 };
 
@@ -23,13 +24,13 @@ struct Utf8Char {
 // U+10FFFF included).
 std::optional<Utf8Char> decode_at(std::string_view text, std::size_t at)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const std::uint8_t lead = byte(at);
+    const auto byte = [&](std::size_t i) { return static_cast<u8>(text[i]); };
+    const u8 lead = byte(at);
     if (lead < 0x80)
         return Utf8Char{lead, 1};
     std::size_t length;
-    std::uint32_t value;
-    std::uint32_t smallest;
+    u32 value;
+    u32 smallest;
     if ((lead & 0xE0) == 0xC0) {
         length = 2, value = lead & 0x1F, smallest = 0x80;
     } else if ((lead & 0xF0) == 0xE0) {
@@ -56,7 +57,7 @@ std::optional<Utf8Char> decode_at(std::string_view text, std::size_t at)
 std::optional<Utf8Char> last_character(std::string_view text, std::size_t& start)
 {
     start = text.size() - 1;
-    while (start > 0 && text.size() - start < 4 && (static_cast<std::uint8_t>(text[start]) & 0xC0) == 0x80)
+    while (start > 0 && text.size() - start < 4 && (static_cast<u8>(text[start]) & 0xC0) == 0x80)
         --start;
     auto decoded = decode_at(text, start);
     if (decoded && start + decoded->length == text.size())
@@ -65,7 +66,7 @@ std::optional<Utf8Char> last_character(std::string_view text, std::size_t& start
     return std::nullopt;
 }
 
-bool is_white_space(std::uint32_t c)
+bool is_white_space(u32 c)
 {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
@@ -139,16 +140,16 @@ constexpr Colour HINT = 0xFF9B8C8C;
 constexpr std::string_view HINT_TEXT = "L1:SHIFT  A:TYPE  B:DEL  START:OK  SEL:CANCEL";
 
 struct KeyGrid {
-    std::int32_t top = 0;  // T
-    std::int32_t key_width = 0;
-    std::int32_t row_height = 0;
-    std::int32_t left = 0; // x0
+    i32 top = 0;  // T
+    i32 key_width = 0;
+    i32 row_height = 0;
+    i32 left = 0; // x0
 
-    std::int32_t key_x(std::uint32_t column) const { return left + static_cast<std::int32_t>(column) * (key_width + 1); }
-    std::int32_t key_y(std::uint32_t row) const { return top + 49 + static_cast<std::int32_t>(row) * row_height; }
+    i32 key_x(u32 column) const { return left + static_cast<i32>(column) * (key_width + 1); }
+    i32 key_y(u32 row) const { return top + 49 + static_cast<i32>(row) * row_height; }
 };
 
-KeyGrid key_grid(std::int32_t width, std::int32_t height)
+KeyGrid key_grid(i32 width, i32 height)
 {
     KeyGrid grid;
     grid.top = height * 45 / 100;
@@ -160,7 +161,7 @@ KeyGrid key_grid(std::int32_t width, std::int32_t height)
 
 // A key's face and its four one-pixel edges: lit at the top and left, shaded
 // at the bottom and right.
-void draw_key_face(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+void draw_key_face(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h,
                    bool selected)
 {
     fill_rect(framebuffer, x, y, w, h, selected ? KEY_SELECTED : KEY);
@@ -172,7 +173,7 @@ void draw_key_face(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std
 
 } // namespace
 
-std::uint32_t last_key_column(std::uint32_t row)
+u32 last_key_column(u32 row)
 {
     switch (row) {
     case 0:
@@ -182,7 +183,7 @@ std::uint32_t last_key_column(std::uint32_t row)
     }
 }
 
-Keyboard open_keyboard(std::string text, std::uint32_t max_len, TextMasking masking)
+Keyboard open_keyboard(std::string text, u32 max_len, TextMasking masking)
 {
     Keyboard keyboard;
     keyboard.text = std::move(text);
@@ -197,7 +198,7 @@ KeyboardResult keyboard_input(Keyboard& keyboard, std::span<const RawInput> pres
     for (const RawInput& press : presses) {
         if (press.kind != RawInput::Kind::Pressed)
             continue;
-        const std::uint32_t last = last_key_column(keyboard.row);
+        const u32 last = last_key_column(keyboard.row);
         switch (press.button) {
         case Button::Up:
             move_up(keyboard);
@@ -249,10 +250,10 @@ KeyboardResult keyboard_input(Keyboard& keyboard, std::span<const RawInput> pres
 
 void draw_keyboard(const Keyboard& keyboard, Framebuffer& framebuffer, std::string_view title)
 {
-    const auto width = static_cast<std::int32_t>(framebuffer.logical_width);
-    const auto height = static_cast<std::int32_t>(framebuffer.logical_height);
+    const auto width = static_cast<i32>(framebuffer.logical_width);
+    const auto height = static_cast<i32>(framebuffer.logical_height);
     const KeyGrid grid = key_grid(width, height);
-    const std::int32_t top = grid.top;
+    const i32 top = grid.top;
 
     dim_rect(framebuffer, 0, 0, width, top, 5);
     fill_rect(framebuffer, 0, top, width, height - top, PANEL);
@@ -271,13 +272,13 @@ void draw_keyboard(const Keyboard& keyboard, Framebuffer& framebuffer, std::stri
               TextStyle::ClassicLarge, TEXT_LINE);
     fill_rect(framebuffer, 0, top + 48, width, 1, GRID_LINE);
 
-    const std::int32_t kw = grid.key_width;
-    const std::int32_t rh = grid.row_height;
+    const i32 kw = grid.key_width;
+    const i32 rh = grid.row_height;
     const std::string_view* rows = KEY_ROWS[keyboard.shifted ? 1 : 0].data();
-    for (std::uint32_t row = 0; row < KEY_ROW_COUNT; ++row) {
-        const std::int32_t y = grid.key_y(row);
-        for (std::uint32_t column = 0; column < rows[row].size(); ++column) {
-            const std::int32_t x = grid.key_x(column);
+    for (u32 row = 0; row < KEY_ROW_COUNT; ++row) {
+        const i32 y = grid.key_y(row);
+        for (u32 column = 0; column < rows[row].size(); ++column) {
+            const i32 x = grid.key_x(column);
             const bool selected = keyboard.row == row && keyboard.col == column;
             draw_key_face(framebuffer, x, y, kw, rh, selected);
             draw_text(framebuffer, x + (kw - 13) / 2, y + (rh - 12) / 2, rows[row].substr(column, 1),
@@ -285,15 +286,15 @@ void draw_keyboard(const Keyboard& keyboard, Framebuffer& framebuffer, std::stri
         }
     }
 
-    const std::int32_t enter_x = grid.key_x(ENTER_COLUMN);
-    const std::int32_t enter_y = grid.key_y(ENTER_ROW);
+    const i32 enter_x = grid.key_x(ENTER_COLUMN);
+    const i32 enter_y = grid.key_y(ENTER_ROW);
     const bool enter_selected = keyboard.row == ENTER_ROW && keyboard.col == ENTER_COLUMN;
     draw_key_face(framebuffer, enter_x, enter_y, 2 * kw + 1, rh, enter_selected);
     draw_text(framebuffer, enter_x + (2 * kw - 44) / 2, enter_y + (rh - 8) / 2, "ENTER", TextStyle::Classic,
               enter_selected ? KEY_TEXT_SELECTED : ENTER_TEXT);
 
-    const std::int32_t space_x = grid.key_x(SPACE_COLUMN);
-    const std::int32_t space_y = grid.key_y(SPACE_ROW);
+    const i32 space_x = grid.key_x(SPACE_COLUMN);
+    const i32 space_y = grid.key_y(SPACE_ROW);
     const bool space_selected = keyboard.row == SPACE_ROW && keyboard.col == SPACE_COLUMN;
     draw_key_face(framebuffer, space_x, space_y, 3 * kw + 2, rh, space_selected);
     draw_text(framebuffer, space_x + (3 * kw - 43) / 2, space_y + (rh - 8) / 2, "SPACE", TextStyle::Classic,

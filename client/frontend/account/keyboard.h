@@ -8,9 +8,9 @@
 
 #include "client/input/button.h"
 #include "client/render/framebuffer.h"
+#include "model/ints.h"
 
 #include <array>
-#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -30,29 +30,29 @@ inline constexpr std::array<std::array<std::string_view, 4>, 2> KEY_ROWS = {{
     {"`1234567890-=", "qwertyuiop[]\\", "asdfghjkl;'", "zxcvbnm,./"},
     {"~!@#$%^&*()_+", "QWERTYUIOP{}|", "ASDFGHJKL:\"", "ZXCVBNM<>?"},
 }};
-inline constexpr std::uint32_t KEY_ROW_COUNT = 4;
-inline constexpr std::uint32_t ENTER_ROW = 2;
-inline constexpr std::uint32_t ENTER_COLUMN = 11;
-inline constexpr std::uint32_t SPACE_ROW = 3;
-inline constexpr std::uint32_t SPACE_COLUMN = 10;
+inline constexpr u32 KEY_ROW_COUNT = 4;
+inline constexpr u32 ENTER_ROW = 2;
+inline constexpr u32 ENTER_COLUMN = 11;
+inline constexpr u32 SPACE_ROW = 3;
+inline constexpr u32 SPACE_COLUMN = 10;
 
 // The last selectable column of a key row: 12, 12, 11 (ENTER) and 10 (SPACE).
-std::uint32_t last_key_column(std::uint32_t row);
+u32 last_key_column(u32 row);
 
-enum class TextMasking : std::uint8_t { Shown, Masked };
+enum class TextMasking : u8 { Shown, Masked };
 
 struct Keyboard {
     std::string text;          // UTF-8; starts as whatever the owner passes
-    std::uint32_t max_len = 0; // a key adds a character only while text has fewer bytes than this
-    std::uint32_t row = 1;     // 0 to 3
-    std::uint32_t col = 0;     // 0 to last_key_column(row)
-    std::uint32_t blink = 0;   // raised by one on every keyboard_input; drives the text cursor
+    u32 max_len = 0; // a key adds a character only while text has fewer bytes than this
+    u32 row = 1;     // 0 to 3
+    u32 col = 0;     // 0 to last_key_column(row)
+    u32 blink = 0;   // raised by one on every keyboard_input; drives the text cursor
     bool masked = false;       // drawn as one '*' per byte
     bool shifted = false;      // sticky shift: the shifted key rows
 };
 
 // A keyboard as every owner opens it: on the first letter row, unshifted.
-Keyboard open_keyboard(std::string text, std::uint32_t max_len, TextMasking masking);
+Keyboard open_keyboard(std::string text, u32 max_len, TextMasking masking);
 
 struct KeyboardResult {
     struct Open {};

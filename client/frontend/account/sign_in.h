@@ -10,11 +10,11 @@
 #include "client/input/button.h"
 #include "client/platform/unique_fd.h"
 #include "client/render/framebuffer.h"
+#include "model/ints.h"
 #include "model/records/item.h"
 
 #include <array>
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -43,29 +43,29 @@ struct AuthResult {
     Value value;
 };
 
-enum class SignInField : std::uint8_t { Username, Password };
+enum class SignInField : u8 { Username, Password };
 
 // The form's rows, top to bottom.
-inline constexpr std::uint32_t SIGN_IN_ROW_SERVER = 0;
-inline constexpr std::uint32_t SIGN_IN_ROW_USERNAME = 1;
-inline constexpr std::uint32_t SIGN_IN_ROW_PASSWORD = 2;
-inline constexpr std::uint32_t SIGN_IN_ROW_CONTINUE = 3;
+inline constexpr u32 SIGN_IN_ROW_SERVER = 0;
+inline constexpr u32 SIGN_IN_ROW_USERNAME = 1;
+inline constexpr u32 SIGN_IN_ROW_PASSWORD = 2;
+inline constexpr u32 SIGN_IN_ROW_CONTINUE = 3;
 
-inline constexpr std::uint32_t USERNAME_MAX_BYTES = 20;
-inline constexpr std::uint32_t PASSWORD_MAX_BYTES = 64;
+inline constexpr u32 USERNAME_MAX_BYTES = 20;
+inline constexpr u32 PASSWORD_MAX_BYTES = 64;
 
 // The screen's whole state, owned by the shell while SIGN IN is current.
 struct SignInScreen {
-    std::optional<std::uint32_t> online;   // players online on the selected server, from the last status request
+    std::optional<u32> online;   // players online on the selected server, from the last status request
     std::string username;                  // as typed; trimmed and lower-cased only when sent
     std::string password;                  // as typed
     std::optional<Keyboard> keyboard;      // open while a field is being edited
     SignInField keyboard_field = SignInField::Username;
     std::optional<std::string> status;     // the last error, shown under the form
-    std::uint32_t server = 0;              // row of the server list, 0 or 1
-    std::optional<std::uint32_t> polled_server; // server of the last status request
+    u32 server = 0;              // row of the server list, 0 or 1
+    std::optional<u32> polled_server; // server of the last status request
     bool use_saved_hash = false;           // CONTINUE sends the saved password digest
-    std::uint32_t row = SIGN_IN_ROW_USERNAME;
+    u32 row = SIGN_IN_ROW_USERNAME;
 };
 
 // A fresh form from the configuration: the saved user name, the configured

@@ -1,6 +1,7 @@
 // SIGN IN's picture: the title, the three form rows, the status line,
 // CONTINUE, the hint, and the open keyboard over it all.
 #include "client/frontend/account/sign_in.h"
+#include "model/ints.h"
 
 #include "client/frontend/account/form_draw.h"
 #include "client/render/text.h"
@@ -21,12 +22,12 @@ void draw_sign_in(const SignInScreen& screen, Framebuffer& framebuffer)
     const FormSurface surface = form_surface(framebuffer);
     draw_form_heading(framebuffer, surface, "SIGN IN", 126);
 
-    const std::int32_t server_y = surface.y(95);
-    const std::int32_t username_y = surface.y(145);
-    const std::int32_t password_y = surface.y(195);
+    const i32 server_y = surface.y(95);
+    const i32 username_y = surface.y(145);
+    const i32 password_y = surface.y(195);
 
-    for (std::uint32_t row = SIGN_IN_ROW_SERVER; row <= SIGN_IN_ROW_PASSWORD; ++row) {
-        const std::int32_t y = row == SIGN_IN_ROW_SERVER ? server_y : row == SIGN_IN_ROW_USERNAME ? username_y
+    for (u32 row = SIGN_IN_ROW_SERVER; row <= SIGN_IN_ROW_PASSWORD; ++row) {
+        const i32 y = row == SIGN_IN_ROW_SERVER ? server_y : row == SIGN_IN_ROW_USERNAME ? username_y
                                                                                                   : password_y;
         if (screen.row == row)
             draw_selected_band(framebuffer, surface, y);
@@ -39,7 +40,7 @@ void draw_sign_in(const SignInScreen& screen, Framebuffer& framebuffer)
     draw_text(framebuffer, 40, server_y + 13, server_name, TextStyle::PixelMedium,
               screen.row == SIGN_IN_ROW_SERVER ? SERVER_NAME_SELECTED : SERVER_NAME);
     if (screen.online) {
-        const auto name_width = static_cast<std::int32_t>(12 * server_name.size());
+        const auto name_width = static_cast<i32>(12 * server_name.size());
         draw_text(framebuffer, 40 + name_width, server_y + 13, "  " + std::to_string(*screen.online) + " online",
                   TextStyle::PixelMedium, ONLINE_COUNT);
     }

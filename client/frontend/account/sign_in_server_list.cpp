@@ -1,5 +1,6 @@
 // The fixed server list, built from the build settings.
 #include "client/frontend/account/sign_in_server_list.h"
+#include "model/ints.h"
 
 #include "build_settings.h"
 
@@ -16,7 +17,7 @@ const std::array<GameServer, 2> SERVER_LIST = {{
     {"DEV SERVER", game_address(LAN_SERVER_HOST)},
 }};
 
-std::uint32_t server_row_for(std::string_view server_address, const std::array<GameServer, 2>& servers)
+u32 server_row_for(std::string_view server_address, const std::array<GameServer, 2>& servers)
 {
     return server_address == servers[1].address ? 1 : 0;
 }

@@ -3,8 +3,9 @@
 // is configured.
 #pragma once
 
+#include "model/ints.h"
+
 #include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,6 @@ extern const std::array<GameServer, 2> SERVER_LIST;
 
 // The row whose address equals server_address exactly is 1 only for the LAN
 // server; every other address, the public one included, gives row 0.
-std::uint32_t server_row_for(std::string_view server_address, const std::array<GameServer, 2>& servers);
+u32 server_row_for(std::string_view server_address, const std::array<GameServer, 2>& servers);
 
 } // namespace morva

@@ -10,21 +10,21 @@
 #include "client/frontend/account/sign_in.h"
 #include "client/input/button.h"
 #include "client/render/framebuffer.h"
+#include "model/ints.h"
 
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 
 namespace morva {
 
-enum class SignUpField : std::uint8_t { Username, Password, Confirm };
+enum class SignUpField : u8 { Username, Password, Confirm };
 
 // The form's rows, top to bottom.
-inline constexpr std::uint32_t SIGN_UP_ROW_USERNAME = 0;
-inline constexpr std::uint32_t SIGN_UP_ROW_PASSWORD = 1;
-inline constexpr std::uint32_t SIGN_UP_ROW_CONFIRM = 2;
-inline constexpr std::uint32_t SIGN_UP_ROW_CREATE = 3;
+inline constexpr u32 SIGN_UP_ROW_USERNAME = 0;
+inline constexpr u32 SIGN_UP_ROW_PASSWORD = 1;
+inline constexpr u32 SIGN_UP_ROW_CONFIRM = 2;
+inline constexpr u32 SIGN_UP_ROW_CREATE = 3;
 
 // The screen's whole state, owned by the shell while CREATE ACCOUNT is current.
 struct SignUpScreen {
@@ -35,7 +35,7 @@ struct SignUpScreen {
     std::optional<Keyboard> keyboard;      // open while a field is being edited
     SignUpField keyboard_field = SignUpField::Username;
     std::optional<std::string> status;     // the last message, shown under the form
-    std::uint32_t row = SIGN_UP_ROW_USERNAME;
+    u32 row = SIGN_UP_ROW_USERNAME;
 };
 
 // A fresh, empty form that registers with the configured server. The saved

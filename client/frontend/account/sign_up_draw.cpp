@@ -2,6 +2,7 @@
 // the CREATE ACCOUNT button, the hint, and the open keyboard over it all. It
 // has SIGN IN's look in every colour, band, box and text style.
 #include "client/frontend/account/sign_up.h"
+#include "model/ints.h"
 
 #include "client/frontend/account/form_draw.h"
 #include "client/render/text.h"
@@ -14,8 +15,8 @@ namespace {
 constexpr Colour MISMATCH = 0xFF5050DC;
 
 struct FormRow {
-    std::uint32_t row;
-    std::int32_t y_at_480;
+    u32 row;
+    i32 y_at_480;
     std::string_view label;
 };
 
@@ -43,7 +44,7 @@ void draw_sign_up(const SignUpScreen& screen, Framebuffer& framebuffer)
     draw_form_heading(framebuffer, surface, "CREATE ACCOUNT", 252);
 
     for (const FormRow& form_row : FORM_ROWS) {
-        const std::int32_t y = surface.y(form_row.y_at_480);
+        const i32 y = surface.y(form_row.y_at_480);
         const bool selected = screen.row == form_row.row;
         if (selected)
             draw_selected_band(framebuffer, surface, y);

@@ -2,6 +2,7 @@
 // the appearance editor with its value stepping and turning preview, and the
 // CreateCharacter and SetCharacterRecipe exchanges that finish them.
 #include "client/frontend/characters/character_create.h"
+#include "model/ints.h"
 
 #include "client/core/log.h"
 #include "client/render/puny_sheet.h"
@@ -16,7 +17,7 @@ namespace {
 // Per recipe row: how many values it counts and whether "none" comes before them.
 struct AppearanceRow {
     std::string_view label;
-    std::uint8_t count;
+    u8 count;
     bool has_none;
 };
 
@@ -31,7 +32,7 @@ constexpr std::array<AppearanceRow, APPEARANCE_ROW_COUNT> APPEARANCE_ROWS = {{
     {"DONE", 0, false},
 }};
 
-std::uint8_t* recipe_byte(CharacterRecipe& recipe, std::uint32_t row)
+u8* recipe_byte(CharacterRecipe& recipe, u32 row)
 {
     switch (row) {
     case 0: return &recipe.skin_tone;
@@ -45,14 +46,14 @@ std::uint8_t* recipe_byte(CharacterRecipe& recipe, std::uint32_t row)
     }
 }
 
-std::uint8_t recipe_value(const CharacterRecipe& recipe, std::uint32_t row)
+u8 recipe_value(const CharacterRecipe& recipe, u32 row)
 {
     CharacterRecipe copy = recipe;
-    const std::uint8_t* byte = recipe_byte(copy, row);
+    const u8* byte = recipe_byte(copy, row);
     return byte ? *byte : 0;
 }
 
-CharacterClass class_at(std::uint32_t class_index)
+CharacterClass class_at(u32 class_index)
 {
     switch (class_index % 3) {
     case 1: return CharacterClass::Ranger;
@@ -79,8 +80,8 @@ void log_reply(std::string_view prefix, const ServerMessage& reply)
     log_line(line);
 }
 
-std::uint32_t wrap_back(std::uint32_t value, std::uint32_t count) { return (value + count - 1) % count; }
-std::uint32_t wrap_forward(std::uint32_t value, std::uint32_t count) { return (value + 1) % count; }
+u32 wrap_back(u32 value, u32 count) { return (value + count - 1) % count; }
+u32 wrap_forward(u32 value, u32 count) { return (value + 1) % count; }
 
 // Sends one request and reads its one reply within the reply time-out.
 Expected<ServerMessage, FrameFailure> exchange(CharacterSelectScreen& screen, const ClientMessage& request,
@@ -116,7 +117,7 @@ void finish_new_character(CharacterSelectScreen& screen, const CharacterView::Ed
     } else if (auto* created = reply->get_if<ServerMessage::CharacterCreated>()) {
         log_line("[charselect] created: " + created->character.name + " ("
                  + std::string(class_log_name(created->character.class_)) + ")");
-        screen.cursor = static_cast<std::uint32_t>(std::min<std::size_t>(screen.characters.size(), UINT32_MAX));
+        screen.cursor = static_cast<u32>(std::min<std::size_t>(screen.characters.size(), UINT32_MAX));
         screen.characters.push_back(std::move(created->character));
         screen.status.reset();
     } else if (auto* refused = reply->get_if<ServerMessage::CharacterCreateError>()) {
@@ -143,7 +144,7 @@ CharacterSelectResult finish_new_look(CharacterSelectScreen& screen, const Chara
                 continue;
             screen.characters[k] = std::move(saved->character);
             screen.status.reset();
-            return select_character(screen, static_cast<std::uint32_t>(k), links);
+            return select_character(screen, static_cast<u32>(k), links);
         }
         log_line("[charselect] new look saved for character " + std::to_string(saved->character.id)
                  + ", which is not on the list");
@@ -275,44 +276,44 @@ CharacterSelectResult edit_appearance_input(CharacterSelectScreen& screen, Chara
 
 } // namespace
 
-std::uint32_t preview_column(std::uint32_t ticks)
+u32 preview_column(u32 ticks)
 {
     return PREVIEW_FRAMES[(ticks / PREVIEW_FRAME_UPDATES) % PREVIEW_FRAMES.size()];
 }
 
-void step_appearance_value(CharacterRecipe& recipe, std::uint32_t row, StepDirection direction)
+void step_appearance_value(CharacterRecipe& recipe, u32 row, StepDirection direction)
 {
-    std::uint8_t* byte = recipe_byte(recipe, row);
+    u8* byte = recipe_byte(recipe, row);
     if (!byte)
         return;
     const AppearanceRow& shape = APPEARANCE_ROWS[row];
     const bool forward = direction == StepDirection::Forward;
     if (!shape.has_none) {
-        const std::uint32_t value = *byte < shape.count ? *byte : 0;
-        *byte = static_cast<std::uint8_t>(forward ? wrap_forward(value, shape.count) : wrap_back(value, shape.count));
+        const u32 value = *byte < shape.count ? *byte : 0;
+        *byte = static_cast<u8>(forward ? wrap_forward(value, shape.count) : wrap_back(value, shape.count));
         return;
     }
     // "None" sits before the first value: positions 0 (none), 1 .. count.
-    const std::uint32_t positions = shape.count + 1u;
-    const std::uint32_t position = *byte < shape.count ? *byte + 1u : 0u;
-    const std::uint32_t next = forward ? wrap_forward(position, positions) : wrap_back(position, positions);
-    *byte = next == 0 ? RECIPE_NONE : static_cast<std::uint8_t>(next - 1);
+    const u32 positions = shape.count + 1u;
+    const u32 position = *byte < shape.count ? *byte + 1u : 0u;
+    const u32 next = forward ? wrap_forward(position, positions) : wrap_back(position, positions);
+    *byte = next == 0 ? RECIPE_NONE : static_cast<u8>(next - 1);
 }
 
-std::string_view appearance_row_label(std::uint32_t row)
+std::string_view appearance_row_label(u32 row)
 {
     return row < APPEARANCE_ROWS.size() ? APPEARANCE_ROWS[row].label : std::string_view{};
 }
 
-std::string appearance_value_text(const CharacterRecipe& recipe, std::uint32_t row)
+std::string appearance_value_text(const CharacterRecipe& recipe, u32 row)
 {
     if (row >= APPEARANCE_DONE_ROW)
         return {};
     const AppearanceRow& shape = APPEARANCE_ROWS[row];
-    const std::uint8_t value = recipe_value(recipe, row);
+    const u8 value = recipe_value(recipe, row);
     if (shape.has_none)
         return value < shape.count ? "STYLE " + std::to_string(value + 1) : "NONE";
-    return std::to_string(std::uint32_t{value} + 1) + "/" + std::to_string(shape.count);
+    return std::to_string(u32{value} + 1) + "/" + std::to_string(shape.count);
 }
 
 CharacterSelectResult creation_views_input(CharacterSelectScreen& screen, std::span<const RawInput> presses,
@@ -327,7 +328,7 @@ CharacterSelectResult creation_views_input(CharacterSelectScreen& screen, std::s
     return {CharacterSelectResult::Stay{}};
 }
 
-void open_new_look(CharacterSelectScreen& screen, std::uint32_t index)
+void open_new_look(CharacterSelectScreen& screen, u32 index)
 {
     if (index >= screen.characters.size())
         return;

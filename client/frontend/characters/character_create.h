@@ -6,24 +6,24 @@
 #include "client/frontend/characters/character_select.h"
 #include "client/net/framing.h"
 #include "model/expected.h"
+#include "model/ints.h"
 
 #include <array>
 #include <chrono>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace morva {
 
 // The preview animation's sheet columns, each shown for 10 updates.
-inline constexpr std::array<std::uint32_t, 4> PREVIEW_FRAMES = {2, 3, 4, 3};
-inline constexpr std::uint32_t PREVIEW_FRAME_UPDATES = 10;
+inline constexpr std::array<u32, 4> PREVIEW_FRAMES = {2, 3, 4, 3};
+inline constexpr u32 PREVIEW_FRAME_UPDATES = 10;
 
 // The sheet column the previews show at this tick.
-std::uint32_t preview_column(std::uint32_t ticks);
+u32 preview_column(u32 ticks);
 
 // Which way a Left or Right press steps an appearance value.
-enum class StepDirection : std::int8_t { Back = -1, Forward = 1 };
+enum class StepDirection : i8 { Back = -1, Forward = 1 };
 
 // Steps the recipe byte of appearance row 0 to 6 one value in the direction,
 // within that row's range: wrapping for the counted rows, and through "none"
@@ -31,19 +31,19 @@ enum class StepDirection : std::int8_t { Back = -1, Forward = 1 };
 // A byte found outside its range (a look saved elsewhere) counts as the
 // first value, or as none on the rows that have it.
 // DONE and rows past it change nothing.
-void step_appearance_value(CharacterRecipe& recipe, std::uint32_t row, StepDirection direction);
+void step_appearance_value(CharacterRecipe& recipe, u32 row, StepDirection direction);
 
 // The row's label ("SKIN TONE", ..., "DONE") and its value as shown:
 // "3/7", "STYLE 5", "NONE"; DONE has no value (empty).
-std::string_view appearance_row_label(std::uint32_t row);
-std::string appearance_value_text(const CharacterRecipe& recipe, std::uint32_t row);
+std::string_view appearance_row_label(u32 row);
+std::string appearance_value_text(const CharacterRecipe& recipe, u32 row);
 
 // The update of the EnterName, ChooseClass and EditAppearance views.
 CharacterSelectResult creation_views_input(CharacterSelectScreen& screen, std::span<const RawInput> presses,
                                            const CharacterSelectLinks& links);
 
 // Opens "A NEW LOOK" on the listed character at `index`, which has no recipe.
-void open_new_look(CharacterSelectScreen& screen, std::uint32_t index);
+void open_new_look(CharacterSelectScreen& screen, u32 index);
 
 // Rebuilds `preview` from a recipe with no gear and no weapon.
 void rebuild_preview(CharacterSelectScreen& screen, const CharacterRecipe& recipe);

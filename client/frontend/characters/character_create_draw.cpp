@@ -2,6 +2,7 @@
 // CLASS with its description and animated preview, and the appearance editor
 // with its turning paper-doll preview and value rows.
 #include "client/frontend/characters/character_create.h"
+#include "model/ints.h"
 
 #include "client/render/blit.h"
 #include "client/render/rect.h"
@@ -59,13 +60,13 @@ constexpr std::array<ClassText, 3> CLASS_TEXTS = {{
 constexpr std::array<CharacterClass, 3> CLASSES = {CharacterClass::Warrior, CharacterClass::Ranger,
                                                    CharacterClass::Arcanist};
 
-void draw_centred(Framebuffer& framebuffer, std::int32_t width, std::int32_t y, std::string_view text,
+void draw_centred(Framebuffer& framebuffer, i32 width, i32 y, std::string_view text,
                   TextStyle style, Colour colour)
 {
     draw_text(framebuffer, (width - text_width(text, style)) / 2, y, text, style, colour);
 }
 
-void draw_preview_box(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::int32_t size)
+void draw_preview_box(Framebuffer& framebuffer, i32 x, i32 y, i32 size)
 {
     fill_rect(framebuffer, x, y, size, size, PREVIEW_BOX);
     fill_rect(framebuffer, x, y, size, 1, PREVIEW_BORDER);
@@ -76,8 +77,8 @@ void draw_preview_box(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, 
 
 // One 32 x 32 cell of a paper-doll sheet, scaled up; a sheet too small for
 // the cell (art that failed to load) draws nothing.
-void draw_sheet_cell(Framebuffer& framebuffer, const Sprite& sheet, std::uint32_t row, std::uint32_t column,
-                     std::int32_t x, std::int32_t y, std::uint32_t size)
+void draw_sheet_cell(Framebuffer& framebuffer, const Sprite& sheet, u32 row, u32 column,
+                     i32 x, i32 y, u32 size)
 {
     if (sheet.width < (column + 1) * 32 || sheet.height < (row + 1) * 32)
         return;
@@ -85,16 +86,16 @@ void draw_sheet_cell(Framebuffer& framebuffer, const Sprite& sheet, std::uint32_
 }
 
 void draw_choose_class(const CharacterSelectScreen& screen, const CharacterView::ChooseClass& page,
-                       Framebuffer& framebuffer, std::int32_t width, std::int32_t height)
+                       Framebuffer& framebuffer, i32 width, i32 height)
 {
     fill_rect(framebuffer, 0, 0, width, height, BACKGROUND);
     draw_text(framebuffer, (width - 216) / 2, 30, "CHOOSE CLASS", TextStyle::PixelLarge, TITLE);
     draw_centred(framebuffer, width, 58, page.name, TextStyle::PixelMedium, SUBTITLE);
     fill_rect(framebuffer, 40, 78, width - 80, 1, RULE);
 
-    const std::int32_t e = height * 130 / 480;
+    const i32 e = height * 130 / 480;
     draw_preview_box(framebuffer, 40, e, 124);
-    const std::uint32_t class_index = page.class_index % static_cast<std::uint32_t>(screen.class_previews.size());
+    const u32 class_index = page.class_index % static_cast<u32>(screen.class_previews.size());
     draw_sheet_cell(framebuffer, screen.class_previews[class_index], 0, preview_column(screen.ticks), 54, e + 24, 96);
 
     draw_text(framebuffer, 97, e - 12, "^", TextStyle::Classic, STYLE_ARROWS);
@@ -116,7 +117,7 @@ void draw_choose_class(const CharacterSelectScreen& screen, const CharacterView:
     fill_rect(framebuffer, 188, e + 27, width - 228, 1, CLASS_RULE);
     draw_text(framebuffer, 188, e + 33, text.tagline, TextStyle::Classic, TAGLINE);
     for (std::size_t i = 0; i < text.lines.size() && !text.lines[i].empty(); ++i)
-        draw_text(framebuffer, 188, e + 49 + 12 * static_cast<std::int32_t>(i), text.lines[i], TextStyle::Classic,
+        draw_text(framebuffer, 188, e + 49 + 12 * static_cast<i32>(i), text.lines[i], TextStyle::Classic,
                   DESCRIPTION);
     fill_rect(framebuffer, 188, e + 103, width - 228, 1, CLASS_RULE);
     draw_text(framebuffer, 188, e + 109, text.defence, TextStyle::Classic, DEFENCE);
@@ -126,7 +127,7 @@ void draw_choose_class(const CharacterSelectScreen& screen, const CharacterView:
 }
 
 void draw_edit_appearance(const CharacterSelectScreen& screen, const CharacterView::EditAppearance& editor,
-                          Framebuffer& framebuffer, std::int32_t width, std::int32_t height)
+                          Framebuffer& framebuffer, i32 width, i32 height)
 {
     fill_rect(framebuffer, 0, 0, width, height, BACKGROUND);
     draw_text(framebuffer, (width - 180) / 2, 30, editor.existing ? "A NEW LOOK" : "APPEARANCE", TextStyle::PixelLarge,
@@ -138,12 +139,12 @@ void draw_edit_appearance(const CharacterSelectScreen& screen, const CharacterVi
                   TextStyle::Classic, NEW_LOOK_LINE);
     fill_rect(framebuffer, 40, 96, width - 80, 1, RULE);
 
-    const std::int32_t d = height * 140 / 480;
+    const i32 d = height * 140 / 480;
     draw_preview_box(framebuffer, 56, d, 188);
     draw_sheet_cell(framebuffer, screen.preview, screen.facing % 8, preview_column(screen.ticks), 70, d + 14, 160);
 
-    for (std::uint32_t i = 0; i < APPEARANCE_ROW_COUNT; ++i) {
-        const std::int32_t y = d + 26 * static_cast<std::int32_t>(i);
+    for (u32 i = 0; i < APPEARANCE_ROW_COUNT; ++i) {
+        const i32 y = d + 26 * static_cast<i32>(i);
         const bool selected = editor.row == i;
         if (selected) {
             fill_rect(framebuffer, 292, y - 3, width - 332, 22, ROW_BAND);
@@ -168,8 +169,8 @@ void draw_edit_appearance(const CharacterSelectScreen& screen, const CharacterVi
 
 void draw_creation_view(const CharacterSelectScreen& screen, Framebuffer& framebuffer)
 {
-    const auto width = static_cast<std::int32_t>(framebuffer.logical_width);
-    const auto height = static_cast<std::int32_t>(framebuffer.logical_height);
+    const auto width = static_cast<i32>(framebuffer.logical_width);
+    const auto height = static_cast<i32>(framebuffer.logical_height);
     if (const auto* name = std::get_if<CharacterView::EnterName>(&screen.view.value))
         draw_keyboard(name->keyboard, framebuffer, "CHARACTER NAME");
     else if (const auto* page = std::get_if<CharacterView::ChooseClass>(&screen.view.value))

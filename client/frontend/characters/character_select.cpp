@@ -2,6 +2,7 @@
 // the select and delete exchanges, and the bounded reply wait they share with
 // the creation views.
 #include "client/frontend/characters/character_select.h"
+#include "model/ints.h"
 
 #include "client/audio/audio_system.h"
 #include "client/core/log.h"
@@ -26,7 +27,7 @@ constexpr std::chrono::milliseconds LATE_REPLY_WAIT{100};
 constexpr int MAX_LATE_REPLIES = 32;
 
 // A gear record with nothing worn: every piece and row byte 255, dyes 0.
-GearVisual bare_gear(std::uint8_t weapon)
+GearVisual bare_gear(u8 weapon)
 {
     GearVisual gear;
     gear.headwear = gear.clothes = gear.gloves = gear.boots = 255;
@@ -36,15 +37,15 @@ GearVisual bare_gear(std::uint8_t weapon)
     return gear;
 }
 
-std::uint32_t character_count(const CharacterSelectScreen& screen)
+u32 character_count(const CharacterSelectScreen& screen)
 {
-    return static_cast<std::uint32_t>(std::min<std::size_t>(screen.characters.size(), UINT32_MAX));
+    return static_cast<u32>(std::min<std::size_t>(screen.characters.size(), UINT32_MAX));
 }
 
 // The last list row: the create row while there is room for another character.
-std::uint32_t last_row(const CharacterSelectScreen& screen)
+u32 last_row(const CharacterSelectScreen& screen)
 {
-    const std::uint32_t count = character_count(screen);
+    const u32 count = character_count(screen);
     if (count < MAX_CHARACTERS)
         return count;
     return count - 1;
@@ -87,7 +88,7 @@ RunEntryData run_entry_from(ServerMessage::RejoinRun& rejoin)
 
 // The confirmed delete: the character shown in the box is sent by its id and,
 // once the server has deleted it, removed from the list by that same id.
-void delete_character(CharacterSelectScreen& screen, std::uint32_t character_id, const CharacterSelectLinks& links)
+void delete_character(CharacterSelectScreen& screen, u32 character_id, const CharacterSelectLinks& links)
 {
     screen.view.value = CharacterView::List{};
     if (!send_request(screen, ClientMessage::DeleteCharacter{character_id})) {
@@ -129,7 +130,7 @@ void open_name_keyboard(CharacterSelectScreen& screen)
 std::optional<CharacterSelectResult> list_press(CharacterSelectScreen& screen, Button button,
                                                 const CharacterSelectLinks& links)
 {
-    const std::uint32_t count = character_count(screen);
+    const u32 count = character_count(screen);
     switch (button) {
     case Button::Up:
         if (screen.cursor > 0)
@@ -203,7 +204,7 @@ CharacterSelectScreen new_character_select(UniqueFd connection, std::vector<Char
     screen.username = std::move(username);
     screen.characters = std::move(characters);
     screen.puny = new_puny_library(asset_root + "/puny");
-    for (std::uint8_t k = 0; k < screen.class_previews.size(); ++k)
+    for (u8 k = 0; k < screen.class_previews.size(); ++k)
         screen.class_previews[k] = build_puny_sprite(screen.puny, DEFAULT_RECIPE, bare_gear(k + 1));
     screen.preview = screen.class_previews[0];
     return screen;
@@ -240,7 +241,7 @@ CharacterSelectResult character_select_input(CharacterSelectScreen& screen, std:
     return {CharacterSelectResult::Stay{}};
 }
 
-CharacterSelectResult select_character(CharacterSelectScreen& screen, std::uint32_t index,
+CharacterSelectResult select_character(CharacterSelectScreen& screen, u32 index,
                                        const CharacterSelectLinks& links)
 {
     if (index >= screen.characters.size()) {

@@ -12,11 +12,11 @@
 #include "client/render/framebuffer.h"
 #include "client/render/puny_library.h"
 #include "client/render/sprite.h"
+#include "model/ints.h"
 #include "model/records/item.h"
 
 #include <array>
 #include <chrono>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -58,15 +58,15 @@ inline constexpr CharacterRecipe DEFAULT_RECIPE{.skin_tone = 1,
                                                 .eyelashes = 255};
 
 // A recipe byte that means "none" for hair, facial hair and eyelashes.
-inline constexpr std::uint8_t RECIPE_NONE = 255;
+inline constexpr u8 RECIPE_NONE = 255;
 
 // The list can hold a create row only while the account has fewer characters.
-inline constexpr std::uint32_t MAX_CHARACTERS = 3;
-inline constexpr std::uint32_t CHARACTER_NAME_MAX_BYTES = 16;
-inline constexpr std::uint32_t CLASS_STYLE_COUNT = 24;
+inline constexpr u32 MAX_CHARACTERS = 3;
+inline constexpr u32 CHARACTER_NAME_MAX_BYTES = 16;
+inline constexpr u32 CLASS_STYLE_COUNT = 24;
 // The appearance editor's rows: seven recipe bytes, then DONE.
-inline constexpr std::uint32_t APPEARANCE_ROW_COUNT = 8;
-inline constexpr std::uint32_t APPEARANCE_DONE_ROW = 7;
+inline constexpr u32 APPEARANCE_ROW_COUNT = 8;
+inline constexpr u32 APPEARANCE_DONE_ROW = 7;
 
 // Which view has the buttons. Each view's data lives in it, so leaving a view
 // drops what was typed or chosen there.
@@ -75,25 +75,25 @@ struct CharacterView {
     // The character shown in the box is remembered by id as well as by row,
     // so the delete sent and the entry removed are the one the player confirmed.
     struct ConfirmDelete {
-        std::uint32_t index = 0;
-        std::uint32_t character_id = 0;
+        u32 index = 0;
+        u32 character_id = 0;
         bool armed = false;
     };
     struct EnterName {
         Keyboard keyboard;
     };
     struct ChooseClass {
-        std::uint32_t class_index = 0; // 0 Warrior, 1 Ranger, 2 Arcanist
-        std::uint32_t style = 0;       // 0 to 23; shown, not sent
+        u32 class_index = 0; // 0 Warrior, 1 Ranger, 2 Arcanist
+        u32 style = 0;       // 0 to 23; shown, not sent
         std::string name;
     };
     struct EditAppearance {
         CharacterRecipe recipe = DEFAULT_RECIPE;
         CharacterClass class_ = CharacterClass::Warrior;
-        std::uint32_t row = 0; // 0 to 7
+        u32 row = 0; // 0 to 7
         std::string name;
         bool existing = false;         // giving a look to a listed character that has none
-        std::uint32_t character_id = 0; // meaningful when existing
+        u32 character_id = 0; // meaningful when existing
     };
     using Value = std::variant<List, ConfirmDelete, EnterName, ChooseClass, EditAppearance>;
     Value value;
@@ -104,14 +104,14 @@ struct CharacterSelectScreen {
     UniqueFd connection;                       // handed over by the sign-in; moved out into the town or a run
     std::string username;                      // shown at the top
     std::vector<CharacterSummary> characters;  // the server's order, created ones appended
-    std::uint32_t cursor = 0;                  // list row; the row after the last character is the create row
+    u32 cursor = 0;                  // list row; the row after the last character is the create row
     CharacterView view;
     std::optional<std::string> status;         // the last error, shown under the list
     PunyLibrary puny;
     std::array<Sprite, 3> class_previews;      // the default look holding each class's weapon
     Sprite preview;                            // the appearance editor's sheet
-    std::uint32_t facing = 0;                  // 0 to 7: the preview's sheet row
-    std::uint32_t ticks = 0;                   // one per update; drives the preview animation
+    u32 facing = 0;                  // 0 to 7: the preview's sheet row
+    u32 ticks = 0;                   // one per update; drives the preview animation
 };
 
 // Everything the screen reaches beyond its state. The program uses
@@ -140,7 +140,7 @@ CharacterSelectResult character_select_input(CharacterSelectScreen& screen, std:
 // Sends SelectCharacter for the listed character at `index` and reads until
 // HubReady, RejoinRun or a failure (which sets `status` and keeps the
 // connection so the player can try again).
-CharacterSelectResult select_character(CharacterSelectScreen& screen, std::uint32_t index,
+CharacterSelectResult select_character(CharacterSelectScreen& screen, u32 index,
                                        const CharacterSelectLinks& links);
 
 // The list in every view, then the view's box or page over it.

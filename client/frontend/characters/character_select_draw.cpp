@@ -1,6 +1,7 @@
 // CHOOSE CHARACTER's picture: the list with its create row, status and hint,
 // the delete box over it, and the creation views' pages on top.
 #include "client/frontend/characters/character_create.h"
+#include "model/ints.h"
 
 #include "client/render/rect.h"
 #include "client/render/text.h"
@@ -32,18 +33,18 @@ constexpr Colour ARM_TEXT = 0xFF8C7878;
 constexpr Colour ARMED_TEXT = 0xFF3C64DC;
 constexpr Colour BOX_HINT = 0xFF3C3C64;
 
-constexpr std::int32_t ROW_HEIGHT = 52;
+constexpr i32 ROW_HEIGHT = 52;
 
-void draw_centred(Framebuffer& framebuffer, std::int32_t width, std::int32_t y, std::string_view text,
+void draw_centred(Framebuffer& framebuffer, i32 width, i32 y, std::string_view text,
                   TextStyle style, Colour colour)
 {
     draw_text(framebuffer, (width - text_width(text, style)) / 2, y, text, style, colour);
 }
 
-std::int32_t list_top(std::int32_t height) { return height * 68 / 480; }
+i32 list_top(i32 height) { return height * 68 / 480; }
 
-void draw_list(const CharacterSelectScreen& screen, Framebuffer& framebuffer, std::int32_t width,
-               std::int32_t height)
+void draw_list(const CharacterSelectScreen& screen, Framebuffer& framebuffer, i32 width,
+               i32 height)
 {
     fill_rect(framebuffer, 0, 0, width, height, BACKGROUND);
     draw_centred(framebuffer, width, 16, screen.username, TextStyle::Classic, USERNAME);
@@ -51,12 +52,12 @@ void draw_list(const CharacterSelectScreen& screen, Framebuffer& framebuffer, st
     fill_rect(framebuffer, 40, 60, width - 80, 1, RULE);
 
     const bool on_list = std::holds_alternative<CharacterView::List>(screen.view.value);
-    const std::int32_t y0 = list_top(height);
+    const i32 y0 = list_top(height);
     // Rows past the bottom of the screen (a server listing more characters
     // than the account may have) are not drawn.
-    std::int32_t rows = 0;
+    i32 rows = 0;
     for (std::size_t i = 0; i < screen.characters.size(); ++i) {
-        const std::int32_t u = y0 + 26 + ROW_HEIGHT * static_cast<std::int32_t>(i);
+        const i32 u = y0 + 26 + ROW_HEIGHT * static_cast<i32>(i);
         if (u - 28 >= height)
             break;
         const bool selected = on_list && screen.cursor == i;
@@ -73,7 +74,7 @@ void draw_list(const CharacterSelectScreen& screen, Framebuffer& framebuffer, st
 
     const std::size_t count = screen.characters.size();
     if (count < MAX_CHARACTERS) {
-        const std::int32_t f = y0 + ROW_HEIGHT * static_cast<std::int32_t>(count);
+        const i32 f = y0 + ROW_HEIGHT * static_cast<i32>(count);
         const bool selected = on_list && screen.cursor == count;
         if (selected) {
             fill_rect(framebuffer, 40, f - 2, width - 80, 48, SELECTED_BAND);
@@ -93,13 +94,13 @@ void draw_list(const CharacterSelectScreen& screen, Framebuffer& framebuffer, st
 }
 
 void draw_confirm_delete(const CharacterSelectScreen& screen, const CharacterView::ConfirmDelete& box,
-                         Framebuffer& framebuffer, std::int32_t width, std::int32_t height)
+                         Framebuffer& framebuffer, i32 width, i32 height)
 {
     dim_rect(framebuffer, 0, 0, width, height, 3);
-    const std::int32_t d = width * 7 / 10;
-    const std::int32_t e = height * 140 / 480;
-    const std::int32_t f = (width - d) / 2;
-    const std::int32_t g = (height - e) / 2;
+    const i32 d = width * 7 / 10;
+    const i32 e = height * 140 / 480;
+    const i32 f = (width - d) / 2;
+    const i32 g = (height - e) / 2;
     fill_rect(framebuffer, f, g, d, e, BOX);
     fill_rect(framebuffer, f, g, d, 2, BOX_BORDER);
     fill_rect(framebuffer, f, g + e - 2, d, 2, BOX_BORDER);
@@ -125,8 +126,8 @@ void draw_confirm_delete(const CharacterSelectScreen& screen, const CharacterVie
 
 void draw_character_select(const CharacterSelectScreen& screen, Framebuffer& framebuffer)
 {
-    const auto width = static_cast<std::int32_t>(framebuffer.logical_width);
-    const auto height = static_cast<std::int32_t>(framebuffer.logical_height);
+    const auto width = static_cast<i32>(framebuffer.logical_width);
+    const auto height = static_cast<i32>(framebuffer.logical_height);
     draw_list(screen, framebuffer, width, height);
     if (const auto* box = std::get_if<CharacterView::ConfirmDelete>(&screen.view.value))
         draw_confirm_delete(screen, *box, framebuffer, width, height);

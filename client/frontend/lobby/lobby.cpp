@@ -1,6 +1,7 @@
 // The waiting room's frame: pings, one server message at most, the buttons,
 // and the blocking start wait after ReadyStart.
 #include "client/frontend/lobby/lobby.h"
+#include "model/ints.h"
 
 #include "client/audio/audio_system.h"
 #include "client/core/log.h"
@@ -47,7 +48,7 @@ void replace_party(LobbyScreen& screen, ServerMessage::LobbyUpdate& update)
 u32 whole_milliseconds(Nanoseconds elapsed)
 {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
-    return static_cast<u32>(std::clamp<std::int64_t>(ms, 0, std::numeric_limits<u32>::max()));
+    return static_cast<u32>(std::clamp<i64>(ms, 0, std::numeric_limits<u32>::max()));
 }
 
 // Applies one message of the per-frame receive; Stay unless it ends the screen.

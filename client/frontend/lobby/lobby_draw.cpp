@@ -1,5 +1,6 @@
 // The waiting room's two pictures: the PvP search and the gathering party.
 #include "client/frontend/lobby/lobby_draw.h"
+#include "model/ints.h"
 
 #include "client/render/rect.h"
 #include "client/render/text.h"
@@ -49,29 +50,29 @@ std::string_view title_at(const std::array<std::string_view, 3>& titles, u8 inde
     return index < titles.size() ? titles[index] : std::string_view{};
 }
 
-std::int32_t text_length(std::string_view text)
+i32 text_length(std::string_view text)
 {
-    return static_cast<std::int32_t>(std::min<std::size_t>(text.size(), 10'000));
+    return static_cast<i32>(std::min<std::size_t>(text.size(), 10'000));
 }
 
 // Centred by a fixed advance per byte, as the screens lay their lines out.
-void draw_centred(Framebuffer& framebuffer, std::int32_t width, std::int32_t y, std::string_view text,
-                  TextStyle style, std::int32_t advance, Colour colour)
+void draw_centred(Framebuffer& framebuffer, i32 width, i32 y, std::string_view text,
+                  TextStyle style, i32 advance, Colour colour)
 {
     draw_text(framebuffer, (width - advance * text_length(text)) / 2, y, text, style, colour);
 }
 
-std::int64_t whole_seconds_since(Nanoseconds since, Nanoseconds now)
+i64 whole_seconds_since(Nanoseconds since, Nanoseconds now)
 {
     return std::chrono::duration_cast<std::chrono::seconds>(now - since).count();
 }
 
-void draw_divider(Framebuffer& framebuffer, std::int32_t width, std::int32_t y)
+void draw_divider(Framebuffer& framebuffer, i32 width, i32 y)
 {
     fill_rect(framebuffer, width / 8, y, width - 2 * (width / 8), 1, DIVIDER);
 }
 
-void draw_ping_line(const LobbyScreen& screen, Framebuffer& framebuffer, std::int32_t width)
+void draw_ping_line(const LobbyScreen& screen, Framebuffer& framebuffer, i32 width)
 {
     std::string text = "PING: --ms";
     Colour colour = PING_UNKNOWN;
@@ -82,7 +83,7 @@ void draw_ping_line(const LobbyScreen& screen, Framebuffer& framebuffer, std::in
     draw_text(framebuffer, width - 8 - 9 * text_length(text), 8, text, TextStyle::Classic, colour);
 }
 
-void draw_search_view(const LobbyScreen& screen, Framebuffer& framebuffer, std::int32_t width, std::int32_t height,
+void draw_search_view(const LobbyScreen& screen, Framebuffer& framebuffer, i32 width, i32 height,
                       Nanoseconds now)
 {
     fill_rect(framebuffer, 0, 0, width, 3, SEARCH_BAR);
@@ -100,8 +101,8 @@ void draw_search_view(const LobbyScreen& screen, Framebuffer& framebuffer, std::
     fill_rect(framebuffer, (width - 260) / 2, height / 2 - 21, 260, 1, SEARCH_LINE);
 
     // The number field grows with the number, so a time-out of any size fits.
-    const std::int64_t elapsed = whole_seconds_since(*screen.searching_since, now);
-    const std::int64_t remaining = std::max<std::int64_t>(std::int64_t{screen.timeout_secs} - elapsed, 0);
+    const i64 elapsed = whole_seconds_since(*screen.searching_since, now);
+    const i64 remaining = std::max<i64>(i64{screen.timeout_secs} - elapsed, 0);
     const std::string timeout = "TIMEOUT IN " + std::to_string(remaining) + "S";
     draw_centred(framebuffer, width, height / 2 - 11, timeout, TextStyle::ClassicLarge, 13,
                  remaining > 20 ? TIMEOUT : TIMEOUT_LOW);
@@ -113,7 +114,7 @@ void draw_search_view(const LobbyScreen& screen, Framebuffer& framebuffer, std::
     draw_ping_line(screen, framebuffer, width);
 }
 
-void draw_party(const LobbyScreen& screen, Framebuffer& framebuffer, std::int32_t width)
+void draw_party(const LobbyScreen& screen, Framebuffer& framebuffer, i32 width)
 {
     if (screen.players.empty()) {
         draw_text(framebuffer, (width - 169) / 2, 83, "CONNECTING...", TextStyle::ClassicLarge, CONNECTING);
@@ -122,7 +123,7 @@ void draw_party(const LobbyScreen& screen, Framebuffer& framebuffer, std::int32_
     const std::size_t rows = std::min(screen.players.size(), LOBBY_MAX_ROWS);
     for (std::size_t row = 0; row < rows; ++row) {
         const LobbyPlayer& player = screen.players[row];
-        const std::int32_t square_y = row == 0 ? 84 : 114 + 30 * static_cast<std::int32_t>(row - 1);
+        const i32 square_y = row == 0 ? 84 : 114 + 30 * static_cast<i32>(row - 1);
         fill_rect(framebuffer, 22, square_y, 10, 10, PLAYER_SQUARE);
         draw_text(framebuffer, 42, square_y - 1, player.name, TextStyle::ClassicLarge,
                   row == 0 ? FIRST_NAME : OTHER_NAME);
@@ -133,10 +134,10 @@ void draw_party(const LobbyScreen& screen, Framebuffer& framebuffer, std::int32_
     }
 }
 
-void draw_footer(const LobbyScreen& screen, Framebuffer& framebuffer, std::int32_t width, std::int32_t height,
+void draw_footer(const LobbyScreen& screen, Framebuffer& framebuffer, i32 width, i32 height,
                  Nanoseconds now)
 {
-    const std::int32_t y = height - 18;
+    const i32 y = height - 18;
     if (screen.required_players != 0) {
         if (!screen.you_are_host) {
             draw_centred(framebuffer, width, y, "B:LEAVE", TextStyle::ClassicLarge, 13, FOOTER);
@@ -148,15 +149,15 @@ void draw_footer(const LobbyScreen& screen, Framebuffer& framebuffer, std::int32
         }
         return;
     }
-    std::int64_t left = screen.timer_secs;
+    i64 left = screen.timer_secs;
     if (screen.timer_received_at)
-        left = std::max<std::int64_t>(left - whole_seconds_since(*screen.timer_received_at, now), 0);
+        left = std::max<i64>(left - whole_seconds_since(*screen.timer_received_at, now), 0);
     const std::string text =
         left != 0 ? "LAUNCHING IN " + std::to_string(left) + "s  B:LEAVE" : std::string("LAUNCHING...  B:LEAVE");
     draw_centred(framebuffer, width, y, text, TextStyle::ClassicLarge, 13, LAUNCH);
 }
 
-void draw_waiting_view(const LobbyScreen& screen, Framebuffer& framebuffer, std::int32_t width, std::int32_t height,
+void draw_waiting_view(const LobbyScreen& screen, Framebuffer& framebuffer, i32 width, i32 height,
                        Nanoseconds now)
 {
     draw_centred(framebuffer, width, 16, title_at(MODE_TITLES, screen.mode), TextStyle::ClassicLarge, 13,
@@ -173,8 +174,8 @@ void draw_waiting_view(const LobbyScreen& screen, Framebuffer& framebuffer, std:
 
 void draw_lobby(const LobbyScreen& screen, Framebuffer& framebuffer, Nanoseconds now)
 {
-    const auto width = static_cast<std::int32_t>(framebuffer.logical_width);
-    const auto height = static_cast<std::int32_t>(framebuffer.logical_height);
+    const auto width = static_cast<i32>(framebuffer.logical_width);
+    const auto height = static_cast<i32>(framebuffer.logical_height);
     fill_rect(framebuffer, 0, 0, width, height, BACKGROUND);
     if (screen.searching_since)
         draw_search_view(screen, framebuffer, width, height, now);

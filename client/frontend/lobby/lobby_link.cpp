@@ -1,5 +1,6 @@
 // Bounded reads of framed server messages for the waiting room.
 #include "client/frontend/lobby/lobby_link.h"
+#include "model/ints.h"
 
 #include "client/net/framing.h"
 
@@ -37,7 +38,7 @@ Filled fill_before(int fd, u8* out, std::size_t size, SteadyClock::time_point de
             return Filled::Failed;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
         pollfd waiting{fd, POLLIN, 0};
-        int ready = left.count() > 0 ? ::poll(&waiting, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 60'000)))
+        int ready = left.count() > 0 ? ::poll(&waiting, 1, static_cast<int>(std::min<i64>(left.count(), 60'000)))
                                      : 0;
         if (ready < 0 && errno == EINTR)
             continue;

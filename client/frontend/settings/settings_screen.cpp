@@ -1,5 +1,6 @@
 // The SETTINGS screen's update and drawing.
 #include "client/frontend/settings/settings_screen.h"
+#include "model/ints.h"
 
 #include "client/audio/audio_system.h"
 #include "client/frontend/account/form_draw.h"
@@ -15,18 +16,18 @@ constexpr Colour INSTALL_LIT = 0xFFDCC814;
 constexpr Colour INSTALL_DIM = 0xFF372D2D;
 constexpr Colour AVAILABLE = 0xFFB48C28;
 
-constexpr std::int32_t BAND_X = 40;
-constexpr std::int32_t BAND_HEIGHT = 36;
-constexpr std::int32_t ACCENT_WIDTH = 4;
-constexpr std::int32_t SERVER_TEXT_X = 48;
-constexpr std::int32_t SERVER_BAND_TOP[2] = {78, 114};
-constexpr std::int32_t SERVER_TEXT_Y[2] = {93, 129};
-constexpr std::int32_t INSTALL_X = 40;
-constexpr std::int32_t INSTALL_Y = 174;
-constexpr std::int32_t INSTALL_BAND_TOP = 170;
-constexpr std::int32_t AVAILABLE_X = 244;
+constexpr i32 BAND_X = 40;
+constexpr i32 BAND_HEIGHT = 36;
+constexpr i32 ACCENT_WIDTH = 4;
+constexpr i32 SERVER_TEXT_X = 48;
+constexpr i32 SERVER_BAND_TOP[2] = {78, 114};
+constexpr i32 SERVER_TEXT_Y[2] = {93, 129};
+constexpr i32 INSTALL_X = 40;
+constexpr i32 INSTALL_Y = 174;
+constexpr i32 INSTALL_BAND_TOP = 170;
+constexpr i32 AVAILABLE_X = 244;
 
-std::uint32_t last_row(bool update_exists)
+u32 last_row(bool update_exists)
 {
     return update_exists ? SETTINGS_ROW_INSTALL_UPDATES : SETTINGS_ROW_LAN_SERVER;
 }
@@ -37,7 +38,7 @@ void play(const SettingsLinks& links, std::string_view cue)
         links.play_cue(cue);
 }
 
-void draw_band(Framebuffer& framebuffer, std::int32_t top, std::int32_t width)
+void draw_band(Framebuffer& framebuffer, i32 top, i32 width)
 {
     fill_rect(framebuffer, BAND_X, top, width, BAND_HEIGHT, FORM_SELECTED_BAND);
     fill_rect(framebuffer, BAND_X, top, ACCENT_WIDTH, BAND_HEIGHT, FORM_SELECTED_MARKER);
@@ -45,7 +46,7 @@ void draw_band(Framebuffer& framebuffer, std::int32_t top, std::int32_t width)
 
 } // namespace
 
-SettingsState make_settings_state(std::uint32_t server_row)
+SettingsState make_settings_state(u32 server_row)
 {
     return {server_row == SETTINGS_ROW_LAN_SERVER ? SETTINGS_ROW_LAN_SERVER : SETTINGS_ROW_PUBLIC_SERVER};
 }
@@ -56,14 +57,14 @@ SettingsLinks live_settings_links()
             [](const ClientConfig& config) { save_config(config); }};
 }
 
-std::uint8_t settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
+u8 settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
                             bool update_exists)
 {
     static const SettingsLinks links = live_settings_links();
     return settings_input(state, input, config, update_exists, links);
 }
 
-std::uint8_t settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
+u8 settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
                             bool update_exists, const SettingsLinks& links)
 {
     for (const RawInput& event : input) {
@@ -114,12 +115,12 @@ void draw_settings(const SettingsState& state, Framebuffer& framebuffer, bool up
                    const std::array<GameServer, 2>& servers)
 {
     const FormSurface surface = form_surface(framebuffer);
-    const std::int32_t width = surface.width;
+    const i32 width = surface.width;
 
     draw_form_heading(framebuffer, surface, "SETTINGS", 144);
     draw_text(framebuffer, 40, 66, "SERVER", TextStyle::Classic, FORM_LABEL);
 
-    for (std::uint32_t row = 0; row < servers.size(); ++row) {
+    for (u32 row = 0; row < servers.size(); ++row) {
         const bool selected = state.cursor == row;
         if (selected)
             draw_band(framebuffer, SERVER_BAND_TOP[row], width - 80);

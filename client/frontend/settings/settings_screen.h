@@ -9,33 +9,33 @@
 #include "client/frontend/account/sign_in_server_list.h"
 #include "client/input/button.h"
 #include "client/render/framebuffer.h"
+#include "model/ints.h"
 
 #include <array>
-#include <cstdint>
 #include <functional>
 #include <span>
 
 namespace morva {
 
 // The settings update's answer.
-inline constexpr std::uint8_t SETTINGS_STAY = 0;
-inline constexpr std::uint8_t SETTINGS_BACK = 1;
-inline constexpr std::uint8_t SETTINGS_INSTALL_UPDATES = 2;
+inline constexpr u8 SETTINGS_STAY = 0;
+inline constexpr u8 SETTINGS_BACK = 1;
+inline constexpr u8 SETTINGS_INSTALL_UPDATES = 2;
 
 // The cursor's rows: the two servers, then INSTALL UPDATES.
-inline constexpr std::uint32_t SETTINGS_ROW_PUBLIC_SERVER = 0;
-inline constexpr std::uint32_t SETTINGS_ROW_LAN_SERVER = 1;
-inline constexpr std::uint32_t SETTINGS_ROW_INSTALL_UPDATES = 2;
+inline constexpr u32 SETTINGS_ROW_PUBLIC_SERVER = 0;
+inline constexpr u32 SETTINGS_ROW_LAN_SERVER = 1;
+inline constexpr u32 SETTINGS_ROW_INSTALL_UPDATES = 2;
 
 // The screen's whole state: the cursor, from its first frame until the screen is left.
 struct SettingsState {
-    std::uint32_t cursor = SETTINGS_ROW_PUBLIC_SERVER;
+    u32 cursor = SETTINGS_ROW_PUBLIC_SERVER;
 };
 
 // A fresh SETTINGS with the cursor on the given server row, which the shell
 // chooses from server_address as for SIGN IN: the LAN server's row when the
 // address is exactly the LAN server's, else the public server's.
-SettingsState make_settings_state(std::uint32_t server_row);
+SettingsState make_settings_state(u32 server_row);
 
 // Everything the update reaches beyond its state. The program uses
 // live_settings_links(); tests record the cues and saves.
@@ -53,9 +53,9 @@ SettingsLinks live_settings_links();
 // written to server_address and saved before Back is answered.
 // `update_exists` (the update check found an update, available or required)
 // opens the INSTALL UPDATES row to the cursor.
-std::uint8_t settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
+u8 settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
                             bool update_exists);
-std::uint8_t settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
+u8 settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
                             bool update_exists, const SettingsLinks& links);
 
 // The whole screen. With `update_exists`, INSTALL UPDATES is lit and reads

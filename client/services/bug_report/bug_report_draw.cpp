@@ -1,5 +1,6 @@
 // The BUG REPORT overlay's picture: panel, rows, thumbnail and buttons.
 #include "client/services/bug_report/bug_report_draw.h"
+#include "model/ints.h"
 
 #include "client/render/pixel.h"
 #include "client/render/rect.h"
@@ -26,12 +27,12 @@ constexpr Colour BUTTON_TEXT_SELECTED_COLOUR = 0xFFDCDC28;
 constexpr Colour BUTTON_TEXT_COLOUR = 0xFFA0A0A0;
 constexpr Colour HINT_COLOUR = 0xFF505050;
 
-constexpr std::int32_t THUMBNAIL_WIDTH = 160;
-constexpr std::int32_t THUMBNAIL_HEIGHT = 120;
-constexpr std::int32_t THUMBNAIL_STEP = 4;
+constexpr i32 THUMBNAIL_WIDTH = 160;
+constexpr i32 THUMBNAIL_HEIGHT = 120;
+constexpr i32 THUMBNAIL_STEP = 4;
 
 // A 2-pixel frame just inside the rectangle.
-void draw_border(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+void draw_border(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h,
                  Colour colour)
 {
     fill_rect(framebuffer, x, y, w, 2, colour);
@@ -42,17 +43,17 @@ void draw_border(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::
 
 // Every fourth pixel of every fourth row of the frozen frame, opaque, at full
 // brightness although the screen around it is darkened.
-void draw_thumbnail(const std::vector<u8>& frame, Framebuffer& framebuffer, std::int32_t x, std::int32_t y)
+void draw_thumbnail(const std::vector<u8>& frame, Framebuffer& framebuffer, i32 x, i32 y)
 {
-    std::uint8_t* surface = surface_bytes(framebuffer);
+    u8* surface = surface_bytes(framebuffer);
     if (surface == nullptr || frame.size() < BACK_BUFFER_BYTES)
         return;
-    for (std::int32_t j = 0; j < THUMBNAIL_HEIGHT; ++j) {
-        for (std::int32_t i = 0; i < THUMBNAIL_WIDTH; ++i) {
+    for (i32 j = 0; j < THUMBNAIL_HEIGHT; ++j) {
+        for (i32 i = 0; i < THUMBNAIL_WIDTH; ++i) {
             if (!on_surface(x + i, y + j))
                 continue;
             const std::size_t from = (std::size_t(j) * THUMBNAIL_STEP * SCREEN_WIDTH + std::size_t(i) * THUMBNAIL_STEP) * 4;
-            std::uint8_t* to = pixel_at(surface, x + i, y + j);
+            u8* to = pixel_at(surface, x + i, y + j);
             to[0] = frame[from];
             to[1] = frame[from + 1];
             to[2] = frame[from + 2];
@@ -65,10 +66,10 @@ void draw_thumbnail(const std::vector<u8>& frame, Framebuffer& framebuffer, std:
     fill_rect(framebuffer, x + THUMBNAIL_WIDTH, y - 1, 1, THUMBNAIL_HEIGHT + 2, BORDER_COLOUR);
 }
 
-void draw_category_row(const BugReportForm& form, std::size_t row, Framebuffer& framebuffer, std::int32_t x0,
-                       std::int32_t y0)
+void draw_category_row(const BugReportForm& form, std::size_t row, Framebuffer& framebuffer, i32 x0,
+                       i32 y0)
 {
-    const std::int32_t offset = 22 * static_cast<std::int32_t>(row);
+    const i32 offset = 22 * static_cast<i32>(row);
     const bool selected = form.cursor == row;
     const Colour colour = selected ? ROW_SELECTED_COLOUR : ROW_COLOUR;
     if (selected)
@@ -80,10 +81,10 @@ void draw_category_row(const BugReportForm& form, std::size_t row, Framebuffer& 
     draw_text(framebuffer, x0 + 31, y0 + 52 + offset, BUG_CATEGORIES[row], TextStyle::PixelMedium, colour);
 }
 
-void draw_button(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::string_view label, bool selected)
+void draw_button(Framebuffer& framebuffer, i32 x, i32 y, std::string_view label, bool selected)
 {
     fill_rect(framebuffer, x, y, 96, 26, selected ? BUTTON_SELECTED_COLOUR : BUTTON_COLOUR);
-    const auto edge_alpha = static_cast<std::uint8_t>(colour_alpha(BUTTON_EDGE_COLOUR));
+    const auto edge_alpha = static_cast<u8>(colour_alpha(BUTTON_EDGE_COLOUR));
     blend_rect(framebuffer, x, y, 96, 1, BUTTON_EDGE_COLOUR, edge_alpha);
     blend_rect(framebuffer, x, y + 25, 96, 1, BUTTON_EDGE_COLOUR, edge_alpha);
     draw_text(framebuffer, x + 12, y + 6, label, TextStyle::PixelMedium,
@@ -94,10 +95,10 @@ void draw_button(Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::
 
 void draw_bug_report(const BugReportForm& form, Framebuffer& framebuffer)
 {
-    const auto width = static_cast<std::int32_t>(framebuffer.logical_width);
-    const auto height = static_cast<std::int32_t>(framebuffer.logical_height);
-    const std::int32_t x0 = (width - BUG_REPORT_PANEL_WIDTH) / 2;
-    const std::int32_t y0 = (height - BUG_REPORT_PANEL_HEIGHT) / 2;
+    const auto width = static_cast<i32>(framebuffer.logical_width);
+    const auto height = static_cast<i32>(framebuffer.logical_height);
+    const i32 x0 = (width - BUG_REPORT_PANEL_WIDTH) / 2;
+    const i32 y0 = (height - BUG_REPORT_PANEL_HEIGHT) / 2;
 
     dim_rect(framebuffer, 0, 0, width, height, 4);
     fill_rect(framebuffer, x0, y0, BUG_REPORT_PANEL_WIDTH, BUG_REPORT_PANEL_HEIGHT, PANEL_COLOUR);

@@ -1,5 +1,6 @@
 // The BUG REPORT overlay in the main loop's tail.
 #include "client/services/bug_report/bug_report_overlay.h"
+#include "model/ints.h"
 
 #include <algorithm>
 
@@ -14,9 +15,9 @@ bool menu_pressed(std::span<const RawInput> input)
     });
 }
 
-u16 frame_dimension(std::uint32_t pixels)
+u16 frame_dimension(u32 pixels)
 {
-    return static_cast<u16>(std::min<std::uint32_t>(pixels, 65535));
+    return static_cast<u16>(std::min<u32>(pixels, 65535));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The bug report's one HTTP/1.0 exchange: connect to the bug-report server on
 // the game server's host, post the body, read the status line.
 #include "client/services/bug_report/bug_report.h"
+#include "model/ints.h"
 
 #include "client/platform/unique_fd.h"
 
@@ -68,7 +69,7 @@ timeval to_timeval(std::chrono::milliseconds duration)
 
 int poll_timeout(std::chrono::milliseconds duration)
 {
-    return static_cast<int>(std::clamp<std::int64_t>(duration.count(), 0, 1'000'000'000));
+    return static_cast<int>(std::clamp<i64>(duration.count(), 0, 1'000'000'000));
 }
 
 // Connects within the time-out and returns the socket in blocking mode.

@@ -1,5 +1,6 @@
 // The pre-flight reachability ping of the configured game server.
 #include "client/services/preflight/preflight.h"
+#include "model/ints.h"
 
 #include "client/core/log.h"
 #include "client/net/tcp_socket.h"
@@ -24,15 +25,15 @@ std::optional<in_port_t> parse_port(std::string_view text)
 {
     if (text.empty() || text.size() > 5)
         return std::nullopt;
-    std::uint32_t value = 0;
+    u32 value = 0;
     for (char c : text) {
         if (c < '0' || c > '9')
             return std::nullopt;
-        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+        value = value * 10 + static_cast<u32>(c - '0');
     }
     if (value > 65535)
         return std::nullopt;
-    return htons(static_cast<std::uint16_t>(value));
+    return htons(static_cast<u16>(value));
 }
 
 } // namespace
@@ -72,11 +73,11 @@ Expected<SocketAddress, std::string> parse_socket_address(std::string_view text)
     return address;
 }
 
-std::uint64_t whole_milliseconds(Nanoseconds elapsed)
+u64 whole_milliseconds(Nanoseconds elapsed)
 {
     if (elapsed.count() < 0)
         return 0;
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    return static_cast<u64>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
 PreflightResult preflight_ping(std::string_view server_address, Clock& clock, std::chrono::milliseconds connect_limit)
@@ -94,7 +95,7 @@ PreflightResult preflight_ping(std::string_view server_address, Clock& clock, st
         log_line("[preflight] server ping failed: " + connection.error());
         return PreflightOffline{};
     }
-    const std::uint64_t milliseconds = whole_milliseconds(clock.now() - start);
+    const u64 milliseconds = whole_milliseconds(clock.now() - start);
     // Nothing is sent: the connection is closed as `connection` goes away.
     return PreflightOnline{milliseconds};
 }

@@ -6,9 +6,9 @@
 #include "client/core/clock.h"
 #include "client/core/service_records.h"
 #include "model/expected.h"
+#include "model/ints.h"
 
 #include <chrono>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
@@ -34,7 +34,7 @@ Expected<SocketAddress, std::string> parse_socket_address(std::string_view text)
 
 // Whole milliseconds of a non-negative duration, truncated; a negative one
 // (a clock that went backwards) counts as zero.
-std::uint64_t whole_milliseconds(Nanoseconds elapsed);
+u64 whole_milliseconds(Nanoseconds elapsed);
 
 // One ping of `server_address`: Online with the time from the call to the
 // established connection, which is then closed, or Offline when the address is

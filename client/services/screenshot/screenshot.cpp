@@ -1,6 +1,7 @@
 // Screenshots: choosing the file name, converting and encoding the frame, and
 // writing it through a temporary file on a detached thread.
 #include "client/services/screenshot/screenshot.h"
+#include "model/ints.h"
 
 #include "client/core/clock.h"
 #include "client/core/crash_log.h"
@@ -22,7 +23,7 @@ namespace morva {
 
 namespace {
 
-bool write_all(int fd, std::span<const std::uint8_t> bytes)
+bool write_all(int fd, std::span<const u8> bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -49,7 +50,7 @@ std::string screenshot_folder()
     return std::string(choose_save_folder()) + "/screenshots";
 }
 
-std::string screenshot_path(const std::string& folder, std::int64_t unix_seconds, std::uint32_t number)
+std::string screenshot_path(const std::string& folder, i64 unix_seconds, u32 number)
 {
     std::string name = folder + "/morva_" + std::to_string(unix_seconds);
     if (number > 1)
@@ -57,7 +58,7 @@ std::string screenshot_path(const std::string& folder, std::int64_t unix_seconds
     return name + ".png";
 }
 
-std::string ScreenshotNames::next_path(const std::string& folder, std::int64_t unix_seconds)
+std::string ScreenshotNames::next_path(const std::string& folder, i64 unix_seconds)
 {
     std::lock_guard lock(m_mutex);
     if (unix_seconds != m_seconds || folder != m_folder) {
@@ -67,7 +68,7 @@ std::string ScreenshotNames::next_path(const std::string& folder, std::int64_t u
     }
     // A name counts as taken when this process handed it out in this second
     // (its writer may not have run yet) or a file of that name is there already.
-    for (std::uint32_t number = 1;; ++number) {
+    for (u32 number = 1;; ++number) {
         std::string candidate = screenshot_path(folder, unix_seconds, number);
         if (std::find(m_given.begin(), m_given.end(), candidate) != m_given.end() || path_exists(candidate))
             continue;
@@ -76,9 +77,9 @@ std::string ScreenshotNames::next_path(const std::string& folder, std::int64_t u
     }
 }
 
-std::vector<std::uint8_t> bgra_to_rgba(std::span<const std::uint8_t> bgra)
+std::vector<u8> bgra_to_rgba(std::span<const u8> bgra)
 {
-    std::vector<std::uint8_t> rgba(bgra.size(), 0);
+    std::vector<u8> rgba(bgra.size(), 0);
     const std::size_t whole = bgra.size() / 4 * 4;
     for (std::size_t i = 0; i < whole; i += 4) {
         rgba[i + 0] = bgra[i + 2];
@@ -89,16 +90,16 @@ std::vector<std::uint8_t> bgra_to_rgba(std::span<const std::uint8_t> bgra)
     return rgba;
 }
 
-std::optional<std::vector<std::uint8_t>> encode_screenshot_png(std::span<const std::uint8_t> bgra,
-                                                               std::uint32_t width, std::uint32_t height)
+std::optional<std::vector<u8>> encode_screenshot_png(std::span<const u8> bgra,
+                                                               u32 width, u32 height)
 {
     // libpng's simplified interface keeps its error jumps to itself, so no
     // setjmp crosses this C++ frame.
-    const std::uint64_t needed = std::uint64_t{width} * height * 4;
+    const u64 needed = u64{width} * height * 4;
     if (width == 0 || height == 0 || width > PNG_USER_WIDTH_MAX || height > PNG_USER_HEIGHT_MAX
         || bgra.size() < needed)
         return std::nullopt;
-    std::vector<std::uint8_t> rgba = bgra_to_rgba(bgra.first(static_cast<std::size_t>(needed)));
+    std::vector<u8> rgba = bgra_to_rgba(bgra.first(static_cast<std::size_t>(needed)));
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -107,7 +108,7 @@ std::optional<std::vector<std::uint8_t>> encode_screenshot_png(std::span<const s
     image.format = PNG_FORMAT_RGBA;
 
     // Room for the image stored uncompressed, which every encoding fits in.
-    std::vector<std::uint8_t> png(PNG_IMAGE_PNG_SIZE_MAX(image));
+    std::vector<u8> png(PNG_IMAGE_PNG_SIZE_MAX(image));
     png_alloc_size_t size = png.size();
     int ok = png_image_write_to_memory(&image, png.data(), &size, 0, rgba.data(), 0, nullptr);
     png_image_free(&image);
@@ -117,7 +118,7 @@ std::optional<std::vector<std::uint8_t>> encode_screenshot_png(std::span<const s
     return png;
 }
 
-bool write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes)
+bool write_file_replacing(const std::string& path, std::span<const u8> bytes)
 {
     const std::string temp_path = path + ".tmp";
     int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -135,16 +136,16 @@ bool write_screenshot_png(ScreenshotJob job)
 {
     auto png = encode_screenshot_png(job.pixels, job.width, job.height);
     // The frame copy is no longer needed; free it before the slow file write.
-    std::vector<std::uint8_t>().swap(job.pixels);
+    std::vector<u8>().swap(job.pixels);
     if (!png || !write_file_replacing(job.path, *png))
         return false;
     log_line("[screenshot] saved to " + job.path);
     return true;
 }
 
-std::string take_screenshot_into(const std::string& folder, std::int64_t unix_seconds,
-                                 std::span<const std::uint8_t> frame, std::uint32_t width,
-                                 std::uint32_t height)
+std::string take_screenshot_into(const std::string& folder, i64 unix_seconds,
+                                 std::span<const u8> frame, u32 width,
+                                 u32 height)
 {
     static ScreenshotNames names;
 
@@ -165,9 +166,9 @@ std::string take_screenshot_into(const std::string& folder, std::int64_t unix_se
     return path;
 }
 
-std::string take_screenshot(std::span<const std::uint8_t> frame, std::uint32_t width, std::uint32_t height)
+std::string take_screenshot(std::span<const u8> frame, u32 width, u32 height)
 {
-    return take_screenshot_into(screenshot_folder(), std::max<std::int64_t>(unix_seconds_now(), 0), frame, width,
+    return take_screenshot_into(screenshot_folder(), std::max<i64>(unix_seconds_now(), 0), frame, width,
                                 height);
 }
 

@@ -2,7 +2,8 @@
 // thread, so encoding never stalls the frame.
 #pragma once
 
-#include <cstdint>
+#include "model/ints.h"
+
 #include <mutex>
 #include <optional>
 #include <span>
@@ -18,7 +19,7 @@ std::string screenshot_folder();
 
 // "{folder}/morva_{seconds}.png" for the first picture of a second; later ones of
 // the same second get "_2", "_3", ... before ".png".
-std::string screenshot_path(const std::string& folder, std::int64_t unix_seconds, std::uint32_t number = 1);
+std::string screenshot_path(const std::string& folder, i64 unix_seconds, u32 number = 1);
 
 // Hands out file names so that no screenshot replaces another: two pictures in
 // one second, or a file already on disk (a clock set back), get distinct names.
@@ -26,12 +27,12 @@ std::string screenshot_path(const std::string& folder, std::int64_t unix_seconds
 // so two writers never race for one name.
 class ScreenshotNames {
 public:
-    std::string next_path(const std::string& folder, std::int64_t unix_seconds);
+    std::string next_path(const std::string& folder, i64 unix_seconds);
 
 private:
     std::mutex m_mutex;
     std::string m_folder;
-    std::int64_t m_seconds = -1;
+    i64 m_seconds = -1;
     std::vector<std::string> m_given; // names handed out in m_seconds
 };
 
@@ -39,24 +40,24 @@ private:
 // A a pixel, rows from the top) and the frame's size.
 struct ScreenshotJob {
     std::string path;
-    std::vector<std::uint8_t> pixels;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
+    std::vector<u8> pixels;
+    u32 width = 0;
+    u32 height = 0;
 };
 
 // The back buffer's B, G, R, A order turned into R, G, B, A, pixel by pixel; a
 // trailing part of a pixel stays 0.
-std::vector<std::uint8_t> bgra_to_rgba(std::span<const std::uint8_t> bgra);
+std::vector<u8> bgra_to_rgba(std::span<const u8> bgra);
 
 // An 8-bit RGBA PNG of the frame in memory; nothing when the frame is smaller
 // than its size says or the encoder fails.
-std::optional<std::vector<std::uint8_t>> encode_screenshot_png(std::span<const std::uint8_t> bgra,
-                                                               std::uint32_t width, std::uint32_t height);
+std::optional<std::vector<u8>> encode_screenshot_png(std::span<const u8> bgra,
+                                                               u32 width, u32 height);
 
 // Writes the bytes through "{path}.tmp", flushed to the card and then renamed
 // over `path`, so a half-written file never carries the real name. False (and
 // no temporary file left) when any step fails.
-bool write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes);
+bool write_file_replacing(const std::string& path, std::span<const u8> bytes);
 
 // The writer thread's body: convert, encode, write; logs
 // "[screenshot] saved to {path}" once the file is in place. Failures are
@@ -67,12 +68,12 @@ bool write_screenshot_png(ScreenshotJob job);
 // file name for `unix_seconds`, copies the frame and starts the writer on a
 // detached thread. Returns the path it will write. A thread that cannot start
 // stops the program ("failed to spawn thread").
-std::string take_screenshot_into(const std::string& folder, std::int64_t unix_seconds,
-                                 std::span<const std::uint8_t> frame, std::uint32_t width,
-                                 std::uint32_t height);
+std::string take_screenshot_into(const std::string& folder, i64 unix_seconds,
+                                 std::span<const u8> frame, u32 width,
+                                 u32 height);
 
 // The main loop's call, right after a frame was drawn: the save folder's
 // screenshots folder and the wall clock. Returns at once.
-std::string take_screenshot(std::span<const std::uint8_t> frame, std::uint32_t width, std::uint32_t height);
+std::string take_screenshot(std::span<const u8> frame, u32 width, u32 height);
 
 } // namespace morva
