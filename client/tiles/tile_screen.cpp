@@ -20,10 +20,15 @@ ScreenPoint cell_screen_position(float x, float y, float cam_x, float cam_y)
     return ScreenPoint{cell_screen_x(x, cam_x), cell_screen_y(y, cam_y)};
 }
 
+bool rect_reaches_screen(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h)
+{
+    return w > 0 && h > 0 && x < std::int64_t{SCREEN_WIDTH} && y < std::int64_t{SCREEN_HEIGHT} && x + w > 0 &&
+           y + h > 0;
+}
+
 bool rect_reaches_screen(ScreenPoint corner, std::int64_t w, std::int64_t h)
 {
-    return w > 0 && h > 0 && corner.x < std::int64_t{SCREEN_WIDTH} && corner.y < std::int64_t{SCREEN_HEIGHT} &&
-           std::int64_t{corner.x} + w > 0 && std::int64_t{corner.y} + h > 0;
+    return rect_reaches_screen(corner.x, corner.y, w, h);
 }
 
 } // namespace morva

@@ -32,5 +32,6 @@ ScreenPoint cell_screen_position(float x, float y, float cam_x, float cam_y);
 // Whether a w×h rectangle with its top-left corner at `corner` has any pixel on
 // the screen; drawers test this before any per-pixel work.
 bool rect_reaches_screen(ScreenPoint corner, std::int64_t w, std::int64_t h);
+bool rect_reaches_screen(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h);
 
 } // namespace morva
