@@ -53,8 +53,10 @@ void draw_clutter(Framebuffer& framebuffer, std::span<const MapKindCell> clutter
     if (config.clutter.empty()) {
         return;
     }
+    // Footprints reach at most two cells right of and below their record's cell.
+    const CellWindow window = cell_window(cam_x, cam_y, 2.0f);
     for (const auto& [x, y, index] : clutter) {
-        if (index >= config.clutter.size()) {
+        if (!window.contains(x, y) || index >= config.clutter.size()) {
             continue;
         }
         const ClutterEntry& entry = config.clutter[index];

@@ -9,6 +9,7 @@
 #include "model/numeric.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace morva {
@@ -54,6 +55,13 @@ void draw_light_frame(Framebuffer& framebuffer, const Sprite& frame, std::int64_
     if (surface == nullptr || frame.pixels.size() < std::size_t{frame.width} * frame.height * 4) {
         return;
     }
+    // The blend weight of each source alpha: N = b·alpha truncated, at most 255,
+    // as N / 255; worked out once per frame drawn.
+    std::array<std::uint8_t, 256> amounts{};
+    for (std::uint32_t alpha = 0; alpha < 256; ++alpha) {
+        amounts[alpha] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(
+            saturating_cast<std::int64_t>(brightness * static_cast<float>(alpha)), 0, 255));
+    }
     const std::int64_t v_begin = std::max<std::int64_t>(0, -top);
     const std::int64_t v_end = std::min<std::int64_t>(frame.height, std::int64_t{SCREEN_HEIGHT} - top);
     const std::int64_t u_begin = std::max<std::int64_t>(0, -left);
@@ -62,9 +70,8 @@ void draw_light_frame(Framebuffer& framebuffer, const Sprite& frame, std::int64_
         for (std::int64_t u = u_begin; u < u_end; ++u) {
             const std::uint32_t word =
                 load_pixel(frame.pixels.data() + (static_cast<std::size_t>(v) * frame.width + u) * 4);
-            const std::int64_t amount = std::min<std::int64_t>(
-                saturating_cast<std::int64_t>(brightness * static_cast<float>(word >> 24)), 255);
-            if (amount <= 0) {
+            const std::uint32_t amount = amounts[word >> 24];
+            if (amount == 0) {
                 continue;
             }
             std::uint8_t* destination = pixel_at(surface, left + u, top + v);
@@ -88,6 +95,9 @@ void draw_crucible(Framebuffer& framebuffer, std::uint16_t x, std::uint16_t y, b
                    float time, std::uint32_t first_row, std::uint32_t end_row, const TilesetConfig& config,
                    ImageView tileset, const AnimationTable& animations)
 {
+    if (!cell_window(cam_x, cam_y, CRUCIBLE_SIDE).contains(x, y)) {
+        return;
+    }
     const ScreenPoint corner = cell_screen_position(x, y, cam_x, cam_y);
     if (!block_on_screen(corner)) {
         return;
@@ -126,6 +136,16 @@ void draw_crucible_light(Framebuffer& framebuffer, std::uint16_t x, std::uint16_
                          float cam_x, float cam_y, float time, ImageView tileset, std::span<const Sprite> frames)
 {
     if (!config.crucible) {
+        return;
+    }
+    // The light tiles lie on the block; a flicker frame is centred on it and
+    // reaches at most half its size beyond.
+    std::uint32_t largest = 0;
+    for (const Sprite& frame : frames) {
+        largest = std::max({largest, frame.width, frame.height});
+    }
+    if (!cell_window(cam_x, cam_y, static_cast<float>(CRUCIBLE_SIDE) + static_cast<float>(largest) / 64.0f)
+             .contains(x, y)) {
         return;
     }
     const CrucibleConfig& crucible = *config.crucible;

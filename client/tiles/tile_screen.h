@@ -34,4 +34,20 @@ ScreenPoint cell_screen_position(float x, float y, float cam_x, float cam_y);
 bool rect_reaches_screen(ScreenPoint corner, std::int64_t w, std::int64_t h);
 bool rect_reaches_screen(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h);
 
+// A coarse range of map cells around the camera, tested with integer compares
+// before any drawer works out an exact screen position: cells outside it cannot
+// show anything that reaches at most `margin_cells` cells from its own cell.
+// A camera that is not a finite number gives a window holding every cell, so
+// that the coarse test never changes what the exact one would draw.
+struct CellWindow {
+    std::int64_t x0 = 0;
+    std::int64_t y0 = 0;
+    std::int64_t x1 = 0; // inclusive
+    std::int64_t y1 = 0;
+
+    bool contains(std::int64_t x, std::int64_t y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+CellWindow cell_window(float cam_x, float cam_y, float margin_cells);
+
 } // namespace morva

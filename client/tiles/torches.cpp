@@ -6,6 +6,7 @@
 #include "model/numeric.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace morva {
@@ -23,7 +24,14 @@ std::int32_t flame_corner(float half, float offset, std::uint16_t cell, float ca
 
 void draw_flame(std::uint8_t* surface, const Sprite& frame, ScreenPoint corner, float brightness)
 {
+    // How much each source alpha brightens the screen: (b·256·alpha) >> 8 when
+    // that product passes 255, else nothing. Worked out once per flame.
     const float scale = brightness * 256.0f;
+    std::array<std::uint8_t, 256> amounts{};
+    for (std::uint32_t alpha = 0; alpha < 256; ++alpha) {
+        const std::int64_t q = saturating_cast<std::int64_t>(scale * static_cast<float>(alpha));
+        amounts[alpha] = q > 255 ? static_cast<std::uint8_t>(std::min<std::int64_t>(q >> 8, 255)) : 0;
+    }
     const std::int64_t x_begin = std::max<std::int64_t>(0, -std::int64_t{corner.x});
     const std::int64_t x_end = std::min<std::int64_t>(frame.width, std::int64_t{SCREEN_WIDTH} - corner.x);
     const std::int64_t y_begin = std::max<std::int64_t>(0, -std::int64_t{corner.y});
@@ -36,11 +44,10 @@ void draw_flame(std::uint8_t* surface, const Sprite& frame, ScreenPoint corner, 
         std::uint8_t* destination = pixel_at(surface, corner.x + x_begin, corner.y + v);
         for (std::int64_t u = x_begin; u < x_end; ++u, destination += 4) {
             const std::uint32_t word = load_pixel(row + u * 4);
-            const std::int64_t q = saturating_cast<std::int64_t>(scale * static_cast<float>(word >> 24));
-            if (q <= 255) {
+            const std::uint32_t amount = amounts[word >> 24];
+            if (amount == 0) {
                 continue;
             }
-            const auto amount = static_cast<std::uint32_t>(std::min<std::int64_t>(q >> 8, 255));
             store_pixel(destination, blend_keep_alpha(load_pixel(destination), word, amount));
         }
     }
@@ -92,8 +99,15 @@ void draw_torches(Framebuffer& framebuffer, std::span<const MapKindCell> torches
     if (surface == nullptr || frames.empty()) {
         return;
     }
+    // A flame reaches half its size from its tile's centre, shifted by the offset.
+    std::uint32_t largest = 0;
+    for (const Sprite& frame : frames) {
+        largest = std::max({largest, frame.width, frame.height});
+    }
+    const float reach = static_cast<float>(largest) / 64.0f + std::fabs(world_offset) / 16.0f + 1.0f;
+    const CellWindow window = cell_window(cam_x, cam_y, reach);
     for (const auto& [x, y, variant] : torches) {
-        if (!torch_variant_lit(lit_variants, variant)) {
+        if (!window.contains(x, y) || !torch_variant_lit(lit_variants, variant)) {
             continue;
         }
         const FlickerPhase phase = flicker_phase(x, y);
