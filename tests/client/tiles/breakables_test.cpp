@@ -118,14 +118,8 @@ TEST(DrawBreakable, DoublingKeepsTheDestinationAlpha)
 // nothing past it; a breakable at the screen's corner is clipped pixel by pixel.
 TEST(DrawBreakable, SourceAndScreenAreClipped)
 {
-    Sprite tileset = make_tileset(4, 1);
-    Sprite narrow;
-    narrow.width = 56;
-    narrow.height = 16;
-    for (std::uint32_t y = 0; y < 16; ++y) {
-        const auto* row = tileset.pixels.data() + std::size_t{y} * tileset.width * 4;
-        narrow.pixels.insert(narrow.pixels.end(), row, row + 56 * 4);
-    }
+    const Sprite tileset = make_tileset(4, 1);
+    const Sprite narrow = cut_to_width(tileset, 56);
     TilesetConfig config;
     config.breakables = {{{3, 0}, {3, 0}, std::nullopt, std::nullopt}};
     Framebuffer framebuffer;

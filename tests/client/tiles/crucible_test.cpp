@@ -38,13 +38,7 @@ TEST_P(CrucibleBoxTest, WithoutConfigIsAPlainBoxOnItsFirstCall)
     EXPECT_EQ(pixel(framebuffer, 380, 367), 0xFF91786Eu);
     EXPECT_EQ(pixel(framebuffer, 448, 300), 0u);
     EXPECT_EQ(pixel(framebuffer, 380, 368), 0u);
-    std::size_t label = 0;
-    for (int y = 301; y < 308; ++y) {
-        for (int x = 360; x < 408; ++x) {
-            label += pixel(framebuffer, x, y) == 0xFFDCAA00u;
-        }
-    }
-    EXPECT_GT(label, 20u);
+    EXPECT_GT(count_word(framebuffer, 0xFFDCAA00u, 360, 301, 48, 7), 20u);
     // The top-row redraw after the fringe pass draws nothing.
     Framebuffer again;
     draw_crucible(again, CX, CY, GetParam().active, 10.0f, 7.0f, 0.0f, 0, 1, config, view_of(tileset),
@@ -82,14 +76,22 @@ std::uint32_t block_cell(const Framebuffer& framebuffer, int c, int r)
     return pixel(framebuffer, 320 + 32 * c, 240 + 32 * r);
 }
 
-TEST(DrawCrucible, TwelveCellsDrawThreeRows)
+// The twelve-cell crucible over a tileset whose tile (4, 0) is plain red and
+// (5, 0) plain green.
+Framebuffer draw_twelve_cells(bool active)
 {
-    const TilesetConfig config = twelve_cell_config();
     Sprite tileset = make_tileset(6, 4);
     paint_tile(tileset, 4, 0, 0xFFAA0000u);
     paint_tile(tileset, 5, 0, 0xFF00AA00u);
     Framebuffer framebuffer;
-    draw_crucible(framebuffer, CX, CY, true, 10.0f, 7.0f, 0.0f, 0, 4, config, view_of(tileset), NO_ANIMATIONS);
+    draw_crucible(framebuffer, CX, CY, active, 10.0f, 7.0f, 0.0f, 0, 4, twelve_cell_config(), view_of(tileset),
+                  NO_ANIMATIONS);
+    return framebuffer;
+}
+
+TEST(DrawCrucible, TwelveCellsDrawThreeRows)
+{
+    const Framebuffer framebuffer = draw_twelve_cells(true);
     EXPECT_EQ(block_cell(framebuffer, 0, 0), tileset_pixel(0, 0, 0, 0));
     EXPECT_EQ(block_cell(framebuffer, 1, 0), 0xFFAA0000u);
     EXPECT_EQ(block_cell(framebuffer, 2, 2), tileset_pixel(2, 2, 0, 0));
@@ -100,12 +102,7 @@ TEST(DrawCrucible, TwelveCellsDrawThreeRows)
 
 TEST(DrawCrucible, IdleCellShowsItsAlternativeElseItsTile)
 {
-    const TilesetConfig config = twelve_cell_config();
-    Sprite tileset = make_tileset(6, 4);
-    paint_tile(tileset, 4, 0, 0xFFAA0000u);
-    paint_tile(tileset, 5, 0, 0xFF00AA00u);
-    Framebuffer framebuffer;
-    draw_crucible(framebuffer, CX, CY, false, 10.0f, 7.0f, 0.0f, 0, 4, config, view_of(tileset), NO_ANIMATIONS);
+    const Framebuffer framebuffer = draw_twelve_cells(false);
     EXPECT_EQ(block_cell(framebuffer, 0, 0), 0xFF00AA00u); // alternative only
     EXPECT_EQ(block_cell(framebuffer, 1, 0), 0xFF00AA00u); // alternative over the tile
     EXPECT_EQ(block_cell(framebuffer, 3, 0), 0xFFAA0000u); // no alternative: its tile
@@ -176,19 +173,6 @@ TEST(DrawCrucibleLight, WithoutFramesEachLightTilePulses)
     EXPECT_EQ(pixel(framebuffer, 320 + 64, 240 + 96), lit);
     EXPECT_EQ(pixel(framebuffer, 320 + 95, 240 + 127), lit);
     EXPECT_EQ(pixel(framebuffer, 320 + 32, 240 + 32), 0xFF000000u);
-}
-
-// A 9×7 flicker frame of plain white, so its centre is easy to find.
-std::vector<Sprite> plain_frames(std::uint32_t w, std::uint32_t h)
-{
-    Sprite frame;
-    frame.width = w;
-    frame.height = h;
-    frame.pixels.resize(std::size_t{w} * h * 4);
-    for (std::size_t k = 0; k < std::size_t{w} * h; ++k) {
-        store_pixel(frame.pixels.data() + k * 4, 0xFFFFFFFFu);
-    }
-    return std::vector<Sprite>(8, frame);
 }
 
 TEST(DrawCrucibleLight, FlickerFrameIsCentredOnTheLightCells)

@@ -2,6 +2,7 @@
 #include "client/tiles/floating_text.h"
 
 #include "tests/client/render/render_test_support.h"
+#include "tests/client/tiles/tileset_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -70,13 +71,7 @@ TEST(DrawDamageNumbers, HealIsGreenDespiteItsZeroAlphaByte)
     clear(framebuffer, 0xFF000000u);
     const std::vector<FloatingText> texts = {{200.0f, 150.0f, 5, 0.0f, 1}};
     draw_damage_numbers(framebuffer, texts, 10.0f, 7.0f);
-    std::size_t green = 0;
-    for (int y = 316; y < 331; ++y) {
-        for (int x = 400; x < 424; ++x) {
-            green += pixel(framebuffer, x, y) == 0xFF3CB41Eu;
-        }
-    }
-    EXPECT_GT(green, 20u);
+    EXPECT_GT(count_word(framebuffer, 0xFF3CB41Eu, 400, 316, 24, 15), 20u);
 }
 
 TEST(DrawDamageNumbers, FadesWithAge)

@@ -84,17 +84,6 @@ IconAtlas small_atlas()
     return atlas;
 }
 
-std::size_t count_word(const Framebuffer& framebuffer, Colour word, int x0, int y0, int w, int h)
-{
-    std::size_t count = 0;
-    for (int y = y0; y < y0 + h; ++y) {
-        for (int x = x0; x < x0 + w; ++x) {
-            count += pixel(framebuffer, x, y) == word;
-        }
-    }
-    return count;
-}
-
 // Cell (2, 1) with the camera at (0, 0) has its corner at (384, 272).
 constexpr int CORNER_X = 384;
 constexpr int CORNER_Y = 272;

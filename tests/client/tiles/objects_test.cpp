@@ -29,19 +29,6 @@ INSTANTIATE_TEST_SUITE_P(Glows, ObjectAlphaTest,
                                          AlphaCase{2.0f, 255}, AlphaCase{10.0f, 255}, AlphaCase{-1.0f, 0},
                                          AlphaCase{std::numeric_limits<float>::quiet_NaN(), 0}));
 
-// A 64×64 sprite of one opaque colour.
-Sprite plain_sprite(std::uint32_t word, std::uint32_t side = 64)
-{
-    Sprite sprite;
-    sprite.width = side;
-    sprite.height = side;
-    sprite.pixels.resize(std::size_t{side} * side * 4);
-    for (std::size_t k = 0; k < std::size_t{side} * side; ++k) {
-        store_pixel(sprite.pixels.data() + k * 4, word);
-    }
-    return sprite;
-}
-
 struct SourceCase {
     const char* name;
     bool with_default;
@@ -146,13 +133,7 @@ TEST(LabelPill, RowsFollowTheTwoRadii)
     EXPECT_EQ(pixel(framebuffer, 191, 95), 0xEB373C6Eu);
     EXPECT_EQ(pixel(framebuffer, 191, 96), 0xFF112233u);
     // The text's top-left cell at (xl, y − 16): "A" has set pixels in its first row.
-    std::size_t text_pixels = 0;
-    for (int y = 84; y < 92; ++y) {
-        for (int x = 191; x < 209; ++x) {
-            text_pixels += pixel(framebuffer, x, y) == 0xFFF0E1E6u;
-        }
-    }
-    EXPECT_GT(text_pixels, 10u);
+    EXPECT_GT(count_word(framebuffer, 0xFFF0E1E6u, 191, 84, 18, 8), 10u);
 }
 
 TEST(LabelPill, ClipsAtTheScreenEdges)

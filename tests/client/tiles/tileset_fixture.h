@@ -8,7 +8,9 @@
 #include "tests/support/test_paths.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace morva::test {
 
@@ -43,6 +45,53 @@ inline void paint_tile(Sprite& image, std::uint32_t col, std::uint32_t row, std:
             store_pixel(image.pixels.data() + (std::size_t{row * 16 + v} * image.width + col * 16 + u) * 4, word);
         }
     }
+}
+
+// A w×h sprite with every pixel `word`.
+inline Sprite plain_sprite(std::uint32_t word, std::uint32_t w = 64, std::uint32_t h = 64)
+{
+    Sprite sprite;
+    sprite.width = w;
+    sprite.height = h;
+    sprite.pixels.resize(std::size_t{w} * h * 4);
+    for (std::size_t k = 0; k < std::size_t{w} * h; ++k) {
+        store_pixel(sprite.pixels.data() + k * 4, word);
+    }
+    return sprite;
+}
+
+// Eight flicker frames, each a plain w×h sprite of `word`.
+inline std::vector<Sprite> plain_frames(std::uint32_t w, std::uint32_t h, std::uint32_t word = 0xFFFFFFFFu)
+{
+    return std::vector<Sprite>(8, plain_sprite(word, w, h));
+}
+
+// The leftmost `width` pixel columns of an image: the same rows, cut short, so a
+// tile near the right edge is only partly inside it.
+inline Sprite cut_to_width(const Sprite& image, std::uint32_t width)
+{
+    Sprite cut;
+    cut.width = width;
+    cut.height = image.height;
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        const auto* row = image.pixels.data() + std::size_t{y} * image.width * 4;
+        cut.pixels.insert(cut.pixels.end(), row, row + std::size_t{width} * 4);
+    }
+    return cut;
+}
+
+// How many pixels of the w×h area at (x0, y0) hold exactly `word`.
+inline std::size_t count_word(const Framebuffer& framebuffer, std::uint32_t word, int x0, int y0, int w, int h)
+{
+    std::size_t count = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            std::uint32_t found;
+            std::memcpy(&found, framebuffer.back.data() + (std::size_t(y) * SCREEN_WIDTH + std::size_t(x)) * 4, 4);
+            count += found == word;
+        }
+    }
+    return count;
 }
 
 // FNV-1a over the bytes: the golden value of a drawn picture.

@@ -53,14 +53,7 @@ TEST(DrawTilesetTile, DoublesEveryPixel)
 // rest of its square is left alone instead of showing the next row's pixels.
 TEST(DrawTilesetTile, SourceSquareIsClippedToTheImage)
 {
-    Sprite image = make_tileset(3, 2);
-    Sprite narrow;
-    narrow.width = 40;
-    narrow.height = 32;
-    for (std::uint32_t y = 0; y < 32; ++y) {
-        const auto* row = image.pixels.data() + std::size_t{y} * image.width * 4;
-        narrow.pixels.insert(narrow.pixels.end(), row, row + 40 * 4);
-    }
+    const Sprite narrow = cut_to_width(make_tileset(3, 2), 40);
     Framebuffer framebuffer;
     clear(framebuffer, 0xFF123456u);
     draw_tileset_tile(framebuffer, view_of(narrow), {2, 0}, 0, 0);

@@ -64,19 +64,6 @@ TEST(FlickerBrightness, StaysInItsBand)
     }
 }
 
-// Eight frames of w×h, every pixel of colour `word`.
-std::vector<Sprite> plain_frames(std::uint32_t w, std::uint32_t h, std::uint32_t word)
-{
-    Sprite frame;
-    frame.width = w;
-    frame.height = h;
-    frame.pixels.resize(std::size_t{w} * h * 4);
-    for (std::size_t k = 0; k < std::size_t{w} * h; ++k) {
-        store_pixel(frame.pixels.data() + k * 4, word);
-    }
-    return std::vector<Sprite>(8, frame);
-}
-
 TEST(DrawTorches, CentresTheFlameOnTheTorchTile)
 {
     const std::vector<Sprite> frames = plain_frames(10, 6, 0xFFFFFFFFu);
