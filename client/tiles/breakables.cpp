@@ -1,5 +1,6 @@
 // Breakable drawing: tile choice by hit count, the hit wobble and the hand-doubled tile.
 #include "client/tiles/breakables.h"
+#include "model/ints.h"
 
 #include "client/tiles/tile_screen.h"
 #include "model/numeric.h"
@@ -20,8 +21,8 @@ BreakableWobble breakable_wobble(float timer)
     return BreakableWobble{h * (std::sin(h * TWO_PI * 2.5f) * 3.0f) * 2.0f, (1.0f - arc * arc) * 1.5f * 2.0f};
 }
 
-void draw_breakable(Framebuffer& framebuffer, std::uint16_t x, std::uint16_t y, std::uint8_t kind, float cam_x,
-                    float cam_y, const CellMap<std::uint8_t>& hits, const CellMap<float>& wobbles, ImageView tileset,
+void draw_breakable(Framebuffer& framebuffer, u16 x, u16 y, u8 kind, float cam_x,
+                    float cam_y, const CellMap<u8>& hits, const CellMap<float>& wobbles, ImageView tileset,
                     const TilesetConfig& config)
 {
     if (config.breakables.empty()) {
@@ -37,12 +38,12 @@ void draw_breakable(Framebuffer& framebuffer, std::uint16_t x, std::uint16_t y, 
         wobble = breakable_wobble(timer->second);
     }
     const ScreenPoint corner = cell_screen_position(x, y, cam_x, cam_y);
-    const std::int64_t left = saturating_cast<std::int32_t>(static_cast<float>(corner.x) + wobble.dx);
-    const std::int64_t top = saturating_cast<std::int32_t>(static_cast<float>(corner.y) - wobble.hop);
+    const i64 left = saturating_cast<i32>(static_cast<float>(corner.x) + wobble.dx);
+    const i64 top = saturating_cast<i32>(static_cast<float>(corner.y) - wobble.hop);
     if (!rect_reaches_screen(left, top, SCREEN_TILE_SIZE, SCREEN_TILE_SIZE)) {
         return;
     }
-    draw_doubled_region(framebuffer, tileset, std::uint64_t{tile.col} * TILE_SIZE, std::uint64_t{tile.row} * TILE_SIZE,
+    draw_doubled_region(framebuffer, tileset, u64{tile.col} * TILE_SIZE, u64{tile.row} * TILE_SIZE,
                         TILE_SIZE, TILE_SIZE, left, top);
 }
 

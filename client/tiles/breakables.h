@@ -5,14 +5,14 @@
 #include "client/render/framebuffer.h"
 #include "client/tiles/objects.h"
 #include "client/tiles/tileset_images.h"
+#include "model/ints.h"
 
-#include <cstdint>
 
 namespace morva {
 
 // A breakable stands intact through two hits; the third (or the server's word
 // that it was destroyed) sets its count to this and breaks it.
-inline constexpr std::uint8_t BREAKABLE_BROKEN_HITS = 3;
+inline constexpr u8 BREAKABLE_BROKEN_HITS = 3;
 // A hit shakes a breakable for this many seconds.
 inline constexpr float BREAKABLE_WOBBLE_SECONDS = 0.18f;
 
@@ -30,8 +30,8 @@ BreakableWobble breakable_wobble(float timer);
 // at cell (x, y): the intact tile up to two hits, the broken tile at three,
 // moved by its wobble, doubled by hand so the destination's alpha byte stays.
 // Nothing when the tileset has no breakables.
-void draw_breakable(Framebuffer& framebuffer, std::uint16_t x, std::uint16_t y, std::uint8_t kind, float cam_x,
-                    float cam_y, const CellMap<std::uint8_t>& hits, const CellMap<float>& wobbles, ImageView tileset,
+void draw_breakable(Framebuffer& framebuffer, u16 x, u16 y, u8 kind, float cam_x,
+                    float cam_y, const CellMap<u8>& hits, const CellMap<float>& wobbles, ImageView tileset,
                     const TilesetConfig& config);
 
 } // namespace morva

@@ -1,5 +1,6 @@
 // Clutter drawing in the tile passes.
 #include "client/tiles/clutter.h"
+#include "model/ints.h"
 
 #include "client/tiles/tile_screen.h"
 
@@ -41,14 +42,14 @@ std::optional<TileLayer> listed_tile_layer(const TilesetConfig& config, TilePos 
     return found->second;
 }
 
-std::uint8_t clutter_tile_pass(const TilesetConfig& config, TilePos tile)
+u8 clutter_tile_pass(const TilesetConfig& config, TilePos tile)
 {
-    return static_cast<std::uint8_t>(listed_tile_layer(config, tile).value_or(TileLayer::Mask));
+    return static_cast<u8>(listed_tile_layer(config, tile).value_or(TileLayer::Mask));
 }
 
 void draw_clutter(Framebuffer& framebuffer, std::span<const MapKindCell> clutter, const TilesetConfig& config,
                   float cam_x, float cam_y, float time, ImageView tileset, const AnimationTable& animations,
-                  std::uint8_t pass)
+                  u8 pass)
 {
     if (config.clutter.empty()) {
         return;
@@ -64,13 +65,13 @@ void draw_clutter(Framebuffer& framebuffer, std::span<const MapKindCell> clutter
         // Each tile's corner is truncated on its own, which keeps it within the
         // footprint's square; one pixel of margin makes the test safe regardless.
         const ScreenPoint corner = cell_screen_position(x, y, cam_x, cam_y);
-        if (!rect_reaches_screen(std::int64_t{corner.x} - 1, std::int64_t{corner.y} - 1,
-                                 std::int64_t{footprint.columns} * SCREEN_TILE_SIZE + 2,
-                                 std::int64_t{footprint.rows} * SCREEN_TILE_SIZE + 2)) {
+        if (!rect_reaches_screen(i64{corner.x} - 1, i64{corner.y} - 1,
+                                 i64{footprint.columns} * SCREEN_TILE_SIZE + 2,
+                                 i64{footprint.rows} * SCREEN_TILE_SIZE + 2)) {
             continue;
         }
-        for (std::uint32_t r = 0; r < footprint.rows; ++r) {
-            for (std::uint32_t c = 0; c < footprint.columns; ++c) {
+        for (u32 r = 0; r < footprint.rows; ++r) {
+            for (u32 c = 0; c < footprint.columns; ++c) {
                 const std::size_t k = std::size_t{r} * footprint.columns + c;
                 if (k >= entry.tiles.size()) {
                     continue;

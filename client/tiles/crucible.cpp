@@ -1,5 +1,6 @@
 // Crucibles: the block drawer, the plain stand-in box and the crucible light.
 #include "client/tiles/crucible.h"
+#include "model/ints.h"
 
 #include "client/render/pixel.h"
 #include "client/render/rect.h"
@@ -16,7 +17,7 @@ namespace morva {
 namespace {
 
 constexpr float TWO_PI = 6.2831855f;
-constexpr std::int32_t BLOCK_PIXELS = static_cast<std::int32_t>(CRUCIBLE_SIDE * SCREEN_TILE_SIZE);
+constexpr i32 BLOCK_PIXELS = static_cast<i32>(CRUCIBLE_SIDE * SCREEN_TILE_SIZE);
 constexpr Colour BOX_ACTIVE_COLOUR = 0xFF6E5A50u;
 constexpr Colour BOX_IDLE_COLOUR = 0xFF41322Du;
 constexpr Colour BOX_BORDER_COLOUR = 0xFF91786Eu;
@@ -48,33 +49,33 @@ std::size_t used_cells(const CrucibleConfig& crucible)
 
 // Brightens the screen under one flicker frame by `brightness`·alpha out of 255
 // per pixel, blended in float; the destination's alpha byte stays.
-void draw_light_frame(Framebuffer& framebuffer, const Sprite& frame, std::int64_t left, std::int64_t top,
+void draw_light_frame(Framebuffer& framebuffer, const Sprite& frame, i64 left, i64 top,
                       float brightness)
 {
-    std::uint8_t* surface = surface_bytes(framebuffer);
+    u8* surface = surface_bytes(framebuffer);
     if (surface == nullptr || frame.pixels.size() < std::size_t{frame.width} * frame.height * 4) {
         return;
     }
     // The blend weight of each source alpha: N = b·alpha truncated, at most 255,
     // as N / 255; worked out once per frame drawn.
-    std::array<std::uint8_t, 256> amounts{};
-    for (std::uint32_t alpha = 0; alpha < 256; ++alpha) {
-        amounts[alpha] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(
-            saturating_cast<std::int64_t>(brightness * static_cast<float>(alpha)), 0, 255));
+    std::array<u8, 256> amounts{};
+    for (u32 alpha = 0; alpha < 256; ++alpha) {
+        amounts[alpha] = static_cast<u8>(std::clamp<i64>(
+            saturating_cast<i64>(brightness * static_cast<float>(alpha)), 0, 255));
     }
-    const std::int64_t v_begin = std::max<std::int64_t>(0, -top);
-    const std::int64_t v_end = std::min<std::int64_t>(frame.height, std::int64_t{SCREEN_HEIGHT} - top);
-    const std::int64_t u_begin = std::max<std::int64_t>(0, -left);
-    const std::int64_t u_end = std::min<std::int64_t>(frame.width, std::int64_t{SCREEN_WIDTH} - left);
-    for (std::int64_t v = v_begin; v < v_end; ++v) {
-        for (std::int64_t u = u_begin; u < u_end; ++u) {
-            const std::uint32_t word =
+    const i64 v_begin = std::max<i64>(0, -top);
+    const i64 v_end = std::min<i64>(frame.height, i64{SCREEN_HEIGHT} - top);
+    const i64 u_begin = std::max<i64>(0, -left);
+    const i64 u_end = std::min<i64>(frame.width, i64{SCREEN_WIDTH} - left);
+    for (i64 v = v_begin; v < v_end; ++v) {
+        for (i64 u = u_begin; u < u_end; ++u) {
+            const u32 word =
                 load_pixel(frame.pixels.data() + (static_cast<std::size_t>(v) * frame.width + u) * 4);
-            const std::uint32_t amount = amounts[word >> 24];
+            const u32 amount = amounts[word >> 24];
             if (amount == 0) {
                 continue;
             }
-            std::uint8_t* destination = pixel_at(surface, left + u, top + v);
+            u8* destination = pixel_at(surface, left + u, top + v);
             store_pixel(destination, blend_weighted_keep_alpha(load_pixel(destination), word,
                                                                static_cast<float>(amount) / 255.0f));
         }
@@ -83,16 +84,16 @@ void draw_light_frame(Framebuffer& framebuffer, const Sprite& frame, std::int64_
 
 } // namespace
 
-std::uint8_t crucible_light_alpha(std::uint32_t cell_x, std::uint32_t cell_y, float time)
+u8 crucible_light_alpha(u32 cell_x, u32 cell_y, float time)
 {
-    const std::uint32_t h = ((cell_x * 31153u) ^ (cell_y * 723u)) % 65536u;
+    const u32 h = ((cell_x * 31153u) ^ (cell_y * 723u)) % 65536u;
     const float wave = std::sin(time * TWO_PI * 0.8f + TWO_PI * static_cast<float>(h) / 65535.0f);
     const float value = 255.0f * (0.4f + 0.6f * (0.5f + 0.5f * wave));
-    return static_cast<std::uint8_t>(std::clamp(saturating_cast<std::int32_t>(value), 0, 255));
+    return static_cast<u8>(std::clamp(saturating_cast<i32>(value), 0, 255));
 }
 
-void draw_crucible(Framebuffer& framebuffer, std::uint16_t x, std::uint16_t y, bool active, float cam_x, float cam_y,
-                   float time, std::uint32_t first_row, std::uint32_t end_row, const TilesetConfig& config,
+void draw_crucible(Framebuffer& framebuffer, u16 x, u16 y, bool active, float cam_x, float cam_y,
+                   float time, u32 first_row, u32 end_row, const TilesetConfig& config,
                    ImageView tileset, const AnimationTable& animations)
 {
     if (!cell_window(cam_x, cam_y, CRUCIBLE_SIDE).contains(x, y)) {
@@ -110,12 +111,12 @@ void draw_crucible(Framebuffer& framebuffer, std::uint16_t x, std::uint16_t y, b
     }
     const CrucibleConfig& crucible = *config.crucible;
     const std::size_t count = used_cells(crucible);
-    const auto draw = [&](TilePos tile, std::uint32_t c, std::uint32_t r) {
+    const auto draw = [&](TilePos tile, u32 c, u32 r) {
         const ScreenPoint at = cell_screen_position(static_cast<float>(x + c), static_cast<float>(y + r), cam_x, cam_y);
         draw_tileset_tile(framebuffer, tileset, anim_frame(animations, tile, time), at.x, at.y);
     };
-    for (std::uint32_t r = first_row; r < end_row && r < CRUCIBLE_SIDE; ++r) {
-        for (std::uint32_t c = 0; c < CRUCIBLE_SIDE; ++c) {
+    for (u32 r = first_row; r < end_row && r < CRUCIBLE_SIDE; ++r) {
+        for (u32 c = 0; c < CRUCIBLE_SIDE; ++c) {
             const std::size_t i = std::size_t{r} * CRUCIBLE_SIDE + c;
             if (i >= count) {
                 continue;
@@ -132,7 +133,7 @@ void draw_crucible(Framebuffer& framebuffer, std::uint16_t x, std::uint16_t y, b
     }
 }
 
-void draw_crucible_light(Framebuffer& framebuffer, std::uint16_t x, std::uint16_t y, const TilesetConfig& config,
+void draw_crucible_light(Framebuffer& framebuffer, u16 x, u16 y, const TilesetConfig& config,
                          float cam_x, float cam_y, float time, ImageView tileset, std::span<const Sprite> frames)
 {
     if (!config.crucible) {
@@ -140,7 +141,7 @@ void draw_crucible_light(Framebuffer& framebuffer, std::uint16_t x, std::uint16_
     }
     // The light tiles lie on the block; a flicker frame is centred on it and
     // reaches at most half its size beyond.
-    std::uint32_t largest = 0;
+    u32 largest = 0;
     for (const Sprite& frame : frames) {
         largest = std::max({largest, frame.width, frame.height});
     }
@@ -156,8 +157,8 @@ void draw_crucible_light(Framebuffer& framebuffer, std::uint16_t x, std::uint16_
             if (!cell.light || !cell.tile_light) {
                 continue;
             }
-            const auto cell_x = static_cast<std::uint32_t>(x + i % CRUCIBLE_SIDE);
-            const auto cell_y = static_cast<std::uint32_t>(y + i / CRUCIBLE_SIDE);
+            const auto cell_x = static_cast<u32>(x + i % CRUCIBLE_SIDE);
+            const auto cell_y = static_cast<u32>(y + i / CRUCIBLE_SIDE);
             const ScreenPoint at =
                 cell_screen_position(static_cast<float>(cell_x), static_cast<float>(cell_y), cam_x, cam_y);
             if (!rect_reaches_screen(at, SCREEN_TILE_SIZE, SCREEN_TILE_SIZE)) {
@@ -188,12 +189,12 @@ void draw_crucible_light(Framebuffer& framebuffer, std::uint16_t x, std::uint16_
     if (frame.width == 0 || frame.height == 0) {
         return;
     }
-    const std::int64_t left =
-        std::int64_t{saturating_cast<std::int32_t>(static_cast<float>(SCREEN_WIDTH) / 2.0f +
+    const i64 left =
+        i64{saturating_cast<i32>(static_cast<float>(SCREEN_WIDTH) / 2.0f +
                                                    32.0f * (static_cast<float>(x) + mean_x) - cam_x * 32.0f)} -
         frame.width / 2;
-    const std::int64_t top =
-        std::int64_t{saturating_cast<std::int32_t>(static_cast<float>(SCREEN_HEIGHT) / 2.0f +
+    const i64 top =
+        i64{saturating_cast<i32>(static_cast<float>(SCREEN_HEIGHT) / 2.0f +
                                                    32.0f * (static_cast<float>(y) + mean_y) - cam_y * 32.0f)} -
         frame.height / 2;
     if (!rect_reaches_screen(left, top, frame.width, frame.height)) {

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "client/render/framebuffer.h"
+#include "model/ints.h"
 #include "model/record.h"
 
-#include <cstdint>
 #include <span>
 
 namespace morva {
@@ -22,7 +22,7 @@ struct FloatingText {
 inline constexpr float FLOATING_TEXT_LIFETIME = 1.4f;
 
 // The opacity at an age: (1 − age / 1.4)·255 held within 0..255.
-std::uint8_t floating_text_alpha(float age);
+u8 floating_text_alpha(float age);
 
 // Draws each number as "+{value}" (heal) or "-{value}" in the pixel font at
 // scale 2 with its age's opacity, at ((160 + x − cam_x·16)·2, (120 + y −

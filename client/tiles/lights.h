@@ -2,8 +2,8 @@
 #pragma once
 
 #include "client/render/framebuffer.h"
+#include "model/ints.h"
 
-#include <cstdint>
 
 namespace morva {
 
@@ -17,7 +17,7 @@ void draw_grid_overlay(Framebuffer& framebuffer, float cam_x, float cam_y);
 
 // The opacity of the low-health border at intensity k: min(2k·160, 160), held
 // within 0..255 (full strength from k = 0.5 up; nothing at or below 0).
-std::uint8_t low_health_alpha(float k);
+u8 low_health_alpha(float k);
 
 // Red L-shaped brackets (44 × 5 and 5 × 44 bars) blended into the four corners.
 void draw_low_health_border(Framebuffer& framebuffer, float k);

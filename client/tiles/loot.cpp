@@ -1,5 +1,6 @@
 // Ground loot: the icon tints and the per-frame loot drawer.
 #include "client/tiles/loot.h"
+#include "model/ints.h"
 
 #include "client/render/format_decimal.h"
 #include "client/render/painted_icons.h"
@@ -15,7 +16,7 @@ static_assert(ICON_TINTS.size() == enum_count<ItemKind>());
 static_assert(RARITY_COLOURS.size() == enum_count<Rarity>());
 
 constexpr std::string_view FLOWER_ICON_PREFIX = "flower.growing.";
-constexpr std::int32_t FLOWER_ICON_SIZE = 20;
+constexpr i32 FLOWER_ICON_SIZE = 20;
 
 // "flower.growing.{icon_col}" in the caller's buffer, without allocating.
 struct FlowerKey {
@@ -62,8 +63,8 @@ Colour icon_tint(const Item& item)
 
 bool loot_corner_shown(ScreenPoint corner)
 {
-    return corner.x >= -32 && corner.x <= std::int32_t{SCREEN_WIDTH} && corner.y >= -32 &&
-           corner.y <= std::int32_t{SCREEN_HEIGHT};
+    return corner.x >= -32 && corner.x <= i32{SCREEN_WIDTH} && corner.y >= -32 &&
+           corner.y <= i32{SCREEN_HEIGHT};
 }
 
 void draw_loot(const IconAtlas* atlas, Framebuffer& framebuffer, std::span<const GroundLoot> loot, float cam_x,

@@ -1,5 +1,6 @@
 // Animated tileset tiles: the animation table, the frame clock and the flicker-light frames.
 #include "client/tiles/tile_animation.h"
+#include "model/ints.h"
 
 #include "client/render/pixel.h"
 #include "model/numeric.h"
@@ -20,14 +21,14 @@ constexpr f32 DEGREES_TO_RADIANS = 0.017453292f;
 constexpr f32 FLICKER_SWEEP_DEGREES = 15.0f;
 
 // The 32×32 cut doubled to 64×64 (each pixel a 2×2 block), B, G, R, A.
-std::vector<std::uint8_t> doubled_flicker_source(ImageView image, TilePos tile)
+std::vector<u8> doubled_flicker_source(ImageView image, TilePos tile)
 {
-    const std::uint64_t left = std::uint64_t{tile.col} * TILE_SIZE;
-    const std::uint64_t top = std::uint64_t{tile.row} * TILE_SIZE;
-    std::vector<std::uint8_t> source(std::size_t{FLICKER_SOURCE_SIZE} * FLICKER_SOURCE_SIZE * 4, 0);
-    for (std::uint32_t v = 0; v < FLICKER_SOURCE_SIZE; ++v) {
-        for (std::uint32_t u = 0; u < FLICKER_SOURCE_SIZE; ++u) {
-            const std::uint32_t word = read_image_pixel(image, left + u / 2, top + v / 2);
+    const u64 left = u64{tile.col} * TILE_SIZE;
+    const u64 top = u64{tile.row} * TILE_SIZE;
+    std::vector<u8> source(std::size_t{FLICKER_SOURCE_SIZE} * FLICKER_SOURCE_SIZE * 4, 0);
+    for (u32 v = 0; v < FLICKER_SOURCE_SIZE; ++v) {
+        for (u32 u = 0; u < FLICKER_SOURCE_SIZE; ++u) {
+            const u32 word = read_image_pixel(image, left + u / 2, top + v / 2);
             store_pixel(source.data() + (std::size_t{v} * FLICKER_SOURCE_SIZE + u) * 4, word);
         }
     }
@@ -35,11 +36,11 @@ std::vector<std::uint8_t> doubled_flicker_source(ImageView image, TilePos tile)
 }
 
 // The turned frame's side for a source side of 64 on both axes.
-std::uint32_t turned_side(f32 along, f32 across)
+u32 turned_side(f32 along, f32 across)
 {
     const f32 side = std::fabs(along) * static_cast<f32>(FLICKER_SOURCE_SIZE) +
                      std::fabs(across) * static_cast<f32>(FLICKER_SOURCE_SIZE);
-    return saturating_ceil<std::uint32_t>(side) + 1;
+    return saturating_ceil<u32>(side) + 1;
 }
 
 } // namespace
@@ -83,11 +84,11 @@ TilePos anim_frame(const AnimationTable& table, TilePos tile, f32 time)
     const std::size_t count = animation->frames.size();
     const f32 position = std::fmod(time * animation->fps, static_cast<f32>(count));
     // The unsigned integer part: a negative or NaN position gives frame 0.
-    const std::uint64_t index = std::min<std::uint64_t>(saturating_cast<std::uint64_t>(position), count - 1);
+    const u64 index = std::min<u64>(saturating_cast<u64>(position), count - 1);
     return animation->frames[static_cast<std::size_t>(index)];
 }
 
-Sprite rotate_flicker_source(const std::vector<std::uint8_t>& source, f32 degrees)
+Sprite rotate_flicker_source(const std::vector<u8>& source, f32 degrees)
 {
     const f32 radians = degrees * DEGREES_TO_RADIANS;
     const f32 cosine = std::cos(radians);
@@ -100,9 +101,9 @@ Sprite rotate_flicker_source(const std::vector<std::uint8_t>& source, f32 degree
     const f32 out_centre_x = static_cast<f32>(frame.width) * 0.5f;
     const f32 out_centre_y = static_cast<f32>(frame.height) * 0.5f;
     const f32 source_centre = static_cast<f32>(FLICKER_SOURCE_SIZE) * 0.5f;
-    for (std::uint32_t j = 0; j < frame.height; ++j) {
+    for (u32 j = 0; j < frame.height; ++j) {
         const f32 dy = (static_cast<f32>(j) + 0.5f) - out_centre_y;
-        for (std::uint32_t i = 0; i < frame.width; ++i) {
+        for (u32 i = 0; i < frame.width; ++i) {
             const f32 dx = (static_cast<f32>(i) + 0.5f) - out_centre_x;
             // The output is the source turned clockwise, so each output point
             // turns back anticlockwise to find its sample.
@@ -123,7 +124,7 @@ Sprite rotate_flicker_source(const std::vector<std::uint8_t>& source, f32 degree
 
 std::vector<Sprite> build_flicker_frames(ImageView image, TilePos tile, f32 rotation_degrees)
 {
-    const std::vector<std::uint8_t> source = doubled_flicker_source(image, tile);
+    const std::vector<u8> source = doubled_flicker_source(image, tile);
     std::vector<Sprite> frames;
     frames.reserve(FLICKER_FRAME_COUNT);
     for (std::size_t i = 0; i < FLICKER_FRAME_COUNT; ++i) {

@@ -4,6 +4,7 @@
 #include "client/data/tileset_records.h"
 #include "client/render/sprite.h"
 #include "client/tiles/tileset_images.h"
+#include "model/ints.h"
 
 #include <cstddef>
 #include <vector>
@@ -38,7 +39,7 @@ TilePos anim_frame(const AnimationTable& table, TilePos tile, f32 time);
 // Every flicker light has this many frames.
 inline constexpr std::size_t FLICKER_FRAME_COUNT = 8;
 // The side of the doubled square the frames are turned from.
-inline constexpr std::uint32_t FLICKER_SOURCE_SIZE = 64;
+inline constexpr u32 FLICKER_SOURCE_SIZE = 64;
 
 // The eight frames of a flicker light: the 32×32 pixels whose top-left corner is
 // at (col·16, row·16) of the image (parts outside it transparent), doubled to
@@ -50,6 +51,6 @@ std::vector<Sprite> build_flicker_frames(ImageView image, TilePos tile, f32 rota
 // One frame: the 64×64 source turned by `degrees`, sized ceil(|cos|·64 + |sin|·64)
 // + 1 each way, every pixel sampling the source by nearest neighbour at its centre
 // turned back about the source's centre; samples off the source stay transparent.
-Sprite rotate_flicker_source(const std::vector<std::uint8_t>& source, f32 degrees);
+Sprite rotate_flicker_source(const std::vector<u8>& source, f32 degrees);
 
 } // namespace morva

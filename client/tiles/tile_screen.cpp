@@ -1,21 +1,21 @@
 // The cell-to-screen mapping of the tile drawers.
 #include "client/tiles/tile_screen.h"
+#include "model/ints.h"
 
 #include "model/numeric.h"
 
 #include <cmath>
-#include <cstdint>
 
 namespace morva {
 
-std::int32_t cell_screen_x(float cell_x, float cam_x)
+i32 cell_screen_x(float cell_x, float cam_x)
 {
-    return saturating_cast<std::int32_t>(cell_x * 32.0f - cam_x * 32.0f + static_cast<float>(SCREEN_WIDTH) * 0.5f);
+    return saturating_cast<i32>(cell_x * 32.0f - cam_x * 32.0f + static_cast<float>(SCREEN_WIDTH) * 0.5f);
 }
 
-std::int32_t cell_screen_y(float cell_y, float cam_y)
+i32 cell_screen_y(float cell_y, float cam_y)
 {
-    return saturating_cast<std::int32_t>(cell_y * 32.0f - cam_y * 32.0f + static_cast<float>(SCREEN_HEIGHT) * 0.5f);
+    return saturating_cast<i32>(cell_y * 32.0f - cam_y * 32.0f + static_cast<float>(SCREEN_HEIGHT) * 0.5f);
 }
 
 ScreenPoint cell_screen_position(float x, float y, float cam_x, float cam_y)
@@ -23,13 +23,13 @@ ScreenPoint cell_screen_position(float x, float y, float cam_x, float cam_y)
     return ScreenPoint{cell_screen_x(x, cam_x), cell_screen_y(y, cam_y)};
 }
 
-bool rect_reaches_screen(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h)
+bool rect_reaches_screen(i64 x, i64 y, i64 w, i64 h)
 {
-    return w > 0 && h > 0 && x < std::int64_t{SCREEN_WIDTH} && y < std::int64_t{SCREEN_HEIGHT} && x + w > 0 &&
+    return w > 0 && h > 0 && x < i64{SCREEN_WIDTH} && y < i64{SCREEN_HEIGHT} && x + w > 0 &&
            y + h > 0;
 }
 
-bool rect_reaches_screen(ScreenPoint corner, std::int64_t w, std::int64_t h)
+bool rect_reaches_screen(ScreenPoint corner, i64 w, i64 h)
 {
     return rect_reaches_screen(corner.x, corner.y, w, h);
 }
@@ -43,8 +43,8 @@ CellWindow cell_window(float cam_x, float cam_y, float margin_cells)
     // of screen positions.
     const double half_w = static_cast<double>(SCREEN_WIDTH) / 64.0 + margin_cells + 1.0;
     const double half_h = static_cast<double>(SCREEN_HEIGHT) / 64.0 + margin_cells + 1.0;
-    return CellWindow{saturating_floor<std::int64_t>(cam_x - half_w), saturating_floor<std::int64_t>(cam_y - half_h),
-                      saturating_ceil<std::int64_t>(cam_x + half_w), saturating_ceil<std::int64_t>(cam_y + half_h)};
+    return CellWindow{saturating_floor<i64>(cam_x - half_w), saturating_floor<i64>(cam_y - half_h),
+                      saturating_ceil<i64>(cam_x + half_w), saturating_ceil<i64>(cam_y + half_h)};
 }
 
 } // namespace morva

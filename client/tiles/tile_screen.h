@@ -2,8 +2,8 @@
 #pragma once
 
 #include "client/render/framebuffer.h"
+#include "model/ints.h"
 
-#include <cstdint>
 
 namespace morva {
 
@@ -13,8 +13,8 @@ inline constexpr float WORLD_HALF_WIDTH = static_cast<float>(SCREEN_WIDTH) / 4.0
 inline constexpr float WORLD_HALF_HEIGHT = static_cast<float>(SCREEN_HEIGHT) / 4.0f;
 
 struct ScreenPoint {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
+    i32 x = 0;
+    i32 y = 0;
     bool operator==(const ScreenPoint&) const = default;
 };
 
@@ -22,17 +22,17 @@ struct ScreenPoint {
 // fraction of one) with the camera's column `cam_x` at the screen's centre:
 // cell_x·32 − cam_x·32 + 640·0.5, computed in float and truncated toward zero
 // (saturating: NaN gives 0, a value past the 32-bit range its nearest bound).
-std::int32_t cell_screen_x(float cell_x, float cam_x);
+i32 cell_screen_x(float cell_x, float cam_x);
 // The same for rows, about the screen's middle row (480·0.5).
-std::int32_t cell_screen_y(float cell_y, float cam_y);
+i32 cell_screen_y(float cell_y, float cam_y);
 
 // The top-left corner of cell (x, y) on the screen.
 ScreenPoint cell_screen_position(float x, float y, float cam_x, float cam_y);
 
 // Whether a w×h rectangle with its top-left corner at `corner` has any pixel on
 // the screen; drawers test this before any per-pixel work.
-bool rect_reaches_screen(ScreenPoint corner, std::int64_t w, std::int64_t h);
-bool rect_reaches_screen(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h);
+bool rect_reaches_screen(ScreenPoint corner, i64 w, i64 h);
+bool rect_reaches_screen(i64 x, i64 y, i64 w, i64 h);
 
 // A coarse range of map cells around the camera, tested with integer compares
 // before any drawer works out an exact screen position: cells outside it cannot
@@ -40,12 +40,12 @@ bool rect_reaches_screen(std::int64_t x, std::int64_t y, std::int64_t w, std::in
 // A camera that is not a finite number gives a window holding every cell, so
 // that the coarse test never changes what the exact one would draw.
 struct CellWindow {
-    std::int64_t x0 = 0;
-    std::int64_t y0 = 0;
-    std::int64_t x1 = 0; // inclusive
-    std::int64_t y1 = 0;
+    i64 x0 = 0;
+    i64 y0 = 0;
+    i64 x1 = 0; // inclusive
+    i64 y1 = 0;
 
-    bool contains(std::int64_t x, std::int64_t y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+    bool contains(i64 x, i64 y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
 
 CellWindow cell_window(float cam_x, float cam_y, float margin_cells);

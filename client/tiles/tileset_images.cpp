@@ -1,10 +1,11 @@
 // Tileset images: loading, bounded pixel reads and the clipped tile blits.
 #include "client/tiles/tileset_images.h"
+#include "model/ints.h"
 
 #include "client/assets/image_loader.h"
 #include "client/render/blit.h"
 #include "client/render/pixel.h"
-#include "client/shell/log.h"
+#include "client/core/log.h"
 #include "model/numeric.h"
 
 #include <algorithm>
@@ -15,34 +16,34 @@ namespace {
 
 // The part of tile (col, row) that lies inside the image, in pixels.
 struct TileSource {
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
+    u32 x = 0;
+    u32 y = 0;
+    u32 width = 0;
+    u32 height = 0;
 };
 
 std::optional<TileSource> clip_tile(ImageView image, TilePos tile)
 {
-    const std::uint64_t x = std::uint64_t{tile.col} * TILE_SIZE;
-    const std::uint64_t y = std::uint64_t{tile.row} * TILE_SIZE;
-    const std::uint64_t width = image.width;
-    const std::uint64_t height = image.height();
+    const u64 x = u64{tile.col} * TILE_SIZE;
+    const u64 y = u64{tile.row} * TILE_SIZE;
+    const u64 width = image.width;
+    const u64 height = image.height();
     if (x >= width || y >= height) {
         return std::nullopt;
     }
-    return TileSource{static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
-                      static_cast<std::uint32_t>(std::min<std::uint64_t>(TILE_SIZE, width - x)),
-                      static_cast<std::uint32_t>(std::min<std::uint64_t>(TILE_SIZE, height - y))};
+    return TileSource{static_cast<u32>(x), static_cast<u32>(y),
+                      static_cast<u32>(std::min<u64>(TILE_SIZE, width - x)),
+                      static_cast<u32>(std::min<u64>(TILE_SIZE, height - y))};
 }
 
 } // namespace
 
-std::uint32_t ImageView::height() const
+u32 ImageView::height() const
 {
     if (width == 0) {
         return 0;
     }
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(pixels.size() / 4 / width, UINT32_MAX));
+    return static_cast<u32>(std::min<u64>(pixels.size() / 4 / width, UINT32_MAX));
 }
 
 ImageView view_of(const Sprite& sprite)
@@ -50,7 +51,7 @@ ImageView view_of(const Sprite& sprite)
     return ImageView{sprite.pixels, sprite.width};
 }
 
-std::uint32_t read_image_pixel(ImageView image, std::uint64_t x, std::uint64_t y)
+u32 read_image_pixel(ImageView image, u64 x, u64 y)
 {
     if (x >= image.width || y >= image.height()) {
         return 0;
@@ -68,7 +69,7 @@ std::optional<Sprite> load_tileset_image(std::string_view path)
     return sprite_from_rgba(image->width, image->height, image->rgba);
 }
 
-void draw_tileset_tile(Framebuffer& framebuffer, ImageView image, TilePos tile, std::int32_t x, std::int32_t y)
+void draw_tileset_tile(Framebuffer& framebuffer, ImageView image, TilePos tile, i32 x, i32 y)
 {
     const auto source = clip_tile(image, tile);
     if (!source) {
@@ -78,8 +79,8 @@ void draw_tileset_tile(Framebuffer& framebuffer, ImageView image, TilePos tile, 
                 source->width * 2, source->height * 2);
 }
 
-void draw_tileset_tile_alpha(Framebuffer& framebuffer, ImageView image, TilePos tile, std::int32_t x,
-                             std::int32_t y, std::uint8_t opacity)
+void draw_tileset_tile_alpha(Framebuffer& framebuffer, ImageView image, TilePos tile, i32 x,
+                             i32 y, u8 opacity)
 {
     const auto source = clip_tile(image, tile);
     if (!source) {
@@ -89,47 +90,47 @@ void draw_tileset_tile_alpha(Framebuffer& framebuffer, ImageView image, TilePos 
                       source->height, x, y, source->width * 2, source->height * 2, opacity);
 }
 
-std::uint32_t blend_weighted_keep_alpha(std::uint32_t dest, std::uint32_t source, float weight)
+u32 blend_weighted_keep_alpha(u32 dest, u32 source, float weight)
 {
-    std::uint32_t out = dest & ALPHA_MASK;
+    u32 out = dest & ALPHA_MASK;
     for (int shift = 0; shift < 24; shift += 8) {
         const auto d = static_cast<float>((dest >> shift) & 0xFFu);
         const auto s = static_cast<float>((source >> shift) & 0xFFu);
-        const std::int32_t value = saturating_cast<std::int32_t>(s * weight + d * (1.0f - weight));
-        out |= static_cast<std::uint32_t>(std::clamp(value, 0, 255)) << shift;
+        const i32 value = saturating_cast<i32>(s * weight + d * (1.0f - weight));
+        out |= static_cast<u32>(std::clamp(value, 0, 255)) << shift;
     }
     return out;
 }
 
-void draw_doubled_region(Framebuffer& framebuffer, ImageView image, std::uint64_t sx, std::uint64_t sy,
-                         std::uint32_t w, std::uint32_t h, std::int64_t left, std::int64_t top)
+void draw_doubled_region(Framebuffer& framebuffer, ImageView image, u64 sx, u64 sy,
+                         u32 w, u32 h, i64 left, i64 top)
 {
-    std::uint8_t* surface = surface_bytes(framebuffer);
+    u8* surface = surface_bytes(framebuffer);
     if (surface == nullptr) {
         return;
     }
     // Only the source rows and columns whose blocks can touch the screen are read.
-    const std::int64_t i_begin = std::max<std::int64_t>(0, (-top - 1) / 2);
-    const std::int64_t i_end = std::min<std::int64_t>(h, (std::int64_t{SCREEN_HEIGHT} - top + 1) / 2);
-    const std::int64_t j_begin = std::max<std::int64_t>(0, (-left - 1) / 2);
-    const std::int64_t j_end = std::min<std::int64_t>(w, (std::int64_t{SCREEN_WIDTH} - left + 1) / 2);
-    for (std::int64_t i = i_begin; i < i_end; ++i) {
-        for (std::int64_t j = j_begin; j < j_end; ++j) {
-            const std::uint32_t word = read_image_pixel(image, sx + static_cast<std::uint64_t>(j),
-                                                        sy + static_cast<std::uint64_t>(i));
-            const std::uint32_t alpha = word >> 24;
+    const i64 i_begin = std::max<i64>(0, (-top - 1) / 2);
+    const i64 i_end = std::min<i64>(h, (i64{SCREEN_HEIGHT} - top + 1) / 2);
+    const i64 j_begin = std::max<i64>(0, (-left - 1) / 2);
+    const i64 j_end = std::min<i64>(w, (i64{SCREEN_WIDTH} - left + 1) / 2);
+    for (i64 i = i_begin; i < i_end; ++i) {
+        for (i64 j = j_begin; j < j_end; ++j) {
+            const u32 word = read_image_pixel(image, sx + static_cast<u64>(j),
+                                                        sy + static_cast<u64>(i));
+            const u32 alpha = word >> 24;
             if (alpha == 0) {
                 continue;
             }
             const float weight = static_cast<float>(alpha) / 255.0f;
-            for (std::int64_t k = 0; k < 4; ++k) {
-                const std::int64_t px = left + 2 * j + (k & 1);
-                const std::int64_t py = top + 2 * i + (k >> 1);
+            for (i64 k = 0; k < 4; ++k) {
+                const i64 px = left + 2 * j + (k & 1);
+                const i64 py = top + 2 * i + (k >> 1);
                 if (!on_surface(px, py)) {
                     continue;
                 }
-                std::uint8_t* destination = pixel_at(surface, px, py);
-                const std::uint32_t dest = load_pixel(destination);
+                u8* destination = pixel_at(surface, px, py);
+                const u32 dest = load_pixel(destination);
                 store_pixel(destination, alpha == 255 ? (word & COLOUR_MASK) | (dest & ALPHA_MASK)
                                                       : blend_weighted_keep_alpha(dest, word, weight));
             }

@@ -1,5 +1,6 @@
 // Torch flames: the shared flicker clock and the per-frame flame drawer.
 #include "client/tiles/torches.h"
+#include "model/ints.h"
 
 #include "client/render/pixel.h"
 #include "client/tiles/tile_screen.h"
@@ -16,35 +17,35 @@ constexpr float TWO_PI = 6.2831855f;
 
 // The flame's top-left corner on one axis: floor((half + offset + cell·16 −
 // cam·16)·2 + 16 − size·0.5), with half the screen in world pixels.
-std::int32_t flame_corner(float half, float offset, std::uint16_t cell, float cam, std::uint32_t size)
+i32 flame_corner(float half, float offset, u16 cell, float cam, u32 size)
 {
     const float world = half + offset + static_cast<float>(cell) * 16.0f - cam * 16.0f;
-    return saturating_floor<std::int32_t>(world * 2.0f + 16.0f - static_cast<float>(size) * 0.5f);
+    return saturating_floor<i32>(world * 2.0f + 16.0f - static_cast<float>(size) * 0.5f);
 }
 
-void draw_flame(std::uint8_t* surface, const Sprite& frame, ScreenPoint corner, float brightness)
+void draw_flame(u8* surface, const Sprite& frame, ScreenPoint corner, float brightness)
 {
     // How much each source alpha brightens the screen: (b·256·alpha) >> 8 when
     // that product passes 255, else nothing. Worked out once per flame.
     const float scale = brightness * 256.0f;
-    std::array<std::uint8_t, 256> amounts{};
-    for (std::uint32_t alpha = 0; alpha < 256; ++alpha) {
-        const std::int64_t q = saturating_cast<std::int64_t>(scale * static_cast<float>(alpha));
-        amounts[alpha] = q > 255 ? static_cast<std::uint8_t>(std::min<std::int64_t>(q >> 8, 255)) : 0;
+    std::array<u8, 256> amounts{};
+    for (u32 alpha = 0; alpha < 256; ++alpha) {
+        const i64 q = saturating_cast<i64>(scale * static_cast<float>(alpha));
+        amounts[alpha] = q > 255 ? static_cast<u8>(std::min<i64>(q >> 8, 255)) : 0;
     }
-    const std::int64_t x_begin = std::max<std::int64_t>(0, -std::int64_t{corner.x});
-    const std::int64_t x_end = std::min<std::int64_t>(frame.width, std::int64_t{SCREEN_WIDTH} - corner.x);
-    const std::int64_t y_begin = std::max<std::int64_t>(0, -std::int64_t{corner.y});
-    const std::int64_t y_end = std::min<std::int64_t>(frame.height, std::int64_t{SCREEN_HEIGHT} - corner.y);
+    const i64 x_begin = std::max<i64>(0, -i64{corner.x});
+    const i64 x_end = std::min<i64>(frame.width, i64{SCREEN_WIDTH} - corner.x);
+    const i64 y_begin = std::max<i64>(0, -i64{corner.y});
+    const i64 y_end = std::min<i64>(frame.height, i64{SCREEN_HEIGHT} - corner.y);
     if (frame.pixels.size() < std::size_t{frame.width} * frame.height * 4) {
         return;
     }
-    for (std::int64_t v = y_begin; v < y_end; ++v) {
-        const std::uint8_t* row = frame.pixels.data() + static_cast<std::size_t>(v) * frame.width * 4;
-        std::uint8_t* destination = pixel_at(surface, corner.x + x_begin, corner.y + v);
-        for (std::int64_t u = x_begin; u < x_end; ++u, destination += 4) {
-            const std::uint32_t word = load_pixel(row + u * 4);
-            const std::uint32_t amount = amounts[word >> 24];
+    for (i64 v = y_begin; v < y_end; ++v) {
+        const u8* row = frame.pixels.data() + static_cast<std::size_t>(v) * frame.width * 4;
+        u8* destination = pixel_at(surface, corner.x + x_begin, corner.y + v);
+        for (i64 u = x_begin; u < x_end; ++u, destination += 4) {
+            const u32 word = load_pixel(row + u * 4);
+            const u32 amount = amounts[word >> 24];
             if (amount == 0) {
                 continue;
             }
@@ -55,9 +56,9 @@ void draw_flame(std::uint8_t* surface, const Sprite& frame, ScreenPoint corner, 
 
 } // namespace
 
-FlickerPhase flicker_phase(std::uint16_t x, std::uint16_t y)
+FlickerPhase flicker_phase(u16 x, u16 y)
 {
-    const std::uint32_t v = (std::uint32_t{x} * 0x9E3779B1u) ^ (std::uint32_t{y} * 1234567891u);
+    const u32 v = (u32{x} * 0x9E3779B1u) ^ (u32{y} * 1234567891u);
     return FlickerPhase{v, static_cast<float>(v % 65536u) / 65535.0f * TWO_PI};
 }
 
@@ -68,23 +69,23 @@ std::size_t flicker_frame_index(FlickerPhase phase, float t, std::size_t count)
     }
     const float last = static_cast<float>(count - 1);
     const float sway = (0.5f + std::sin(t * TWO_PI * 0.6f + phase.w) * 0.5f) * last;
-    const std::int64_t index = saturating_floor<std::int64_t>(sway);
-    return static_cast<std::size_t>(std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(count - 1)));
+    const i64 index = saturating_floor<i64>(sway);
+    return static_cast<std::size_t>(std::clamp<i64>(index, 0, static_cast<i64>(count - 1)));
 }
 
 float flicker_brightness(FlickerPhase phase, float t)
 {
     const float pulse = std::sin(t * TWO_PI + phase.w);
-    const auto millis = static_cast<std::uint32_t>(saturating_floor<std::int64_t>(t * 1000.0f));
-    std::uint32_t k = (phase.v ^ millis) * 0x9E3779B1u + 1;
+    const auto millis = static_cast<u32>(saturating_floor<i64>(t * 1000.0f));
+    u32 k = (phase.v ^ millis) * 0x9E3779B1u + 1;
     k ^= k << 13;
     k ^= k >> 17;
-    const std::uint32_t noise = (k ^ (k << 5)) % 65536u;
+    const u32 noise = (k ^ (k << 5)) % 65536u;
     return (static_cast<float>(phase.v >> 16) * 0.3f / 65535.0f + 0.3f + pulse * 0.1f) *
            (static_cast<float>(noise) * 0.15f / 65535.0f + 0.85f);
 }
 
-bool torch_variant_lit(const std::vector<bool>& lit_variants, std::uint8_t variant)
+bool torch_variant_lit(const std::vector<bool>& lit_variants, u8 variant)
 {
     if (lit_variants.empty()) {
         return true;
@@ -95,12 +96,12 @@ bool torch_variant_lit(const std::vector<bool>& lit_variants, std::uint8_t varia
 void draw_torches(Framebuffer& framebuffer, std::span<const MapKindCell> torches, std::span<const Sprite> frames,
                   float cam_x, float cam_y, float t, float world_offset, const std::vector<bool>& lit_variants)
 {
-    std::uint8_t* surface = surface_bytes(framebuffer);
+    u8* surface = surface_bytes(framebuffer);
     if (surface == nullptr || frames.empty()) {
         return;
     }
     // A flame reaches half its size from its tile's centre, shifted by the offset.
-    std::uint32_t largest = 0;
+    u32 largest = 0;
     for (const Sprite& frame : frames) {
         largest = std::max({largest, frame.width, frame.height});
     }

@@ -3,9 +3,9 @@
 
 #include "client/render/framebuffer.h"
 #include "client/render/sprite.h"
+#include "model/ints.h"
 #include "model/records/dungeon_map.h"
 
-#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -15,11 +15,11 @@ namespace morva {
 // neighbouring lights never sway together: v = x·0x9E3779B1 xor y·1234567891
 // (wrapping), w = (v mod 65536) / 65535 · 2π.
 struct FlickerPhase {
-    std::uint32_t v = 0;
+    u32 v = 0;
     float w = 0.0f;
 };
 
-FlickerPhase flicker_phase(std::uint16_t x, std::uint16_t y);
+FlickerPhase flicker_phase(u16 x, u16 y);
 
 // The frame of `count` flicker frames to show at time t: min(count − 1,
 // floor((0.5 + sin(t·2π·0.6 + w)·0.5)·(count − 1))); 0 for no frames.
@@ -32,7 +32,7 @@ float flicker_brightness(FlickerPhase phase, float t);
 
 // Whether a torch of this variant is lit: every torch with no flags, the one
 // flag with one, otherwise flag[variant mod count].
-bool torch_variant_lit(const std::vector<bool>& lit_variants, std::uint8_t variant);
+bool torch_variant_lit(const std::vector<bool>& lit_variants, u8 variant);
 
 // Draws the flames of the lit torches, centred on their tile, each flame pixel
 // brightening the screen only where brightness·256·alpha exceeds 255 (then by
