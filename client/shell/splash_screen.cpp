@@ -50,6 +50,10 @@ bool checks_finished(const SplashState& state, const ServiceView& services)
 
 std::optional<RowValue> update_server_value(const ServiceView& services)
 {
+    // The check records UpToDate when every fetch failed, so the client stays
+    // usable; the row must not call that a success.
+    if (services.phase.phase == UpdateCheckPhase::Failed)
+        return RowValue{"UNREACHABLE", BAD};
     switch (services.update.state) {
     case UpdateCheck::UpToDate: return RowValue{"UP TO DATE", GOOD};
     case UpdateCheck::UpdateAvailable: return RowValue{"UPDATE AVAIL", NOTICE};

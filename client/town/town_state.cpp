@@ -1,4 +1,5 @@
-// Stand-in town: logs out on its first frame, closing its connection.
+// Stand-in town: leaves on its first frame with a banner, closing its
+// connection but keeping the session, so the player can sign in again.
 #include "client/town/town_state.h"
 #include "model/ints.h"
 
@@ -15,7 +16,11 @@ TownState build_town_state(UniqueFd connection, CharacterSummary character, cons
     return {std::move(connection), std::move(character), skip_hub_drop_warning, entry};
 }
 
-TownOutcome update_town_frame(TownState&, std::span<const RawInput>, float) { return {TownOutcome::Logout{}}; }
+TownOutcome update_town_frame(TownState&, std::span<const RawInput>, float)
+{
+    // Not a Logout: that would forget the saved session token on every visit.
+    return {TownOutcome::Kicked{std::string(TOWN_NOT_AVAILABLE)}};
+}
 
 void draw_town_frame(TownState&, Framebuffer&, u32) {}
 

@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace morva {
@@ -60,6 +61,9 @@ struct TownState {
 // town requests.
 TownState build_town_state(UniqueFd connection, CharacterSummary character, const std::string& asset_root,
                            bool skip_hub_drop_warning, TownEntryDetails entry);
+
+// The stand-in town's banner on the menu.
+inline constexpr std::string_view TOWN_NOT_AVAILABLE = "THE TOWN IS NOT AVAILABLE IN THIS BUILD";
 
 // One town frame: network pump, watchdog, movement, panels.
 TownOutcome update_town_frame(TownState& town, std::span<const RawInput> input, float dt);

@@ -494,10 +494,13 @@ TEST(ScreenMachine, TownOutcomes)
         {"lost link before any town visit goes to the menu",
          [](World& w) { w.config.session_token = "token-1"; }, [] { return TownOutcome{TownOutcome::LinkLost{}}; },
          ScreenKind::Menu, [](World& w) { EXPECT_EQ(w.memory().banner, (MenuBanner{BANNER_SERVER_LOST, 8.0f})); }},
-        {"kicked shows the reason", {}, [] { return TownOutcome{TownOutcome::Kicked{"SERVER RESTART"}}; },
+        {"kicked shows the reason", [](World& w) { w.been_in_town(); }, [] { return TownOutcome{TownOutcome::Kicked{"SERVER RESTART"}}; },
          ScreenKind::Menu, [](World& w) {
              EXPECT_EQ(w.memory().banner, (MenuBanner{"SERVER RESTART", 8.0f}));
              EXPECT_FALSE(w.fake.alive("town"));
+             // Leaving this way is not a log out: the session survives.
+             EXPECT_EQ(w.config.session_token, "token-1");
+             EXPECT_TRUE(w.fake.saved_configs.empty());
          }},
     };
     for (const Case& c : cases) {

@@ -559,5 +559,19 @@ TEST(UpdateScreens, ButtonsOnTheInstallingScreen)
     EXPECT_EQ(update_prompt_choice(both, false), UpdatePromptChoice::Install);
 }
 
+TEST(SplashScreen, AnUpdateCheckThatNeverReachedTheServerReadsUnreachable)
+{
+    // Every fetch failed: the check leaves UpToDate behind so the client stays
+    // usable, but the row must say the server was not reached.
+    ServiceView failed = all_answered();
+    failed.phase = {UpdateCheckPhase::Failed};
+    Framebuffer framebuffer;
+    draw_splash(framebuffer, {0.7f, std::nullopt}, failed, {true, true});
+    const i32 right = SPLASH_X0 + 314;
+    EXPECT_TRUE(text_drawn_at(framebuffer, right_aligned(right, "UNREACHABLE"), SPLASH_Y0 + 29, "UNREACHABLE",
+                              TextStyle::Classic, 0xFFDC503C));
+    EXPECT_TRUE(test::colour_absent(framebuffer, SPLASH_X0 + 125 + 27, SPLASH_Y0 + 29, 314 - 125 - 27, 8, 0xFF50C832));
+}
+
 } // namespace
 } // namespace morva
