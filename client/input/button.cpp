@@ -28,6 +28,28 @@ std::optional<Button> button_for_key_code(u16 code)
     }
 }
 
+u16 key_code_for_button(Button button)
+{
+    switch (button) {
+    case Button::Up: return 103;
+    case Button::Down: return 108;
+    case Button::Left: return 105;
+    case Button::Right: return 106;
+    case Button::A: return 57;
+    case Button::B: return 29;
+    case Button::X: return 42;
+    case Button::Y: return 56;
+    case Button::L1: return 18;
+    case Button::R1: return 20;
+    case Button::L2: return 15;
+    case Button::R2: return 14;
+    case Button::Start: return 28;
+    case Button::Select: return 97;
+    case Button::Menu: return 1;
+    }
+    return 0;
+}
+
 const char* button_name(Button button)
 {
     switch (button) {

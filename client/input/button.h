@@ -33,6 +33,9 @@ inline constexpr u8 BUTTON_COUNT = 15;
 // The button an evdev key code means on the handheld, or none for any other code.
 std::optional<Button> button_for_key_code(u16 code);
 
+// The key code the handheld sends for the button (the first of Menu's two).
+u16 key_code_for_button(Button button);
+
 const char* button_name(Button button);
 
 // One key event of the frame, in the order the device delivered it.

@@ -78,6 +78,14 @@ TEST(InputDevice, EveryKeyCodeOfTheTableMapsToItsButton)
     EXPECT_FALSE(button_for_key_code(2));
 }
 
+TEST(InputDevice, EveryButtonHasAKeyCodeThatMapsBackToIt)
+{
+    for (u8 id = 0; id < BUTTON_COUNT; ++id) {
+        const Button button = static_cast<Button>(id);
+        EXPECT_EQ(button_for_key_code(key_code_for_button(button)), button) << button;
+    }
+}
+
 TEST(InputDevice, KeepsPressesAndReleasesInOrderAndSkipsTheRest)
 {
     FakeDevice device;
