@@ -1,4 +1,4 @@
-// The tile-layer table and the animation table, built once from the tileset description.
+// The tile-layer table, built once from the tileset description.
 #include "client/tiles/tile_layers.h"
 
 #include <charconv>
@@ -45,19 +45,5 @@ TileLayerTable build_tile_layer_table(const TilesetConfig& config)
     }
     return TileLayerTable(entries, LAYER_GROUND);
 }
-
-AnimationTable::AnimationTable(const TilesetConfig& config)
-{
-    std::vector<std::pair<TilePos, u32>> entries;
-    for (const auto& definition : config.animations) {
-        if (definition.frames.empty())
-            continue;
-        m_animations.push_back(TileAnimation{definition.frames, definition.fps});
-        entries.emplace_back(definition.frames.front(), static_cast<u32>(m_animations.size()));
-    }
-    m_slots = TileKeyedTable<u32>(entries, 0);
-}
-
-AnimationTable build_animation_table(const TilesetConfig& config) { return AnimationTable(config); }
 
 } // namespace morva

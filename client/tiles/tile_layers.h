@@ -1,7 +1,6 @@
-// Lookups keyed by a tileset tile: which drawing pass a tile belongs to, and
-// which tiles start an animation. Both are built once from the tileset
-// description into dense (column, row) tables, so the per-cell drawing never
-// formats or hashes a text key.
+// The tile-layer lookup: which drawing pass a tileset tile belongs to. Built
+// once from the tileset description into a dense (column, row) table, so the
+// per-cell drawing never formats or hashes a text key.
 #pragma once
 
 #include "client/data/tileset_records.h"
@@ -94,35 +93,5 @@ TileLayerTable build_tile_layer_table(const TilesetConfig& config);
 
 // The layer byte of tileset tile (col, row): 0 when it is not listed.
 inline u8 lookup_tile_layer(u32 col, u32 row, const TileLayerTable& table) { return table.at(col, row); }
-
-// One animation: its frames in order and its speed in frames per second.
-struct TileAnimation {
-    std::vector<TilePos> frames;
-    f32 fps = 0.0f;
-};
-
-// The tileset's animations keyed by their first frame.
-class AnimationTable {
-public:
-    AnimationTable() = default;
-    explicit AnimationTable(const TilesetConfig& config);
-
-    // The animation that starts with tile (col, row), or null when that tile is not animated.
-    const TileAnimation* find(u32 col, u32 row) const
-    {
-        const u32 slot = m_slots.at(col, row);
-        return slot == 0 ? nullptr : &m_animations[slot - 1];
-    }
-
-    std::size_t size() const { return m_animations.size(); }
-
-private:
-    std::vector<TileAnimation> m_animations;
-    TileKeyedTable<u32> m_slots; // 1 + the index into m_animations, 0 for none
-};
-
-// Definitions without frames are left out; a later definition with the same
-// first frame replaces an earlier one.
-AnimationTable build_animation_table(const TilesetConfig& config);
 
 } // namespace morva

@@ -1,4 +1,4 @@
-// The tile-layer table and the animation table.
+// The tile-layer table.
 #include "client/tiles/tile_layers.h"
 
 #include <gtest/gtest.h>
@@ -59,32 +59,6 @@ TEST(TileLayers, ParseTileKey)
     EXPECT_EQ(parse_tile_key("4294967295,10"), (TilePos{4294967295u, 10}));
     for (const char* bad : {"", ",", "0", "00,1", "1,01", "+1,1", "1,-1", "1 ,1", "a,b", "1,2,", "4294967296,1"})
         EXPECT_FALSE(parse_tile_key(bad).has_value()) << bad;
-}
-
-TEST(AnimationTable, KeyedByTheFirstFrameLaterWins)
-{
-    TilesetConfig config;
-    config.animations = {
-        {{{1, 1}, {2, 1}}, 4.0f},
-        {{}, 9.0f}, // no frames: left out
-        {{{5, 5}, {6, 5}, {7, 5}}, 8.0f},
-        {{{1, 1}, {3, 1}, {4, 1}}, 6.0f}, // replaces the first
-        {{{999, 3}, {998, 3}}, 2.0f},
-    };
-    const auto table = build_animation_table(config);
-    const auto* first = table.find(1, 1);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->frames, (std::vector<TilePos>{{1, 1}, {3, 1}, {4, 1}}));
-    EXPECT_EQ(first->fps, 6.0f);
-    ASSERT_NE(table.find(5, 5), nullptr);
-    EXPECT_EQ(table.find(5, 5)->frames.size(), 3u);
-    ASSERT_NE(table.find(999, 3), nullptr);
-    EXPECT_EQ(table.find(999, 3)->fps, 2.0f);
-    // Only first frames are keys.
-    EXPECT_EQ(table.find(6, 5), nullptr);
-    EXPECT_EQ(table.find(2, 1), nullptr);
-    EXPECT_EQ(table.find(0, 0), nullptr);
-    EXPECT_EQ(AnimationTable{}.find(1, 1), nullptr);
 }
 
 } // namespace
