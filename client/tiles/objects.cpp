@@ -1,0 +1,107 @@
+// Animated objects on map cells and the rounded label pill.
+#include "client/tiles/objects.h"
+
+#include "client/render/blit.h"
+#include "client/render/rect.h"
+#include "client/render/text.h"
+#include "client/tiles/tile_screen.h"
+#include "model/numeric.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace morva {
+namespace {
+
+constexpr Colour PILL_INNER_COLOUR = 0xEB373C6Eu;
+constexpr Colour PILL_TEXT_COLOUR = 0xFFF0E1E6u;
+constexpr std::int64_t PILL_CLASSIC_ADVANCE = 9;
+
+// The picture an animated object shows, or null.
+const Sprite* object_picture(std::span<const Sprite> frames, float clock, float glow, const Sprite* default_sprite)
+{
+    if ((default_sprite == nullptr || glow != 0.0f) && !frames.empty()) {
+        return &frames[saturating_cast<std::uint64_t>(clock) % frames.size()];
+    }
+    return default_sprite;
+}
+
+// One pill: for each row y + i with i in [first, last], the span from xl − m to
+// xr + m, m = floor(sqrt(r² − (i + 13)²)), clipped to the screen.
+void fill_pill(Framebuffer& framebuffer, std::int64_t xl, std::int64_t xr, std::int64_t baseline, std::int64_t first,
+               std::int64_t last, std::int64_t radius, Colour colour)
+{
+    for (std::int64_t i = first; i <= last; ++i) {
+        const std::int64_t d = i + 13;
+        const std::int64_t room = radius * radius - d * d;
+        if (room < 0) {
+            continue;
+        }
+        const auto m = static_cast<std::int64_t>(std::floor(std::sqrt(static_cast<double>(room))));
+        const std::int64_t from = std::max<std::int64_t>(xl - m, 0);
+        const std::int64_t to = std::min<std::int64_t>(xr + m, std::int64_t{SCREEN_WIDTH} - 1);
+        if (from <= to) {
+            fill_area(framebuffer, from, baseline + i, to + 1, baseline + i + 1, colour);
+        }
+    }
+}
+
+} // namespace
+
+std::uint8_t animated_object_alpha(float glow)
+{
+    const float value = (0.3f + glow * 0.39999998f) * 255.0f;
+    return static_cast<std::uint8_t>(std::clamp(saturating_cast<std::int32_t>(value), 0, 255));
+}
+
+void draw_animated_object(Framebuffer& framebuffer, std::uint16_t x, std::uint16_t y, std::span<const Sprite> frames,
+                          float cam_x, float cam_y, float clock, float glow, const Sprite* default_sprite,
+                          std::uint32_t size, std::optional<ObjectMask> mask)
+{
+    const ScreenPoint corner = cell_screen_position(x, y, cam_x, cam_y);
+    if (!rect_reaches_screen(corner, size, size)) {
+        return;
+    }
+    const Sprite* picture = object_picture(frames, clock, glow, default_sprite);
+    if (picture == nullptr || picture->width == 0) {
+        return;
+    }
+    // The 64×64 source square, clipped to the picture; the scale stays size / 64.
+    const std::uint32_t rows_held = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(picture->pixels.size() / 4 / picture->width, picture->height));
+    const std::uint32_t source_width = std::min(OBJECT_FRAME_SIZE, picture->width);
+    const std::uint32_t source_height = std::min(OBJECT_FRAME_SIZE, rows_held);
+    const auto drawn_width = static_cast<std::uint32_t>(std::uint64_t{size} * source_width / OBJECT_FRAME_SIZE);
+    const auto drawn_height = static_cast<std::uint32_t>(std::uint64_t{size} * source_height / OBJECT_FRAME_SIZE);
+    const std::uint8_t alpha = animated_object_alpha(glow);
+    if (mask) {
+        if (mask->size != size || std::uint64_t{size} * size > mask->bytes.size()) {
+            return;
+        }
+        if (drawn_width != size || drawn_height != size) {
+            // A clipped picture would read the mask with the wrong row length.
+            return;
+        }
+        blit_scaled_masked(framebuffer, picture->pixels, picture->width, 0, 0, source_width, source_height, corner.x,
+                           corner.y, drawn_width, drawn_height, alpha, mask->bytes);
+        return;
+    }
+    blit_scaled_alpha(framebuffer, picture->pixels, picture->width, 0, 0, source_width, source_height, corner.x,
+                      corner.y, drawn_width, drawn_height, alpha);
+}
+
+void draw_label_pill(Framebuffer& framebuffer, std::int32_t centre_x, std::int32_t baseline_y, std::string_view label,
+                     Colour outline)
+{
+    const auto text_width = static_cast<std::int64_t>(label.size()) * PILL_CLASSIC_ADVANCE;
+    const std::int64_t xl = std::int64_t{centre_x} - (text_width + 16) / 2 + 8;
+    const std::int64_t xr = std::int64_t{centre_x} - (text_width + 16) / 2 + text_width + 7;
+    fill_pill(framebuffer, xl, xr, baseline_y, -22, -4, 9, outline);
+    fill_pill(framebuffer, xl, xr, baseline_y, -21, -5, 8, PILL_INNER_COLOUR);
+    if (xl >= INT32_MIN && xl <= INT32_MAX && std::int64_t{baseline_y} - 16 >= INT32_MIN) {
+        draw_text(framebuffer, static_cast<std::int32_t>(xl), baseline_y - 16, label, TextStyle::Classic,
+                  PILL_TEXT_COLOUR);
+    }
+}
+
+} // namespace morva

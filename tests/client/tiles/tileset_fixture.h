@@ -1,0 +1,64 @@
+// Synthetic tileset images for the tile-engine tests: every pixel tells which tile and which spot it came from.
+#pragma once
+
+#include "client/render/framebuffer.h"
+#include "client/render/pixel.h"
+#include "client/render/sprite.h"
+#include "tests/support/png_io.h"
+#include "tests/support/test_paths.h"
+
+#include <cstdint>
+#include <string>
+
+namespace morva::test {
+
+// The pixel of tile (col, row) at (u, v) inside it: red 0x20 + col, green 0x40 + row,
+// blue v·16 + u, opaque. Unique per pixel, so a drawn frame decodes to its source.
+inline std::uint32_t tileset_pixel(std::uint32_t col, std::uint32_t row, std::uint32_t u, std::uint32_t v)
+{
+    return 0xFF000000u | ((0x20u + col) << 16) | ((0x40u + row) << 8) | (v * 16 + u);
+}
+
+// A tileset image of cols × rows tiles of tileset_pixel.
+inline Sprite make_tileset(std::uint32_t cols, std::uint32_t rows)
+{
+    Sprite image;
+    image.width = cols * 16;
+    image.height = rows * 16;
+    image.pixels.resize(std::size_t{image.width} * image.height * 4);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            store_pixel(image.pixels.data() + (std::size_t{y} * image.width + x) * 4,
+                        tileset_pixel(x / 16, y / 16, x % 16, y % 16));
+        }
+    }
+    return image;
+}
+
+// Sets every pixel of tile (col, row) of the image to one word.
+inline void paint_tile(Sprite& image, std::uint32_t col, std::uint32_t row, std::uint32_t word)
+{
+    for (std::uint32_t v = 0; v < 16; ++v) {
+        for (std::uint32_t u = 0; u < 16; ++u) {
+            store_pixel(image.pixels.data() + (std::size_t{row * 16 + v} * image.width + col * 16 + u) * 4, word);
+        }
+    }
+}
+
+// FNV-1a over the bytes: the golden value of a drawn picture.
+inline std::uint64_t picture_hash(const std::vector<std::uint8_t>& bytes)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    for (std::uint8_t byte : bytes) {
+        hash = (hash ^ byte) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// Writes the back buffer as an opaque PNG under the test-output folder for a person to look at.
+inline void save_screen(const Framebuffer& framebuffer, const std::string& name)
+{
+    write_bgra_png_opaque(output_path(name), framebuffer.back.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
+}
+
+} // namespace morva::test
