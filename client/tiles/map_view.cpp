@@ -21,21 +21,24 @@ struct Axis {
 };
 
 // One axis of the window over an image `size` pixels long, for the world pixel
-// `world` at the view's first pixel.
+// `world` at the view's first pixel. The doubled view needs half the screen's
+// pixels, plus one when it is shifted; past the image's far edge the view stops
+// at the last window that fits, unshifted.
 Axis window_axis(u32 size, u32 full_span, f32 world)
 {
-    if (size < full_span) {
-        // Only an empty map's image is this small: exactly half the screen, unshifted.
-        return Axis{0, size, 0};
-    }
-    const i64 last_first = i64{size} - i64{full_span};
+    const u32 half_screen = full_span - 1;
     const i64 floored = saturating_floor<i32>(world);
-    if (floored < 0)
-        return Axis{0, full_span, 0};
-    if (floored > last_first)
-        return Axis{static_cast<u32>(last_first), full_span, 1};
-    const i32 shift = saturating_cast<i32>((world - static_cast<f32>(floored)) * 2.0f);
-    return Axis{static_cast<u32>(floored), full_span, std::clamp(shift, 0, 1)};
+    Axis axis;
+    if (floored >= 0) {
+        axis.first = static_cast<u32>(floored);
+        axis.shift = std::clamp(saturating_cast<i32>((world - static_cast<f32>(floored)) * 2.0f), 0, 1);
+    }
+    if (u64{axis.first} + half_screen + static_cast<u32>(axis.shift) > size) {
+        axis.first = size > half_screen ? size - half_screen : 0;
+        axis.shift = 0;
+    }
+    axis.span = std::min(full_span, size - axis.first);
+    return axis;
 }
 
 } // namespace

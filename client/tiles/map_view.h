@@ -10,7 +10,7 @@
 namespace morva {
 
 // The window of the ground image the view copies: its top-left pixel, its size
-// (321 × 241, or the whole image when that is smaller) and the half-pixel
+// (321 × 241, one less where it meets the image's far edge) and the half-pixel
 // shifts of the doubled picture (0 or 1).
 struct MapViewWindow {
     u32 x = 0;
@@ -23,8 +23,9 @@ struct MapViewWindow {
 };
 
 // The window for a camera (in tiles, the world point at the screen's centre):
-// from floor(cam·16), held inside the image so that a camera past the map's
-// edges never reads beyond it (the picture stops scrolling there instead).
+// from floor(cam·16) and shifted by the half pixel, held inside the image so
+// that a camera past the map's edges never reads beyond it (the picture stops
+// scrolling there instead).
 MapViewWindow map_view_window(u32 image_width, u32 image_height, f32 cam_x, f32 cam_y);
 
 // Copies the camera's window of the ground image to the back buffer, doubled.
