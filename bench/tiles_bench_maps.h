@@ -57,6 +57,8 @@ inline DungeonMap generated_dungeon(u32 width, u32 height)
     return map;
 }
 
+// Every rule's fields set, and tiles on the mask and fringe layers, so that
+// every branch of the bake and the passes is reached.
 inline TilesetConfig bench_tileset()
 {
     TilesetConfig config;
@@ -72,6 +74,8 @@ inline TilesetConfig bench_tileset()
     w.cap_above3_bridge_left_end = w.cap_above3_bridge_right_end = TilePos{11, 2};
     for (u32 col = 0; col < 16; ++col)
         config.tile_layers[std::to_string(col) + ",4"] = TileLayer::Fringe;
+    config.tile_layers["3,6"] = TileLayer::Mask;
+    config.tile_layers["12,0"] = TileLayer::Mask;
     config.overgrowth = {{{12, 0}, {12, 1}}, {{12, 2}}, {{12, 3}}};
     auto& c = config.canal;
     c.water_tile = c.bank_n = c.bank_s = c.bank_e = c.bank_w = TilePos{13, 0};
@@ -80,6 +84,7 @@ inline TilesetConfig bench_tileset()
     PlatformConfig p;
     p.roof = p.face_sw = p.face_mid = p.face_se = p.cap_sw = p.cap_mid = p.cap_se = TilePos{14, 0};
     p.precap_sw = p.precap_mid = p.precap_se = p.edge_w = p.edge_e = TilePos{14, 1};
+    p.edge_w_bottom = p.edge_e_bottom = p.stair_bridge_w = p.stair_bridge_e = TilePos{14, 2};
     p.north_face_nw = p.north_face_mid = p.north_face_ne = TilePos{14, 3};
     p.roof_variants = {{{15, 0}, 1.0f}, {{15, 1}, 2.0f}};
     config.platform = p;

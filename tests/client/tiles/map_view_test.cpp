@@ -164,10 +164,32 @@ TEST(MapView, GroundImageEqualsThePassesPaintedOneToOne)
         for (u8 pass : {LAYER_GROUND, LAYER_MASK, LAYER_FRINGE})
             draw_dungeon_cells(from_passes, in, c.cam_x, c.cam_y, 0.0f, 0.0f, pass, DepthTest::Off);
         ASSERT_EQ(from_image.back, from_passes.back);
-        if (c.name == std::string("centre")) {
-            save_screen(from_image, "tiles_ground_view.png");
+    }
+}
+
+// An artefact for a person to look at: the rich scene drawn with a tileset of
+// flat colours (one per tile, edged darker), the ground from its image and the
+// fringe pass with the depth test against a character on the room's floor.
+TEST(MapView, PictureOfTheRichScene)
+{
+    auto scene = rich_scene();
+    for (u32 row = 0; row < 10; ++row) {
+        for (u32 col = 0; col < 32; ++col) {
+            const u32 hash = (col * 2654435761u) ^ (row * 40503u);
+            paint_tile(scene.tileset, col, row, 0xFF000000u | (hash & 0x00C0C0C0u) | 0x00303030u);
+            for (u32 i = 0; i < 16; ++i) {
+                store_pixel(scene.tileset.pixels.data() + (std::size_t{row * 16} * 512 + col * 16 + i) * 4, 0xFF101010);
+                store_pixel(scene.tileset.pixels.data() + (std::size_t{row * 16 + i} * 512 + col * 16) * 4, 0xFF101010);
+            }
         }
     }
+    const auto in = scene.inputs();
+    const auto ground = prerender_layers(in);
+    ASSERT_TRUE(ground.has_value());
+    Framebuffer framebuffer;
+    draw_dungeon_ground(framebuffer, in, &*ground, 8.0f, 6.0f, 0.0f);
+    draw_dungeon_fringe(framebuffer, in, 8.0f, 6.0f, 0.0f, 5.0f * 16.0f);
+    save_screen(framebuffer, "tiles_ground_view.png");
 }
 
 TEST(MapView, EmptyMapShowsTheFillEverywhere)
