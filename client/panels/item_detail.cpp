@@ -297,7 +297,7 @@ void draw_inspect_overlay(Framebuffer& fb, const Item& item, u8 character_class)
     panel_gear_icon(fb, px + 238, 32, item, tint);
 
     const Colour name_colour = item_text_colour(item);
-    const auto centred_x = [px](std::size_t length) { return px + 270 - 13 * static_cast<i32>(length) / 2; };
+    const auto centred_x = [&](std::size_t length) { return px + 270 - 13 * static_cast<i32>(length) / 2; };
     const NameLines name = split_name(item.name, 39);
     panel_text(fb, centred_x(name.first.size()), 104, name.first, TextStyle::ClassicLarge, name_colour);
     i32 y = 120;
