@@ -147,6 +147,23 @@ TEST(BountyBoardDraw, JournalRowsShowProgress)
     expect_golden(fb, "bounty_run_journal", 0x47094eea2e85d123ull);
 }
 
+TEST(BountyBoardDraw, TheJournalIsTheTutorialUntilStepNine)
+{
+    const Sprite portrait = portrait_fixture();
+    BountyBoardView view;
+    view.mode = BountyViewMode::Job;
+    view.portrait = portrait;
+    Framebuffer journal;
+    Framebuffer tutorial;
+    draw_town_bounty_journal(journal, view, {}, {}, TOWNSFOLK, 8);
+    draw_tutorial_journal(tutorial, 8, true, &portrait);
+    EXPECT_EQ(journal.back, tutorial.back) << "step 8: the mechanics page of the final step";
+
+    view.mode = BountyViewMode::List;
+    draw_town_bounty_journal(journal, view, {}, {}, TOWNSFOLK, 9);
+    EXPECT_TRUE(text_drawn_at(journal, 16, 10, "BOUNTY JOURNAL", TextStyle::PixelLarge, 0xffebc878));
+}
+
 TEST(BountyBoardDraw, JournalEmptyTexts)
 {
     Framebuffer fb;
