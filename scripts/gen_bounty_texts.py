@@ -153,6 +153,16 @@ def cpp(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
+def header_start(banner, project_includes):
+    """The opening lines of a generated header, up to the namespace."""
+    lines = ["// " + banner,
+             "// Written by scripts/gen_bounty_texts.py; edit the catalogue or the script, not this file.",
+             "#pragma once", ""]
+    if project_includes:
+        lines += ["#include " + include for include in project_includes] + [""]
+    return lines + ["#include <array>", "#include <string_view>", "", "namespace morva {"]
+
+
 def bounty_tables(section):
     slots = table_after(section, "BOUNTY_SLOT_LABELS and BOUNTY_SLOT_COLOURS")
     slot_labels = [checked(quoted(row[1])) for row in slots]
@@ -211,18 +221,9 @@ def bounty_tables(section):
     wheres = row_texts(section, "WHERE lines", "where")
     quotes = row_texts(section, "Poster quotes", "quote")
 
-    out = []
+    out = header_start("Every text the client shows about a bounty, by the row or key it is chosen by.",
+                       ['"model/ints.h"'])
     w = out.append
-    w("// Every text the client shows about a bounty, by the row or key it is chosen by.")
-    w("// Written by scripts/gen_bounty_texts.py; edit the catalogue or the script, not this file.")
-    w("#pragma once")
-    w("")
-    w('#include "model/ints.h"')
-    w("")
-    w("#include <array>")
-    w("#include <string_view>")
-    w("")
-    w("namespace morva {")
     w("")
     w("// The rows of the title, WHERE and quote tables: the culled family for CullFamily,")
     w("// the weekly slot for Extract, else the kind.")
@@ -331,16 +332,8 @@ def tutorial_steps(section):
     if len(pages) != 8:
         fail("the tutorial has %d pages, not 8" % len(pages))
 
-    out = []
+    out = header_start("The tutorial chain's eight journal pages: steps 1 to 7, then the final page.", [])
     w = out.append
-    w("// The tutorial chain's eight journal pages: steps 1 to 7, then the final page.")
-    w("// Written by scripts/gen_bounty_texts.py; edit the catalogue or the script, not this file.")
-    w("#pragma once")
-    w("")
-    w("#include <array>")
-    w("#include <string_view>")
-    w("")
-    w("namespace morva {")
     w("")
     w("struct TutorialPage {")
     w("    std::string_view title;")

@@ -1,6 +1,7 @@
 // Draws the bounty board, the journals and the job panel.
 #include "client/panels/bounty_draw.h"
 
+#include "client/panels/bounty_style.h"
 #include "client/panels/bounty_texts.h"
 #include "client/panels/tutorial_journal.h"
 #include "client/panels/wrap_text.h"
@@ -16,19 +17,13 @@ namespace morva {
 
 namespace {
 
-constexpr i32 W = static_cast<i32>(SCREEN_WIDTH);
-constexpr i32 H = static_cast<i32>(SCREEN_HEIGHT);
+using namespace bounty_style;
 
-constexpr Colour SCREEN = 0xff2c2016;
-constexpr Colour BAND = 0xff221810;
 constexpr Colour TITLE = 0xffebc878;
 constexpr Colour ROW = 0xff3e3226;
 constexpr Colour ROW_SELECTED = 0xff4e4032;
 constexpr Colour SELECTION_FRAME = 0xffebc878;
-constexpr Colour HEADER_TEXT = 0xffbeaa8c;
 constexpr Colour HINT_RIGHT = 0xffd2c8be;
-constexpr Colour POSTING_TITLE = 0xffebebeb;
-constexpr Colour POSTED_BY = 0xffb4a596;
 constexpr Colour REWARD = 0xff96c8be;
 constexpr Colour EMPTY_TEXT = 0xffb4aaa0;
 constexpr Colour NOTICE = 0xffa5916e;
@@ -39,15 +34,12 @@ constexpr Colour CLAIMED_TEXT = 0xff82786e;
 constexpr Colour COUNT_TEXT = 0xffdcdcdc;
 constexpr Colour NEW_TEXT = 0xff5abeeb;
 constexpr Colour PORTRAIT_FRAME = 0xff283c50;
-constexpr Colour QUOTE = 0xffdcd2c8;
 constexpr Colour SECTION_BOX = 0xff34281e;
 constexpr Colour SECTION_LABEL = 0xffafa08c;
-constexpr Colour SECTION_TEXT = 0xffe6e1dc;
 
 constexpr u32 MAX_ROWS = 4;
 constexpr i32 ROW_PITCH = 96;
 constexpr i32 BAR_WIDTH = 220;
-constexpr i32 LINE_PITCH = 18;
 
 // The x at which a text in the 8x8 font ends 16 pixels from the right edge.
 i32 right_aligned_x(std::string_view text)
@@ -81,11 +73,11 @@ void draw_row(Framebuffer& fb, const BountyStatus& posting, std::string_view nam
     fill_rect(fb, 16, y, 4, 90, slot);
     draw_text(fb, 30, y + 8, bounty_slot_label(posting.def.slot), TextStyle::PixelSmall, slot);
     if (board)
-        draw_text(fb, 30, y + 20, bounty_title_text(posting.def), TextStyle::PixelMedium, POSTING_TITLE);
+        draw_text(fb, 30, y + 20, bounty_title_text(posting.def), TextStyle::PixelMedium, PAGE_TITLE);
     else
-        draw_text(fb, 30, y + 20, bounty_target_text(posting.def), TextStyle::PixelMedium, POSTING_TITLE);
+        draw_text(fb, 30, y + 20, bounty_target_text(posting.def), TextStyle::PixelMedium, PAGE_TITLE);
     const std::string upper_name = upper_ascii(name);
-    draw_text(fb, 30, y + 42, "POSTED BY " + upper_name, TextStyle::Classic, POSTED_BY);
+    draw_text(fb, 30, y + 42, "POSTED BY " + upper_name, TextStyle::Classic, SUBTITLE);
 
     if (board) {
         draw_text(fb, 30, y + 62, "NEW", TextStyle::Classic, NEW_TEXT);
@@ -114,7 +106,7 @@ void draw_list_screen(Framebuffer& fb, std::span<const BountyStatus> postings, c
     draw_text(fb, 16, 10, screen.title, TextStyle::PixelLarge, TITLE);
     const std::string header =
         "NEW IN " + bounty_countdown_text(countdowns.daily) + "   WEEKLY IN " + bounty_countdown_text(countdowns.weekly);
-    draw_text(fb, right_aligned_x(header), 16, header, TextStyle::Classic, HEADER_TEXT);
+    draw_text(fb, right_aligned_x(header), 16, header, TextStyle::Classic, MUTED);
 
     const BountyList list = screen.board ? BountyList::Board : BountyList::Journal;
     u32 shown = 0;
@@ -134,7 +126,7 @@ void draw_list_screen(Framebuffer& fb, std::span<const BountyStatus> postings, c
                 draw_text(fb, std::max(8, (W - text_width(*notice, TextStyle::Classic)) / 2), H - 44, *notice,
                           TextStyle::Classic, NOTICE);
     }
-    draw_footer(fb, screen.hint_left, HEADER_TEXT, screen.hint_right);
+    draw_footer(fb, screen.hint_left, MUTED, screen.hint_right);
 }
 
 std::string_view journal_empty_text(std::span<const BountyStatus> postings, std::string_view none_taken)
@@ -202,7 +194,7 @@ void draw_portrait_box(Framebuffer& framebuffer, const Sprite& portrait, std::st
     blit_scaled(framebuffer, portrait.pixels, portrait.width, 0, 0, portrait.width, height, W - 120, 56, 96, 96);
     const std::string name = upper_ascii(caption);
     draw_text(framebuffer, W - 120 + (96 - text_width(name, TextStyle::Classic)) / 2, 160, name, TextStyle::Classic,
-              POSTED_BY);
+              SUBTITLE);
 }
 
 i32 bounty_progress_width(u32 progress, u32 count, i32 full)
@@ -246,13 +238,13 @@ void draw_bounty_job(Framebuffer& framebuffer, const BountyStatus& posting, std:
     const bool with_portrait = portrait_drawable(portrait);
     if (with_portrait)
         draw_portrait_box(fb, *portrait, display_name);
-    draw_text(fb, 16, 58, bounty_title_text(def), TextStyle::PixelMedium, POSTING_TITLE);
-    draw_text(fb, 16, 82, "POSTED BY " + upper_ascii(display_name), TextStyle::Classic, POSTED_BY);
+    draw_text(fb, 16, 58, bounty_title_text(def), TextStyle::PixelMedium, PAGE_TITLE);
+    draw_text(fb, 16, 82, "POSTED BY " + upper_ascii(display_name), TextStyle::Classic, SUBTITLE);
 
     const std::vector<std::string> quote =
         wrap_text(bounty_poster_quote(def), static_cast<std::size_t>(with_portrait ? (W - 152) / 13 : (W - 32) / 13));
     for (std::size_t k = 0; k < quote.size(); ++k)
-        draw_text(fb, 16, 106 + LINE_PITCH * static_cast<i32>(k), quote[k], TextStyle::ClassicLarge, QUOTE);
+        draw_text(fb, 16, 106 + LINE_PITCH * static_cast<i32>(k), quote[k], TextStyle::ClassicLarge, BODY);
     const i32 y_end = std::max(180, 106 + LINE_PITCH * static_cast<i32>(std::min<std::size_t>(quote.size(), 64)));
 
     const std::string target = bounty_target_text(def);
@@ -296,14 +288,15 @@ void draw_town_bounty_board(Framebuffer& framebuffer, const BountyBoardView& vie
     if (draw_open_job(framebuffer, view, postings, countdowns, view.portrait ? &*view.portrait : nullptr,
                       [townsfolk](std::string_view id) { return npc_label(townsfolk, id); }))
         return;
-    BountyListScreen screen;
-    screen.title = "BOUNTY BOARD";
-    screen.hint_left = "A: READ BOUNTY";
-    screen.hint_right = "Y: MAILBOX   R2/B: CLOSE";
-    screen.cursor = clamp_bounty_cursor(view.cursor, bounty_list_length(postings, BountyList::Board));
-    screen.board = true;
-    screen.empty_text = postings.empty() ? "THE BOARD IS BARE. CHECK BACK IN A MOMENT."
-                                         : "YOU'VE TAKEN EVERY JOB. NEW POSTINGS AT DAWN.";
+    const BountyListScreen screen{
+        .title = "BOUNTY BOARD",
+        .hint_left = "A: READ BOUNTY",
+        .hint_right = "Y: MAILBOX   R2/B: CLOSE",
+        .empty_text = postings.empty() ? "THE BOARD IS BARE. CHECK BACK IN A MOMENT."
+                                       : "YOU'VE TAKEN EVERY JOB. NEW POSTINGS AT DAWN.",
+        .cursor = clamp_bounty_cursor(view.cursor, bounty_list_length(postings, BountyList::Board)),
+        .board = true,
+    };
     draw_bounty_board(framebuffer, postings, countdowns, townsfolk, screen);
 }
 
@@ -321,15 +314,14 @@ void draw_town_bounty_journal(Framebuffer& framebuffer, const BountyBoardView& v
     if (draw_open_job(framebuffer, view, postings, countdowns, view.portrait ? &*view.portrait : nullptr,
                       [townsfolk](std::string_view id) { return npc_label(townsfolk, id); }))
         return;
-    const u32 length = bounty_list_length(postings, BountyList::Journal);
-    BountyListScreen screen;
-    screen.title = "BOUNTY JOURNAL";
-    screen.hint_right = "R2/B: CLOSE";
-    screen.cursor = clamp_bounty_cursor(view.cursor, length);
-    screen.board = false;
-    screen.empty_text = journal_empty_text(postings, "NO JOBS TAKEN. THE BOARD IS BY THE PLAZA.");
+    BountyListScreen screen{
+        .title = "BOUNTY JOURNAL",
+        .hint_left = "A: DETAILS",
+        .hint_right = "R2/B: CLOSE",
+        .empty_text = journal_empty_text(postings, "NO JOBS TAKEN. THE BOARD IS BY THE PLAZA."),
+        .cursor = clamp_bounty_cursor(view.cursor, bounty_list_length(postings, BountyList::Journal)),
+    };
     std::string collect;
-    screen.hint_left = "A: DETAILS";
     if (const std::optional<u32> selected = bounty_list_entry(postings, BountyList::Journal, screen.cursor)) {
         const BountyStatus& posting = postings[*selected];
         if (progress_reached(posting)) {
@@ -348,13 +340,13 @@ void draw_run_bounty_view(Framebuffer& framebuffer, const BountyBoardView& view,
     if (draw_open_job(framebuffer, view, postings, countdowns, nullptr,
                       [](std::string_view id) { return npc_display_name(id); }))
         return;
-    BountyListScreen screen;
-    screen.title = "BOUNTY JOURNAL";
-    screen.hint_left = "RUN PROGRESS PAYS OUT ON EXTRACTION";
-    screen.hint_right = "R2/B: CLOSE";
-    screen.cursor = clamp_bounty_cursor(view.cursor, bounty_list_length(postings, BountyList::Journal));
-    screen.board = false;
-    screen.empty_text = journal_empty_text(postings, "NO JOBS TAKEN. THE BOARD IS IN TOWN.");
+    const BountyListScreen screen{
+        .title = "BOUNTY JOURNAL",
+        .hint_left = "RUN PROGRESS PAYS OUT ON EXTRACTION",
+        .hint_right = "R2/B: CLOSE",
+        .empty_text = journal_empty_text(postings, "NO JOBS TAKEN. THE BOARD IS IN TOWN."),
+        .cursor = clamp_bounty_cursor(view.cursor, bounty_list_length(postings, BountyList::Journal)),
+    };
     draw_run_bounty_journal(framebuffer, postings, countdowns, screen);
 }
 

@@ -2,6 +2,7 @@
 #include "client/panels/tutorial_journal.h"
 
 #include "client/panels/bounty_draw.h"
+#include "client/panels/bounty_style.h"
 #include "client/panels/wrap_text.h"
 #include "client/render/rect.h"
 #include "client/render/text.h"
@@ -14,19 +15,10 @@ namespace morva {
 
 namespace {
 
-constexpr i32 W = static_cast<i32>(SCREEN_WIDTH);
-constexpr i32 H = static_cast<i32>(SCREEN_HEIGHT);
+using namespace bounty_style;
 
-constexpr Colour SCREEN = 0xff2c2016;
-constexpr Colour BAND = 0xff221810;
 constexpr Colour ACCENT = 0xffe6be50;
-constexpr Colour MUTED = 0xffbeaa8c;
-constexpr Colour PAGE_TITLE = 0xffebebeb;
-constexpr Colour SUBTITLE = 0xffb4a596;
-constexpr Colour BODY = 0xffdcd2c8;
 constexpr Colour BOX = 0xff362a1e;
-constexpr Colour SECTION_TEXT = 0xffe6e1dc;
-constexpr i32 LINE_PITCH = 18;
 
 // Draws lines of the large 8x8 font from (16, 106) down; returns how many.
 i32 draw_body_lines(Framebuffer& fb, std::string_view text, i32 width)
