@@ -50,8 +50,11 @@ std::thread trickle(int fd, std::vector<u8> bytes, std::chrono::milliseconds gap
 
 std::vector<u8> framed_status()
 {
-    std::vector<u8> body = encode_server_message(ServerMessage::ServerStatus{7});
-    std::vector<u8> frame = length_prefix(static_cast<u32>(body.size()));
+    const std::vector<u8> body = encode_server_message(ServerMessage::ServerStatus{7});
+    const std::vector<u8> prefix = length_prefix(static_cast<u32>(body.size()));
+    std::vector<u8> frame;
+    frame.reserve(prefix.size() + body.size());
+    frame.insert(frame.end(), prefix.begin(), prefix.end());
     frame.insert(frame.end(), body.begin(), body.end());
     return frame;
 }
