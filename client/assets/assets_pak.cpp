@@ -1,5 +1,7 @@
 // The asset store: indexes the pack files once and serves assets to every thread.
 #include "client/assets/assets_pak.h"
+#include "client/core/log.h"
+#include "client/core/escape.h"
 #include "model/ints.h"
 
 #include "client/assets/asset_scramble.h"
@@ -7,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -19,6 +20,11 @@
 namespace morva {
 
 namespace {
+
+void log_too_large(const std::string& pack_name, std::string_view entry_name)
+{
+    log_line("[pak] " + pack_name + ": entry " + escape_text(entry_name) + " too large to load");
+}
 
 // The size of a regular file behind fd, or nothing for anything else (a
 // directory, a pipe or a device must never be read as a pack or an asset).
@@ -113,21 +119,25 @@ std::string_view asset_lookup_name(std::string_view path, std::string_view root)
     return rest;
 }
 
-std::optional<std::vector<u8>> read_loose_file(const std::string& path)
+std::optional<std::vector<u8>> read_loose_file(const std::string& path, u64 max_bytes)
 {
     UniqueFd fd = open_for_reading(path);
     if (!fd)
         return std::nullopt;
     auto size = regular_file_size(fd.get());
-    if (!size || *size > std::numeric_limits<std::size_t>::max())
+    if (!size)
         return std::nullopt;
+    if (*size > max_bytes || *size > std::numeric_limits<std::size_t>::max()) {
+        log_line("[pak] " + path + ": too large to load");
+        return std::nullopt;
+    }
     try {
         std::vector<u8> bytes(static_cast<std::size_t>(*size));
         if (!pread_exact(fd.get(), bytes.data(), bytes.size(), 0))
             return std::nullopt;
         return bytes;
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "[pak] %s: too large to load\n", path.c_str());
+        log_line("[pak] " + path + ": too large to load");
         return std::nullopt;
     }
 }
@@ -150,22 +160,23 @@ AssetStore AssetStore::open(std::string root)
                                     static_cast<u32>(store.m_packs.size()));
         if (!index) {
             if (index.error() == PakIndexFailure::BadHeader)
-                std::fprintf(stderr, "[pak] %s: bad header — skipped\n", std::string(pak_name).c_str());
+                log_line("[pak] " + std::string(pak_name) + ": bad header — skipped");
             // A broken entry list drops the whole pack without a message.
             continue;
         }
         for (const std::string& name : index->refused)
-            std::fprintf(stderr, "[pak] %s: entry %s lies past the end of the file — skipped\n",
-                         std::string(pak_name).c_str(), printable_pak_name(name).c_str());
+            log_line("[pak] " + std::string(pak_name) + ": entry " + escape_text(name)
+                     + " lies past the end of the file — skipped");
         for (NamedPakEntry& named : index->entries)
             store.m_index.insert_or_assign(std::move(named.name), named.entry);
         store.m_packs.push_back({std::string(pak_name), std::move(fd)});
     }
 
     if (store.m_packs.empty())
-        std::fprintf(stderr, "[pak] no paks found — loose-file mode (dev)\n");
+        log_line("[pak] no paks found — loose-file mode (dev)");
     else
-        std::fprintf(stderr, "[pak] %zu entries across %zu pak(s)\n", store.m_index.size(), store.m_packs.size());
+        log_line("[pak] " + std::to_string(store.m_index.size()) + " entries across "
+                 + std::to_string(store.m_packs.size()) + " pak(s)");
     return store;
 }
 
@@ -192,9 +203,8 @@ std::optional<std::vector<u8>> AssetStore::read_entry(const PakEntry& entry, std
     if (entry.pak_index >= m_packs.size())
         return std::nullopt;
     const Pack& pack = m_packs[entry.pak_index];
-    if (entry.size > std::numeric_limits<std::size_t>::max()) {
-        std::fprintf(stderr, "[pak] %s: entry %s too large to load\n", pack.name.c_str(),
-                     printable_pak_name(name).c_str());
+    if (entry.size > MAX_ASSET_BYTES || entry.size > std::numeric_limits<std::size_t>::max()) {
+        log_too_large(pack.name, name);
         return std::nullopt;
     }
     try {
@@ -205,8 +215,7 @@ std::optional<std::vector<u8>> AssetStore::read_entry(const PakEntry& entry, std
         unscramble_asset(bytes, name);
         return bytes;
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "[pak] %s: entry %s too large to load\n", pack.name.c_str(),
-                     printable_pak_name(name).c_str());
+        log_too_large(pack.name, name);
         return std::nullopt;
     }
 }

@@ -24,8 +24,13 @@ inline constexpr std::string_view DEFAULT_ASSET_ROOT = "assets";
 // only matches a whole folder name, so "assetsx/a.png" keeps its full path.
 std::string_view asset_lookup_name(std::string_view path, std::string_view root);
 
-// The whole content of a regular file, or nothing when it cannot be read.
-std::optional<std::vector<u8>> read_loose_file(const std::string& path);
+// The most one asset may take in memory, from a pack or a loose file: the
+// handheld has 128 MB in all, and no asset of the game comes close.
+inline constexpr u64 MAX_ASSET_BYTES = 16 * 1024 * 1024;
+
+// The whole content of a regular file, or nothing when it cannot be read. A file
+// larger than `max_bytes` is refused by its size, before anything is read.
+std::optional<std::vector<u8>> read_loose_file(const std::string& path, u64 max_bytes = MAX_ASSET_BYTES);
 
 class AssetStore {
 public:

@@ -1,5 +1,6 @@
 // Loading and saving ClientConfig as a small TOML file.
 #include "client/assets/config.h"
+#include "client/core/log.h"
 
 #include "build_settings.h"
 #include "client/assets/assets_pak.h"
@@ -71,7 +72,7 @@ Expected<std::string, std::string> basic_string(std::string_view key, std::strin
 
 void log_write_failure(const std::string& path, int error)
 {
-    std::fprintf(stderr, "[config] failed to write %s: %s\n", path.c_str(), std::strerror(error));
+    log_line("[config] failed to write " + path + ": " + std::strerror(error));
 }
 
 bool write_all(int fd, const std::string& text)
@@ -177,12 +178,13 @@ ClientConfig load_config() { return load_config_from(config_path()); }
 
 ClientConfig load_config_from(const std::string& path)
 {
-    auto bytes = read_loose_file(path);
-    if (!bytes || bytes->size() > MAX_CONFIG_FILE_BYTES || !is_valid_utf8(*bytes))
+    // The size is checked before anything is read, so a huge file costs nothing.
+    auto bytes = read_loose_file(path, MAX_CONFIG_FILE_BYTES);
+    if (!bytes || !is_valid_utf8(*bytes))
         return ClientConfig{};
     auto config = parse_client_config(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     if (!config) {
-        std::fprintf(stderr, "[config] failed to parse %s, using defaults\n", path.c_str());
+        log_line("[config] failed to parse " + path + ", using defaults");
         return ClientConfig{};
     }
     return std::move(*config);
@@ -202,7 +204,7 @@ bool save_config_to(const ClientConfig& config, const std::string& path, const B
 
     auto text = serialize_client_config(config);
     if (!text) {
-        std::fprintf(stderr, "[config] failed to serialize config: %s\n", text.error().c_str());
+        log_line("[config] failed to serialize config: " + text.error());
         return false;
     }
 

@@ -13,8 +13,9 @@ namespace morva {
 
 // Images larger than this are refused rather than decoded: the handheld has
 // little memory and no asset of the game comes close.
+// 2048 x 2048 pixels take 16 MiB decoded.
 inline constexpr u32 MAX_IMAGE_SIDE = 8192;
-inline constexpr u64 MAX_IMAGE_PIXELS = 4096ull * 4096ull;
+inline constexpr u64 MAX_IMAGE_PIXELS = 2048ull * 2048ull;
 
 // Whatever the file's colour type (palette, grey, RGB, with or without
 // transparency, 1 to 16 bits), the pixels come out as 8-bit R, G, B, A, with

@@ -85,15 +85,4 @@ Expected<PakIndex, PakIndexFailure> read_pak_index(std::span<const u8> pack, u32
     return read_pak_index(read_exact, pack.size(), pak_index);
 }
 
-std::string printable_pak_name(std::string_view name)
-{
-    std::string out(name);
-    for (char& c : out) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            c = '?';
-    }
-    return out;
-}
-
 } // namespace morva

@@ -56,7 +56,4 @@ Expected<PakIndex, PakIndexFailure> read_pak_index(const PakReadExact& read_exac
 // The same over a whole pack held in memory.
 Expected<PakIndex, PakIndexFailure> read_pak_index(std::span<const u8> pack, u32 pak_index);
 
-// A name made safe for a one-line log: control bytes become '?'.
-std::string printable_pak_name(std::string_view name);
-
 } // namespace morva

@@ -1,6 +1,7 @@
 // Parsing the cue manifest and preloading its sounds.
 #include "client/audio/cue_manifest.h"
 
+#include "client/core/escape.h"
 #include "client/core/log.h"
 
 #include <nlohmann/json.hpp>
@@ -41,7 +42,7 @@ std::vector<std::string> collect_json_strings(const nlohmann::json& elements, co
             continue;
         const auto& name = element.get_ref<const std::string&>();
         if (!is_safe_file_name(name)) {
-            log_line("[sound] unsafe file name skipped: " + name);
+            log_line("[sound] unsafe file name skipped: " + escape_text(name));
             continue;
         }
         paths.push_back(asset_root + "/sfx/" + name);
@@ -96,7 +97,7 @@ PreloadedCues preload_cue_sounds(const CuePaths& paths, const AssetBytesReader& 
             auto sound = load_wav(path, read);
             if (!sound) {
                 // Tried and logged again for every cue that names it.
-                log_line("[sound] failed to load " + path);
+                log_line("[sound] failed to load " + escape_text(path));
                 continue;
             }
             result.files_loaded += 1;

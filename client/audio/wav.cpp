@@ -3,6 +3,7 @@
 #include "client/audio/wav.h"
 #include "model/ints.h"
 
+#include "client/core/escape.h"
 #include "client/core/log.h"
 
 #include <algorithm>
@@ -78,21 +79,21 @@ std::optional<Sound> decode_wav(std::span<const u8> bytes, const std::string& pa
     }
 
     if (format.bits != 16) {
-        log_line("[audio] " + path + ": need 16-bit WAV (got " + std::to_string(format.bits) + "-bit)");
+        log_line("[audio] " + escape_text(path) + ": need 16-bit WAV (got " + std::to_string(format.bits) + "-bit)");
         return std::nullopt;
     }
     if (format.rate < MIN_WAV_SAMPLE_RATE) {
-        log_line("[audio] " + path + ": sample rate " + std::to_string(format.rate) + "Hz too low");
+        log_line("[audio] " + escape_text(path) + ": sample rate " + std::to_string(format.rate) + "Hz too low");
         return std::nullopt;
     }
-    log_line("[audio] loading " + path + " (" + std::to_string(format.rate) + "Hz " + std::to_string(format.channels)
+    log_line("[audio] loading " + escape_text(path) + " (" + std::to_string(format.rate) + "Hz " + std::to_string(format.channels)
         + "ch) → " + std::to_string(OUTPUT_SAMPLE_RATE) + "Hz mono …");
 
     const std::size_t frame_bytes = 2 * static_cast<std::size_t>(format.channels);
     const u64 frames = data_size / frame_bytes;
     const u64 out = frames * OUTPUT_SAMPLE_RATE / format.rate;
     if (2 * out > MAX_DECODED_SOUND_BYTES) {
-        log_line("[audio] " + path + ": too long to keep (" + std::to_string(2 * out / 1024) + "KB)");
+        log_line("[audio] " + escape_text(path) + ": too long to keep (" + std::to_string(2 * out / 1024) + "KB)");
         return std::nullopt;
     }
     std::vector<u8> samples(static_cast<std::size_t>(2 * out));
@@ -117,7 +118,7 @@ std::optional<Sound> load_wav(const std::string& path, const AssetBytesReader& r
 {
     auto bytes = read(path);
     if (!bytes) {
-        log_line("[audio] cannot read " + path);
+        log_line("[audio] cannot read " + escape_text(path));
         return std::nullopt;
     }
     return decode_wav(*bytes, path);

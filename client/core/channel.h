@@ -1,7 +1,8 @@
-// An unbounded multi-producer, single-consumer channel between threads. Each
-// side learns when the other is gone: a send fails once the receiver has been
-// dropped, and the receiver sees Disconnected once every sender has been
-// dropped and every value sent before has been taken.
+// A multi-producer, single-consumer channel between threads, unbounded or
+// holding at most a fixed number of values (a send then waits for room, so
+// nothing is ever dropped). Each side learns when the other is gone: a send
+// fails once the receiver has been dropped, and the receiver sees Disconnected
+// once every sender has been dropped and every value sent before has been taken.
 #pragma once
 
 #include "model/expected.h"
@@ -10,6 +11,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -33,7 +35,9 @@ template <class T>
 struct State {
     std::mutex mutex;
     std::condition_variable arrived;
+    std::condition_variable room; // a value was taken or the receiver went away
     std::deque<T> queue;
+    std::size_t capacity = std::numeric_limits<std::size_t>::max();
     std::size_t senders = 1;
     bool receiver_alive = true;
 };
@@ -46,8 +50,9 @@ struct Channel {
     Receiver<T> receiver;
 };
 
+// The channel holds at most `capacity` values (at least one) waiting to be taken.
 template <class T>
-Channel<T> make_channel();
+Channel<T> make_channel(std::size_t capacity = std::numeric_limits<std::size_t>::max());
 
 // One producer's handle. Copies are further producers; the channel counts them.
 template <class T>
@@ -68,13 +73,17 @@ public:
     }
     ~Sender() { reset(); }
 
-    // Queues the value; false when the receiver is gone, in which case the value is dropped here.
+    // Queues the value, first waiting for room while the channel is full;
+    // false when the receiver is gone, in which case the value is dropped here.
     bool send(T value)
     {
         if (!m_state)
             return false;
         {
-            std::lock_guard lock(m_state->mutex);
+            std::unique_lock lock(m_state->mutex);
+            m_state->room.wait(lock, [&] {
+                return !m_state->receiver_alive || m_state->queue.size() < m_state->capacity;
+            });
             if (!m_state->receiver_alive)
                 return false;
             m_state->queue.push_back(std::move(value));
@@ -108,7 +117,7 @@ public:
     }
 
 private:
-    friend Channel<T> make_channel<T>();
+    friend Channel<T> make_channel<T>(std::size_t);
     explicit Sender(std::shared_ptr<channel_detail::State<T>> state) : m_state(std::move(state)) {}
 
     std::shared_ptr<channel_detail::State<T>> m_state;
@@ -181,13 +190,14 @@ public:
             m_state->receiver_alive = false;
             dropped.swap(m_state->queue);
         }
+        m_state->room.notify_all();
         m_state.reset();
         // The values are destroyed here, outside the lock, in case one of them
         // owns something whose release takes time (a socket, a buffer).
     }
 
 private:
-    friend Channel<T> make_channel<T>();
+    friend Channel<T> make_channel<T>(std::size_t);
     explicit Receiver(std::shared_ptr<channel_detail::State<T>> state) : m_state(std::move(state)) {}
 
     bool ready_locked() const { return !m_state->queue.empty() || m_state->senders == 0; }
@@ -198,6 +208,8 @@ private:
             return unexpected(m_state->senders == 0 ? ReceiveFailure::Disconnected : when_empty);
         T value = std::move(m_state->queue.front());
         m_state->queue.pop_front();
+        // Called with the lock held; a waiting sender wakes once it is released.
+        m_state->room.notify_one();
         return value;
     }
 
@@ -205,9 +217,10 @@ private:
 };
 
 template <class T>
-Channel<T> make_channel()
+Channel<T> make_channel(std::size_t capacity)
 {
     auto state = std::make_shared<channel_detail::State<T>>();
+    state->capacity = capacity > 0 ? capacity : 1;
     return Channel<T>{Sender<T>(state), Receiver<T>(std::move(state))};
 }
 

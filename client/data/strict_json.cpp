@@ -154,7 +154,7 @@ private:
 
 std::string backticked(std::string_view text)
 {
-    return "`" + printable_json_text(text) + "`";
+    return "`" + escape_text(text) + "`";
 }
 
 template <class Int>
@@ -296,26 +296,6 @@ JsonStatus JsonCursor::expect_end()
     return error_at(event, "trailing characters");
 }
 
-std::string printable_json_text(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string describe_json_event(const JsonEvent& event)
 {
     switch (event.kind) {
@@ -328,7 +308,7 @@ std::string describe_json_event(const JsonEvent& event)
     case JsonEventKind::ArrayEnd:
         return "end of sequence";
     case JsonEventKind::Key:
-        return "key \"" + printable_json_text(event.text) + "\"";
+        return "key \"" + escape_text(event.text) + "\"";
     case JsonEventKind::Null:
         return "null";
     case JsonEventKind::Boolean:
@@ -338,9 +318,9 @@ std::string describe_json_event(const JsonEvent& event)
     case JsonEventKind::Signed:
         return "integer `" + std::to_string(event.signed_value) + "`";
     case JsonEventKind::Float:
-        return "floating point `" + printable_json_text(event.text) + "`";
+        return "floating point `" + escape_text(event.text) + "`";
     case JsonEventKind::String:
-        return "string \"" + printable_json_text(event.text) + "\"";
+        return "string \"" + escape_text(event.text) + "\"";
     case JsonEventKind::End:
         return "end of text";
     case JsonEventKind::SyntaxError:

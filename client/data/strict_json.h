@@ -1,6 +1,7 @@
 // Strict reading of the JSON data records: one generic record reader driven by a table of keys.
 #pragma once
 
+#include "client/core/escape.h"
 #include "model/expected.h"
 #include "model/record.h"
 
@@ -89,8 +90,6 @@ private:
     std::size_t m_next = 0;
 };
 
-// Text safe to put in a log line or an error: control characters and quotes escaped.
-std::string printable_json_text(std::string_view text);
 // "integer `5`", "string \"x\"", "map", ...: how an error names the value it found.
 std::string describe_json_event(const JsonEvent& event);
 
@@ -267,7 +266,7 @@ JsonResult<R> read_json_record(JsonCursor& cursor, std::string_view name, std::s
                 continue;
             }
             if (seen[index])
-                return unexpected(cursor.error_at(event, "duplicate field `" + printable_json_text(event.text) + "`"));
+                return unexpected(cursor.error_at(event, "duplicate field `" + escape_text(event.text) + "`"));
             seen[index] = true;
             if (auto failure = fields[index].read(cursor, record))
                 return unexpected(*failure);

@@ -1,6 +1,9 @@
 // The update server's manifest: key tables, readers and the check of every listed path.
 #include "client/data/update_manifest.h"
 
+#include "client/core/escape.h"
+#include "client/core/relative_path.h"
+
 #include <array>
 
 namespace morva {
@@ -17,8 +20,8 @@ JsonResult<std::string> read_manifest_path(JsonCursor& cursor)
     auto path = read_json_string(cursor);
     if (!path)
         return path;
-    if (auto reason = unsafe_manifest_path(*path))
-        return unexpected(cursor.error_at(event, "unsafe file path \"" + printable_json_text(*path) + "\": "
+    if (auto reason = unsafe_relative_path(*path))
+        return unexpected(cursor.error_at(event, "unsafe file path \"" + escape_text(*path) + "\": "
                                                      + std::string(*reason)));
     return path;
 }
@@ -65,32 +68,6 @@ JsonResult<FullManifest> visit_full_manifest(JsonCursor& cursor)
 JsonResult<ManifestFile> visit_manifest_file(JsonCursor& cursor)
 {
     return read_json_record<ManifestFile>(cursor, "ManifestFile", MANIFEST_FILE_FIELDS);
-}
-
-std::optional<std::string_view> unsafe_manifest_path(std::string_view path)
-{
-    if (path.empty())
-        return "empty path";
-    if (path.front() == '/')
-        return "absolute path";
-    for (char c : path) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '\\')
-            return "backslash in path";
-        if (byte < 0x20 || byte == 0x7f)
-            return "control character in path";
-    }
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t slash = path.find('/', start);
-        std::string_view component = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
-        if (component == "..")
-            return "\"..\" in path";
-        if (slash == std::string_view::npos)
-            break;
-        start = slash + 1;
-    }
-    return std::nullopt;
 }
 
 } // namespace morva

@@ -21,7 +21,7 @@ struct Manifest {
 struct ManifestFile {
     // Relative to the working directory, and requested from the update server as
     // "/{path}". Only relative paths that stay below the working directory and
-    // fit an HTTP request line are accepted (see unsafe_manifest_path).
+    // fit an HTTP request line are accepted (see unsafe_relative_path).
     std::string path;
     std::string hash; // SHA-256 of the bytes, 64 lowercase hex digits, compared as text
     u64 size = 0;     // bytes
@@ -44,10 +44,5 @@ JsonResult<Manifest> visit_manifest(JsonCursor& cursor);
 JsonResult<FullManifest> visit_full_manifest(JsonCursor& cursor);
 JsonResult<ManifestFile> visit_manifest_file(JsonCursor& cursor);
 
-// Why a listed path must not be used, or nothing when it is safe. The installer
-// writes to the path and puts it into an HTTP request line, so a path that is
-// empty or absolute, climbs out with "..", or holds a backslash or a control
-// character is refused.
-std::optional<std::string_view> unsafe_manifest_path(std::string_view path);
 
 } // namespace morva

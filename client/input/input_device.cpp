@@ -28,18 +28,31 @@ UniqueFd open_input_device()
 
 std::vector<RawInput> poll_input_events(int fd)
 {
+    // Only the main loop polls the device, so the process-wide log needs no lock.
+    static UnknownKeyLog unknown;
+    return poll_input_events(fd, unknown);
+}
+
+std::vector<RawInput> poll_input_events(int fd, UnknownKeyLog& unknown)
+{
     std::vector<RawInput> events;
     if (fd < 0)
         return events;
-    // A partial record or a read error ends the frame's poll; whatever is still
-    // queued on the device is read next frame.
-    while (auto record = read_evdev_record(fd)) {
+    // A partial record or a read error ends the frame's poll, and so does the
+    // frame's share of records; whatever is still queued on the device is read
+    // next frame.
+    for (std::size_t count = 0; count < MAX_INPUT_RECORDS_PER_FRAME; ++count) {
+        auto record = read_evdev_record(fd);
+        if (!record)
+            break;
         if (record->type != EVDEV_TYPE_KEY)
             continue;
         auto button = button_for_key_code(record->code);
         if (!button) {
-            if (record->value == 1)
+            if (record->value == 1 && !unknown.logged.test(record->code)) {
+                unknown.logged.set(record->code);
                 log_line("[input] unknown key press: code=" + std::to_string(record->code));
+            }
             continue;
         }
         if (record->value == 1)

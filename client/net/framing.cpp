@@ -1,13 +1,19 @@
 // Reading and writing length-framed bodies on a stream socket.
 #include "client/net/framing.h"
 
+#include "client/net/tcp_socket.h"
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace morva {
 
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
 
 enum class Received {
     Complete,
@@ -33,21 +39,87 @@ Received receive_exact(int fd, u8* out, std::size_t size, bool frame_started)
     return Received::Complete;
 }
 
-// How many bytes went out; stops at the first failure.
-std::size_t send_all(int fd, const u8* data, std::size_t size)
+// Fills `out` before `deadline`. Reads never block: each waits in poll() for
+// at most the time that is left, so a peer that trickles a frame a byte at a
+// time cannot stretch the wait past the one deadline.
+Received receive_before(int fd, u8* out, std::size_t size, SteadyClock::time_point deadline, bool frame_started)
 {
-    std::size_t sent = 0;
-    while (sent < size) {
-        ssize_t n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL);
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::recv(fd, out + got, size - got, MSG_DONTWAIT);
         if (n > 0) {
-            sent += static_cast<std::size_t>(n);
+            got += static_cast<std::size_t>(n);
             continue;
         }
-        if (n < 0 && errno == EINTR)
+        if (n == 0)
+            return Received::Failed;
+        if (errno == EINTR)
             continue;
-        break;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return Received::Failed;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
+        pollfd waiting{fd, POLLIN, 0};
+        int ready = left.count() > 0 ? ::poll(&waiting, 1, static_cast<int>(std::min<i64>(left.count(), 60'000)))
+                                     : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0 && left.count() > 60'000)
+            continue;
+        if (ready == 0)
+            return got == 0 && !frame_started ? Received::NothingArrived : Received::Failed;
+        if (ready < 0)
+            return Received::Failed;
     }
-    return sent;
+    return Received::Complete;
+}
+
+u32 frame_length(const std::array<u8, 4>& prefix)
+{
+    return (u32{prefix[0]} << 24) | (u32{prefix[1]} << 16) | (u32{prefix[2]} << 8) | u32{prefix[3]};
+}
+
+// One frame through `receive`, which fills a buffer and says how that went.
+template <class Receive>
+Expected<std::vector<u8>, FrameFailure> read_frame_with(int fd, u32 max_body_bytes, const Receive& receive)
+{
+    std::array<u8, 4> prefix{};
+    switch (receive(prefix.data(), prefix.size(), false)) {
+    case Received::Complete:
+        break;
+    case Received::NothingArrived:
+        return unexpected(FrameFailure::TimedOut);
+    case Received::Failed:
+        abandon_connection(fd);
+        return unexpected(FrameFailure::LinkLost);
+    }
+    const u32 length = frame_length(prefix);
+    if (length > max_body_bytes) {
+        abandon_connection(fd);
+        return unexpected(FrameFailure::LinkLost);
+    }
+    std::vector<u8> body(length);
+    if (length > 0 && receive(body.data(), body.size(), true) != Received::Complete) {
+        abandon_connection(fd);
+        return unexpected(FrameFailure::LinkLost);
+    }
+    return body;
+}
+
+Expected<ServerMessage, FrameFailure> decode_frame(Expected<std::vector<u8>, FrameFailure> body)
+{
+    if (!body)
+        return unexpected(body.error());
+    auto message = decode_server_message(std::span<const u8>(*body));
+    if (!message)
+        return unexpected(FrameFailure::Undecodable);
+    return std::move(*message);
+}
+
+std::optional<ServerMessage> message_or_nothing(Expected<ServerMessage, FrameFailure> message)
+{
+    if (!message)
+        return std::nullopt;
+    return std::move(*message);
 }
 
 } // namespace
@@ -69,27 +141,17 @@ void abandon_connection(int fd)
 
 Expected<std::vector<u8>, FrameFailure> read_frame(int fd, u32 max_body_bytes)
 {
-    std::array<u8, 4> prefix;
-    switch (receive_exact(fd, prefix.data(), prefix.size(), false)) {
-    case Received::Complete:
-        break;
-    case Received::NothingArrived:
-        return unexpected(FrameFailure::TimedOut);
-    case Received::Failed:
-        abandon_connection(fd);
-        return unexpected(FrameFailure::LinkLost);
-    }
-    u32 length = (u32{prefix[0]} << 24) | (u32{prefix[1]} << 16) | (u32{prefix[2]} << 8) | u32{prefix[3]};
-    if (length > max_body_bytes) {
-        abandon_connection(fd);
-        return unexpected(FrameFailure::LinkLost);
-    }
-    std::vector<u8> body(length);
-    if (length > 0 && receive_exact(fd, body.data(), body.size(), true) != Received::Complete) {
-        abandon_connection(fd);
-        return unexpected(FrameFailure::LinkLost);
-    }
-    return body;
+    return read_frame_with(fd, max_body_bytes, [fd](u8* out, std::size_t size, bool frame_started) {
+        return receive_exact(fd, out, size, frame_started);
+    });
+}
+
+Expected<std::vector<u8>, FrameFailure> read_frame_within(int fd, u32 max_body_bytes,
+                                                          std::chrono::steady_clock::time_point deadline)
+{
+    return read_frame_with(fd, max_body_bytes, [fd, deadline](u8* out, std::size_t size, bool frame_started) {
+        return receive_before(fd, out, size, deadline, frame_started);
+    });
 }
 
 bool write_frame(int fd, std::span<const u8> body)
@@ -99,8 +161,8 @@ bool write_frame(int fd, std::span<const u8> body)
     auto length = static_cast<u32>(body.size());
     std::array<u8, 4> prefix{static_cast<u8>(length >> 24), static_cast<u8>(length >> 16),
                              static_cast<u8>(length >> 8), static_cast<u8>(length)};
-    std::size_t sent = send_all(fd, prefix.data(), prefix.size());
-    if (sent == prefix.size() && send_all(fd, body.data(), body.size()) == body.size())
+    std::size_t sent = send_all(fd, prefix);
+    if (sent == prefix.size() && send_all(fd, body) == body.size())
         return true;
     if (sent > 0)
         abandon_connection(fd);
@@ -109,21 +171,22 @@ bool write_frame(int fd, std::span<const u8> body)
 
 Expected<ServerMessage, FrameFailure> receive_server_message(int fd)
 {
-    auto body = read_frame(fd, MAX_SERVER_FRAME_BYTES);
-    if (!body)
-        return unexpected(body.error());
-    auto message = decode_server_message(std::span<const u8>(*body));
-    if (!message)
-        return unexpected(FrameFailure::Undecodable);
-    return std::move(*message);
+    return decode_frame(read_frame(fd, MAX_SERVER_FRAME_BYTES));
+}
+
+Expected<ServerMessage, FrameFailure> receive_server_message_within(int fd, std::chrono::milliseconds limit)
+{
+    return decode_frame(read_frame_within(fd, MAX_SERVER_FRAME_BYTES, SteadyClock::now() + limit));
 }
 
 std::optional<ServerMessage> read_server_message(int fd)
 {
-    auto message = receive_server_message(fd);
-    if (!message)
-        return std::nullopt;
-    return std::move(*message);
+    return message_or_nothing(receive_server_message(fd));
+}
+
+std::optional<ServerMessage> read_server_message_within(int fd, std::chrono::milliseconds limit)
+{
+    return message_or_nothing(receive_server_message_within(fd, limit));
 }
 
 bool write_client_message(int fd, const ClientMessage& message)

@@ -9,6 +9,7 @@
 #include "model/record.h"
 #include "model/server_message.h"
 
+#include <chrono>
 #include <optional>
 #include <span>
 #include <vector>
@@ -39,13 +40,26 @@ Expected<std::vector<u8>, FrameFailure> read_frame(int fd, u32 max_body_bytes);
 // the rest of the stream out of step.
 bool write_frame(int fd, std::span<const u8> body);
 
+// Reads one whole frame's body by `deadline`, however the peer spreads the bytes
+// over time: one deadline for the whole frame, not one per read. TimedOut when
+// nothing of it arrived in time; a frame begun but not finished in time is
+// LinkLost. Works on blocking and non-blocking sockets alike.
+Expected<std::vector<u8>, FrameFailure> read_frame_within(int fd, u32 max_body_bytes,
+                                                          std::chrono::steady_clock::time_point deadline);
+
 // Reads one frame and decodes the server message in it; bytes after the message
 // in the body are ignored. The failure says whether the link is still usable.
 Expected<ServerMessage, FrameFailure> receive_server_message(int fd);
 
+// One server message within `limit` for the whole of it (see read_frame_within).
+Expected<ServerMessage, FrameFailure> receive_server_message_within(int fd, std::chrono::milliseconds limit);
+
 // The same, for callers to whom every failure means "no message": a time-out,
 // a body that is no message, or a lost link (which later reads then show).
 std::optional<ServerMessage> read_server_message(int fd);
+
+// The same within `limit` for the whole message (see read_frame_within).
+std::optional<ServerMessage> read_server_message_within(int fd, std::chrono::milliseconds limit);
 
 // Encodes the message into one buffer of its exact size and writes it as one
 // frame. True only when the whole frame went out.

@@ -1,10 +1,11 @@
 // The run's reconnect worker thread.
 #include "client/net/reconnect.h"
+#include "client/core/log.h"
 
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
 
-#include <cstdio>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -19,28 +20,24 @@ std::optional<UniqueFd> try_rejoin(const std::string& address, const std::string
 {
     auto connected = connect_tcp(address, connect_timeout);
     if (!connected) {
-        std::fprintf(stderr, "[dungeon] reconnect: cannot connect to %s: %s\n", address.c_str(),
-                     connected.error().c_str());
+        log_line("[dungeon] reconnect: cannot connect to " + address + ": " + connected.error());
         return std::nullopt;
     }
     UniqueFd socket = std::move(*connected);
     set_write_timeout(socket.get(), timing.write_timeout);
     if (!write_client_message(socket.get(), ClientMessage::RejoinDungeon{player_id, session_token})) {
-        std::fprintf(stderr, "[dungeon] reconnect: sending the rejoin request failed\n");
+        log_line("[dungeon] reconnect: sending the rejoin request failed");
         return std::nullopt;
     }
-    set_read_timeout(socket.get(), timing.read_timeout);
-    auto reply = read_server_message(socket.get());
+    auto reply = read_server_message_within(socket.get(), timing.read_timeout);
     if (!reply) {
-        std::fprintf(stderr, "[dungeon] reconnect: no answer to the rejoin request\n");
+        log_line("[dungeon] reconnect: no answer to the rejoin request");
         return std::nullopt;
     }
     if (!reply->is<ServerMessage::DungeonRejoinAck>()) {
-        std::fprintf(stderr, "[dungeon] reconnect: the server answered %.*s\n",
-                     static_cast<int>(reply->name().size()), reply->name().data());
+        log_line("[dungeon] reconnect: the server answered " + std::string(reply->name()));
         return std::nullopt;
     }
-    clear_read_timeout(socket.get());
     return socket;
 }
 
@@ -57,8 +54,7 @@ void reconnect_worker(std::string address, std::string session_token, u32 player
             return;
         auto now = timing.clock.now();
         if (now >= deadline) {
-            std::fprintf(stderr, "[dungeon] reconnect: gave up after %lld s\n",
-                         static_cast<long long>(timing.window.count() / 1000));
+            log_line("[dungeon] reconnect: gave up after " + std::to_string(timing.window.count() / 1000) + " s");
             sender.send(UniqueFd());
             return;
         }
@@ -66,7 +62,7 @@ void reconnect_worker(std::string address, std::string session_token, u32 player
         // cannot hold the last attempt far past it.
         auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         if (auto socket = try_rejoin(address, session_token, player_id, left, timing)) {
-            std::fprintf(stderr, "[dungeon] reconnect: rejoined the run\n");
+            log_line("[dungeon] reconnect: rejoined the run");
             // A failed send drops the socket, which closes it.
             sender.send(std::move(*socket));
             return;
@@ -83,7 +79,7 @@ bool spawn_reconnect_worker(std::string address, std::string session_token, u32 
             .detach();
         return true;
     } catch (const std::system_error& error) {
-        std::fprintf(stderr, "[dungeon] cannot start the reconnect worker: %s\n", error.what());
+        log_line(std::string("[dungeon] cannot start the reconnect worker: ") + error.what());
         return false;
     }
 }

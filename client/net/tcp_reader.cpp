@@ -1,10 +1,11 @@
 // The run's TCP reader thread.
 #include "client/net/tcp_reader.h"
+#include "client/core/log.h"
 
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
 
-#include <cstdio>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -23,7 +24,7 @@ void tcp_reader_worker(UniqueFd stream, Sender<ServerMessage> sender)
         if (!message) {
             const char* why =
                 message.error() == FrameFailure::Undecodable ? "an undecodable message" : "the connection ending";
-            std::fprintf(stderr, "[dungeon] server reader stopped on %s\n", why);
+            log_line(std::string("[dungeon] server reader stopped on ") + why);
             return;
         }
         if (!sender.send(std::move(*message)))
@@ -37,7 +38,7 @@ bool spawn_tcp_reader(UniqueFd stream, Sender<ServerMessage> sender)
         std::thread(tcp_reader_worker, std::move(stream), std::move(sender)).detach();
         return true;
     } catch (const std::system_error& error) {
-        std::fprintf(stderr, "[dungeon] cannot start the server reader: %s\n", error.what());
+        log_line(std::string("[dungeon] cannot start the server reader: ") + error.what());
         return false;
     }
 }

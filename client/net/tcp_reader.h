@@ -8,6 +8,11 @@
 
 namespace morva {
 
+// The most server messages the reader queues for the run. A run frame that
+// stalls then holds the reader (and, through TCP, the server) back instead of
+// letting the queue grow without bound; no message is dropped.
+inline constexpr std::size_t RUN_MESSAGE_QUEUE_LIMIT = 64;
+
 // Thread body. Blocks on the stream (no time-out of its own); ends, closing the
 // stream and dropping the sender, when a read yields no message or when the
 // receiver is gone. The run sees that end as a disconnected channel, after every

@@ -75,7 +75,8 @@ std::optional<HostPort> split_host_port(std::string_view address)
     return HostPort{std::string(address.substr(0, colon)), std::string(address.substr(colon + 1))};
 }
 
-Expected<UniqueFd, std::string> connect_tcp(std::string_view address, std::chrono::milliseconds timeout)
+Expected<UniqueFd, std::string> connect_tcp(std::string_view address, std::chrono::milliseconds timeout,
+                                            HostLookup lookup)
 {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     auto parts = split_host_port(address);
@@ -86,6 +87,8 @@ Expected<UniqueFd, std::string> connect_tcp(std::string_view address, std::chron
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_protocol = IPPROTO_TCP;
+    if (lookup == HostLookup::LiteralOnly)
+        hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
     addrinfo* found = nullptr;
     int resolved = ::getaddrinfo(parts->host.c_str(), parts->port.c_str(), &hints, &found);
     if (resolved != 0)
@@ -109,6 +112,24 @@ Expected<UniqueFd, std::string> connect_tcp(std::string_view address, std::chron
             break;
     }
     return unexpected(std::move(last_error));
+}
+
+std::size_t send_all(int fd, std::span<const u8> bytes)
+{
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            errno = EPIPE;
+        break;
+    }
+    return sent;
 }
 
 bool set_read_timeout(int fd, std::chrono::microseconds timeout)

@@ -5,9 +5,12 @@
 
 #include "client/platform/unique_fd.h"
 #include "model/expected.h"
+#include "model/ints.h"
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,10 +25,23 @@ struct HostPort {
 // Splits "host:port" or "[v6 address]:port"; absent when there is no port.
 std::optional<HostPort> split_host_port(std::string_view address);
 
+// Whether connect_tcp may ask a name server, or takes literal addresses only.
+enum class HostLookup {
+    Resolve,
+    LiteralOnly, // for background threads that must never wait on a name server
+};
+
 // Resolves the address text and tries each address it names in order until one
-// accepts, all within `timeout`. The returned socket is blocking, close-on-exec,
-// with no time-outs set. The error is a short text for the log.
-Expected<UniqueFd, std::string> connect_tcp(std::string_view address, std::chrono::milliseconds timeout);
+// accepts, all within `timeout`: one deadline for the whole connect, which an
+// interrupted wait does not restart. The returned socket is blocking,
+// close-on-exec, with no time-outs set. The error is a short text for the log.
+Expected<UniqueFd, std::string> connect_tcp(std::string_view address, std::chrono::milliseconds timeout,
+                                            HostLookup lookup = HostLookup::Resolve);
+
+// Sends every byte with the no-signal flag, so a closed peer fails the send
+// instead of raising a process signal; an interrupted send goes on. Returns how
+// many bytes went out: fewer than asked means the send failed, with errno set.
+std::size_t send_all(int fd, std::span<const u8> bytes);
 
 // A zero duration clears the time-out. False when the socket refuses the option.
 bool set_read_timeout(int fd, std::chrono::microseconds timeout);

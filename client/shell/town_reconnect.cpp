@@ -16,12 +16,13 @@ namespace morva {
 
 namespace {
 
-// Sends the request and reads one reply; none when either fails.
-std::optional<ServerMessage> exchange(int fd, const ClientMessage& request)
+// Sends the request and reads one reply within `limit` for the whole of it;
+// none when either fails.
+std::optional<ServerMessage> exchange(int fd, const ClientMessage& request, std::chrono::milliseconds limit)
 {
     if (!write_client_message(fd, request))
         return std::nullopt;
-    return read_server_message(fd);
+    return read_server_message_within(fd, limit);
 }
 
 // The reply in debug text as the failure lines show it: None, or Some(...)
@@ -44,14 +45,12 @@ TownReconnectResult attempt_town_reconnect(const TownReconnectRequest& request, 
     }
     UniqueFd connection = std::move(*connected);
     const int fd = connection.get();
-    // A socket that refuses either option still works; the waits below are
-    // then only bounded by the server.
     set_no_delay(fd);
-    set_read_timeout(fd, timeouts.reply);
 
     std::optional<ServerMessage> reply =
         exchange(fd, ClientMessage::Login{request.username, std::nullopt, request.session_token,
-                                          std::string(CLIENT_VERSION)});
+                                          std::string(CLIENT_VERSION)},
+                 timeouts.reply);
     if (reply) {
         if (const auto* outdated = reply->get_if<ServerMessage::ClientOutdated>())
             return {TownReconnectResult::Outdated{outdated->required}};
@@ -62,13 +61,12 @@ TownReconnectResult attempt_town_reconnect(const TownReconnectRequest& request, 
         return {TownReconnectResult::Failed{}};
     }
 
-    std::optional<ServerMessage> ready = exchange(fd, ClientMessage::SelectCharacter{request.character_id});
+    std::optional<ServerMessage> ready = exchange(fd, ClientMessage::SelectCharacter{request.character_id}, timeouts.reply);
     const auto* hub = ready ? ready->get_if<ServerMessage::HubReady>() : nullptr;
     if (!hub) {
         log_line("[client] hub reconnect: expected HubReady, got " + reply_text(ready));
         return {TownReconnectResult::Failed{}};
     }
-    clear_read_timeout(fd);
     return {TownReconnectResult::Joined{std::move(connection), hub->character}};
 }
 

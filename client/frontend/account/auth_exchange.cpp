@@ -1,5 +1,6 @@
 // The exchange a sign-in and a registration share.
 #include "client/frontend/account/auth_exchange.h"
+#include "client/net/reply_log.h"
 #include "model/ints.h"
 
 #include "client/core/log.h"
@@ -55,13 +56,6 @@ AuthResult auth_failed(std::optional<std::string>& status, Framebuffer& framebuf
     return {AuthResult::Stay{}};
 }
 
-void log_reply(std::string_view prefix, const ServerMessage& reply)
-{
-    std::string line(prefix);
-    format_server_message(line, reply);
-    log_line(line);
-}
-
 std::variant<AuthReply, AuthResult> exchange_auth(const AuthRequest& request, const ClientMessage& message,
                                                   std::optional<std::string>& status, Framebuffer& framebuffer,
                                                   const SignInLinks& links)
@@ -80,11 +74,10 @@ std::variant<AuthReply, AuthResult> exchange_auth(const AuthRequest& request, co
 
     write_client_message(socket.get(), message);
 
-    // A server that accepts and never answers must not hold the handheld: the
-    // reply is awaited for a bounded time, then counts as a server error.
-    set_read_timeout(socket.get(), links.auth_reply_timeout);
-    auto reply = receive_server_message(socket.get());
-    clear_read_timeout(socket.get());
+    // A server that accepts and never answers, or trickles its answer, must not
+    // hold the handheld: the whole reply is awaited for a bounded time, then
+    // counts as a server error.
+    auto reply = receive_server_message_within(socket.get(), links.auth_reply_timeout);
     if (!reply) {
         log_line(tag + " no reply from " + request.server_address + ": " + failure_text(reply.error(), request));
         return auth_failed(status, framebuffer, "Server error", links);

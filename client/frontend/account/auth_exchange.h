@@ -5,6 +5,7 @@
 
 #include "client/frontend/account/sign_in.h"
 #include "client/net/framing.h"
+#include "client/net/reply_log.h"
 #include "client/platform/unique_fd.h"
 #include "client/render/framebuffer.h"
 #include "model/client_message.h"
@@ -41,10 +42,6 @@ void clear_surface(Framebuffer& framebuffer);
 // form, and a cleared surface for the next frame's draw.
 AuthResult auth_failed(std::optional<std::string>& status, Framebuffer& framebuffer, std::string text,
                        const SignInLinks& links);
-
-// One line with the reply's debug text, which quotes the server's texts and
-// hides session tokens.
-void log_reply(std::string_view prefix, const ServerMessage& reply);
 
 // Draws and presents the waiting screen, connects, sends `message` and waits
 // at most links.auth_reply_timeout for the reply. A connection that fails

@@ -111,10 +111,10 @@ void request_server_status(SignInScreen& screen, const SignInLinks& links)
         return;
     }
     const int fd = connection->get();
-    set_read_timeout(fd, links.status_reply_timeout);
     set_no_delay(fd);
     write_client_message(fd, ClientMessage::RequestServerStatus{});
-    if (auto reply = read_server_message(fd)) {
+    // One deadline for the whole reply, so a server that trickles it cannot hold the frame.
+    if (auto reply = read_server_message_within(fd, links.status_reply_timeout)) {
         if (const auto* status = reply->get_if<ServerMessage::ServerStatus>())
             screen.online = status->players_online;
     }

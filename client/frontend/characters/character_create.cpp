@@ -2,8 +2,10 @@
 // the appearance editor with its value stepping and turning preview, and the
 // CreateCharacter and SetCharacterRecipe exchanges that finish them.
 #include "client/frontend/characters/character_create.h"
+#include "client/net/reply_log.h"
 #include "model/ints.h"
 
+#include "client/core/escape.h"
 #include "client/core/log.h"
 #include "client/render/puny_sheet.h"
 #include "model/debug_text.h"
@@ -73,13 +75,6 @@ std::string_view class_log_name(CharacterClass class_)
     return "?";
 }
 
-void log_reply(std::string_view prefix, const ServerMessage& reply)
-{
-    std::string line(prefix);
-    format_server_message(line, reply);
-    log_line(line);
-}
-
 u32 wrap_back(u32 value, u32 count) { return (value + count - 1) % count; }
 u32 wrap_forward(u32 value, u32 count) { return (value + 1) % count; }
 
@@ -115,7 +110,7 @@ void finish_new_character(CharacterSelectScreen& screen, const CharacterView::Ed
         log_line("[charselect] create: " + reply_failure_text(reply.error()));
         screen.status = "Server error";
     } else if (auto* created = reply->get_if<ServerMessage::CharacterCreated>()) {
-        log_line("[charselect] created: " + created->character.name + " ("
+        log_line("[charselect] created: " + escape_text(created->character.name) + " ("
                  + std::string(class_log_name(created->character.class_)) + ")");
         screen.cursor = static_cast<u32>(std::min<std::size_t>(screen.characters.size(), UINT32_MAX));
         screen.characters.push_back(std::move(created->character));

@@ -2,9 +2,11 @@
 // the select and delete exchanges, and the bounded reply wait they share with
 // the creation views.
 #include "client/frontend/characters/character_select.h"
+#include "client/net/reply_log.h"
 #include "model/ints.h"
 
 #include "client/audio/audio_system.h"
+#include "client/core/escape.h"
 #include "client/core/log.h"
 #include "client/frontend/characters/character_create.h"
 #include "client/net/tcp_socket.h"
@@ -49,13 +51,6 @@ u32 last_row(const CharacterSelectScreen& screen)
     if (count < MAX_CHARACTERS)
         return count;
     return count - 1;
-}
-
-void log_reply(std::string_view prefix, const ServerMessage& reply)
-{
-    std::string line(prefix);
-    format_server_message(line, reply);
-    log_line(line);
 }
 
 // Sends a request after throwing away anything left over from an earlier
@@ -270,7 +265,7 @@ CharacterSelectResult select_character(CharacterSelectScreen& screen, u32 index,
             continue;
         }
         if (auto* ready = reply->get_if<ServerMessage::HubReady>()) {
-            log_line("[charselect] entering the town as " + ready->character.name);
+            log_line("[charselect] entering the town as " + escape_text(ready->character.name));
             TownEntryDetails entry;
             entry.death_reason = std::move(death_reason);
             return {CharacterSelectResult::EnterTown{std::move(screen.connection), std::move(ready->character),
@@ -310,9 +305,7 @@ void discard_late_replies(int fd)
         pollfd waiting{fd, POLLIN, 0};
         if (::poll(&waiting, 1, 0) <= 0 || (waiting.revents & POLLIN) == 0)
             return;
-        set_read_timeout(fd, LATE_REPLY_WAIT);
-        auto late = receive_server_message(fd);
-        clear_read_timeout(fd);
+        auto late = receive_server_message_within(fd, LATE_REPLY_WAIT);
         if (!late) {
             // A closed connection is readable too; the request's own write and
             // wait will report it.
@@ -332,10 +325,8 @@ Expected<ServerMessage, FrameFailure> read_reply(int fd, ReplyDeadline deadline)
     const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0)
         return unexpected(FrameFailure::TimedOut);
-    set_read_timeout(fd, std::max(left, MINIMUM_WAIT));
-    auto reply = receive_server_message(fd);
-    clear_read_timeout(fd);
-    return reply;
+    const auto limit = std::chrono::ceil<std::chrono::milliseconds>(std::max(left, MINIMUM_WAIT));
+    return receive_server_message_within(fd, limit);
 }
 
 std::string reply_failure_text(FrameFailure failure)

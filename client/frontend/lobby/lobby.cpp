@@ -4,6 +4,7 @@
 #include "model/ints.h"
 
 #include "client/audio/audio_system.h"
+#include "client/core/escape.h"
 #include "client/core/log.h"
 #include "client/frontend/lobby/lobby_link.h"
 #include "client/net/framing.h"
@@ -16,20 +17,22 @@ namespace morva {
 
 namespace {
 
-// A server text in a log line: one line, printable bytes only.
-std::string loggable(std::string_view text)
+// One whole message within `limit`. The waiting room treats a message it cannot
+// read like a lost link, so that connection is shut like one.
+std::optional<ServerMessage> read_lobby_message(int fd, std::chrono::milliseconds limit)
 {
-    std::string line(text);
-    for (char& c : line) {
-        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
-            c = '?';
-    }
-    return line;
+    auto message = receive_server_message_within(fd, limit);
+    if (message)
+        return std::move(*message);
+    if (message.error() == FrameFailure::Undecodable)
+        abandon_connection(fd);
+    return std::nullopt;
 }
 
+// A server text in a log line: one line, printable bytes only.
 LobbyResult run_failed(const ServerMessage::RunFailed& failed)
 {
-    log_line("[lobby] run failed: " + loggable(failed.reason));
+    log_line("[lobby] run failed: " + escape_text(failed.reason));
     return {LobbyResult::BackToTown{}};
 }
 
@@ -100,7 +103,7 @@ LobbyResult wait_for_start(LobbyScreen& screen, Clock& clock)
 {
     const Nanoseconds deadline = clock.now() + LOBBY_START_WAIT;
     while (true) {
-        auto message = read_server_message_within(screen.connection.get(), LOBBY_START_READ_LIMIT);
+        auto message = read_lobby_message(screen.connection.get(), LOBBY_START_READ_LIMIT);
         if (!message)
             return {LobbyResult::Leave{}};
         if (auto* connected = message->get_if<ServerMessage::Connected>())
@@ -159,7 +162,7 @@ LobbyResult lobby_update(LobbyScreen& screen, std::span<const RawInput> input, C
         case WaitingByte::Closed:
             return {LobbyResult::Leave{}};
         case WaitingByte::Ready: {
-            auto message = read_server_message_within(screen.connection.get(), LOBBY_MESSAGE_READ_LIMIT);
+            auto message = read_lobby_message(screen.connection.get(), LOBBY_MESSAGE_READ_LIMIT);
             if (!message)
                 return {LobbyResult::Leave{}};
             LobbyResult result = apply_message(screen, *message, clock.now());

@@ -5,13 +5,13 @@
 
 #include "client/core/clock.h"
 #include "client/core/service_records.h"
+#include "client/net/socket_address.h"
 #include "model/expected.h"
 #include "model/ints.h"
 
 #include <chrono>
 #include <string>
 #include <string_view>
-#include <sys/socket.h>
 
 namespace morva {
 
@@ -20,17 +20,6 @@ using PreflightState = PreflightResult;
 
 // How long the ping waits for the connection before it counts the server as offline.
 inline constexpr std::chrono::milliseconds PREFLIGHT_CONNECT_LIMIT{5000};
-
-// A socket address written as an IP literal and a port: "a.b.c.d:port" or
-// "[v6 address]:port". No name is ever looked up.
-struct SocketAddress {
-    sockaddr_storage storage{};
-    socklen_t length = 0;
-};
-
-// Reads an address text as a literal socket address; the error is the reason,
-// for the log.
-Expected<SocketAddress, std::string> parse_socket_address(std::string_view text);
 
 // Whole milliseconds of a non-negative duration, truncated; a negative one
 // (a clock that went backwards) counts as zero.

@@ -1,125 +1,20 @@
 // One blocking HTTP/1.0 GET against the update server, and version parsing.
 #include "client/services/updater/update_http.h"
 
-#include "client/platform/unique_fd.h"
+#include "client/core/escape.h"
+#include "client/net/http_exchange.h"
+#include "client/net/socket_address.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 
 namespace morva {
 
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-std::string system_error_text(int error)
-{
-    return std::strerror(error);
-}
-
-// The endpoint as a literal IPv4 socket address; no name is ever looked up.
-std::optional<sockaddr_in> parse_ipv4_endpoint(std::string_view endpoint)
-{
-    std::size_t colon = endpoint.rfind(':');
-    if (colon == std::string_view::npos)
-        return std::nullopt;
-    std::string host(endpoint.substr(0, colon));
-    std::string_view port_text = endpoint.substr(colon + 1);
-    if (port_text.empty() || port_text.size() > 5
-        || !std::all_of(port_text.begin(), port_text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    unsigned port = 0;
-    std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
-    if (port > 65535)
-        return std::nullopt;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<u16>(port));
-    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1)
-        return std::nullopt;
-    return address;
-}
-
-int milliseconds_left(SteadyClock::time_point deadline)
-{
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, 1'000'000'000));
-}
-
-// Connects within the time-out, then puts the socket back in blocking mode.
-HttpResult<UniqueFd> connect_with_timeout(const sockaddr_in& address, std::chrono::milliseconds timeout)
-{
-    UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!socket)
-        return unexpected(system_error_text(errno));
-    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        if (errno != EINPROGRESS)
-            return unexpected(system_error_text(errno));
-        auto deadline = SteadyClock::now() + timeout;
-        for (;;) {
-            pollfd waiting{socket.get(), POLLOUT, 0};
-            int ready = ::poll(&waiting, 1, milliseconds_left(deadline));
-            if (ready > 0)
-                break;
-            if (ready == 0)
-                return unexpected(system_error_text(ETIMEDOUT));
-            if (errno != EINTR)
-                return unexpected(system_error_text(errno));
-        }
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-            return unexpected(system_error_text(errno));
-        if (error != 0)
-            return unexpected(system_error_text(error));
-    }
-    int flags = ::fcntl(socket.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(socket.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return unexpected(system_error_text(errno));
-    return socket;
-}
-
-// Failures to set a time-out are ignored: the call then just waits longer.
-void set_socket_timeout(int socket, int option, std::chrono::milliseconds timeout)
-{
-    auto milliseconds = std::max<long long>(timeout.count(), 1); // zero would mean "never"
-    timeval value{};
-    value.tv_sec = static_cast<time_t>(milliseconds / 1000);
-    value.tv_usec = static_cast<suseconds_t>((milliseconds % 1000) * 1000);
-    ::setsockopt(socket, SOL_SOCKET, option, &value, sizeof value);
-}
-
-std::optional<std::string> write_all(int socket, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t written = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return system_error_text(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return std::nullopt;
-}
-
-bool has_ok_status(std::span<const u8> response)
-{
-    constexpr std::string_view OK_1_0 = "HTTP/1.0 200";
-    constexpr std::string_view OK_1_1 = "HTTP/1.1 200";
-    if (response.size() < OK_1_0.size())
-        return false;
-    std::string_view head(reinterpret_cast<const char*>(response.data()), OK_1_0.size());
-    return head == OK_1_0 || head == OK_1_1;
-}
 
 std::string non_200_text(std::string_view path)
 {
@@ -131,31 +26,6 @@ std::string too_large_text(u64 max_body_bytes)
     return "response body larger than " + std::to_string(max_body_bytes) + " bytes";
 }
 
-// Reads until the server closes the connection. A response that outgrows what
-// the body cap and the header allowance together permit ends the read early.
-HttpResult<HttpBody> read_to_end(int socket, std::string_view path, u64 max_body_bytes)
-{
-    u64 max_response = max_body_bytes > UINT64_MAX - MAX_HEADER_BYTES ? UINT64_MAX : max_body_bytes + MAX_HEADER_BYTES;
-    HttpBody response;
-    u8 chunk[16 * 1024];
-    for (;;) {
-        ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return unexpected(system_error_text(errno));
-        }
-        if (got == 0)
-            return response;
-        if (static_cast<u64>(got) > max_response - response.size()) {
-            if (!has_ok_status(response))
-                return unexpected(non_200_text(path));
-            return unexpected(too_large_text(max_body_bytes));
-        }
-        response.insert(response.end(), chunk, chunk + got);
-    }
-}
-
 std::optional<std::size_t> find_bytes(std::span<const u8> haystack, std::string_view needle)
 {
     auto found = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
@@ -164,6 +34,92 @@ std::optional<std::size_t> find_bytes(std::span<const u8> haystack, std::string_
         return std::nullopt;
     return static_cast<std::size_t>(found - haystack.begin());
 }
+
+// Splits a reply as it arrives into its head (status line and headers) and its
+// body, which goes on to the caller's sink in pieces. The head is looked at
+// once it is complete: when the first MAX_HEADER_BYTES have come or the server
+// has closed. The headers end at the first blank line written with CR LF there,
+// else at the first one written with bare line feeds.
+class ReplySplitter {
+public:
+    ReplySplitter(std::string_view path, u64 max_body_bytes, const BodySink& sink)
+        : m_path(path)
+        , m_max_body_bytes(max_body_bytes)
+        , m_sink(sink)
+    {
+    }
+
+    ReplyRead take(std::span<const u8> chunk)
+    {
+        if (m_failure)
+            return ReplyRead::Stop;
+        if (m_in_body)
+            return pass_body(chunk);
+        m_head.insert(m_head.end(), chunk.begin(), chunk.end());
+        // A refused status needs no more of the reply.
+        if (m_head.size() >= STATUS_BYTES && !http_status_ok(m_head))
+            return fail(non_200_text(m_path));
+        if (m_head.size() < MAX_HEADER_BYTES)
+            return ReplyRead::More;
+        return split_head();
+    }
+
+    // After the server closed: the failure, or nothing when the reply was whole.
+    std::optional<std::string> finish()
+    {
+        if (!m_failure && !m_in_body)
+            split_head();
+        return m_failure;
+    }
+
+private:
+    static constexpr std::size_t STATUS_BYTES = 12;
+
+    ReplyRead fail(std::string text)
+    {
+        m_failure = std::move(text);
+        return ReplyRead::Stop;
+    }
+
+    ReplyRead split_head()
+    {
+        if (!http_status_ok(m_head))
+            return fail(non_200_text(m_path));
+        std::size_t body_start = 0;
+        if (auto crlf = find_bytes(m_head, "\r\n\r\n"))
+            body_start = *crlf + 4;
+        else if (auto lf = find_bytes(m_head, "\n\n"))
+            body_start = *lf + 2;
+        else if (m_head.size() >= MAX_HEADER_BYTES)
+            return fail("no end of headers within " + std::to_string(MAX_HEADER_BYTES) + " bytes");
+        else
+            return fail("no header separator in response");
+        m_in_body = true;
+        std::vector<u8> head = std::move(m_head);
+        m_head = {};
+        return pass_body(std::span<const u8>(head).subspan(body_start));
+    }
+
+    ReplyRead pass_body(std::span<const u8> bytes)
+    {
+        if (bytes.size() > m_max_body_bytes - m_body_bytes)
+            return fail(too_large_text(m_max_body_bytes));
+        m_body_bytes += bytes.size();
+        if (bytes.empty())
+            return ReplyRead::More;
+        if (auto error = m_sink(bytes))
+            return fail(std::move(*error));
+        return ReplyRead::More;
+    }
+
+    std::string_view m_path;
+    u64 m_max_body_bytes;
+    const BodySink& m_sink;
+    std::vector<u8> m_head;
+    bool m_in_body = false;
+    u64 m_body_bytes = 0;
+    std::optional<std::string> m_failure;
+};
 
 void append_replacement(std::string& out)
 {
@@ -184,64 +140,47 @@ std::optional<std::string> unsafe_request_path(std::string_view path)
     return std::nullopt;
 }
 
-std::string escape_for_message(std::string_view text)
+std::optional<std::string> http_fetch(const UpdateServer& server, std::string_view path, u64 max_body_bytes,
+                                      const BodySink& sink)
 {
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20 || byte >= 0x7f) {
-            out += "\\x";
-            out += HEX[byte >> 4];
-            out += HEX[byte & 0x0F];
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    if (auto reason = unsafe_request_path(path))
+        return *reason + ": \"" + escape_text(path) + "\"";
+    // The update server is a literal address; anything else is refused before any connect.
+    if (auto address = parse_socket_address(server.endpoint); !address)
+        return address.error();
+    const std::string request = "GET " + std::string(path) + " HTTP/1.0\r\nHost: " + server.endpoint + "\r\n\r\n";
+    ReplySplitter splitter(path, max_body_bytes, sink);
+    const HttpTimeouts timeouts{server.connect_timeout, server.read_timeout, server.write_timeout};
+    if (auto failure = http_exchange(server.endpoint, timeouts, request, {},
+                                     [&](std::span<const u8> chunk) { return splitter.take(chunk); }))
+        return failure;
+    return splitter.finish();
 }
 
 HttpResult<HttpBody> http_get(const UpdateServer& server, std::string_view path, u64 max_body_bytes)
 {
-    if (auto reason = unsafe_request_path(path))
-        return unexpected(*reason + ": \"" + escape_for_message(path) + "\"");
-    auto address = parse_ipv4_endpoint(server.endpoint);
-    if (!address)
-        return unexpected(std::string("invalid socket address syntax"));
-    auto socket = connect_with_timeout(*address, server.connect_timeout);
-    if (!socket)
-        return unexpected(socket.error());
-    set_socket_timeout(socket->get(), SO_RCVTIMEO, server.read_timeout);
-    set_socket_timeout(socket->get(), SO_SNDTIMEO, server.write_timeout);
-
-    std::string request = "GET " + std::string(path) + " HTTP/1.0\r\nHost: " + server.endpoint + "\r\n\r\n";
-    if (auto error = write_all(socket->get(), request))
-        return unexpected(*error);
-    auto response = read_to_end(socket->get(), path, max_body_bytes);
-    if (!response)
-        return unexpected(response.error());
-    auto body = split_http_response(*response, path);
-    if (body && body->size() > max_body_bytes)
-        return unexpected(too_large_text(max_body_bytes));
+    HttpBody body;
+    auto failure = http_fetch(server, path, max_body_bytes, [&](std::span<const u8> bytes) {
+        body.insert(body.end(), bytes.begin(), bytes.end());
+        return std::optional<std::string>();
+    });
+    if (failure)
+        return unexpected(std::move(*failure));
     return body;
 }
 
 HttpResult<HttpBody> split_http_response(std::span<const u8> response, std::string_view path)
 {
-    if (!has_ok_status(response))
-        return unexpected(non_200_text(path));
-    std::size_t body_start = 0;
-    if (auto crlf = find_bytes(response, "\r\n\r\n"))
-        body_start = *crlf + 4;
-    else if (auto lf = find_bytes(response, "\n\n"))
-        body_start = *lf + 2;
-    else
-        return unexpected(std::string("no header separator in response"));
-    return HttpBody(response.begin() + static_cast<std::ptrdiff_t>(body_start), response.end());
+    HttpBody body;
+    const BodySink keep = [&](std::span<const u8> bytes) {
+        body.insert(body.end(), bytes.begin(), bytes.end());
+        return std::optional<std::string>();
+    };
+    ReplySplitter splitter(path, UINT64_MAX, keep);
+    splitter.take(response);
+    if (auto failure = splitter.finish())
+        return unexpected(std::move(*failure));
+    return body;
 }
 
 HttpResult<std::string> http_get_text(const UpdateServer& server, std::string_view path, u64 max_body_bytes)

@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <compare>
+#include <functional>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -84,11 +85,23 @@ template <class T>
 using HttpResult = Expected<T, std::string>;
 using HttpBody = std::vector<u8>;
 
+// Takes each piece of a reply's body as it arrives; an error text stops the read
+// and becomes the call's failure.
+using BodySink = std::function<std::optional<std::string>(std::span<const u8>)>;
+
+// One GET of `path` from the update server, its body handed to `sink` in pieces
+// as it arrives, so a large file never has to be held whole. The reply's rules
+// are http_get's. The failure text, or nothing when the whole body went to the sink.
+std::optional<std::string> http_fetch(const UpdateServer& server, std::string_view path, u64 max_body_bytes,
+                                      const BodySink& sink);
+
 // One GET of `path` (beginning with "/") from the update server: the response is
 // read until the server closes the connection, must start with "HTTP/1.0 200" or
-// "HTTP/1.1 200", and its body follows the first blank line. A body larger than
-// `max_body_bytes` ends the call with an error. A path holding anything but
-// printable ASCII without spaces is refused before it is sent.
+// "HTTP/1.1 200", and its body follows the first blank line within the first
+// MAX_HEADER_BYTES (one written with CR LF first, else one with bare line
+// feeds). A body larger than `max_body_bytes` ends the call with an error. A
+// path holding anything but printable ASCII without spaces is refused before it
+// is sent.
 HttpResult<HttpBody> http_get(const UpdateServer& server, std::string_view path,
                               u64 max_body_bytes = MAX_DOCUMENT_BYTES);
 
@@ -105,10 +118,6 @@ std::string decode_utf8_lossy(std::span<const u8> bytes);
 
 // A request path safe for the request line, or the reason it is not.
 std::optional<std::string> unsafe_request_path(std::string_view path);
-
-// Control characters, quotes and bytes outside ASCII written as escapes, so an
-// outside text can go into a log line or a message on one line.
-std::string escape_for_message(std::string_view text);
 
 struct Version {
     u32 major = 0;

@@ -2,7 +2,10 @@
 #include "client/services/updater/update_install.h"
 
 #include "client/assets/sha256.h"
+#include "model/expected.h"
+#include "client/core/escape.h"
 #include "client/core/log.h"
+#include "client/core/relative_path.h"
 #include "client/platform/unique_fd.h"
 
 #include <algorithm>
@@ -25,23 +28,42 @@ std::string system_error_text(int error)
     return std::strerror(error);
 }
 
-// The whole file, or nothing when it cannot be opened or read to the end.
-std::optional<std::vector<u8>> read_whole_file(const std::filesystem::path& path)
+// What a listed local file is: missing (or unreadable), a regular file with
+// its digest, or something that must never be read as one.
+struct LocalFile {
+    enum class Kind { Missing, Regular, NotRegular } kind = Kind::Missing;
+    std::string hash;
+};
+
+// Hashes the file in fixed blocks, so a large file never sits in memory. A
+// FIFO, a device or a folder is recognised by its status before it is opened,
+// and the file is opened without blocking, so one swapped in meanwhile cannot
+// hang the thread either.
+LocalFile hash_local_file(const std::filesystem::path& path)
 {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return {};
+    if (!S_ISREG(status.st_mode))
+        return {LocalFile::Kind::NotRegular, {}};
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd)
-        return std::nullopt;
-    std::vector<u8> contents;
-    u8 chunk[64 * 1024];
+        return {};
+    if (::fstat(fd.get(), &status) != 0)
+        return {};
+    if (!S_ISREG(status.st_mode))
+        return {LocalFile::Kind::NotRegular, {}};
+    Sha256Stream digest;
+    std::vector<u8> block(HASH_BLOCK_BYTES);
     for (;;) {
-        ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+        ssize_t got = ::read(fd.get(), block.data(), block.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return std::nullopt;
+            return {};
         if (got == 0)
-            return contents;
-        contents.insert(contents.end(), chunk, chunk + got);
+            return {LocalFile::Kind::Regular, digest.finish_hex()};
+        digest.update(std::span<const u8>(block.data(), static_cast<std::size_t>(got)));
     }
 }
 
@@ -58,48 +80,59 @@ std::optional<std::string> write_all(int fd, std::span<const u8> bytes)
     return std::nullopt;
 }
 
-// Writes the body to a fresh temporary file and flushes it; the caller renames it.
-std::optional<std::string> write_temporary(const std::filesystem::path& temporary, std::span<const u8> bytes,
-                                           std::optional<mode_t> mode)
+// A fresh temporary file for writing, with the permission bits the replaced
+// file had.
+Expected<UniqueFd, std::string> open_temporary(const std::filesystem::path& temporary, std::optional<mode_t> mode)
 {
     // A stale temporary file (or anything planted under its name) goes first, so
     // the new one is created fresh and never written through a link.
     if (::unlink(temporary.c_str()) != 0 && errno != ENOENT)
-        return system_error_text(errno);
+        return unexpected(system_error_text(errno));
     UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd)
-        return system_error_text(errno);
+        return unexpected(system_error_text(errno));
     // Set after opening so the umask cannot take bits the old file had.
     if (mode && ::fchmod(fd.get(), *mode) != 0)
-        return system_error_text(errno);
-    if (auto error = write_all(fd.get(), bytes))
-        return error;
+        return unexpected(system_error_text(errno));
+    return fd;
+}
+
+// Flushes and closes the written temporary file, then renames it over the target.
+std::optional<std::string> finish_temporary(UniqueFd fd, const std::filesystem::path& temporary,
+                                            const std::filesystem::path& target)
+{
     if (::fsync(fd.get()) != 0)
         return system_error_text(errno);
     if (::close(fd.release()) != 0)
         return system_error_text(errno);
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+        return system_error_text(errno);
     return std::nullopt;
 }
 
+// The permission bits of the file a new one replaces, when it is a regular file.
+std::optional<mode_t> kept_mode(const std::filesystem::path& target)
+{
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        return old.st_mode & 0777;
+    return std::nullopt;
+}
+
+// One text for a download of the wrong size, short or long; a long one counts
+// the bytes read up to the piece that went past the listed size.
 std::string size_mismatch_text(const std::string& path, u64 got, u64 expected)
 {
     return "size mismatch for " + path + ": got " + std::to_string(got) + " bytes, expected "
-           + std::to_string(expected) + " (truncated download)";
+           + std::to_string(expected) + (got < expected ? " (truncated download)" : "");
 }
 
-// Fetches, verifies and puts one file in place; the failure text otherwise.
+// Fetches one file straight into its temporary file while hashing it, checks
+// it and puts it in place; the failure text otherwise. `budget` is what the
+// whole install may still bring, and shrinks by what this file brought.
 std::optional<std::string> install_one_file(const ManifestFile& file, const UpdateServer& server,
-                                            const std::filesystem::path& root)
+                                            const std::filesystem::path& root, u64 file_cap, u64& budget)
 {
-    // The manifest's size is also the most this download may bring.
-    auto body = http_get(server, "/" + file.path, file.size);
-    if (!body)
-        return body.error();
-    if (static_cast<u64>(body->size()) != file.size)
-        return size_mismatch_text(file.path, body->size(), file.size);
-    if (sha256_hex(std::span<const unsigned char>(body->data(), body->size())) != file.hash)
-        return "hash mismatch for " + file.path + ": download corrupt";
-
     std::filesystem::path relative(file.path);
     if (!relative.parent_path().empty()) {
         std::error_code error;
@@ -107,7 +140,36 @@ std::optional<std::string> install_one_file(const ManifestFile& file, const Upda
         if (error)
             return error.message();
     }
-    return replace_file(root / relative, *body);
+    const std::filesystem::path target = root / relative;
+    const std::filesystem::path temporary = temporary_path_for(target);
+    auto fd = open_temporary(temporary, kept_mode(target));
+    if (!fd) {
+        ::unlink(temporary.c_str());
+        return fd.error();
+    }
+
+    Sha256Stream digest;
+    u64 received = 0;
+    // The listed size comes from an unsigned document, so the fixed caps bound
+    // what a download may bring whatever it lists.
+    const u64 cap = std::min(file_cap, budget);
+    auto failure = http_fetch(server, "/" + file.path, cap, [&](std::span<const u8> bytes) {
+        received += bytes.size();
+        if (received > file.size)
+            return std::optional<std::string>(size_mismatch_text(file.path, received, file.size));
+        digest.update(bytes);
+        return write_all(fd->get(), bytes);
+    });
+    budget -= std::min(budget, received);
+    if (!failure && received != file.size)
+        failure = size_mismatch_text(file.path, received, file.size);
+    if (!failure && digest.finish_hex() != file.hash)
+        failure = "hash mismatch for " + file.path + ": download corrupt";
+    if (!failure)
+        failure = finish_temporary(std::move(*fd), temporary, target);
+    if (failure)
+        ::unlink(temporary.c_str());
+    return failure;
 }
 
 void copy_launcher_icon(const InstallFolders& folders)
@@ -130,10 +192,8 @@ u32 saturating_u32(std::size_t count)
 
 bool file_needs_update(const ManifestFile& file, const std::filesystem::path& root)
 {
-    auto contents = read_whole_file(root / file.path);
-    if (!contents)
-        return true;
-    return sha256_hex(std::span<const unsigned char>(contents->data(), contents->size())) != file.hash;
+    const LocalFile local = hash_local_file(root / file.path);
+    return local.kind != LocalFile::Kind::Regular || local.hash != file.hash;
 }
 
 std::vector<ManifestFile> collect_outdated_files(std::span<const ManifestFile> files, const std::filesystem::path& root)
@@ -151,32 +211,6 @@ void fail_install(SharedRecord<InstallState>& state, std::string message)
     state.write(InstallFailed{std::move(message)});
 }
 
-std::optional<std::string> unsafe_install_path(std::string_view path)
-{
-    if (path.empty())
-        return "empty path";
-    if (path.front() == '/')
-        return "absolute path";
-    for (char c : path) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte >= 0x7f)
-            return "byte outside printable ASCII";
-    }
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t slash = path.find('/', start);
-        std::string_view component =
-            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-        if (component.empty())
-            return "empty path component";
-        if (component == "..")
-            return "\"..\" in path";
-        if (slash == std::string_view::npos)
-            return std::nullopt;
-        start = slash + 1;
-    }
-}
-
 std::filesystem::path temporary_path_for(const std::filesystem::path& path)
 {
     std::filesystem::path temporary = path;
@@ -190,21 +224,20 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& path)
 
 std::optional<std::string> replace_file(const std::filesystem::path& target, std::span<const u8> bytes)
 {
-    std::optional<mode_t> mode;
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        mode = old.st_mode & 0777;
-
     std::filesystem::path temporary = temporary_path_for(target);
-    std::optional<std::string> error = write_temporary(temporary, bytes, mode);
-    if (!error && ::rename(temporary.c_str(), target.c_str()) != 0)
-        error = system_error_text(errno);
+    auto fd = open_temporary(temporary, kept_mode(target));
+    std::optional<std::string> error;
+    if (!fd)
+        error = fd.error();
+    else if (!(error = write_all(fd->get(), bytes)))
+        error = finish_temporary(std::move(*fd), temporary, target);
     if (error)
         ::unlink(temporary.c_str());
     return error;
 }
 
-void install_update(SharedRecord<InstallState> state, const UpdateServer& server, const InstallFolders& folders)
+void install_update(SharedRecord<InstallState> state, const UpdateServer& server, const InstallFolders& folders,
+                    const DownloadCaps& caps)
 {
     auto text = http_get_text(server, "/manifest.json");
     if (!text)
@@ -216,20 +249,21 @@ void install_update(SharedRecord<InstallState> state, const UpdateServer& server
     // Every path is checked before any file is read, requested or written, so a
     // bad entry anywhere in the list leaves the installed files as they are.
     for (const ManifestFile& file : manifest->files)
-        if (auto reason = unsafe_install_path(file.path))
-            return fail_install(state, "Unsafe path in manifest (" + *reason + "): \""
-                                           + escape_for_message(file.path) + "\"");
+        if (auto reason = unsafe_relative_path(file.path))
+            return fail_install(state, "Unsafe path in manifest (" + std::string(*reason) + "): \""
+                                           + escape_text(file.path) + "\"");
 
     std::vector<ManifestFile> outdated = collect_outdated_files(manifest->files, folders.root);
     const u32 total = saturating_u32(outdated.size());
     state.write(InstallWorking{std::string(), total, 0});
 
+    u64 budget = caps.install;
     for (std::size_t index = 0; index < outdated.size(); ++index) {
         const ManifestFile& file = outdated[index];
         state.update([&](InstallState& current) {
             current = InstallWorking{file.path, total, saturating_u32(index)};
         });
-        if (auto failure = install_one_file(file, server, folders.root))
+        if (auto failure = install_one_file(file, server, folders.root, caps.file, budget))
             return fail_install(state, "Download failed (" + file.path + "): " + *failure);
     }
 

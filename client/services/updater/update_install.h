@@ -23,8 +23,24 @@ struct InstallFolders {
     std::filesystem::path launcher_icon_folder = "/mnt/SDCARD/Icons/Default/app";
 };
 
-// True when the local file cannot be read or the SHA-256 of its contents, as 64
-// lowercase hex digits, differs from the listed hash. The size is not compared.
+// The most one download may bring, and all downloads of one install together,
+// whatever sizes the manifest lists. Downloads go straight to disk, so these
+// bound the storage an update server can fill, not memory.
+inline constexpr u64 MAX_DOWNLOAD_FILE_BYTES = 256ull * 1024 * 1024;
+inline constexpr u64 MAX_INSTALL_BYTES = 1024ull * 1024 * 1024;
+struct DownloadCaps {
+    u64 file = MAX_DOWNLOAD_FILE_BYTES;
+    u64 install = MAX_INSTALL_BYTES;
+};
+
+// Local files are hashed in blocks of this size.
+inline constexpr std::size_t HASH_BLOCK_BYTES = 64 * 1024;
+
+// True when the local file cannot be read, is not a regular file (a folder, a
+// FIFO, a device: never opened for reading, so a FIFO cannot hold the thread),
+// or the SHA-256 of its contents, as 64 lowercase hex digits, differs from the
+// listed hash. The size is not compared. A download then replaces it, or fails
+// where nothing can be renamed over it (a folder).
 bool file_needs_update(const ManifestFile& file, const std::filesystem::path& root = ".");
 
 // The entries, in manifest order, whose local file needs an update.
@@ -33,11 +49,6 @@ std::vector<ManifestFile> collect_outdated_files(std::span<const ManifestFile> f
 
 // Logs "[updater] {message}" and marks the install failed with the message.
 void fail_install(SharedRecord<InstallState>& state, std::string message);
-
-// Why a listed path must not be written or requested, or nothing when it may:
-// it must be relative, without an empty or ".." component, and every byte
-// printable ASCII other than the space (it goes into the request line as it is).
-std::optional<std::string> unsafe_install_path(std::string_view path);
 
 // The path with its extension replaced by "tmp" ("data/a.png" -> "data/a.tmp");
 // a path without an extension gains one, and a path that already ends in
@@ -55,7 +66,7 @@ std::optional<std::string> replace_file(const std::filesystem::path& target, std
 // local files, downloads and verifies each outdated one, puts it in place,
 // copies the launcher icon and ends Done or Failed. Thread body.
 void install_update(SharedRecord<InstallState> state, const UpdateServer& server = {},
-                    const InstallFolders& folders = {});
+                    const InstallFolders& folders = {}, const DownloadCaps& caps = {});
 
 // Starts install_update on a detached thread sharing the record. False when no
 // thread could be started.

@@ -166,6 +166,24 @@ TEST_F(AssetStoreTest, EntriesReachingPastTheEndAreRefusedWithALogLine)
     EXPECT_EQ(read_text(under_root("wrap.txt")), "<nothing>");
 }
 
+TEST_F(AssetStoreTest, AnEntryOverTheAssetCapIsRefusedWithALogLine)
+{
+    std::vector<std::uint8_t> pak = test::pak_header(2);
+    const std::uint64_t data = 8 + (2 + 7 + 16) + (2 + 7 + 16);
+    test::put_entry(pak, "big.bin", data, MAX_ASSET_BYTES + 1);
+    test::put_entry(pak, "top.bin", data, MAX_ASSET_BYTES);
+    write_bytes(m_root / "art.pak", pak);
+    // Sparse: the entries lie inside the file without taking the disk.
+    fs::resize_file(m_root / "art.pak", data + MAX_ASSET_BYTES + 1);
+    EXPECT_EQ(open_store(), "[pak] 2 entries across 1 pak(s)\n");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(m_store->read(under_root("big.bin")));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[pak] art.pak: entry big.bin too large to load\n");
+    auto top = m_store->read(under_root("top.bin"));
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->size(), MAX_ASSET_BYTES);
+}
+
 TEST_F(AssetStoreTest, HugeCountInATinyFileIsABrokenListNotAnAllocation)
 {
     std::vector<std::uint8_t> pak = test::pak_header(0xFFFFFFFFu);

@@ -116,6 +116,22 @@ TEST_F(ConfigFileTest, MissingOrNonUtf8FileGivesDefaultsSilently)
     EXPECT_EQ(log, "");
 }
 
+TEST_F(ConfigFileTest, AFileOverTheCapIsRefusedByItsSizeBeforeAnyRead)
+{
+    // A sparse 1 GiB file: reading it whole first would take a second or more and 1 GiB of memory.
+    test::write_text(path(), "server_address = \"a:1\"\nlast_username = \"x\"\n");
+    fs::resize_file(path(), 1ull << 30);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(load_config_from(path()), ClientConfig{});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[pak] " + path() + ": too large to load\n");
+
+    // Exactly at the cap it is read (and then refused as no TOML document).
+    fs::resize_file(path(), MAX_CONFIG_FILE_BYTES);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(load_config_from(path()), ClientConfig{});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[config] failed to parse " + path() + ", using defaults\n");
+}
+
 TEST_F(ConfigFileTest, SaveWritesTheWholeRecordInOrderAndDropsUnknownKeys)
 {
     auto [loaded, log] = load_text("volume = 3\nlast_username = \"mira\"\nserver_address = \"127.0.0.2:9876\"\n"

@@ -146,6 +146,8 @@ TEST(DecodePng, DamagedFilesGiveTheDecodersMessage)
         {"bad crc", bad_crc, "IHDR: CRC error"},
         {"past the side limit", claiming(100000, 16), "Invalid IHDR data"},
         {"past the pixel limit", claiming(8000, 8000), "image too large"},
+        {"a full-size 4096 square title", claiming(4096, 4096), "image too large"},
+        {"one row past 2048 squared", claiming(2048, 2049), "image too large"},
         {"two bytes", {'n', 'o'}, "not a PNG file"},
     };
     for (const Case& c : cases) {

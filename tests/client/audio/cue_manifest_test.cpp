@@ -28,6 +28,22 @@ TEST(CueManifest, NamesLeadingOutOfTheSoundFolderAreSkipped)
     EXPECT_NE(log.find("[sound] unsafe file name skipped: ../x.wav\n"), std::string::npos);
 }
 
+TEST(CueManifest, NamesGoIntoLogLinesEscaped)
+{
+    auto elements = nlohmann::json::parse(R"(["../x\n[login] forged.wav", "gone\u001b[2J.wav"])");
+    testing::internal::CaptureStderr();
+    auto paths = collect_json_strings(elements, "r");
+    ASSERT_EQ(paths.size(), 1u);
+    auto preloaded = preload_cue_sounds(CuePaths{{"A1", paths}}, [](const std::string&) {
+        return std::optional<std::vector<u8>>();
+    });
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[sound] unsafe file name skipped: ../x\\x0a[login] forged.wav\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[sound] failed to load r/sfx/gone\\x1b[2J.wav\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\n[login]"), std::string::npos) << "no line is forged";
+    EXPECT_EQ(log.find('\x1b'), std::string::npos);
+}
+
 TEST(CueManifest, ArraysDefineCuesAndAliasesCopyCuesThatSortBeforeThem)
 {
     const char* text = R"({

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -93,6 +94,44 @@ TEST(Channel, SendFailsOnceTheReceiverIsGoneAndQueuedValuesAreReleased)
     std::weak_ptr<int> watch_refused = refused;
     EXPECT_FALSE(tx.send(std::move(refused)));
     EXPECT_TRUE(watch_refused.expired());
+}
+
+TEST(Channel, ABoundedChannelHoldsTheSenderWhileFullAndDropsNothing)
+{
+    auto [tx, rx] = make_channel<int>(2);
+    ASSERT_TRUE(tx.send(0));
+    ASSERT_TRUE(tx.send(1));
+    std::atomic<int> sent{2};
+    std::thread producer([&, tx = std::move(tx)]() mutable {
+        for (int i = 2; i < 200; ++i) {
+            if (!tx.send(i))
+                return;
+            sent.store(i + 1);
+        }
+    });
+    // Full: the third send waits for room.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(sent.load(), 2);
+    for (int i = 0; i < 200; ++i) {
+        auto value = rx.receive();
+        ASSERT_TRUE(value);
+        EXPECT_EQ(*value, i);
+        EXPECT_LE(sent.load(), i + 3) << "never more than two values wait";
+    }
+    producer.join();
+    EXPECT_EQ(rx.receive().error(), ReceiveFailure::Disconnected);
+}
+
+TEST(Channel, ASenderWaitingForRoomFailsWhenTheReceiverGoes)
+{
+    auto channel = make_channel<int>(1);
+    ASSERT_TRUE(channel.sender.send(1));
+    std::atomic<bool> result{true};
+    std::thread producer([&, tx = std::move(channel.sender)]() mutable { result.store(tx.send(2)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    channel.receiver.close();
+    producer.join();
+    EXPECT_FALSE(result.load());
 }
 
 TEST(Channel, MoveOnlyValuesPass)

@@ -309,7 +309,7 @@ TEST(StrictJson, StringsResolveEscapesAndErrorsQuoteThemSafely)
 
     auto refused = parse_json_document<read_json_u32>(R"("line\nbreak")");
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().reason, "invalid type: string \"line\\u000abreak\", expected u32");
+    EXPECT_EQ(refused.error().reason, "invalid type: string \"line\\x0abreak\", expected u32");
 
     // Text that is not UTF-8 is not JSON text.
     EXPECT_FALSE(parse_json_document<read_json_string>("\"\xff\xfe\""));

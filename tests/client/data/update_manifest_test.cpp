@@ -126,31 +126,22 @@ TEST(UpdateManifest, DocumentsThatAreRefused)
 
 TEST(UpdateManifest, UnsafePathsAreRefusedAtReading)
 {
+    // The rule itself is tested with every case in the core tests; here the
+    // reader applies it to each listed path and quotes the path safely.
     struct Case {
         std::string path_json; // as written inside the JSON string
         const char* reason;    // nothing when the path is safe
     };
     const Case cases[] = {
         {"morva", nullptr},
-        {"assets/sfx/door open.wav", nullptr},
         {"assets/maps/hub.json", nullptr},
-        {"./icon.png", nullptr},
-        {"a..b/..c/d..", nullptr},
-        {"...", nullptr},
-        {"", "empty path"},
-        {"/etc/passwd", "absolute path"},
-        {"/", "absolute path"},
-        {"..", "\"..\" in path"},
         {"../morva", "\"..\" in path"},
-        {"assets/../../morva", "\"..\" in path"},
-        {"assets/..", "\"..\" in path"},
+        {"/etc/passwd", "absolute path"},
         {"assets\\\\art.pak", "backslash in path"},
-        {"..\\\\morva", "backslash in path"},
         {"a\\r\\nHost: evil", "control character in path"},
-        {"a\\nb", "control character in path"},
         {"a\\u0000b", "control character in path"},
-        {"a\\tb", "control character in path"},
-        {"a\\u007fb", "control character in path"},
+        {"assets/sfx/door open.wav", "byte outside printable ASCII"},
+        {"data//c.txt", "empty path component"},
     };
     for (const Case& c : cases) {
         std::string text = full_document(file_entry("ok.txt") + ", " + file_entry(c.path_json));
@@ -168,10 +159,6 @@ TEST(UpdateManifest, UnsafePathsAreRefusedAtReading)
         // The head alone does not look at the files.
         EXPECT_TRUE(parse_manifest(text));
     }
-
-    EXPECT_EQ(unsafe_manifest_path("gfx/icons/icons.png"), std::nullopt);
-    EXPECT_EQ(unsafe_manifest_path("gfx/../../x"), "\"..\" in path");
-    EXPECT_EQ(unsafe_manifest_path(std::string_view("a\0b", 3)), "control character in path");
 }
 
 } // namespace

@@ -118,6 +118,40 @@ TEST(InputDevice, UnknownKeysAreLoggedOnPressOnly)
     EXPECT_EQ(log, "[input] unknown key press: code=250\n");
 }
 
+TEST(InputDevice, AnUnknownKeyIsLoggedOncePerKey)
+{
+    FakeDevice device;
+    UnknownKeyLog unknown;
+    for (int i = 0; i < 5; ++i) {
+        device.key(251, 1);
+        device.key(252, 1);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(poll_input_events(device.fd(), unknown).empty());
+    device.key(251, 1);
+    EXPECT_TRUE(poll_input_events(device.fd(), unknown).empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[input] unknown key press: code=251\n[input] unknown key press: code=252\n");
+}
+
+TEST(InputDevice, AFloodIsReadAFixedNumberOfRecordsPerFrameAndNothingIsLost)
+{
+    FakeDevice device;
+    const std::size_t total = MAX_INPUT_RECORDS_PER_FRAME + 44;
+    for (std::size_t i = 0; i < total; ++i)
+        device.key(KEY_UP, i % 2 == 0 ? 1 : 0);
+    std::size_t read = 0;
+    auto first = poll_input_events(device.fd());
+    EXPECT_EQ(first.size(), MAX_INPUT_RECORDS_PER_FRAME);
+    read += first.size();
+    auto second = poll_input_events(device.fd());
+    EXPECT_EQ(second.size(), 44u);
+    read += second.size();
+    EXPECT_EQ(read, total);
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second.back(), RawInput::released(B::Up));
+}
+
 TEST(InputDevice, AShortRecordEndsThePoll)
 {
     FakeDevice device;

@@ -35,6 +35,65 @@ bool peer_sees_end(int fd)
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
+// Writes the bytes one at a time with a pause between them, as a hostile or
+// broken server might.
+std::thread trickle(int fd, std::vector<u8> bytes, std::chrono::milliseconds gap)
+{
+    return std::thread([fd, bytes = std::move(bytes), gap] {
+        for (u8 byte : bytes) {
+            if (::send(fd, &byte, 1, MSG_NOSIGNAL) != 1)
+                return;
+            std::this_thread::sleep_for(gap);
+        }
+    });
+}
+
+std::vector<u8> framed_status()
+{
+    const std::vector<u8> body = encode_server_message(ServerMessage::ServerStatus{7});
+    const std::vector<u8> prefix = length_prefix(static_cast<u32>(body.size()));
+    std::vector<u8> frame;
+    frame.reserve(prefix.size() + body.size());
+    frame.insert(frame.end(), prefix.begin(), prefix.end());
+    frame.insert(frame.end(), body.begin(), body.end());
+    return frame;
+}
+
+TEST(Framing, OneDeadlineHoldsForAWholeMessageHoweverItIsSpread)
+{
+    // Each byte comes well within the limit, but the whole message does not:
+    // a wait bounded per read would take all of it.
+    auto [client, server] = test::tcp_pair();
+    const std::vector<u8> frame = framed_status();
+    ASSERT_GE(frame.size(), 6u);
+    std::thread writer = trickle(server.get(), frame, 40ms);
+    const auto start = std::chrono::steady_clock::now();
+    auto message = receive_server_message_within(client.get(), 100ms);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(message);
+    EXPECT_EQ(message.error(), FrameFailure::LinkLost) << "a frame begun and not finished breaks the stream";
+    EXPECT_LT(waited, 40ms * static_cast<int>(frame.size()));
+    ::shutdown(server.get(), SHUT_RDWR);
+    writer.join();
+}
+
+TEST(Framing, AMessageInPiecesWithinTheDeadlineIsRead)
+{
+    for (bool nonblocking : {false, true}) {
+        auto [client, server] = test::tcp_pair();
+        set_nonblocking(client.get(), nonblocking);
+        std::thread writer = trickle(server.get(), framed_status(), 2ms);
+        auto message = receive_server_message_within(client.get(), 5s);
+        writer.join();
+        ASSERT_TRUE(message) << nonblocking;
+        ASSERT_TRUE(message->is<ServerMessage::ServerStatus>());
+        EXPECT_EQ(message->get_if<ServerMessage::ServerStatus>()->players_online, 7u);
+        auto nothing = receive_server_message_within(client.get(), 10ms);
+        ASSERT_FALSE(nothing);
+        EXPECT_EQ(nothing.error(), FrameFailure::TimedOut) << "nothing of a frame came: the stream is in step";
+    }
+}
+
 TEST(Framing, WrittenFramesReadBackInOrder)
 {
     auto [client, server] = test::tcp_pair();

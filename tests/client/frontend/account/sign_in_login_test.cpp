@@ -105,6 +105,27 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SignInStatusRequest, AReplyTrickledPastTheTimeOutGivesNone)
+{
+    const std::vector<u8> body = encode_server_message(server_status(12));
+    test::Script script{test::expect<ClientMessage::RequestServerStatus>(),
+                        test::send_raw({0, 0, static_cast<u8>(body.size() >> 8), static_cast<u8>(body.size())})};
+    // Every byte well within the status time-out, the whole reply far past it.
+    for (u8 byte : body) {
+        script.push_back(test::stall(std::chrono::milliseconds(60)));
+        script.push_back(test::send_raw({byte}));
+    }
+    ScriptedServer server(std::move(script));
+    test::SignInRecorder recorder;
+    SignInLinks links = recorder.links(server.address(), nobody_address());
+    ClientConfig config;
+    SignInScreen screen = new_sign_in_screen(config, links.servers);
+    Framebuffer framebuffer;
+    sign_in_input(screen, {}, framebuffer, config, links);
+    EXPECT_FALSE(screen.online);
+    EXPECT_FALSE(screen.status);
+}
+
 TEST(SignInStatusRequest, UnreachableServerLeavesTheCountAbsent)
 {
     test::SignInRecorder recorder;

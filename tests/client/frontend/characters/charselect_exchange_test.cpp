@@ -140,6 +140,44 @@ TEST(CharacterSelectExchange, NotifiesPastTheDeadlineDoNotHoldTheFrame)
     EXPECT_EQ(screen.status, std::optional<std::string>("Server error selecting character"));
 }
 
+TEST(CharacterSelectExchange, AReplyTrickledByteByByteEndsAtTheReplyDeadline)
+{
+    std::vector<u8> body = encode_server_message(hub_ready(character(12, "Bryn", CharacterClass::Ranger)));
+    std::vector<u8> frame = {0, 0, static_cast<u8>(body.size() >> 8), static_cast<u8>(body.size())};
+    frame.insert(frame.end(), body.begin(), body.end());
+    test::Script script{test::expect<ClientMessage::SelectCharacter>()};
+    // Every byte well within the reply time-out, the whole reply far past it.
+    for (u8 byte : frame) {
+        script.push_back(test::send_raw({byte}));
+        script.push_back(test::stall(30ms));
+    }
+    ScriptedServer server(std::move(script));
+    CueRecorder recorder;
+    auto screen = connected_screen(server.address(), test::three_characters());
+
+    testing::internal::CaptureStderr();
+    CharacterSelectResult result = select_character(screen, 0, recorder.links(150ms));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::holds_alternative<CharacterSelectResult::Stay>(result.value));
+    EXPECT_EQ(screen.status, std::optional<std::string>("Server error selecting character"));
+}
+
+TEST(CharacterSelectExchange, ANameFromTheServerIsEscapedInTheLog)
+{
+    ScriptedServer server({
+        test::expect<ClientMessage::SelectCharacter>(),
+        test::send(hub_ready(character(12, "Bryn\n[login] forged\x1b[2J", CharacterClass::Ranger))),
+    });
+    CueRecorder recorder;
+    auto screen = connected_screen(server.address(), test::three_characters());
+    testing::internal::CaptureStderr();
+    CharacterSelectResult result = select_character(screen, 0, recorder.links());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::holds_alternative<CharacterSelectResult::EnterTown>(result.value));
+    EXPECT_NE(log.find("[charselect] entering the town as Bryn\\x0a[login] forged\\x1b[2J\n"), std::string::npos)
+        << log;
+}
+
 TEST(CharacterSelectExchange, DeletingTheLastOfThreeSendsItsIdAndMovesTheCursorToTheCreateRow)
 {
     ScriptedServer server({

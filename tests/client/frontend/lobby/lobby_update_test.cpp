@@ -3,6 +3,7 @@
 // ways the screen ends.
 #include "client/frontend/lobby/lobby.h"
 #include "client/frontend/lobby/lobby_link.h"
+#include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
 #include "tests/client/shell/fake_clock.h"
 #include "tests/support/button_presses.h"
@@ -218,7 +219,7 @@ TEST_F(Lobby, AfterReadyStartRunFailedGoesBackToTown)
     screen.players = party({"Ash"}).players;
     testing::internal::CaptureStderr();
     EXPECT_TRUE(frame({Button::A}).is<LobbyResult::BackToTown>());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[lobby] run failed: Party member left?again\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[lobby] run failed: Party member left\\x0aagain\n");
 }
 
 TEST_F(Lobby, TheStartWaitEndsAfterTenSecondsAndTheFrameGoesOn)
@@ -315,9 +316,9 @@ TEST(LobbyLink, AMessageThatStopsPartWayEndsWithinTheLimit)
     ASSERT_TRUE(fd) << fd.error();
     ASSERT_TRUE(wait_for_bytes(fd->get(), 6));
     EXPECT_EQ(peek_waiting_byte(fd->get()), WaitingByte::Ready);
-    auto message = read_server_message_within(fd->get(), 100ms);
+    auto message = receive_server_message_within(fd->get(), 100ms);
     ASSERT_FALSE(message);
-    EXPECT_EQ(message.error(), MessageReadFailure::Lost);
+    EXPECT_EQ(message.error(), FrameFailure::LinkLost);
     server.release();
 }
 
@@ -327,9 +328,9 @@ TEST(LobbyLink, NothingWaitingIsNotAFailure)
     auto fd = connect_tcp(server.address(), 2000ms);
     ASSERT_TRUE(fd) << fd.error();
     EXPECT_EQ(peek_waiting_byte(fd->get()), WaitingByte::Nothing);
-    auto message = read_server_message_within(fd->get(), 20ms);
+    auto message = receive_server_message_within(fd->get(), 20ms);
     ASSERT_FALSE(message);
-    EXPECT_EQ(message.error(), MessageReadFailure::TimedOut);
+    EXPECT_EQ(message.error(), FrameFailure::TimedOut);
     server.release();
 }
 

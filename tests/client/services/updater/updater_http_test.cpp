@@ -1,5 +1,6 @@
 // The update server's HTTP client against a scripted loopback server, and version parsing.
 #include "client/services/updater/update_http.h"
+#include "client/core/escape.h"
 
 #include "tests/support/http_test_server.h"
 
@@ -151,6 +152,18 @@ TEST(UpdaterHttp, BodiesAboveTheCapEndTheDownload)
     EXPECT_EQ(refused.error(), "server returned non-200 for /flood-404");
 }
 
+TEST(UpdaterHttp, HeadersThatNeverEndSaySo)
+{
+    HttpTestServer server;
+    ASSERT_TRUE(server.started());
+    server.serve("/endless", test::http_raw("HTTP/1.0 200 OK\r\nX-Pad: " + std::string(MAX_HEADER_BYTES + 5000, 'h')));
+    for (u64 cap : {u64{10}, MAX_DOCUMENT_BYTES}) {
+        auto result = http_get(loopback(server), "/endless", cap);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), "no end of headers within 65536 bytes") << cap;
+    }
+}
+
 TEST(UpdaterHttp, PathsThatWouldBendTheRequestLineAreNeverSent)
 {
     HttpTestServer server;
@@ -196,7 +209,7 @@ TEST(UpdaterHttp, LossyDecodeReplacesEachBrokenSequence)
     };
     for (const auto& [input, expected] : cases) {
         std::vector<u8> bytes(input.begin(), input.end());
-        EXPECT_EQ(decode_utf8_lossy(bytes), expected) << escape_for_message(input);
+        EXPECT_EQ(decode_utf8_lossy(bytes), expected) << escape_text(input);
     }
 }
 

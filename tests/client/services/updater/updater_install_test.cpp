@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 namespace morva {
@@ -188,7 +189,8 @@ TEST_F(UpdaterInstall, EachBadDownloadOrPathFailsAndLeavesTheOldFiles)
          "Download failed (data/b.txt): size mismatch for data/b.txt: got 4 bytes, expected 10 (truncated download)",
          false, {"/data/b.txt"}},
         {"longer body", {{"data/b.txt", ten}}, test::http_ok(ten + ten),
-         "Download failed (data/b.txt): response body larger than 10 bytes", false, {"/data/b.txt"}},
+         "Download failed (data/b.txt): size mismatch for data/b.txt: got 20 bytes, expected 10", false,
+         {"/data/b.txt"}},
         {"missing on the server", {{"data/b.txt", ten}}, test::http_status("HTTP/1.0 404 Not Found"),
          "Download failed (data/b.txt): server returned non-200 for /data/b.txt", false, {"/data/b.txt"}},
         {"climbs out with ..", {{"data/b.txt", ten}, {"../outside.txt", "x"}}, std::nullopt,
@@ -198,16 +200,16 @@ TEST_F(UpdaterInstall, EachBadDownloadOrPathFailsAndLeavesTheOldFiles)
         {"absolute", {{"data/b.txt", ten}, {"/tmp/outside.txt", "x"}}, std::nullopt,
          "Manifest parse failed: unsafe file path \"/tmp/outside.txt\": absolute path", true, {}},
         {"CR LF", {{"data/b.txt", ten}, {"a.txt\r\nX-Evil: 1", "x"}}, std::nullopt,
-         "Manifest parse failed: unsafe file path \"a.txt\\u000d\\u000aX-Evil: 1\": control character in path", true,
+         "Manifest parse failed: unsafe file path \"a.txt\\x0d\\x0aX-Evil: 1\": control character in path", true,
          {}},
         {"empty component", {{"data/b.txt", ten}, {"data//c.txt", "x"}}, std::nullopt,
-         "Unsafe path in manifest (empty path component): \"data//c.txt\"", false, {}},
+         "Manifest parse failed: unsafe file path \"data//c.txt\": empty path component", true, {}},
         {"trailing slash", {{"data/b.txt", ten}, {"data/", "x"}}, std::nullopt,
-         "Unsafe path in manifest (empty path component): \"data/\"", false, {}},
+         "Manifest parse failed: unsafe file path \"data/\": empty path component", true, {}},
         {"outside ASCII", {{"data/b.txt", ten}, {"caf\xC3\xA9.txt", "x"}}, std::nullopt,
-         "Unsafe path in manifest (byte outside printable ASCII): \"caf\\xc3\\xa9.txt\"", false, {}},
+         "Manifest parse failed: unsafe file path \"caf\\xc3\\xa9.txt\": byte outside printable ASCII", true, {}},
         {"a space", {{"data/b.txt", ten}, {"my file.txt", "x"}}, std::nullopt,
-         "Unsafe path in manifest (byte outside printable ASCII): \"my file.txt\"", false, {}},
+         "Manifest parse failed: unsafe file path \"my file.txt\": byte outside printable ASCII", true, {}},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,6 +339,62 @@ TEST_F(UpdaterInstall, TheSpawnedInstallReportsTheFileItIsFetching)
     EXPECT_EQ(read_local("data/b.txt"), "old b");
 }
 
+TEST_F(UpdaterInstall, DownloadsAreCappedPerFileAndPerInstallWhateverTheManifestLists)
+{
+    write_local("data/b.txt", "old text");
+    const std::string big(3000, 'x');
+    // The largest size the manifest can list, and a body far past the caps.
+    m_server.serve("/manifest.json",
+                   test::http_ok(R"({"version":"1","min_client_version":"0","files":[{"path":"data/b.txt","hash":")"
+                                 + sha256_hex(big) + R"(","size":18446744073709551615}]})"));
+    m_server.serve("/data/b.txt", test::http_ok(big));
+    const auto before = snapshot();
+    SharedRecord<InstallState> state;
+    testing::internal::CaptureStderr();
+    install_update(state, m_update_server, m_folders, DownloadCaps{1000, 5000});
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(std::holds_alternative<InstallFailed>(state.read()));
+    EXPECT_EQ(std::get<InstallFailed>(state.read()).message,
+              "Download failed (data/b.txt): response body larger than 1000 bytes");
+    EXPECT_EQ(snapshot(), before) << "nothing of the download is left behind";
+
+    // Each file fits its own cap, but not the install's together.
+    publish({{"a.txt", std::string(600, 'a')}, {"b.txt", std::string(600, 'b')}});
+    SharedRecord<InstallState> second;
+    testing::internal::CaptureStderr();
+    install_update(second, m_update_server, m_folders, DownloadCaps{1000, 1000});
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(std::holds_alternative<InstallFailed>(second.read()));
+    EXPECT_EQ(std::get<InstallFailed>(second.read()).message,
+              "Download failed (b.txt): response body larger than 400 bytes");
+}
+
+TEST_F(UpdaterInstall, ALargeDownloadIsStreamedToDiskAndHashedInBlocks)
+{
+    std::string large;
+    for (std::size_t i = 0; i < 5 * HASH_BLOCK_BYTES + 123; ++i)
+        large += static_cast<char>('a' + i % 26);
+    publish({{"data/large.bin", large}});
+    ASSERT_TRUE(std::holds_alternative<InstallDone>(install()));
+    EXPECT_EQ(read_local("data/large.bin"), large);
+    EXPECT_FALSE(file_needs_update(ManifestFile{"data/large.bin", sha256_hex(large), large.size()}, m_folders.root));
+    EXPECT_TRUE(file_needs_update(ManifestFile{"data/large.bin", sha256_hex(large + "!"), large.size()},
+                                  m_folders.root));
+}
+
+TEST_F(UpdaterInstall, AListedNameThatIsNoRegularFileIsNeverReadAndGetsReplaced)
+{
+    ASSERT_EQ(::mkfifo((m_folders.root / "pipe").c_str(), 0600), 0);
+    fs::create_directories(m_folders.root / "folder");
+    // A FIFO opened for reading would hang each of these calls.
+    EXPECT_TRUE(file_needs_update(ManifestFile{"pipe", sha256_hex("x"), 1}, m_folders.root));
+    EXPECT_TRUE(file_needs_update(ManifestFile{"folder", sha256_hex("x"), 1}, m_folders.root));
+    publish({{"pipe", "x"}});
+    ASSERT_TRUE(std::holds_alternative<InstallDone>(install()));
+    EXPECT_TRUE(fs::is_regular_file(m_folders.root / "pipe"));
+    EXPECT_EQ(read_local("pipe"), "x");
+}
+
 TEST(UpdaterInstallPaths, TemporaryNames)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -345,14 +403,6 @@ TEST(UpdaterInstallPaths, TemporaryNames)
     };
     for (const auto& [path, temporary] : cases)
         EXPECT_EQ(temporary_path_for(path), fs::path(temporary)) << path;
-}
-
-TEST(UpdaterInstallPaths, SafePaths)
-{
-    for (const char* path : {"morva", "data/a.png", "a/b/c/d.e", "./x", ".hidden", "a-b_c~d+e=f"})
-        EXPECT_EQ(unsafe_install_path(path), std::nullopt) << path;
-    for (const char* path : {"", "/etc/passwd", "..", "a/../../b", "a//b", "a/", "a b", "a\tb", "\x7f", "\xC3\xA9"})
-        EXPECT_NE(unsafe_install_path(path), std::nullopt) << path;
 }
 
 } // namespace
