@@ -1,6 +1,8 @@
 // The headless client harness: working folder, process, FIFO buttons, frame file.
 #include "tests/support/harness.h"
 
+#include "test_locations.h"
+
 #include "tests/support/png_io.h"
 #include "tests/support/test_paths.h"
 

@@ -11,7 +11,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string_view>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 namespace morva::test {
 
@@ -49,8 +52,19 @@ Listener listen_loopback(int backlog)
     return Listener{std::move(fd), ntohs(a.sin_port)};
 }
 
+void require_fixed_port_suite()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (test && std::string_view(test->test_suite_name()).find("FixedPort") == std::string_view::npos)
+        ADD_FAILURE() << "a test that listens on a fixed port has \"FixedPort\" in its suite name, "
+                         "so that CTest runs it under the fixed ports' lock: "
+                      << test->test_suite_name() << "." << test->name();
+}
+
 Listener listen_on(const std::string& host, u16 port, int backlog)
 {
+    if (port != 0)
+        require_fixed_port_suite();
     sockaddr_in a = loopback_address(port);
     if (::inet_pton(AF_INET, host.c_str(), &a.sin_addr) != 1)
         return Listener{UniqueFd(), port, host};

@@ -24,8 +24,14 @@ Listener listen_loopback(int backlog = 8);
 
 // A TCP listener on the given IPv4 loopback host ("127.0.0.2") and port, for
 // tests that must meet the client on an address fixed in its build settings.
-// Invalid when the host is no IPv4 address or the port is taken.
+// Invalid when the host is no IPv4 address or the port is taken. A fixed port
+// (not 0) is only for tests named as require_fixed_port_suite() asks.
 Listener listen_on(const std::string& host, u16 port, int backlog = 8);
+
+// Records a test failure unless the running test's suite name has "FixedPort"
+// in it. CTest gives every such test one shared lock, so tests that listen on
+// a fixed port never run at once and none of them finds its port taken.
+void require_fixed_port_suite();
 
 // Accepts one connection, waiting at most `timeout_ms`; invalid on time-out.
 UniqueFd accept_within(int listener, int timeout_ms);

@@ -1,6 +1,8 @@
 // Fixture and output folders for the tests.
 #include "tests/support/test_paths.h"
 
+#include "test_locations.h"
+
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>

@@ -60,7 +60,7 @@ bool connecting_shown(const test::CapturedFrame& frame)
     }();
 }
 
-TEST(SignInWalk, MenuPlayTypeNameAndPasswordContinueToTheCharacterList)
+TEST(SignInWalkOnFixedPort, MenuPlayTypeNameAndPasswordContinueToTheCharacterList)
 {
     if (!test::is_loopback_ipv4(LAN_SERVER_HOST))
         GTEST_SKIP() << "the LAN server is configured off loopback: " << LAN_SERVER_HOST;

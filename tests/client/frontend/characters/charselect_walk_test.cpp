@@ -61,7 +61,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> art_files(const t
     return files;
 }
 
-TEST(CharacterSelectWalk, SignInCreateACharacterGiveAnotherALookAndEnterTheTown)
+TEST(CharacterSelectWalkOnFixedPort, SignInCreateACharacterGiveAnotherALookAndEnterTheTown)
 {
     if (!test::is_loopback_ipv4(LAN_SERVER_HOST))
         GTEST_SKIP() << "the LAN server is configured off loopback: " << LAN_SERVER_HOST;

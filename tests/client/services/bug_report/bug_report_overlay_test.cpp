@@ -171,7 +171,7 @@ std::optional<test::CapturedFrame> wait_for_picture(const test::ClientProcess& c
     return std::nullopt;
 }
 
-TEST(BugReportOverlayInTheClient, MenuOpensTheOverlayAndSubmitPostsTheFrozenFrame)
+TEST(BugReportOverlayInTheClientOnFixedPort, MenuOpensTheOverlayAndSubmitPostsTheFrozenFrame)
 {
     test::ClientSetup setup;
     // Port 9: the start-up ping finds nothing there and leaves the LAN game port

@@ -4,6 +4,7 @@
 
 #include "client/platform/unique_fd.h"
 #include "model/record.h"
+#include "tests/support/loopback.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -24,6 +25,8 @@ public:
     explicit OneShotHttpServer(std::string reply, const char* host = "127.0.0.1", u16 port = 0)
         : m_reply(std::move(reply))
     {
+        if (port != 0)
+            require_fixed_port_suite();
         m_listener = UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         sockaddr_in address{};
         address.sin_family = AF_INET;

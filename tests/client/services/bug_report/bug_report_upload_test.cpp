@@ -52,7 +52,7 @@ TEST(BugReportUpload, PostsTheBodyToReportAndADeliveredReplyCounts)
     EXPECT_TRUE(request.substr(head.size()) == std::string(body.begin(), body.end()));
 }
 
-TEST(BugReportUpload, GoesToTheBugReportPortOnTheConfiguredGameServersHost)
+TEST(BugReportUploadOnFixedPort, GoesToTheBugReportPortOnTheConfiguredGameServersHost)
 {
     // The LAN development server's loopback address, where nothing else of the
     // tests listens on the bug-report port.

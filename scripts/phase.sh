@@ -1,0 +1,11 @@
+# Phase timing for the test scripts: `phase <name> <command...>` runs the
+# command and, as it ends, prints its wall time and the CPU time it and its
+# children used. The CPU time barely moves when other work shares the machine,
+# so it is the figure to compare between runs; the wall time is what the
+# budget is spent in. Sourced, not run.
+phase() {
+  local name=$1
+  shift
+  local TIMEFORMAT="== time: $name: %1R s wall, %1U s user + %1S s sys CPU"
+  time "$@"
+}
