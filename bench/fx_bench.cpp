@@ -1,7 +1,8 @@
 // Dungeon effects: ground zones drawn through their wobbling masks, the masks
 // themselves, and an enemy projectile with its trail, each beside a plain memcpy
 // so that the figures read as ratios. The zones' yardstick is the whole back
-// buffer; the masks' and the projectile's are the bytes they make or cover.
+// buffer; the masks' and the projectile's are the bytes they make or cover, each
+// registered with BM_Memcpy below.
 #include "client/render/projectile_fx.h"
 #include "client/render/zone_fx.h"
 
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -66,18 +68,45 @@ void BM_SixZonesOneFrame(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(BACK_BUFFER_BYTES));
 }
 
-// The four masks of one zone of radius 48, made when the zone first shows.
+// The bytes of one zone's four masks at `radius`: the masks' yardstick.
+std::int64_t zone_mask_bytes(float radius)
+{
+    const ZoneShape shape = zone_shape(7, radius);
+    return static_cast<std::int64_t>(shape.size) * shape.size * ZONE_MASK_STEPS;
+}
+
+// The four masks of one zone, made inside the frame in which the zone first
+// shows: at radius 48 and at the radius cap, into buffers that are already
+// there, so the figure is the builder's own work.
 void BM_OneZoneMasks(benchmark::State& state)
 {
-    const ZoneShape shape = zone_shape(7, ZONE_RADIUS);
+    const ZoneShape shape = zone_shape(7, static_cast<float>(state.range(0)));
+    std::array<std::vector<std::uint8_t>, ZONE_MASK_STEPS> masks;
     for (auto _ : state) {
-        for (std::uint32_t step = 0; step < ZONE_MASK_STEPS; ++step) {
-            auto mask = make_zone_mask(shape, step);
-            benchmark::DoNotOptimize(mask.data());
-        }
+        make_zone_masks(shape, masks);
+        benchmark::DoNotOptimize(masks[0].data());
+        benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(shape.size) * shape.size * ZONE_MASK_STEPS);
-    state.counters["mask_bytes"] = static_cast<double>(shape.size) * shape.size * ZONE_MASK_STEPS;
+    const std::int64_t bytes = zone_mask_bytes(static_cast<float>(state.range(0)));
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["mask_bytes"] = static_cast<double>(bytes);
+}
+
+// The same into fresh buffers, as the cache makes them: this adds the
+// allocator's and the kernel's cost of new zeroed pages, which on a loaded
+// machine can outweigh the builder many times over.
+void BM_OneZoneMasksFreshMemory(benchmark::State& state)
+{
+    const ZoneShape shape = zone_shape(7, static_cast<float>(state.range(0)));
+    for (auto _ : state) {
+        std::array<std::vector<std::uint8_t>, ZONE_MASK_STEPS> masks;
+        make_zone_masks(shape, masks);
+        benchmark::DoNotOptimize(masks[0].data());
+        benchmark::ClobberMemory();
+    }
+    const std::int64_t bytes = zone_mask_bytes(static_cast<float>(state.range(0)));
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["mask_bytes"] = static_cast<double>(bytes);
 }
 
 // One projectile at 32x32 with its two faded trail copies: three 32x32 blits.
@@ -101,9 +130,20 @@ void BM_ProjectileWithTrail(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Memcpy)->Arg(static_cast<std::int64_t>(BACK_BUFFER_BYTES))->Arg(PROJECTILE_BYTES);
+BENCHMARK(BM_Memcpy)
+    ->Arg(static_cast<std::int64_t>(BACK_BUFFER_BYTES))
+    ->Arg(PROJECTILE_BYTES)
+    ->Arg(zone_mask_bytes(ZONE_RADIUS))
+    ->Arg(zone_mask_bytes(MAX_ZONE_RADIUS));
 BENCHMARK(BM_SixZonesOneFrame);
-BENCHMARK(BM_OneZoneMasks);
+BENCHMARK(BM_OneZoneMasks)
+    ->Arg(static_cast<std::int64_t>(ZONE_RADIUS))
+    ->Arg(static_cast<std::int64_t>(MAX_ZONE_RADIUS))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneZoneMasksFreshMemory)
+    ->Arg(static_cast<std::int64_t>(ZONE_RADIUS))
+    ->Arg(static_cast<std::int64_t>(MAX_ZONE_RADIUS))
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProjectileWithTrail);
 
 } // namespace morva

@@ -1,11 +1,11 @@
 // Mixing one 200-frame period with looping music, five effects and eight named
-// loops, against a plain copy of the same 400 bytes. The period's budget is
-// 25 ms; the mix should take well under 1% of it and allocate nothing.
+// loops. The figure to read is period_share_pct, the mix's share of the 25 ms
+// the period lasts: a copy of its 400 bytes takes nanoseconds and says nothing
+// about the budget. The mix should take well under 1% and allocate nothing.
 #include "client/audio/mixer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -35,6 +35,8 @@ void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 namespace morva {
 namespace {
 
+// 200 frames at 8000 Hz.
+constexpr double PERIOD_SECONDS = 0.025;
 constexpr std::size_t EFFECTS = 5;
 constexpr std::size_t NAMED_LOOPS = 8;
 
@@ -60,7 +62,6 @@ void BM_MixPeriod(benchmark::State& state)
     MixPeriod period {};
 
     std::size_t allocations_before = g_allocations;
-    auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
         // Finished effects are replaced by new references to the same buffer,
         // which the reserved list takes without allocating.
@@ -70,27 +71,15 @@ void BM_MixPeriod(benchmark::State& state)
         benchmark::DoNotOptimize(period.data());
         benchmark::ClobberMemory();
     }
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     double periods = static_cast<double>(state.iterations());
     state.counters["allocs_per_period"] = static_cast<double>(g_allocations - allocations_before) / periods;
-    // Share of the 25 ms a period lasts, in percent.
-    state.counters["budget_pct"] = elapsed.count() / periods / 0.025 * 100.0;
+    // The measured time per period over the 25 ms a period lasts, in percent:
+    // the library inverts iterations x (PERIOD_SECONDS / 100) / seconds.
+    state.counters["period_share_pct"] = benchmark::Counter(
+        PERIOD_SECONDS / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MIX_PERIOD_BYTES);
 }
 BENCHMARK(BM_MixPeriod);
-
-void BM_CopyPeriod(benchmark::State& state)
-{
-    std::vector<std::uint8_t> source(MIX_PERIOD_BYTES, 0x5a);
-    MixPeriod period {};
-    for (auto _ : state) {
-        std::memcpy(period.data(), source.data(), MIX_PERIOD_BYTES);
-        benchmark::DoNotOptimize(period.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MIX_PERIOD_BYTES);
-}
-BENCHMARK(BM_CopyPeriod);
 
 } // namespace
 } // namespace morva

@@ -1,6 +1,8 @@
 // Presentation against a plain copy of the same bytes: the 180-degree turn on a
 // 640x480 panel and the nearest-neighbour path on other panels. Also counts heap
-// allocations made per presented frame (there should be none).
+// allocations made per presented frame (there should be none). The turn and its
+// copy also run with cold caches: in the running client the frame's drawing has
+// passed through other memory before the present, which a warm loop hides.
 #include "client/render/framebuffer.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <new>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -107,6 +110,56 @@ void BM_PresentNative(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * BACK_BUFFER_BYTES);
 }
 BENCHMARK(BM_PresentNative);
+
+// Writes over more memory than the caches hold, so the back buffer and the
+// panel start the next frame out of cache. Run with the timer paused.
+struct CacheSweep {
+    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(std::size_t{64} << 20, 1);
+    void run()
+    {
+        for (std::size_t i = 0; i < bytes.size(); i += 64)
+            bytes[i] = static_cast<std::uint8_t>(bytes[i] + 1);
+        benchmark::ClobberMemory();
+    }
+};
+
+// Runs `frame` once per iteration on a stand-in panel, the caches swept
+// before each frame with the timer paused.
+template <class Frame>
+void run_cold(benchmark::State& state, Frame frame)
+{
+    FilePanel panel;
+    if (!panel.framebuffer.mapping) {
+        state.SkipWithError("cannot map a stand-in panel");
+        return;
+    }
+    fill_pattern(panel.framebuffer);
+    CacheSweep sweep;
+    std::size_t before = g_allocations.load();
+    for (auto _ : state) {
+        state.PauseTiming();
+        sweep.run();
+        state.ResumeTiming();
+        frame(panel.framebuffer);
+        benchmark::ClobberMemory();
+    }
+    report_allocations(state, before);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * BACK_BUFFER_BYTES);
+}
+
+void BM_CopyNativeCold(benchmark::State& state)
+{
+    run_cold(state, [](Framebuffer& framebuffer) {
+        std::memcpy(framebuffer.mapping, framebuffer.back.data(), BACK_BUFFER_BYTES);
+    });
+}
+BENCHMARK(BM_CopyNativeCold)->Unit(benchmark::kMicrosecond);
+
+void BM_PresentNativeCold(benchmark::State& state)
+{
+    run_cold(state, [](Framebuffer& framebuffer) { present_frame(framebuffer); });
+}
+BENCHMARK(BM_PresentNativeCold)->Unit(benchmark::kMicrosecond);
 
 // A framebuffer over plain memory with a panel of width x height.
 struct MemoryPanel {

@@ -8,8 +8,6 @@ namespace morva {
 
 namespace {
 
-constexpr u64 MAX_COUNT = 0xFFFF'FFFFull;
-
 bool is_continuation(u8 b) { return (b & 0xC0) == 0x80; }
 
 // Validates UTF-8 the way the server's text type does, and describes the first fault.
@@ -61,24 +59,6 @@ std::optional<std::string> utf8_fault(const u8* s, std::size_t n)
     return std::nullopt;
 }
 
-// One byte that must be 0 or 1 (a bool, an option's tag); any other value
-// fails with `invalid` followed by the byte's value.
-bool read_zero_or_one(WireReader& reader, std::string_view invalid)
-{
-    if (!reader.ok())
-        return false;
-    if (reader.remaining() < 1) {
-        reader.fail("io error: unexpected end of file");
-        return false;
-    }
-    const u8 b = reader.read_u8();
-    if (b > 1) {
-        reader.fail(std::string(invalid) + std::to_string(b));
-        return false;
-    }
-    return b == 1;
-}
-
 } // namespace
 
 void WireReader::fail(std::string text)
@@ -87,40 +67,24 @@ void WireReader::fail(std::string text)
         m_error = WireError{std::move(text)};
 }
 
-bool WireReader::read_bool()
+void WireReader::fail_not_zero_or_one(ZeroOrOne what, u8 value)
 {
-    return read_zero_or_one(*this, "invalid u8 while decoding bool, expected 0 or 1, found ");
+    const std::string_view invalid = what == ZeroOrOne::Bool
+                                         ? "invalid u8 while decoding bool, expected 0 or 1, found "
+                                         : "tag for enum is not valid, found ";
+    fail(std::string(invalid) + std::to_string(value));
 }
 
-bool WireReader::read_option_tag()
+void WireReader::fail_count(u64 count)
 {
-    return read_zero_or_one(*this, "tag for enum is not valid, found ");
+    fail("Invalid size " + std::to_string(count) + ": sizes must fit in a usize (0 to " + std::to_string(MAX_COUNT) +
+         ")");
 }
 
-u64 WireReader::read_count()
+void WireReader::fail_variant_index(u32 index, u32 count)
 {
-    u64 count = read_u64();
-    if (!ok())
-        return 0;
-    if (count > MAX_COUNT) {
-        fail("Invalid size " + std::to_string(count) + ": sizes must fit in a usize (0 to " +
-             std::to_string(MAX_COUNT) + ")");
-        return 0;
-    }
-    return count;
-}
-
-u32 WireReader::read_variant_index(u32 count)
-{
-    u32 index = read_u32();
-    if (!ok())
-        return 0;
-    if (index >= count) {
-        fail("invalid value: integer `" + std::to_string(index) + "`, expected variant index 0 <= i < " +
-             std::to_string(count));
-        return 0;
-    }
-    return index;
+    fail("invalid value: integer `" + std::to_string(index) + "`, expected variant index 0 <= i < " +
+         std::to_string(count));
 }
 
 std::string WireReader::read_string()
@@ -128,7 +92,7 @@ std::string WireReader::read_string()
     u64 count = read_count();
     if (!ok())
         return {};
-    if (count > m_remaining) {
+    if (count > remaining()) {
         fail("io error: ");
         return {};
     }

@@ -34,16 +34,17 @@ struct WireError {
 // over counted lists check ok() after each element.
 class WireReader {
 public:
-    explicit WireReader(std::span<const u8> bytes) : m_data(bytes.data()), m_remaining(bytes.size()) {}
+    explicit WireReader(std::span<const u8> bytes)
+        : m_begin(bytes.data()), m_data(m_begin), m_end(m_begin + bytes.size()) {}
     WireReader(const void* data, std::size_t size)
-        : m_data(static_cast<const u8*>(data)), m_remaining(size) {}
+        : m_begin(static_cast<const u8*>(data)), m_data(m_begin), m_end(m_begin + size) {}
     // The reader borrows its bytes: a temporary buffer would be gone before the first read.
     explicit WireReader(std::vector<u8>&&) = delete;
 
     bool ok() const { return !m_error.has_value(); }
     const std::optional<WireError>& error() const { return m_error; }
-    std::size_t remaining() const { return m_remaining; }
-    std::size_t consumed() const { return m_consumed; }
+    std::size_t remaining() const { return static_cast<std::size_t>(m_end - m_data); }
+    std::size_t consumed() const { return static_cast<std::size_t>(m_data - m_begin); }
 
     u8 read_u8() { return read_fixed<u8>(); }
     i8 read_i8() { return read_fixed<i8>(); }
@@ -55,25 +56,64 @@ public:
     i64 read_i64() { return read_fixed<i64>(); }
     f32 read_f32() { return std::bit_cast<f32>(read_fixed<u32>()); }
 
-    bool read_bool();
+    // The per-field readers below are inline: a snapshot holds thousands of
+    // fields, and only their failures, which build texts, are out of line.
+    bool read_bool() { return read_zero_or_one(ZeroOrOne::Bool); }
     std::string read_string();
     // True when the optional value that follows is present.
-    bool read_option_tag();
+    bool read_option_tag() { return read_zero_or_one(ZeroOrOne::OptionTag); }
     // A list or text count: u64, refused when it does not fit in 32 bits.
-    u64 read_count();
+    u64 read_count()
+    {
+        const u64 count = read_fixed<u64>();
+        if (count > MAX_COUNT) [[unlikely]] {
+            fail_count(count);
+            return 0;
+        }
+        return count;
+    }
     // A u32 index checked against the enumeration's variant count.
-    u32 read_variant_index(u32 count);
+    u32 read_variant_index(u32 count)
+    {
+        const u32 index = read_fixed<u32>();
+        if (index >= count) [[unlikely]] {
+            fail_variant_index(index, count);
+            return 0;
+        }
+        return index;
+    }
 
     // Records the failure unless an earlier one is already kept.
     void fail(std::string text);
 
 private:
+    static constexpr u64 MAX_COUNT = 0xFFFF'FFFFull;
+
+    // What a byte that must be 0 or 1 was read as.
+    enum class ZeroOrOne : u8 { Bool, OptionTag };
+
+    // One byte that must be 0 or 1.
+    bool read_zero_or_one(ZeroOrOne what)
+    {
+        const u8 b = read_fixed<u8>();
+        if (b > 1) [[unlikely]] {
+            fail_not_zero_or_one(what, b);
+            return false;
+        }
+        return b == 1;
+    }
+
+    // The failures of the readers above, with their texts.
+    void fail_not_zero_or_one(ZeroOrOne what, u8 value);
+    void fail_count(u64 count);
+    void fail_variant_index(u32 index, u32 count);
+
     template <class T>
     T read_fixed()
     {
-        if (!ok())
+        if (!ok()) [[unlikely]]
             return T{};
-        if (m_remaining < sizeof(T)) {
+        if (remaining() < sizeof(T)) [[unlikely]] {
             fail("io error: unexpected end of file");
             return T{};
         }
@@ -96,16 +136,12 @@ private:
         return value;
     }
 
-    void advance(std::size_t n)
-    {
-        m_data += n;
-        m_remaining -= n;
-        m_consumed += n;
-    }
+    // One pointer moves per read; the counts are differences.
+    void advance(std::size_t n) { m_data += n; }
 
+    const u8* m_begin;
     const u8* m_data;
-    std::size_t m_remaining;
-    std::size_t m_consumed = 0;
+    const u8* m_end;
     std::optional<WireError> m_error;
 };
 
@@ -282,12 +318,14 @@ void wire_read(WireReader& r, T& out)
             return;
         constexpr std::size_t cap = MAX_PREALLOC_BYTES / (sizeof(E) ? sizeof(E) : 1);
         out.reserve(static_cast<std::size_t>(count < cap ? count : cap));
+        // Read in place; an element that fails is taken off again, so the
+        // list keeps only whole elements.
         for (u64 i = 0; i < count; ++i) {
-            E element{};
-            wire_read(r, element);
-            if (!r.ok())
+            wire_read(r, out.emplace_back());
+            if (!r.ok()) {
+                out.pop_back();
                 return;
-            out.push_back(std::move(element));
+            }
         }
     } else if constexpr (is_array<T>::value) {
         for (auto& element : out) {

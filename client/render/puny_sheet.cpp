@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace morva {
 
@@ -150,10 +151,11 @@ void draw_layer(std::vector<u8>& sheet, const DecodedImage& image, const RampMap
     }
 }
 
-// Only the first 928 x 256 pixels are ever composed, so the sheet is always whole.
-Sprite finish_sheet(const std::vector<u8>& rgba_sheet)
+// Only the first 928 x 256 pixels are ever composed, so the sheet is always
+// whole. The sheet's own buffer becomes the sprite's, turned in place.
+Sprite finish_sheet(std::vector<u8>&& rgba_sheet)
 {
-    return sprite_from_rgba(PUNY_SHEET_WIDTH, PUNY_SHEET_HEIGHT, rgba_sheet);
+    return sprite_from_rgba(PUNY_SHEET_WIDTH, PUNY_SHEET_HEIGHT, std::move(rgba_sheet));
 }
 
 } // namespace

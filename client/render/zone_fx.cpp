@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace morva {
 namespace {
@@ -69,6 +70,227 @@ u8 wobbled_coverage(const ZoneShape& shape, float step, float dx, float dy, floa
     const float s = (radius - distance) / ZONE_EDGE_WIDTH;
     const float value = 255.0f * s * s * (3.0f - 2.0f * s);
     return static_cast<u8>(std::clamp(saturating_cast<i32>(value), 0, 255));
+}
+
+// Masks are made without trigonometry per pixel. A pixel's angle enters the
+// formula only through sin(phase + k angle) for k = 3, 5 and 7, which is
+// sin(phase) cos(k angle) + cos(phase) sin(k angle), and cos(k angle) and
+// sin(k angle) are the powers of the pixel's unit direction. This estimate of
+// the wobbled edge differs from the formula's float result by the roundings of
+// the two only: under 5e-5 pixel even at the radius cap, a quarter of
+// RADIUS_MARGIN. Where the estimate lies within a margin of a point at which
+// the byte changes, the pixel is worked out by the formula itself, so the bytes
+// are always the formula's.
+constexpr float RADIUS_MARGIN = 2.0e-4f;
+// The soft edge's coverage changes by at most 255 x 1.5 per edge width.
+constexpr float COVERAGE_MARGIN = RADIUS_MARGIN * 255.0f * 1.5f / ZONE_EDGE_WIDTH + 1.0e-3f;
+// Nearer the centre than this the direction is left to the formula.
+constexpr float NEAR_CENTRE = 1.0f;
+constexpr i32 UNDECIDED = -1;
+
+// Band pixels are worked out this many at a time, gathered across rows, in
+// loops of a fixed length without branches that the compiler can turn into
+// vector instructions.
+constexpr std::size_t LANES = 16;
+using Lanes = std::array<float, LANES>;
+
+// One animation step's wobble as weights on a pixel's harmonics: cos and sin
+// of three, five and seven times its angle.
+struct StepWobble {
+    float step = 0.0f;
+    std::array<float, 6> weights{};
+};
+
+StepWobble step_wobble(const ZoneShape& shape, u32 step)
+{
+    StepWobble wobble;
+    wobble.step = static_cast<float>(step);
+    const float k = wobble.step;
+    // The phases exactly as the formula rounds them.
+    const std::array<float, 3> phases = {shape.a + k * 0.45f, shape.b - k * 0.35f, shape.c + k * 0.6f};
+    const std::array<float, 3> amplitudes = {1.1f, 0.7f, 0.4f};
+    for (std::size_t m = 0; m < 3; ++m) {
+        const double phase = phases[m];
+        wobble.weights[2 * m] = static_cast<float>(amplitudes[m] * std::sin(phase));
+        wobble.weights[2 * m + 1] = static_cast<float>(amplitudes[m] * std::cos(phase));
+    }
+    return wobble;
+}
+
+// Up to LANES band pixels and their geometry, shared by every step.
+struct BandLanes {
+    std::size_t count = 0;
+    // Where each pixel lies in a mask.
+    std::array<std::size_t, LANES> index{};
+    Lanes dx{};
+    Lanes dy{};
+    // The formula's own float distance.
+    Lanes distance{};
+    // The unwobbled radius minus the distance.
+    Lanes gap{};
+    std::array<Lanes, 6> harmonics{};
+};
+
+// Works out the gap and the harmonics of every lane.
+void measure_lanes(BandLanes& lanes, float base_radius)
+{
+    for (std::size_t k = 0; k < LANES; ++k) {
+        const float distance = lanes.distance[k];
+        lanes.gap[k] = base_radius - distance;
+        // The distance's rounding (a few parts in 1e8) moves the harmonics by
+        // far less than the margins. The tiny addend changes no distance but
+        // zero, where it keeps the lane finite (pixels near the centre are left
+        // to the formula); a test for zero would make the compiler branch.
+        const float inverse = 1.0f / (distance + 1.0e-30f);
+        const float c1 = lanes.dx[k] * inverse;
+        const float s1 = lanes.dy[k] * inverse;
+        const float c2 = c1 * c1 - s1 * s1;
+        const float s2 = 2.0f * c1 * s1;
+        const float c3 = c2 * c1 - s2 * s1;
+        const float s3 = c2 * s1 + s2 * c1;
+        const float c5 = c3 * c2 - s3 * s2;
+        const float s5 = c3 * s2 + s3 * c2;
+        lanes.harmonics[0][k] = c3;
+        lanes.harmonics[1][k] = s3;
+        lanes.harmonics[2][k] = c5;
+        lanes.harmonics[3][k] = s5;
+        lanes.harmonics[4][k] = c5 * c2 - s5 * s2;
+        lanes.harmonics[5][k] = c5 * s2 + s5 * c2;
+    }
+}
+
+// The coverage of each lane for one step, or UNDECIDED where the estimate is
+// too near a change of the byte: beyond either end of the soft edge the
+// coverage is 0 or 255, inside it the smooth step rounded down.
+void estimate_lanes(std::array<i32, LANES>& coverage, const BandLanes& lanes, const StepWobble& wobble)
+{
+    constexpr float WIDTH = ZONE_EDGE_WIDTH;
+    const std::array<float, 6> w = wobble.weights;
+    const auto& h = lanes.harmonics;
+    for (std::size_t k = 0; k < LANES; ++k) {
+        const float sum = (w[0] * h[0][k] + w[1] * h[1][k]) + (w[2] * h[2][k] + w[3] * h[3][k]) +
+                          (w[4] * h[4][k] + w[5] * h[5][k]);
+        const float edge = lanes.gap[k] + 2.0f * sum;
+        // The smooth step is taken on the unclamped edge, and its value used
+        // only inside the soft edge: a clamp here would make the compiler
+        // branch. A lane lies at most a mask's diagonal from the centre, so
+        // the value stays far inside the range of i32.
+        const float s = edge * (1.0f / WIDTH);
+        const float value = 255.0f * s * s * (3.0f - 2.0f * s);
+        const i32 whole = static_cast<i32>(value);
+        const float fraction = value - static_cast<float>(whole);
+        const bool clear = (edge > RADIUS_MARGIN) & (edge < WIDTH - RADIUS_MARGIN) &
+                           (fraction >= COVERAGE_MARGIN) & (fraction <= 1.0f - COVERAGE_MARGIN);
+        i32 result = clear ? whole : UNDECIDED;
+        result = edge > WIDTH + RADIUS_MARGIN ? 255 : result;
+        result = edge < -RADIUS_MARGIN ? 0 : result;
+        coverage[k] = lanes.distance[k] >= NEAR_CENTRE ? result : UNDECIDED;
+    }
+}
+
+// The first column in [begin, end) nearer the centre than `limit`, on a run of
+// columns whose distance does not grow; `end` when there is none.
+template <class Distance>
+std::size_t first_within(const Distance& distance_at, std::size_t begin, std::size_t end, float limit)
+{
+    while (begin < end) {
+        const std::size_t middle = begin + (end - begin) / 2;
+        if (distance_at(middle) < limit) {
+            end = middle;
+        } else {
+            begin = middle + 1;
+        }
+    }
+    return begin;
+}
+
+// The first column in [begin, end) not nearer the centre than `limit`, on a
+// run of columns whose distance does not shrink; `end` when there is none.
+template <class Distance>
+std::size_t first_beyond(const Distance& distance_at, std::size_t begin, std::size_t end, float limit)
+{
+    while (begin < end) {
+        const std::size_t middle = begin + (end - begin) / 2;
+        if (distance_at(middle) < limit) {
+            begin = middle + 1;
+        } else {
+            end = middle;
+        }
+    }
+    return begin;
+}
+
+// Writes every byte of the given steps' size x size masks. Pixels nearer the
+// centre than the inner circle are full for every wobble and pixels beyond the
+// outer one empty; both circles are found per row with the same float distance
+// the formula uses, so only the band between them is worked out pixel by pixel,
+// once for all steps.
+void fill_zone_masks(const ZoneShape& shape, std::span<const StepWobble> wobbles, std::span<u8* const> outputs)
+{
+    const std::size_t n = shape.size;
+    // The one-pixel margins keep float rounding on the safe side.
+    const float inner = shape.base_radius - WOBBLE_REACH - ZONE_EDGE_WIDTH - 1.0f;
+    const float outer = shape.base_radius + WOBBLE_REACH + 1.0f;
+    auto dx_at = [&](std::size_t j) { return static_cast<float>(j) + 0.5f - shape.centre; };
+    // Columns left of `middle` lie left of the centre: their distance shrinks
+    // towards it, and grows from it on the right.
+    std::size_t middle = 0;
+    while (middle < n && dx_at(middle) < 0.0f) {
+        ++middle;
+    }
+
+    BandLanes lanes;
+    std::array<i32, LANES> coverage;
+    auto finish_lanes = [&] {
+        measure_lanes(lanes, shape.base_radius);
+        for (std::size_t s = 0; s < wobbles.size(); ++s) {
+            estimate_lanes(coverage, lanes, wobbles[s]);
+            u8* output = outputs[s];
+            for (std::size_t k = 0; k < lanes.count; ++k) {
+                output[lanes.index[k]] =
+                    coverage[k] != UNDECIDED
+                        ? static_cast<u8>(coverage[k])
+                        : wobbled_coverage(shape, wobbles[s].step, lanes.dx[k], lanes.dy[k], lanes.distance[k]);
+            }
+        }
+        lanes.count = 0;
+    };
+
+    for (std::size_t i = 0; i < n; ++i) {
+        const float dy = static_cast<float>(i) + 0.5f - shape.centre;
+        auto distance_at = [&](std::size_t j) {
+            const float dx = dx_at(j);
+            return std::sqrt(dx * dx + dy * dy);
+        };
+        const std::size_t band_begin = first_within(distance_at, 0, middle, outer);
+        const std::size_t full_begin = first_within(distance_at, band_begin, middle, inner);
+        const std::size_t full_end = first_beyond(distance_at, middle, n, inner);
+        const std::size_t band_end = first_beyond(distance_at, full_end, n, outer);
+        const std::size_t row = i * n;
+        for (u8* output : outputs) {
+            std::memset(output + row, 0, band_begin);
+            std::memset(output + row + full_begin, 255, full_end - full_begin);
+            std::memset(output + row + band_end, 0, n - band_end);
+        }
+
+        auto gather = [&](std::size_t begin, std::size_t end) {
+            for (std::size_t j = begin; j < end; ++j) {
+                const std::size_t k = lanes.count++;
+                lanes.index[k] = row + j;
+                lanes.dx[k] = dx_at(j);
+                lanes.dy[k] = dy;
+                lanes.distance[k] = distance_at(j);
+                if (lanes.count == LANES) {
+                    finish_lanes();
+                }
+            }
+        };
+        gather(band_begin, full_begin);
+        gather(full_end, band_end);
+    }
+    if (lanes.count > 0) {
+        finish_lanes();
+    }
 }
 
 // The three phases from the zone id: a wrapping multiply-add, then three xorshift steps.
@@ -236,31 +458,24 @@ ZoneShape zone_shape(u32 id, float radius)
 
 std::vector<u8> make_zone_mask(const ZoneShape& shape, u32 step)
 {
-    const std::size_t n = shape.size;
-    std::vector<u8> mask(n * n, 0);
-    const auto k = static_cast<float>(step);
-    // Inside the inner circle every wobble leaves full coverage and outside the
-    // outer one none, so the trigonometry runs only on the band between them.
-    // The one-pixel margins keep float rounding on the safe side.
-    const float inner = shape.base_radius - WOBBLE_REACH - ZONE_EDGE_WIDTH - 1.0f;
-    const float outer = shape.base_radius + WOBBLE_REACH + 1.0f;
-    for (std::size_t i = 0; i < n; ++i) {
-        const float dy = static_cast<float>(i) + 0.5f - shape.centre;
-        for (std::size_t j = 0; j < n; ++j) {
-            const float dx = static_cast<float>(j) + 0.5f - shape.centre;
-            const float distance = std::sqrt(dx * dx + dy * dy);
-            u8 value;
-            if (distance < inner) {
-                value = 255;
-            } else if (distance >= outer) {
-                value = 0;
-            } else {
-                value = wobbled_coverage(shape, k, dx, dy, distance);
-            }
-            mask[i * n + j] = value;
-        }
-    }
+    std::vector<u8> mask(std::size_t{shape.size} * shape.size);
+    const StepWobble wobble = step_wobble(shape, step);
+    u8* const output = mask.data();
+    fill_zone_masks(shape, {&wobble, 1}, {&output, 1});
     return mask;
+}
+
+void make_zone_masks(const ZoneShape& shape, std::array<std::vector<u8>, ZONE_MASK_STEPS>& masks)
+{
+    std::array<StepWobble, ZONE_MASK_STEPS> wobbles;
+    std::array<u8*, ZONE_MASK_STEPS> outputs;
+    for (u32 step = 0; step < ZONE_MASK_STEPS; ++step) {
+        // Every byte is written below, so old contents need no clearing.
+        masks[step].resize(std::size_t{shape.size} * shape.size);
+        wobbles[step] = step_wobble(shape, step);
+        outputs[step] = masks[step].data();
+    }
+    fill_zone_masks(shape, wobbles, outputs);
 }
 
 u32 zone_mask_step_at(float time)
@@ -335,9 +550,7 @@ void draw_ground_zones(Framebuffer& framebuffer, const ZoneTextureMap* textures,
                 continue;
             }
             ZoneMasks masks;
-            for (u32 step = 0; step < ZONE_MASK_STEPS; ++step) {
-                masks.masks[step] = make_zone_mask(shape, step);
-            }
+            make_zone_masks(shape, masks.masks);
             masks.width = shape.size;
             masks.height = shape.size;
             masks.born = time;

@@ -82,6 +82,11 @@ ZoneShape zone_shape(u32 id, float radius);
 // The coverage (0 to 255) of animation step `step` (0 to 3), size x size bytes row by row.
 std::vector<u8> make_zone_mask(const ZoneShape& shape, u32 step);
 
+// The masks of all four steps, the same bytes as make_zone_mask gives each, made
+// in one pass (the steps share every pixel's distance and direction) into
+// `masks`, whose storage is reused when it is large enough.
+void make_zone_masks(const ZoneShape& shape, std::array<std::vector<u8>, ZONE_MASK_STEPS>& masks);
+
 struct ZoneMasks {
     std::array<std::vector<u8>, ZONE_MASK_STEPS> masks;
     u32 width = 0;

@@ -6,6 +6,7 @@
 #include "client/render/rect.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,8 +40,15 @@ void draw_title_image(Framebuffer& framebuffer, const Sprite& title_image)
         fill_rect(framebuffer, 0, 0, SCREEN_W, SCREEN_H, 0xFF000000);
         return;
     }
+    // An image of the screen's own size, such as the all-zero stand-in used
+    // when no title image was loaded, maps pixel for pixel: one copy, without
+    // the scaling's per-pixel lookups.
+    if (width == SCREEN_WIDTH && height == SCREEN_HEIGHT) {
+        std::memcpy(framebuffer.back.data(), title_image.pixels.data(), BACK_BUFFER_BYTES);
+        return;
+    }
     // The source column of every screen column is the same on every row.
-    std::vector<u32> source_column(SCREEN_WIDTH);
+    std::array<u32, SCREEN_WIDTH> source_column;
     for (u32 x = 0; x < SCREEN_WIDTH; ++x)
         source_column[x] = static_cast<u32>(x * width / SCREEN_WIDTH);
 

@@ -90,6 +90,55 @@ std::vector<std::uint8_t> reference_mask(const ZoneShape& shape, std::uint32_t s
     return mask;
 }
 
+// The straightforward builder: the formula with its trigonometry at every
+// pixel of the band between the two circles that no wobble crosses, full
+// inside and empty outside. The client's builder avoids the trigonometry and
+// must give these bytes exactly.
+std::vector<std::uint8_t> band_formula_mask(const ZoneShape& shape, std::uint32_t step)
+{
+    const std::size_t n = shape.size;
+    std::vector<std::uint8_t> mask(n * n, 0);
+    const auto k = static_cast<float>(step);
+    const float inner = shape.base_radius - 4.4f - 10.0f - 1.0f;
+    const float outer = shape.base_radius + 4.4f + 1.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float dy = static_cast<float>(i) + 0.5f - shape.centre;
+        for (std::size_t j = 0; j < n; ++j) {
+            const float dx = static_cast<float>(j) + 0.5f - shape.centre;
+            const float distance = std::sqrt(dx * dx + dy * dy);
+            std::uint8_t value;
+            if (distance < inner) {
+                value = 255;
+            } else if (distance >= outer) {
+                value = 0;
+            } else {
+                const float angle = std::atan2(dy, dx);
+                const float wobble = 1.1f * std::sin((shape.a + k * 0.45f) + angle * 3.0f) +
+                                     0.7f * std::sin((shape.b - k * 0.35f) + angle * 5.0f) +
+                                     0.4f * std::sin((shape.c + k * 0.6f) + angle * 7.0f);
+                const float radius = shape.base_radius + 2.0f * wobble;
+                if (distance < radius - 10.0f) {
+                    value = 255;
+                } else if (distance >= radius) {
+                    value = 0;
+                } else {
+                    const float s = (radius - distance) / 10.0f;
+                    const float v = 255.0f * s * s * (3.0f - 2.0f * s);
+                    value = static_cast<std::uint8_t>(std::clamp(static_cast<int>(v), 0, 255));
+                }
+            }
+            mask[i * n + j] = value;
+        }
+    }
+    return mask;
+}
+
+// Radii (world pixels) that the masks must match at: tiny zones whose centre
+// falls on a pixel, fractional sizes, the bench's 48, the cap and past it.
+const float MASK_RADII[] = {0.0f,  0.25f, 0.3f,  0.5f,  1.0f,    2.2f,    3.5f,    5.75f,  7.77f,
+                            10.0f, 12.0f, 12.3f, 16.0f, 20.1f,   24.0f,   31.7f,   48.0f,  63.9f,
+                            100.0f, 127.3f, 159.99f, 160.0f, 1.0e9f, -3.0f, NaN};
+
 TEST(FxZoneShape, SizeFollowsTheRadiusWithinItsCap)
 {
     struct Case {
@@ -142,6 +191,56 @@ TEST(FxZoneShape, MasksMatchTheFormulaEverywhere)
         for (std::uint32_t step : {0u, 3u}) {
             SCOPED_TRACE(std::to_string(id) + " step " + std::to_string(step));
             EXPECT_EQ(make_zone_mask(shape, step), reference_mask(shape, step));
+        }
+    }
+}
+
+// Every kind at every radius of the table, through the cache as the run
+// makes them and one step at a time, byte for byte against the straightforward builder.
+TEST(FxZoneShape, MasksMatchTheStraightforwardBuilderForEveryKindAndRadius)
+{
+    const ZoneTextureMap textures = every_texture(0xFF00FF00, 255);
+    for (std::size_t r = 0; r < std::size(MASK_RADII); ++r) {
+        const float radius = MASK_RADII[r];
+        std::vector<GroundZoneSnapshot> zones;
+        for (std::uint32_t kind = 0; kind < 9; ++kind) {
+            // Ids spread over the whole range, so the phases differ widely.
+            const auto id = static_cast<std::uint32_t>((r * 9 + kind) * 0x9E3779B1u);
+            zones.push_back(zone(id, static_cast<GroundZoneKind>(kind), 0.0f, 0.0f, radius));
+        }
+        Framebuffer framebuffer;
+        ZoneMaskCache cache;
+        draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 1.0f, ZoneLayer::Ground);
+        draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 1.0f, ZoneLayer::Upper);
+        ASSERT_EQ(cache.zones.size(), zones.size());
+        for (const GroundZoneSnapshot& z : zones) {
+            SCOPED_TRACE("radius " + std::to_string(radius) + " kind " +
+                         std::string(zone_texture_name(z.kind)));
+            const ZoneShape shape = zone_shape(z.id, z.radius);
+            const ZoneMasks& masks = cache.zones.at(z.id);
+            for (std::uint32_t step = 0; step < 4; ++step) {
+                const std::vector<std::uint8_t> expected = band_formula_mask(shape, step);
+                EXPECT_EQ(masks.masks[step], expected) << "step " << step;
+                if (z.kind == GroundZoneKind::WebZone) {
+                    EXPECT_EQ(make_zone_mask(shape, step), expected) << "step " << step;
+                }
+            }
+        }
+    }
+}
+
+TEST(FxZoneShape, MasksMadeIntoUsedBuffersOverwriteEveryByte)
+{
+    std::array<std::vector<std::uint8_t>, 4> masks;
+    for (auto& mask : masks) {
+        mask.assign(700 * 700, 0xA5);
+    }
+    for (const float radius : {150.0f, 12.3f, 0.25f}) {
+        SCOPED_TRACE(radius);
+        const ZoneShape shape = zone_shape(31, radius);
+        make_zone_masks(shape, masks);
+        for (std::uint32_t step = 0; step < 4; ++step) {
+            EXPECT_EQ(masks[step], band_formula_mask(shape, step)) << "step " << step;
         }
     }
 }

@@ -6,11 +6,13 @@
 #include "client/shell/returning_to_town_screen.h"
 #include "client/shell/shell_draw.h"
 #include "client/shell/splash_screen.h"
+#include "client/shell/startup.h"
 #include "client/shell/update_screens.h"
 #include "tests/client/shell/screen_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace morva {
@@ -252,6 +254,21 @@ TEST(MenuScreen, TheTitleImageIsScaledToTheScreenAndTheMenuPanelDarkensIt)
     EXPECT_EQ(test::pixel(framebuffer, 320, 0), 0xFF060504u);
     EXPECT_EQ(test::pixel(framebuffer, 0, 240), 0xFF090807u);
     EXPECT_EQ(test::pixel(framebuffer, 639, 479), 0x000C0B0Au) << "copied, not blended";
+
+    // An image of the screen's size is copied pixel for pixel; the all-zero
+    // stand-in for a missing image leaves every byte zero.
+    Sprite full;
+    full.width = 640;
+    full.height = 480;
+    full.pixels.resize(640 * 480 * 4);
+    for (std::size_t i = 0; i < full.pixels.size(); ++i)
+        full.pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 2560);
+    Framebuffer copied;
+    draw_title_image(copied, full);
+    EXPECT_EQ(copied.back, full.pixels);
+    test::clear(copied, 0xFFFFFFFF);
+    draw_title_image(copied, blank_title_image());
+    EXPECT_TRUE(std::all_of(copied.back.begin(), copied.back.end(), [](std::uint8_t b) { return b == 0; }));
 
     // Without a title image the menu's background is black.
     Framebuffer blank;
