@@ -3,6 +3,7 @@
 
 #include "client/render/pixel.h"
 #include "tests/client/panels/town_overlay_fixture.h"
+#include "tests/client/render/render_test_support.h"
 #include "tests/support/picture_hash.h"
 
 #include <gtest/gtest.h>
@@ -219,12 +220,12 @@ TEST(QuickChatWheel, SelectedWedgeCategoryPipAndGoldenFrames)
     Framebuffer frame;
     test::paint_backdrop(frame);
     draw_quick_chat_wheel(frame, {.mode = 1, .phrase = 1, .category = 2});
-    EXPECT_EQ(test::pixel_word(frame, 320, 240 + 60), 0xFF164182u); // the chosen Down wedge
-    EXPECT_EQ(test::pixel_word(frame, 320, 240 - 60), 0xFF0F1C37u);
-    EXPECT_EQ(test::pixel_word(frame, 320 - 60, 240), 0xFF0F1C37u);
-    EXPECT_EQ(test::pixel_word(frame, 320, 240 + 156), 0xFF50AADCu); // pip k = 2
-    EXPECT_EQ(test::pixel_word(frame, 320 - 24, 240 + 156), 0xFF16263Cu);
-    EXPECT_EQ(test::pixel_word(frame, 320, 240), 0xFF0A1226u); // the hub
+    EXPECT_EQ(test::pixel(frame, 320, 240 + 60), 0xFF164182u); // the chosen Down wedge
+    EXPECT_EQ(test::pixel(frame, 320, 240 - 60), 0xFF0F1C37u);
+    EXPECT_EQ(test::pixel(frame, 320 - 60, 240), 0xFF0F1C37u);
+    EXPECT_EQ(test::pixel(frame, 320, 240 + 156), 0xFF50AADCu); // pip k = 2
+    EXPECT_EQ(test::pixel(frame, 320 - 24, 240 + 156), 0xFF16263Cu);
+    EXPECT_EQ(test::pixel(frame, 320, 240), 0xFF0A1226u); // the hub
     test::save_screen(frame, "quick_chat_wheel_status.png");
     EXPECT_EQ(test::picture_hash(frame.back), 11645636722649808001ull);
 
@@ -272,7 +273,7 @@ TEST(ChatBubble, GoldenFrame)
     draw_chat_bubble(frame, 16, 400, "I found a crucible!", -0.6f, 0.8f, 0xFF50C878u);
     draw_chat_bubble(frame, 320, 40, std::string(90, 'W'), 0.0f, -1.0f, 0xFFC85050u);
     const BubblePlacement at = chat_bubble_placement(624, 200, 11, 1.0f, 0.0f);
-    EXPECT_EQ(test::pixel_word(frame, static_cast<u32>(at.left + 7), static_cast<u32>(at.top - 2)), 0xFF9BB4C8u);
+    EXPECT_EQ(test::pixel(frame, static_cast<u32>(at.left + 7), static_cast<u32>(at.top - 2)), 0xFF9BB4C8u);
     test::save_screen(frame, "quick_chat_edge_bubbles.png");
     EXPECT_EQ(test::picture_hash(frame.back), 13770151598541824446ull);
 }

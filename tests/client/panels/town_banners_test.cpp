@@ -5,6 +5,7 @@
 #include "client/render/rect.h"
 #include "client/render/text.h"
 #include "tests/client/panels/town_overlay_fixture.h"
+#include "tests/client/render/render_test_support.h"
 #include "tests/support/picture_hash.h"
 
 #include <gtest/gtest.h>
@@ -55,43 +56,46 @@ TEST(TownBanners, NoticeBoxLayout)
     EXPECT_EQ(drawn.back, expected.back);
 }
 
-TEST(TownBanners, FriendBannerLayout)
-{
-    Framebuffer drawn;
-    Framebuffer expected;
-    draw_friend_request_banner(drawn, 3);
-    const std::string text = "3 FRIEND REQUESTS PENDING -- L1:SOCIAL";
-    const i32 w = 9 * static_cast<i32>(text.size()) + 20;
-    const i32 x = (640 - w) / 2;
-    fill_rect(expected, x, 28, w, 16, 0xFF28160Cu);
-    fill_rect(expected, x, 28, w, 2, 0xFFC8783Cu);
-    fill_rect(expected, x, 42, w, 2, 0xFFC8783Cu);
-    draw_text(expected, x + 10, 32, text, TextStyle::Classic, 0xFFE6B48Cu);
-    EXPECT_EQ(drawn.back, expected.back);
-}
+struct BannerLayoutCase {
+    void (*draw)(Framebuffer&, u32);
+    u32 count;
+    std::string text;
+    i32 top;
+    Colour fill;
+    Colour edge;
+    Colour ink;
+};
 
-TEST(TownBanners, MailboxBannerLayout)
+TEST(TownBanners, BannerLayouts)
 {
-    Framebuffer drawn;
-    Framebuffer expected;
-    draw_mailbox_banner(drawn, 1);
-    const std::string text = "YOU HAVE 1 ITEM IN YOUR MAILBOX -- BOUNTY BOARD";
-    const i32 w = 9 * static_cast<i32>(text.size()) + 20;
-    const i32 x = (640 - w) / 2;
-    fill_rect(expected, x, 44, w, 16, 0xFF1E160Cu);
-    fill_rect(expected, x, 44, w, 2, 0xFF78A03Cu);
-    fill_rect(expected, x, 58, w, 2, 0xFF78A03Cu);
-    draw_text(expected, x + 10, 48, text, TextStyle::Classic, 0xFFAAD282u);
-    EXPECT_EQ(drawn.back, expected.back);
+    const BannerLayoutCase cases[] = {
+        {draw_friend_request_banner, 3, "3 FRIEND REQUESTS PENDING -- L1:SOCIAL", 28, 0xFF28160Cu, 0xFFC8783Cu,
+         0xFFE6B48Cu},
+        {draw_mailbox_banner, 1, "YOU HAVE 1 ITEM IN YOUR MAILBOX -- BOUNTY BOARD", 44, 0xFF1E160Cu, 0xFF78A03Cu,
+         0xFFAAD282u},
+    };
+    for (const BannerLayoutCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        Framebuffer drawn;
+        Framebuffer expected;
+        c.draw(drawn, c.count);
+        const i32 w = 9 * static_cast<i32>(c.text.size()) + 20;
+        const i32 x = (640 - w) / 2;
+        fill_rect(expected, x, c.top, w, 16, c.fill);
+        fill_rect(expected, x, c.top, w, 2, c.edge);
+        fill_rect(expected, x, c.top + 14, w, 2, c.edge);
+        draw_text(expected, x + 10, c.top + 4, c.text, TextStyle::Classic, c.ink);
+        EXPECT_EQ(drawn.back, expected.back);
+    }
 }
 
 TEST(TownBanners, NoticeWiderThanTheScreenIsCutAtItsEdges)
 {
     Framebuffer drawn;
     draw_notice_box(drawn, std::string(200, 'W'));
-    EXPECT_EQ(test::pixel_word(drawn, 0, 42), 0xFF282850u);
-    EXPECT_EQ(test::pixel_word(drawn, 639, 65), 0xFF282850u);
-    EXPECT_EQ(test::pixel_word(drawn, 0, 41), 0u);
+    EXPECT_EQ(test::pixel(drawn, 0, 42), 0xFF282850u);
+    EXPECT_EQ(test::pixel(drawn, 639, 65), 0xFF282850u);
+    EXPECT_EQ(test::pixel(drawn, 0, 41), 0u);
 }
 
 Colour name_colour_by_rarity(const Item& item)

@@ -22,11 +22,4 @@ inline void paint_backdrop(Framebuffer& framebuffer)
     }
 }
 
-inline std::uint32_t pixel_word(const Framebuffer& framebuffer, std::uint32_t x, std::uint32_t y)
-{
-    std::uint32_t word;
-    std::memcpy(&word, framebuffer.back.data() + (std::size_t{y} * SCREEN_WIDTH + x) * 4, 4);
-    return word;
-}
-
 } // namespace morva::test
