@@ -7,7 +7,6 @@
 #include "client/render/text.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace morva {
@@ -26,7 +25,7 @@ public:
     {
         const std::size_t room = m_buffer.size() - m_length;
         const std::size_t count = std::min(room, piece.size());
-        std::memcpy(m_buffer.data() + m_length, piece.data(), count);
+        std::copy_n(piece.begin(), count, m_buffer.begin() + m_length);
         m_length += count;
         return *this;
     }
@@ -44,7 +43,7 @@ private:
     std::size_t m_length = 0;
 };
 
-std::string_view plural_s(u32 count) { return count == 1 ? std::string_view{} : std::string_view{"S"}; }
+std::string_view plural_s(u32 count) { return count == 1 ? std::string_view{""} : std::string_view{"S"}; }
 
 i32 to_i32(i64 value)
 {
