@@ -1,0 +1,148 @@
+// The notice box, the friend-request and mailbox banners and the spawn-chest popup.
+#include "client/panels/town_banners.h"
+
+#include "client/render/format_decimal.h"
+#include "client/render/pixel.h"
+#include "client/render/rect.h"
+#include "client/render/text.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace morva {
+
+namespace {
+
+constexpr i32 CLASSIC_ADVANCE = 9;
+
+// Appends pieces into a fixed buffer; the banner texts are built every frame
+// they show, so they allocate nothing.
+class BannerWriter {
+public:
+    explicit BannerWriter(BannerBuffer& buffer) : m_buffer(buffer) { }
+
+    BannerWriter& append(std::string_view piece)
+    {
+        const std::size_t room = m_buffer.size() - m_length;
+        const std::size_t count = std::min(room, piece.size());
+        std::copy_n(piece.begin(), count, m_buffer.begin() + m_length);
+        m_length += count;
+        return *this;
+    }
+
+    BannerWriter& append(u32 value)
+    {
+        DecimalBuffer digits;
+        return append(format_decimal(value, digits));
+    }
+
+    std::string_view text() const { return {m_buffer.data(), m_length}; }
+
+private:
+    BannerBuffer& m_buffer;
+    std::size_t m_length = 0;
+};
+
+std::string_view plural_s(u32 count) { return count == 1 ? std::string_view{""} : std::string_view{"S"}; }
+
+i32 to_i32(i64 value)
+{
+    return static_cast<i32>(std::clamp<i64>(value, std::numeric_limits<i32>::min(),
+                                            std::numeric_limits<i32>::max()));
+}
+
+// The left edge of a centred Classic text of n bytes: (W - 9n) / 2, toward zero.
+i32 centred_classic_left(std::size_t length)
+{
+    return to_i32((i64{SURFACE_WIDTH} - CLASSIC_ADVANCE * static_cast<i64>(length)) / 2);
+}
+
+struct BannerLook {
+    i32 top;
+    Colour fill;
+    Colour edge;
+    Colour text;
+};
+
+// A banner: a 16-pixel box sized to the text with a 2-pixel line along its top
+// and bottom, the text 10 pixels in.
+void draw_banner(Framebuffer& framebuffer, std::string_view text, const BannerLook& look)
+{
+    const i64 width = CLASSIC_ADVANCE * static_cast<i64>(text.size()) + 20;
+    const i32 x = to_i32((i64{SURFACE_WIDTH} - width) / 2);
+    const i32 w = to_i32(width);
+    fill_rect(framebuffer, x, look.top, w, 16, look.fill);
+    fill_rect(framebuffer, x, look.top, w, 2, look.edge);
+    fill_rect(framebuffer, x, look.top + 14, w, 2, look.edge);
+    draw_text(framebuffer, to_i32(i64{x} + 10), look.top + 4, text, TextStyle::Classic, look.text);
+}
+
+} // namespace
+
+std::string_view friend_request_banner_text(u32 count, BannerBuffer& buffer)
+{
+    return BannerWriter(buffer)
+        .append(count)
+        .append(" FRIEND REQUEST")
+        .append(plural_s(count))
+        .append(" PENDING -- L1:SOCIAL")
+        .text();
+}
+
+std::string_view mailbox_banner_text(u32 count, BannerBuffer& buffer)
+{
+    return BannerWriter(buffer)
+        .append("YOU HAVE ")
+        .append(count)
+        .append(" ITEM")
+        .append(plural_s(count))
+        .append(" IN YOUR MAILBOX -- BOUNTY BOARD")
+        .text();
+}
+
+void draw_notice_box(Framebuffer& framebuffer, std::string_view text)
+{
+    const i64 width = CLASSIC_ADVANCE * static_cast<i64>(text.size()) + 16;
+    const i32 x = to_i32((i64{SURFACE_WIDTH} - width) / 2);
+    const i32 w = to_i32(width);
+    fill_rect(framebuffer, x, 42, w, 24, 0xD2100A0Au);
+    fill_rect(framebuffer, x, 42, w, 1, 0xFF282850u);
+    fill_rect(framebuffer, x, 65, w, 1, 0xFF282850u);
+    draw_text(framebuffer, centred_classic_left(text.size()), 50, text, TextStyle::Classic, 0xFF6464C8u);
+}
+
+void draw_friend_request_banner(Framebuffer& framebuffer, u32 count)
+{
+    BannerBuffer buffer;
+    draw_banner(framebuffer, friend_request_banner_text(count, buffer),
+                {28, 0xFF28160Cu, 0xFFC8783Cu, 0xFFE6B48Cu});
+}
+
+void draw_mailbox_banner(Framebuffer& framebuffer, u32 count)
+{
+    BannerBuffer buffer;
+    draw_banner(framebuffer, mailbox_banner_text(count, buffer), {44, 0xFF1E160Cu, 0xFF78A03Cu, 0xFFAAD282u});
+}
+
+void draw_chest_popup(std::span<const Item> items, Framebuffer& framebuffer, ItemNameColour name_colour)
+{
+    fill_rect(framebuffer, 0, 0, SURFACE_WIDTH, SURFACE_HEIGHT, 0xB4000000u);
+    draw_text(framebuffer, (SURFACE_WIDTH - 156) / 2, 40, "CHEST OPENED", TextStyle::ClassicLarge, 0xFFDCC81Eu);
+    // Every item gets a line; the lines that would start below the screen are
+    // skipped rather than drawn into nothing, so a long list costs no more.
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const i64 y = 64 + 12 * static_cast<i64>(i);
+        if (y >= SURFACE_HEIGHT) {
+            break;
+        }
+        const Item& item = items[i];
+        draw_text(framebuffer, centred_classic_left(item.name.size()), static_cast<i32>(y), item.name,
+                  TextStyle::Classic, name_colour(item));
+    }
+    draw_text(framebuffer, (SURFACE_WIDTH - 153) / 2, SURFACE_HEIGHT - 34, "ADDED TO YOUR BAG", TextStyle::Classic,
+              0xFF8CBE78u);
+    draw_text(framebuffer, (SURFACE_WIDTH - 72) / 2, SURFACE_HEIGHT - 18, "A: CLOSE", TextStyle::Classic,
+              0xFF5A5050u);
+}
+
+} // namespace morva
