@@ -1,6 +1,5 @@
-// Stand-in town: logs out on its first frame, closing its connection.
+// The town's state as it starts, and the stand-in frame that logs out at once.
 #include "client/town/town_state.h"
-#include "model/ints.h"
 
 #include "client/core/log.h"
 
@@ -8,11 +7,18 @@
 
 namespace morva {
 
-TownState build_town_state(UniqueFd connection, CharacterSummary character, const std::string&,
+TownState build_town_state(UniqueFd connection, CharacterSummary character, const std::string& asset_root,
                            bool skip_hub_drop_warning, TownEntryDetails entry)
 {
     log_line("[hub] the town is not part of this build yet");
-    return {std::move(connection), std::move(character), skip_hub_drop_warning, entry};
+    TownState town;
+    town.town_socket = std::move(connection);
+    town.character = std::move(character);
+    town.asset_root = asset_root;
+    town.puny_library = new_puny_library(asset_root + "/puny");
+    town.skip_hub_drop_warning = skip_hub_drop_warning;
+    town.death_notice = std::move(entry.death_reason);
+    return town;
 }
 
 TownOutcome update_town_frame(TownState&, std::span<const RawInput>, float) { return {TownOutcome::Logout{}}; }
