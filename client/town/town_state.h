@@ -15,7 +15,10 @@
 #include "client/render/framebuffer.h"
 #include "client/render/puny_library.h"
 #include "client/render/sprite.h"
+#include "client/town/town_images.h"
+#include "client/town/town_map.h"
 #include "client/town/town_player.h"
+#include "client/town/townsfolk.h"
 #include "model/ints.h"
 #include "model/records/item.h"
 #include "model/records/town_records.h"
@@ -165,7 +168,11 @@ struct TownState {
     bool skip_hub_drop_warning = false;
 
     // The world.
+    TownMap map;
+    TownImages images;
+    RegionGrid region_grid{};
     std::string asset_root;
+    TownfolkSet townfolk;
     std::optional<u8> spawn_zone;
     std::optional<std::pair<u16, u16>> spawn_chest; // tile
     bool spawn_chest_opened = false;
