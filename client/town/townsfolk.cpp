@@ -11,6 +11,7 @@
 #include "client/render/puny_sheet.h"
 #include "client/render/rect.h"
 #include "client/render/text.h"
+#include "client/town/town_link.h"
 #include "model/numeric.h"
 
 #include <algorithm>
@@ -381,11 +382,7 @@ std::string npc_display_label(const TownfolkSet& set, std::string_view id)
 {
     if (const Townfolk* npc = find_npc(set, id))
         return npc->def.name;
-    std::string label(id);
-    for (char& c : label)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return label;
+    return upper_ascii(id);
 }
 
 std::optional<std::string> npc_portrait_path(const TownfolkSet& set, std::string_view id)

@@ -1,6 +1,7 @@
 // The spawn handshake and the quick slots against the scripted server.
 #include "client/net/tcp_socket.h"
 #include "client/town/town_entry.h"
+#include "tests/client/town/town_test_link.h"
 #include "tests/support/scripted_server.h"
 
 #include <gtest/gtest.h>
@@ -12,24 +13,6 @@ using namespace std::chrono_literals;
 using SM = ServerMessage;
 using CM = ClientMessage;
 
-TownState town_on(const test::ScriptedServer& server)
-{
-    TownState town;
-    auto socket = connect_tcp(server.address(), 2000ms);
-    EXPECT_TRUE(socket);
-    if (socket)
-        town.town_socket = std::move(*socket);
-    return town;
-}
-
-std::vector<std::vector<u8>> wire_of(const std::vector<ClientMessage>& messages)
-{
-    std::vector<std::vector<u8>> out;
-    for (const ClientMessage& message : messages)
-        out.push_back(encode_client_message(message));
-    return out;
-}
-
 TEST(TownEntry, SpawnZoneAssignedGivesHubMoveThenQuickSlots)
 {
     Item potion;
@@ -40,11 +23,11 @@ TEST(TownEntry, SpawnZoneAssignedGivesHubMoveThenQuickSlots)
         test::expect<CM::RequestQuickSlots>(),
         test::send(SM::QuickSlotsContents{{std::nullopt, potion, std::nullopt}}),
     });
-    TownState town = town_on(server);
+    TownState town = test::town_connected_to(server);
     agree_town_spawn(town, build_fallback_town_map());
     request_town_quick_slots(town);
     ASSERT_TRUE(server.finished());
-    EXPECT_EQ(wire_of(server.received()), wire_of({CM::HubMove{384.0f, 284.0f, 0}, CM::RequestQuickSlots{}}));
+    EXPECT_EQ(test::wire_of(server.received()), test::wire_of({CM::HubMove{384.0f, 284.0f, 0}, CM::RequestQuickSlots{}}));
     EXPECT_EQ(town.x, 384.0f);
     EXPECT_EQ(town.y, 284.0f);
     EXPECT_EQ(town.spawn_zone, 2);
@@ -60,17 +43,17 @@ TEST(TownEntry, ASnapshotFirstKeepsTheMapSpawn)
         test::send(SM::HubSnapshot{}),
         test::expect<CM::HubMove>(),
     });
-    TownState town = town_on(server);
+    TownState town = test::town_connected_to(server);
     agree_town_spawn(town, build_fallback_town_map());
     ASSERT_TRUE(server.finished());
-    EXPECT_EQ(wire_of(server.received()), wire_of({CM::HubMove{736.0f, 1120.0f, 0}}));
+    EXPECT_EQ(test::wire_of(server.received()), test::wire_of({CM::HubMove{736.0f, 1120.0f, 0}}));
     EXPECT_EQ(town.snapshot_count, 0u);
 }
 
 TEST(TownEntry, ADeadSocketStillGivesATown)
 {
     test::ScriptedServer server({test::accept_connection(), test::close_connection()});
-    TownState town = town_on(server);
+    TownState town = test::town_connected_to(server);
     ASSERT_TRUE(server.finished());
     agree_town_spawn(town, build_fallback_town_map());
     request_town_quick_slots(town);

@@ -3,6 +3,7 @@
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
 #include "client/town/town_requests.h"
+#include "tests/client/town/town_test_link.h"
 #include "tests/support/scripted_server.h"
 
 #include <gtest/gtest.h>
@@ -24,24 +25,6 @@ Item stack(u64 id, ItemKind kind, u32 amount)
     item.slot = kind;
     item.amount = amount;
     return item;
-}
-
-TownState connected_town(const test::ScriptedServer& server)
-{
-    TownState town;
-    auto socket = connect_tcp(server.address(), 2000ms);
-    EXPECT_TRUE(socket);
-    if (socket)
-        town.town_socket = std::move(*socket);
-    return town;
-}
-
-std::vector<std::vector<u8>> wire_of(const std::vector<ClientMessage>& messages)
-{
-    std::vector<std::vector<u8>> out;
-    for (const ClientMessage& message : messages)
-        out.push_back(encode_client_message(message));
-    return out;
 }
 
 TEST(AuctionQuery, PanelIndicesMapThroughTheVocabularyTables)
@@ -81,11 +64,11 @@ TEST(TownRequests, AuctionHouseSendsThreeRequestsBackToBackAndSumsTheBag)
         test::send(SM::BagContents{{stack(1, ItemKind::CruxIngot, 500), stack(2, ItemKind::CruxIngot, 20),
                                     stack(3, ItemKind::Aether, 7)}}),
     });
-    TownState town = connected_town(server);
+    TownState town = test::town_connected_to(server);
     AuctionHouseOpening opening = open_auction_house(town);
     ASSERT_TRUE(server.finished());
-    EXPECT_EQ(wire_of(server.received()),
-              wire_of({CM::BrowseAuction{AuctionCategory::All, std::nullopt, AuctionSort::PriceAscending, 0},
+    EXPECT_EQ(test::wire_of(server.received()),
+              test::wire_of({CM::BrowseAuction{AuctionCategory::All, std::nullopt, AuctionSort::PriceAscending, 0},
                        CM::RequestMyAuctionListings{}, CM::RequestBag{}}));
     EXPECT_EQ(opening.browse.size(), 2u);
     EXPECT_EQ(opening.total_pages, 4u);
@@ -108,7 +91,7 @@ TEST(TownRequests, AuctionHouseWithRepliesReorderedKeepsOnlyWhatCameInTurn)
         test::send(own),
         test::send(SM::AuctionBrowseResults{{}, 0, 1}),
     });
-    TownState town = connected_town(server);
+    TownState town = test::town_connected_to(server);
     AuctionHouseOpening opening = open_auction_house(town);
     EXPECT_EQ(opening.total_pages, 1u);
     EXPECT_TRUE(opening.own.empty());
@@ -119,7 +102,7 @@ TEST(TownRequests, AuctionHouseWithRepliesReorderedKeepsOnlyWhatCameInTurn)
 TEST(TownRequests, MailboxWithoutAReplyOpensEmptyWithTheSlowNotice)
 {
     test::ScriptedServer server({test::expect<CM::RequestMailbox>()});
-    TownState town = connected_town(server);
+    TownState town = test::town_connected_to(server);
     MailboxOpening opening = open_mailbox(town);
     EXPECT_TRUE(server.finished());
     EXPECT_TRUE(opening.rows.empty());
@@ -131,7 +114,7 @@ TEST(TownRequests, MailboxWithoutAReplyOpensEmptyWithTheSlowNotice)
 TEST(TownRequests, MailboxWithAReply)
 {
     test::ScriptedServer server({test::expect<CM::RequestMailbox>(), test::send(SM::MailboxContents{{MailboxEntry{}}})});
-    TownState town = connected_town(server);
+    TownState town = test::town_connected_to(server);
     MailboxOpening opening = open_mailbox(town);
     EXPECT_EQ(opening.rows.size(), 1u);
     EXPECT_FALSE(opening.notice);
@@ -145,7 +128,7 @@ TEST(TownRequests, VaultOpensFromBothReplies)
         test::expect<CM::RequestVault>(),
         test::send(SM::VaultContents{{stack(2, ItemKind::Boots, 1)}, {}, 2}),
     });
-    TownState town = connected_town(server);
+    TownState town = test::town_connected_to(server);
     town.held_buttons.up = true;
     open_vault(town);
     ASSERT_TRUE(server.finished());
@@ -167,7 +150,7 @@ TEST(TownRequests, VaultWithoutItsReplyKeepsTheLastTierAndSaysSo)
         test::send(SM::BagContents{{stack(1, ItemKind::Helmet, 1)}}),
         test::expect<CM::RequestVault>(),
     });
-    TownState town = connected_town(server);
+    TownState town = test::town_connected_to(server);
     town.vault_tier = 3;
     open_vault(town);
     ASSERT_TRUE(town.vault);
@@ -200,10 +183,10 @@ TEST(TownRequests, DyeRepliesAndTheirNotices)
         if (c.reply)
             script.push_back(test::send(*c.reply));
         test::ScriptedServer server(script);
-        TownState town = connected_town(server);
+        TownState town = test::town_connected_to(server);
         DyeOutcome outcome = dye_item(town, 5, c.main, std::nullopt, c.variant);
         ASSERT_TRUE(server.finished());
-        EXPECT_EQ(wire_of(server.received()), wire_of({CM::DyeItem{5, c.main, std::nullopt, c.variant}}));
+        EXPECT_EQ(test::wire_of(server.received()), test::wire_of({CM::DyeItem{5, c.main, std::nullopt, c.variant}}));
         EXPECT_EQ(outcome.notice, c.notice);
         EXPECT_EQ(outcome.seconds, c.seconds);
         EXPECT_EQ(outcome.clear_unsaved, c.clear_unsaved);
@@ -220,7 +203,7 @@ TEST(TownRequests, BrowseRefreshAndBountiesSendTheirRequests)
         test::send(SM::MyAuctionListings{}),
         test::expect<CM::RequestBounties>(),
     });
-    TownState town = connected_town(server);
+    TownState town = test::town_connected_to(server);
     auto page = browse_auction(town, {.sort = 0, .category = 2, .rarity_filter = 1, .page = 2});
     ASSERT_TRUE(page);
     EXPECT_EQ(page->total_pages, 3u);
@@ -229,8 +212,8 @@ TEST(TownRequests, BrowseRefreshAndBountiesSendTheirRequests)
     request_bounties(town);
     ASSERT_TRUE(server.finished());
     EXPECT_EQ(town.held_buttons, HeldButtons{});
-    EXPECT_EQ(wire_of(server.received()),
-              wire_of({CM::BrowseAuction{AuctionCategory::Armor, Rarity::Common, AuctionSort::PriceAscending, 2},
+    EXPECT_EQ(test::wire_of(server.received()),
+              test::wire_of({CM::BrowseAuction{AuctionCategory::Armor, Rarity::Common, AuctionSort::PriceAscending, 2},
                        CM::RequestMyAuctionListings{}, CM::RequestBounties{}}));
 }
 
@@ -251,7 +234,7 @@ TEST(TownRequests, WithoutAConnectionNothingIsSentAndEverythingOpensEmpty)
 TEST(TownOwnership, StartRunCarriesTheConnectionOutOfTheTown)
 {
     test::ScriptedServer server({test::expect<CM::Ping>(), test::expect_close()});
-    auto town = std::make_unique<TownState>(connected_town(server));
+    auto town = std::make_unique<TownState>(test::town_connected_to(server));
     TownOutcome outcome{TownOutcome::StartRun{std::move(town->town_socket), town->character, {}}};
     town.reset();
     auto& run = std::get<TownOutcome::StartRun>(outcome.value);
@@ -265,7 +248,7 @@ TEST(TownOwnership, StartRunCarriesTheConnectionOutOfTheTown)
 TEST(TownOwnership, EveryOtherWayOutClosesTheConnectionWithTheTown)
 {
     test::ScriptedServer server({test::expect_close()});
-    auto town = std::make_unique<TownState>(connected_town(server));
+    auto town = std::make_unique<TownState>(test::town_connected_to(server));
     TownOutcome outcome = update_town_frame(*town, {}, 0.05f);
     EXPECT_TRUE(std::holds_alternative<TownOutcome::Logout>(outcome.value));
     town.reset();
