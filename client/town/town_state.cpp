@@ -1,23 +1,74 @@
-// Stand-in town: leaves on its first frame with a banner, closing its
-// connection but keeping the session, so the player can sign in again.
+// Building the town at entry, and the stand-in frame: it leaves on its first
+// frame with a banner, closing its connection but keeping the session, so the
+// player can sign in again.
 #include "client/town/town_state.h"
-#include "model/ints.h"
 
+#include "client/assets/image_loader.h"
 #include "client/core/log.h"
+#include "client/render/puny_sheet.h"
+#include "client/town/town_entry.h"
 
 #include <utility>
 
 namespace morva {
 
-TownState build_town_state(UniqueFd connection, CharacterSummary character, const std::string&,
+namespace {
+
+GearVisual nothing_worn()
+{
+    GearVisual gear;
+    gear.headwear = 255;
+    gear.clothes = 255;
+    gear.gloves = 255;
+    gear.boots = 255;
+    gear.headwear_row = 255;
+    gear.clothes_row = 255;
+    gear.gloves_row = 255;
+    gear.boots_row = 255;
+    gear.headwear_accent_row = 255;
+    gear.weapon = 0;
+    return gear;
+}
+
+std::optional<Sprite> load_base_sprite(const std::string& asset_root, u32 sprite)
+{
+    const std::string n = std::to_string(sprite);
+    const std::string path = asset_root + "/character_sprites/character_" + n + "/character_" + n + "_base.png";
+    auto image = load_image_asset(path);
+    if (!image) {
+        log_line("[hub] sprite " + path + " missing: " + image.error());
+        return std::nullopt;
+    }
+    return Sprite{image->width, image->height, convert_rgba_pixels(image->rgba)};
+}
+
+} // namespace
+
+TownState build_town_state(UniqueFd connection, CharacterSummary character, const std::string& asset_root,
                            bool skip_hub_drop_warning, TownEntryDetails entry)
 {
-    log_line("[hub] the town is not part of this build yet");
-    return {std::move(connection), std::move(character), skip_hub_drop_warning, entry};
+    TownState town;
+    town.town_socket = std::move(connection);
+    town.asset_root = asset_root;
+    town.map = load_town_map(asset_root);
+    town.player_base_sprite = load_base_sprite(asset_root, character.sprite);
+    town.puny_library = new_puny_library(asset_root + "/puny");
+    town.player_sprite =
+        build_puny_sprite(town.puny_library, character.recipe.value_or(DEFAULT_RECIPE), nothing_worn());
+    town.images = load_town_images(asset_root, town.map);
+    town.character = std::move(character);
+    agree_town_spawn(town, town.map);
+    town.region_grid = build_region_grid();
+    town.townfolk = load_townfolk(asset_root);
+    town.skip_hub_drop_warning = skip_hub_drop_warning;
+    town.death_notice = std::move(entry.death_reason);
+    request_town_quick_slots(town);
+    return town;
 }
 
 TownOutcome update_town_frame(TownState&, std::span<const RawInput>, float)
 {
+    log_line("[hub] the town frame is not part of this build yet");
     // Not a Logout: that would forget the saved session token on every visit.
     return {TownOutcome::Kicked{std::string(TOWN_NOT_AVAILABLE)}};
 }

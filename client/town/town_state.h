@@ -1,8 +1,9 @@
-// The town as the shell sees it: built from a connection and a character,
-// run one frame at a time into a TownOutcome, and drawn.
+// The town as the shell sees it: the whole town mode in one TownState, built
+// from a connection and a character, run one frame at a time into a
+// TownOutcome, and drawn.
 //
-// For now a stand-in that logs out at once; the real town replaces this
-// header's implementation.
+// The frame itself is still a stand-in that logs out at once; the state, its
+// connection and the link routines around it are the real ones.
 #pragma once
 
 #include "client/core/clock.h"
@@ -12,14 +13,25 @@
 #include "client/input/button.h"
 #include "client/platform/unique_fd.h"
 #include "client/render/framebuffer.h"
+#include "client/render/puny_library.h"
+#include "client/render/sprite.h"
+#include "client/town/town_images.h"
+#include "client/town/town_map.h"
+#include "client/town/town_player.h"
+#include "client/town/townsfolk.h"
 #include "model/ints.h"
 #include "model/records/item.h"
+#include "model/records/town_records.h"
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
+#include <vector>
 
 namespace morva {
 
@@ -48,13 +60,184 @@ struct TownOutcome {
     Value value;
 };
 
+// A short text over the world with the seconds it has left.
+struct TownNotice {
+    std::string text;
+    f32 seconds = 0.0f;
+};
+
+// A counter banner (new mail, pending friend requests) while it is shown.
+struct CountBanner {
+    bool shown = false;
+    u32 count = 0;
+    f32 seconds = 0.0f;
+};
+
+// Who sent a party invitation or a friend request.
+struct TownInvite {
+    std::string name;
+    u32 player_id = 0;
+    CharacterClass class_{};
+    bool operator==(const TownInvite&) const = default;
+};
+
+struct ChatBubble {
+    std::string text;
+    f32 seconds = 0.0f;
+};
+
+enum class VaultSide : u8 { Deposit, Withdraw };
+
+// The vault screen: the bag and the two vault tabs as the server last sent them.
+struct VaultPanel {
+    std::vector<Item> bag;
+    std::vector<Item> vault1;
+    std::vector<Item> vault2;
+    u8 tier = 0;
+    u8 vault_number = 1; // 1 or 2
+    VaultSide side = VaultSide::Deposit;
+    bool quantity_picker = false;
+    u32 cursor = 0;
+    u32 scroll = 0;
+    std::optional<TownNotice> notice;
+};
+
+// The buttons the town tracks while they are held.
+struct HeldButtons {
+    bool up = false;
+    bool down = false;
+    bool left = false;
+    bool right = false;
+    bool b = false;
+    bool l1 = false;
+    bool operator==(const HeldButtons&) const = default;
+};
+
+// The pause menu over the town.
+struct TownPauseMenu {
+    bool open = false;
+    u8 cursor = 0; // 0..5
+};
+
+// How many of each queue are waiting and running, in the server's field order:
+// five waiting counters, then five running ones.
+inline constexpr std::size_t QUEUE_COUNTER_COUNT = 10;
+
+// No queue chosen yet.
+inline constexpr u8 QUEUE_MODE_NONE = 3;
+// No tutorial until the server says otherwise.
+inline constexpr u8 TUTORIAL_STEP_NONE = 9;
+inline constexpr u8 BASE_BAG_CAPACITY = 10;
+
+// Plays a named sound cue; the program passes the audio system's.
+using TownCuePlayer = std::function<void(std::string_view)>;
+
 // The whole town mode. It owns the game connection until an outcome carries it out.
 struct TownState {
-    UniqueFd connection;
+    // Link and timing.
+    UniqueFd town_socket;
+    bool link_dead = false;
+    f32 traffic_silence = 0.0f;
+    std::optional<std::string> kick_reason;
+    f32 ping_timer = 0.0f;
+    u32 ping_counter = 0;
+    std::optional<Nanoseconds> ping_sent_at;
+    u32 ping_ms = 0;
+    f32 town_clock = 0.0f;
+    f32 anim_phase = 0.0f;
+    f32 hub_move_timer = 0.0f;
+    // The monotonic clock the link's deadlines and the ping read; tests pass their own.
+    Clock* clock = nullptr;
+    TownCuePlayer play_cue;
+
+    // The player.
     CharacterSummary character;
+    f32 x = 0.0f;
+    f32 y = 0.0f;
+    u8 facing = 0;
+    bool moving = false;
+    u32 walk_frame = 0;
+    f32 walk_timer = 0.0f;
+    HeldButtons held_buttons;
+    Sprite player_sprite;
+    std::optional<Sprite> player_base_sprite;
+    std::optional<CharacterRecipe> player_recipe;
+    PunyLibrary puny_library;
+    QuickSlotItems quick_slots;
+    u8 bag_capacity = BASE_BAG_CAPACITY;
     bool skip_hub_drop_warning = false;
-    TownEntryDetails entry;
+
+    // The world.
+    TownMap map;
+    TownImages images;
+    RegionGrid region_grid{};
+    std::string asset_root;
+    TownfolkSet townfolk;
+    std::optional<u8> spawn_zone;
+    std::optional<std::pair<u16, u16>> spawn_chest; // tile
+    bool spawn_chest_opened = false;
+    bool chest_popup = false;
+    std::vector<Item> chest_popup_items;
+    std::optional<u32> zone_here;
+    std::optional<u32> npc_here;
+    std::optional<TownInvite> player_here;
+
+    // Other players.
+    std::unordered_map<u32, TownPlayer> remote_players;
+    std::vector<HubPlayerState> hub_players;
+    u32 snapshot_count = 0;
+    u32 players_in_hub = 0;
+    u32 players_in_dungeon = 0;
+    std::unordered_map<u32, Sprite> remote_sprites;
+    std::unordered_map<u32, ChatBubble> chat_bubbles;
+    f32 quick_chat_cooldown = 0.0f;
+
+    // Party and queue.
+    std::vector<PartyMember> party_members;
+    std::optional<TownInvite> party_invite;
+    u8 queue_mode = QUEUE_MODE_NONE;
+    bool queue_start_pending = false;
+    std::optional<u32> pvp_search_timeout;
+    std::array<u32, QUEUE_COUNTER_COUNT> queue_counts{};
+    std::array<f32, QUEUE_COUNTER_COUNT> queue_count_flash{};
+
+    // Social.
+    std::optional<TownInvite> friend_request;
+    u32 pending_friend_count = 0;
+    CountBanner friend_banner;
+
+    // Services.
+    std::optional<VaultPanel> vault;
+    u8 vault_tier = 0;
+    CountBanner mailbox_banner;
+
+    // Bounties, garden and tutorial.
+    std::vector<BountyStatus> bounties;
+    u64 daily_reset_in = 0;
+    u64 weekly_reset_in = 0;
+    std::optional<Nanoseconds> bounties_received_at;
+    u32 garden_donated = 0;
+    u32 garden_colors = 0;
+    u32 met_npcs_mask = 0;
+    u8 tutorial_step = TUTORIAL_STEP_NONE;
+    u32 hand_in_count = 0;
+
+    // Notices and menus.
+    std::optional<TownNotice> town_notice;
+    std::optional<TownNotice> town_banner;
+    std::optional<std::string> death_notice;
+    std::optional<u32> shutdown_seconds;
+    TownPauseMenu pause_menu;
+    bool logout_confirm = false;
+    bool show_grid = false;
+    bool show_hitboxes = false;
 };
+
+// Now on the state's clock, or on the process's monotonic clock when it has none.
+Nanoseconds town_now(TownState& town);
+
+// Plays a cue through the state's player, when it has one.
+void town_cue(TownState& town, std::string_view cue);
 
 // Takes ownership of the connection; loads the town map, sprites and townsfolk
 // from the asset root (missing files only degrade it) and sends the first

@@ -82,6 +82,16 @@ struct CharacterRecipe {
     MORVA_FIELDS(CharacterRecipe, skin_tone, hair, hair_color, facial_hair, facial_color, eye_color, eyelashes)
 };
 
+// The look a new character starts from, and the town's look for a character
+// that has none.
+inline constexpr CharacterRecipe DEFAULT_RECIPE{.skin_tone = 1,
+                                                .hair = 4,
+                                                .hair_color = 0,
+                                                .facial_hair = 255,
+                                                .facial_color = 0,
+                                                .eye_color = 0,
+                                                .eyelashes = 255};
+
 // The worn-gear appearance for the paper-doll builder; every byte value is accepted.
 struct GearVisual {
     u8 headwear = 0;

@@ -47,16 +47,6 @@ struct CharacterSelectResult {
     Value value;
 };
 
-// The look a new character starts from, and the town's look for a character
-// that has none.
-inline constexpr CharacterRecipe DEFAULT_RECIPE{.skin_tone = 1,
-                                                .hair = 4,
-                                                .hair_color = 0,
-                                                .facial_hair = 255,
-                                                .facial_color = 0,
-                                                .eye_color = 0,
-                                                .eyelashes = 255};
-
 // A recipe byte that means "none" for hair, facial hair and eyelashes.
 inline constexpr u8 RECIPE_NONE = 255;
 

@@ -15,7 +15,8 @@ TEST(TownStandIn, LeavesOnItsFirstFrameWithABannerInsteadOfALogout)
 {
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    UniqueFd peer(fds[1]);
+    // The peer is gone at once, so the entry's waits end without delay.
+    ::close(fds[1]);
     TownState town = build_town_state(UniqueFd(fds[0]), CharacterSummary{}, "assets", false, {});
     TownOutcome outcome = update_town_frame(town, {}, 0.05f);
     const auto* kicked = std::get_if<TownOutcome::Kicked>(&outcome.value);

@@ -171,8 +171,12 @@ TEST(CharacterSelectWalkOnFixedPort, SignInCreateACharacterGiveAnotherALookAndEn
     ASSERT_TRUE(client.wait_for_line("[client] screen: CharacterSelect -> Town", 10s, seen));
 
     ASSERT_TRUE(server.finished());
+    // In the town the client announces its position and asks for its quick slots.
+    ASSERT_TRUE(server.wait_for_messages(7, 10s));
     const auto received = server.received();
-    ASSERT_EQ(received.size(), 5u);
+    ASSERT_EQ(received.size(), 7u);
+    EXPECT_TRUE(received[5].is<ClientMessage::HubMove>());
+    EXPECT_TRUE(received[6].is<ClientMessage::RequestQuickSlots>());
     EXPECT_EQ(received[2], ClientMessage(ClientMessage::CreateCharacter{"Wren", CharacterClass::Ranger, 1, wren_look}));
     EXPECT_EQ(received[3], ClientMessage(ClientMessage::SetCharacterRecipe{41, ash_look}));
     EXPECT_EQ(received[4], ClientMessage(ClientMessage::SelectCharacter{41}));

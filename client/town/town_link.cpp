@@ -1,0 +1,432 @@
+// The town's message pump and its blocking wait, and the pushed messages they apply.
+#include "client/town/town_link.h"
+
+#include "client/core/log.h"
+#include "client/net/framing.h"
+#include "client/net/tcp_socket.h"
+#include "client/render/puny_sheet.h"
+#include "client/town/town_snapshot.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <sys/socket.h>
+#include <variant>
+
+namespace morva {
+
+namespace {
+
+using SM = ServerMessage;
+
+constexpr f32 CONFIRM_SECONDS = 2.0f;
+constexpr f32 REFUSAL_SECONDS = 2.5f;
+constexpr f32 SERVER_REASON_SECONDS = 3.0f;
+constexpr f32 QUEUE_COUNT_FLASH_SECONDS = 2.0f;
+constexpr f32 FRIEND_BANNER_SECONDS = 5.0f;
+constexpr f32 MAILBOX_BANNER_SECONDS = 8.0f;
+constexpr f32 CHAT_BUBBLE_SECONDS = 4.0f;
+
+// Takes the connection out of the town for the duration of one read loop, so
+// that nothing else uses it meanwhile, and puts it back on every way out. A
+// descriptor that was stored in the town meanwhile is closed by the move.
+class TakenSocket {
+public:
+    explicit TakenSocket(TownState& town) : m_town(town), m_fd(std::move(town.town_socket)) {}
+    TakenSocket(const TakenSocket&) = delete;
+    TakenSocket& operator=(const TakenSocket&) = delete;
+    ~TakenSocket()
+    {
+        if (m_fd.valid())
+            m_town.town_socket = std::move(m_fd);
+    }
+    int fd() const { return m_fd.get(); }
+    bool valid() const { return m_fd.valid(); }
+
+private:
+    TownState& m_town;
+    UniqueFd m_fd;
+};
+
+// Where a pushed message is being applied: the pump goes on after ForceLogout,
+// a wait ends there.
+enum class Reader { Pump, Await };
+
+// What the reader does after a message.
+enum class Next {
+    Continue,      // a handled message; read on
+    StopPump,      // a queue hand-over: what follows belongs to the waiting room
+    Unhandled,     // not a message this reader applies
+    EndWait,       // ForceLogout during a wait
+    CheckDeadline, // a wait reads on only while its deadline has not passed
+};
+
+void set_notice(TownState& town, std::string text, f32 seconds)
+{
+    town.town_notice = TownNotice{std::move(text), seconds};
+}
+
+u32 saturating_ms(Nanoseconds elapsed)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    if (ms <= 0)
+        return 0;
+    return static_cast<u32>(std::min<i64>(ms, std::numeric_limits<u32>::max()));
+}
+
+void apply_pong(TownState& town, const SM::Pong& pong)
+{
+    if (!town.ping_sent_at || pong.id != town.ping_counter)
+        return;
+    const u32 sample = saturating_ms(town_now(town) - *town.ping_sent_at);
+    town.ping_sent_at.reset();
+    // The smoothing is done in wrapping 32-bit arithmetic on purpose: it is the
+    // figure the server's own tools show for the same samples.
+    town.ping_ms = town.ping_ms == 0 ? sample : (4u * town.ping_ms) / 5u + sample / 5u;
+}
+
+void apply_queue_counts(TownState& town, const SM::QueueCounts& c)
+{
+    const std::array<u32, QUEUE_COUNTER_COUNT> values{c.unstable_q, c.stable_coop_q,    c.stable_pvp_q,
+                                                      c.empowered_coop_q, c.empowered_pvp_q, c.unstable_d,
+                                                      c.stable_coop_d,    c.stable_pvp_d,    c.empowered_coop_d,
+                                                      c.empowered_pvp_d};
+    for (std::size_t i = 0; i < QUEUE_COUNTER_COUNT; ++i)
+        if (values[i] != town.queue_counts[i])
+            town.queue_count_flash[i] = QUEUE_COUNT_FLASH_SECONDS;
+    town.queue_counts = values;
+}
+
+void apply_appearance(TownState& town, const SM::PlayerAppearance& appearance)
+{
+    Sprite sheet = build_puny_sprite(town.puny_library, appearance.recipe, appearance.gear);
+    if (appearance.player_id == 0) {
+        town.player_sprite = std::move(sheet);
+        town.player_recipe = appearance.recipe;
+    } else {
+        town.remote_sprites[appearance.player_id] = std::move(sheet);
+    }
+}
+
+void apply_flowers(TownState& town, const SM::FlowersAccepted& flowers)
+{
+    town.garden_donated = flowers.donated_total;
+    town.garden_colors = flowers.everbloom_colors;
+    if (flowers.bounty_delta == 0)
+        return;
+    for (BountyStatus& bounty : town.bounties)
+        if (std::holds_alternative<bounty_kind::DonateFlowers>(bounty.def.kind) && bounty.accepted && !bounty.claimed)
+            bounty.progress += flowers.bounty_delta;
+}
+
+// The messages both the pump and the waits apply.
+Next apply_side_message(TownState& town, SM& message, Reader reader)
+{
+    if (auto* m = message.get_if<SM::HubSnapshot>()) {
+        apply_town_snapshot(town, std::move(m->players), m->players_in_hub, m->players_in_dungeon);
+        return Next::CheckDeadline;
+    }
+    if (auto* m = message.get_if<SM::BountyState>()) {
+        town.bounties = std::move(m->bounties);
+        town.daily_reset_in = m->daily_reset_in;
+        town.weekly_reset_in = m->weekly_reset_in;
+        town.bounties_received_at = town_now(town);
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::PlayerAppearance>()) {
+        apply_appearance(town, *m);
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::PartyInvite>()) {
+        town_cue(town, "K1");
+        town.party_invite = TownInvite{std::move(m->from_name), m->from_id, m->from_class};
+        return Next::CheckDeadline;
+    }
+    if (auto* m = message.get_if<SM::PartyInviteDeclined>()) {
+        set_notice(town, upper_ascii(m->from_name) + " DECLINED", REFUSAL_SECONDS);
+        return Next::CheckDeadline;
+    }
+    if (auto* m = message.get_if<SM::PartyUpdate>()) {
+        town.party_members = std::move(m->members);
+        return Next::CheckDeadline;
+    }
+    if (message.is<SM::PartyDisbanded>()) {
+        town.party_members.clear();
+        return Next::CheckDeadline;
+    }
+    if (auto* m = message.get_if<SM::ElowenState>()) {
+        town.garden_donated = m->flowers_donated;
+        town.garden_colors = m->everbloom_colors;
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::MetNpcs>()) {
+        town.met_npcs_mask = m->mask;
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::ServerShutdown>()) {
+        town.shutdown_seconds = m->seconds_remaining;
+        return Next::CheckDeadline;
+    }
+    if (auto* m = message.get_if<SM::TutorialState>()) {
+        town.tutorial_step = m->step;
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::ForceLogout>()) {
+        town.kick_reason = std::move(m->reason);
+        return reader == Reader::Await ? Next::EndWait : Next::Continue;
+    }
+    return Next::Unhandled;
+}
+
+// The messages only the pump applies. Those aimed at a panel that is not open
+// are taken and dropped.
+Next apply_pushed_message(TownState& town, SM& message)
+{
+    if (Next side = apply_side_message(town, message, Reader::Pump); side != Next::Unhandled)
+        return Next::Continue;
+
+    if (auto* m = message.get_if<SM::PartyQueueStarted>()) {
+        if (m->you_are_leader)
+            town.queue_mode = static_cast<u8>(m->mode);
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::PartyQueueAllAccepted>()) {
+        town.queue_mode = static_cast<u8>(m->mode);
+        town.queue_start_pending = true;
+        return Next::StopPump;
+    }
+    if (auto* m = message.get_if<SM::PartyQueueCanceled>()) {
+        town.queue_mode = QUEUE_MODE_NONE;
+        set_notice(town, upper_ascii(m->reason), SERVER_REASON_SECONDS);
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::EnterQueueFailed>()) {
+        set_notice(town, upper_ascii(m->reason), SERVER_REASON_SECONDS);
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::PvpPoolJoined>()) {
+        town.queue_mode = static_cast<u8>(m->mode);
+        town.pvp_search_timeout = m->timeout_secs;
+        town.queue_start_pending = true;
+        return Next::StopPump;
+    }
+    if (auto* m = message.get_if<SM::QueueCounts>()) {
+        apply_queue_counts(town, *m);
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::TradeCancelled>()) {
+        set_notice(town, upper_ascii(m->reason), SERVER_REASON_SECONDS);
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::FriendRequestReceived>()) {
+        town.friend_request = TownInvite{std::move(m->from_name), m->from_id, m->from_class};
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::FriendRequestResult>()) {
+        if (m->success)
+            set_notice(town, "FRIEND REQUEST SENT", CONFIRM_SECONDS);
+        else
+            set_notice(town, upper_ascii(m->reason), REFUSAL_SECONDS);
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::FriendAccepted>()) {
+        set_notice(town, upper_ascii(m->by_name) + " IS NOW YOUR FRIEND", SERVER_REASON_SECONDS);
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::FriendPendingNotification>()) {
+        town.pending_friend_count = m->count;
+        town.friend_banner = CountBanner{true, m->count, FRIEND_BANNER_SECONDS};
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::QuickChatBroadcast>()) {
+        town.chat_bubbles[m->player_id] = ChatBubble{std::move(m->text), CHAT_BUBBLE_SECONDS};
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::MailboxNew>()) {
+        town_cue(town, "K7");
+        town.mailbox_banner = CountBanner{true, m->count, MAILBOX_BANNER_SECONDS};
+        return Next::Continue;
+    }
+    if (message.is<SM::SellResult>()) {
+        town_cue(town, "B2");
+        return Next::Continue;
+    }
+    if (message.is<SM::TownCrucibleWithdrawResult>()) {
+        town_cue(town, "B24");
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::FlowersAccepted>()) {
+        apply_flowers(town, *m);
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::SpawnChestOpened>()) {
+        town_cue(town, "C4");
+        town.spawn_chest_opened = true;
+        town.chest_popup_items = std::move(m->items);
+        town.chest_popup = true;
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::SpawnZoneAssigned>()) {
+        town.spawn_zone = m->zone_idx;
+        town.spawn_chest = std::pair{m->chest_tx, m->chest_ty};
+        if (m->chest_open)
+            town.spawn_chest_opened = true;
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::Pong>()) {
+        apply_pong(town, *m);
+        return Next::Continue;
+    }
+    // Messages for the inventory, forge, crucible, social and trade panels and
+    // the loadout view: none of those is open in this town, so each is taken
+    // and dropped as the panels' own rules say for a closed panel.
+    if (message.is<SM::EquipResult>() || message.is<SM::UnequipResult>() || message.is<SM::HubPosition>() || message.is<SM::TradeRequest>() || message.is<SM::TradeRequested>() ||
+        message.is<SM::TradeOpened>() || message.is<SM::TradeUpdated>() || message.is<SM::TradeComplete>() ||
+        message.is<SM::SocialData>() || message.is<SM::AetherCoreCrafted>() ||
+        message.is<SM::ApplySigilResult>() || message.is<SM::RemoveSigilResult>() ||
+        message.is<SM::ForgeFailed>() || message.is<SM::TownCrucibleOpened>() ||
+        message.is<SM::TownCrucibleUpdate>() || message.is<SM::PlayerLoadoutContents>())
+        return Next::Continue;
+    return Next::Unhandled;
+}
+
+// One byte waiting, none, or the link gone.
+enum class Peek { Waiting, Empty, Dead };
+
+Peek peek_one_byte(int fd)
+{
+    set_nonblocking(fd, true);
+    u8 byte = 0;
+    ssize_t n = 0;
+    do {
+        n = ::recv(fd, &byte, 1, MSG_PEEK);
+    } while (n < 0 && errno == EINTR);
+    const int error = errno;
+    set_nonblocking(fd, false);
+    if (n == 1)
+        return Peek::Waiting;
+    if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK))
+        return Peek::Empty;
+    return Peek::Dead;
+}
+
+std::chrono::microseconds read_bound(Nanoseconds remaining)
+{
+    // A zero time-out would mean "none"; the smallest bound is one microsecond.
+    return std::max(std::chrono::duration_cast<std::chrono::microseconds>(remaining), std::chrono::microseconds(1));
+}
+
+} // namespace
+
+Nanoseconds town_now(TownState& town)
+{
+    if (town.clock)
+        return town.clock->now();
+    static MonotonicClock monotonic;
+    return monotonic.now();
+}
+
+void town_cue(TownState& town, std::string_view cue)
+{
+    if (town.play_cue)
+        town.play_cue(cue);
+}
+
+std::string upper_ascii(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+bool is_await_side_message(const ServerMessage& message)
+{
+    return message.is<SM::HubSnapshot>() || message.is<SM::BountyState>() || message.is<SM::PlayerAppearance>() ||
+           message.is<SM::PartyInvite>() || message.is<SM::PartyInviteDeclined>() ||
+           message.is<SM::PartyDisbanded>() || message.is<SM::ElowenState>() || message.is<SM::PartyUpdate>() ||
+           message.is<SM::MetNpcs>() || message.is<SM::ServerShutdown>() || message.is<SM::TutorialState>() ||
+           message.is<SM::ForceLogout>();
+}
+
+void send_town_request(TownState& town, const ClientMessage& message)
+{
+    if (town.town_socket.valid())
+        write_client_message(town.town_socket.get(), message);
+}
+
+void pump_town_messages(TownState& town)
+{
+    if (!town.town_socket.valid())
+        return;
+    TakenSocket socket(town);
+    for (;;) {
+        switch (peek_one_byte(socket.fd())) {
+        case Peek::Empty:
+            return;
+        case Peek::Dead:
+            town.link_dead = true;
+            return;
+        case Peek::Waiting:
+            break;
+        }
+        town.traffic_silence = 0.0f;
+        set_read_timeout(socket.fd(), PUMP_BODY_TIMEOUT);
+        auto message = receive_server_message(socket.fd());
+        clear_read_timeout(socket.fd());
+        if (!message) {
+            if (message.error() == FrameFailure::LinkLost) {
+                log_line("[hub] the server's message broke off; the link is lost");
+                town.link_dead = true;
+            }
+            return;
+        }
+        switch (apply_pushed_message(town, *message)) {
+        case Next::Continue:
+        case Next::CheckDeadline:
+            continue;
+        case Next::StopPump:
+        case Next::Unhandled:
+        case Next::EndWait:
+            return;
+        }
+    }
+}
+
+void await_message(TownState& town, const std::function<bool(ServerMessage&)>& accept, Nanoseconds timeout)
+{
+    const Nanoseconds start = town_now(town);
+    const Nanoseconds deadline = start + timeout;
+    // However the messages come, one wait ends by twice its time-out.
+    const Nanoseconds hard_deadline = start + 2 * timeout;
+    if (!town.town_socket.valid())
+        return;
+    TakenSocket socket(town);
+    for (u32 read = 0; read < AWAIT_MESSAGE_CAP; ++read) {
+        const Nanoseconds now = town_now(town);
+        if (read > 0 && now >= hard_deadline)
+            break;
+        set_read_timeout(socket.fd(), read_bound(std::min(timeout, hard_deadline - now)));
+        std::optional<ServerMessage> message = read_server_message(socket.fd());
+        if (!message)
+            break;
+        const Next side = apply_side_message(town, *message, Reader::Await);
+        if (side == Next::EndWait)
+            break;
+        if (side == Next::CheckDeadline) {
+            if (town_now(town) >= deadline)
+                break;
+            continue;
+        }
+        if (side == Next::Continue)
+            continue;
+        if (accept(*message))
+            break;
+        if (town_now(town) >= deadline)
+            break;
+    }
+    clear_read_timeout(socket.fd());
+}
+
+} // namespace morva

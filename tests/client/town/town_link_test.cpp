@@ -1,0 +1,441 @@
+// The town's message pump and its waits on a socket pair with queued frames.
+#include "client/net/framing.h"
+#include "client/town/town_awaits.h"
+#include "client/town/town_link.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <thread>
+
+namespace morva {
+namespace {
+
+using namespace std::chrono_literals;
+using SM = ServerMessage;
+
+// A clock that stands still unless the test moves it.
+class FakeClock final : public Clock {
+public:
+    Nanoseconds now() override { return time; }
+    void sleep_for(Nanoseconds d) override { time += d; }
+    Nanoseconds time{1'000'000'000};
+};
+
+struct Link {
+    TownState town;
+    UniqueFd server;
+    FakeClock clock;
+    std::vector<std::string> cues;
+
+    Link()
+    {
+        int fds[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        town.town_socket = UniqueFd(fds[0]);
+        server = UniqueFd(fds[1]);
+        town.clock = &clock;
+        town.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
+    }
+    void push(const ServerMessage& message) { ASSERT_TRUE(write_frame(server.get(), encode_server_message(message))); }
+    // Whether a whole frame is still waiting for the client.
+    bool frame_waiting()
+    {
+        u8 byte;
+        return ::recv(town.town_socket.get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
+    }
+};
+
+Item item_with_id(u64 id)
+{
+    Item item;
+    item.id = id;
+    return item;
+}
+
+SM snapshot_of(std::vector<std::pair<u32, f32>> players)
+{
+    SM::HubSnapshot snapshot;
+    for (auto [id, x] : players)
+    {
+        HubPlayerState player;
+        player.player_id = id;
+        player.x = x;
+        player.y = 10.0f;
+        snapshot.players.push_back(player);
+    }
+    snapshot.players_in_hub = static_cast<u32>(players.size());
+    return snapshot;
+}
+
+bool is_blocking(int fd) { return (::fcntl(fd, F_GETFL) & O_NONBLOCK) == 0; }
+
+timeval read_timeout(int fd)
+{
+    timeval tv{};
+    socklen_t len = sizeof tv;
+    ::getsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, &len);
+    return tv;
+}
+
+// The descriptor is back in the town, blocking, with no read time-out left behind.
+void expect_socket_restored(const TownState& town, int fd)
+{
+    EXPECT_EQ(town.town_socket.get(), fd);
+    EXPECT_TRUE(is_blocking(fd));
+    timeval tv = read_timeout(fd);
+    EXPECT_EQ(tv.tv_sec, 0);
+    EXPECT_EQ(tv.tv_usec, 0);
+}
+
+TEST(TownPump, EmptySocketChangesNothingNotEvenTheSilence)
+{
+    Link link;
+    const int fd = link.town.town_socket.get();
+    link.town.traffic_silence = 5.0f;
+    pump_town_messages(link.town);
+    EXPECT_EQ(link.town.traffic_silence, 5.0f);
+    EXPECT_FALSE(link.town.link_dead);
+    expect_socket_restored(link.town, fd);
+}
+
+TEST(TownPump, AppliesEveryWaitingSnapshotInOneFrame)
+{
+    Link link;
+    link.town.traffic_silence = 5.0f;
+    link.push(snapshot_of({{1, 100.0f}}));
+    link.push(snapshot_of({{1, 100.0f}, {2, 50.0f}}));
+    link.push(snapshot_of({{2, 60.0f}}));
+    pump_town_messages(link.town);
+    EXPECT_EQ(link.town.snapshot_count, 3u);
+    EXPECT_EQ(link.town.traffic_silence, 0.0f);
+    ASSERT_EQ(link.town.hub_players.size(), 1u);
+    EXPECT_EQ(link.town.hub_players[0].player_id, 2u);
+    EXPECT_EQ(link.town.remote_players.count(1), 0u);
+}
+
+TEST(TownPump, ADroppedLateReplyDelaysTheInviteByOneFrame)
+{
+    Link link;
+    link.push(SM::AuctionBrowseResults{});
+    link.push(SM::PartyInvite{7, "wren", CharacterClass::Ranger});
+    pump_town_messages(link.town);
+    EXPECT_FALSE(link.town.party_invite);
+    EXPECT_TRUE(link.cues.empty());
+    pump_town_messages(link.town);
+    ASSERT_TRUE(link.town.party_invite);
+    EXPECT_EQ(*link.town.party_invite, (TownInvite{"wren", 7, CharacterClass::Ranger}));
+    EXPECT_EQ(link.cues, std::vector<std::string>{"K1"});
+}
+
+TEST(TownPump, QueueHandOverLeavesTheRestForTheWaitingRoom)
+{
+    Link link;
+    link.push(SM::PartyQueueAllAccepted{PortalMode::Stable});
+    link.push(snapshot_of({{1, 1.0f}}));
+    pump_town_messages(link.town);
+    EXPECT_TRUE(link.town.queue_start_pending);
+    EXPECT_EQ(link.town.queue_mode, 1);
+    EXPECT_EQ(link.town.snapshot_count, 0u);
+    EXPECT_TRUE(link.frame_waiting());
+}
+
+TEST(TownPump, PvpPoolJoinedAlsoStopsThePump)
+{
+    Link link;
+    link.push(SM::PvpPoolJoined{PortalMode::Empowered, 2, 90});
+    link.push(snapshot_of({}));
+    pump_town_messages(link.town);
+    EXPECT_TRUE(link.town.queue_start_pending);
+    EXPECT_EQ(link.town.queue_mode, 2);
+    EXPECT_EQ(link.town.pvp_search_timeout, 90u);
+    EXPECT_EQ(link.town.snapshot_count, 0u);
+}
+
+TEST(TownPump, PeerClosingMarksTheLinkDeadAndKeepsTheSocket)
+{
+    Link link;
+    const int fd = link.town.town_socket.get();
+    link.server.reset();
+    pump_town_messages(link.town);
+    EXPECT_TRUE(link.town.link_dead);
+    expect_socket_restored(link.town, fd);
+}
+
+TEST(TownPump, HalfAMessageReturnsWithinTheBoundAndLosesTheLink)
+{
+    Link link;
+    const int fd = link.town.town_socket.get();
+    const std::vector<u8> half{0, 0, 0, 40, 47, 0};
+    ASSERT_EQ(::send(link.server.get(), half.data(), half.size(), 0), static_cast<ssize_t>(half.size()));
+    const auto start = std::chrono::steady_clock::now();
+    pump_town_messages(link.town);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(link.town.link_dead);
+    EXPECT_LT(elapsed, PUMP_BODY_TIMEOUT + 2s);
+    expect_socket_restored(link.town, fd);
+}
+
+TEST(TownPump, ABodyThatIsNoMessageEndsTheFrameQuietly)
+{
+    Link link;
+    ASSERT_TRUE(write_frame(link.server.get(), std::vector<u8>{0xFF, 0xFF, 0xFF, 0xFF}));
+    link.push(SM::MetNpcs{5});
+    pump_town_messages(link.town);
+    EXPECT_FALSE(link.town.link_dead);
+    EXPECT_EQ(link.town.met_npcs_mask, 0u);
+    pump_town_messages(link.town);
+    EXPECT_EQ(link.town.met_npcs_mask, 5u);
+}
+
+TEST(TownPump, PongSmoothsOnlyTheOutstandingPing)
+{
+    Link link;
+    link.town.ping_counter = 4;
+    link.town.ping_sent_at = link.clock.time;
+    link.town.ping_ms = 100;
+    link.clock.time += 50ms;
+    link.push(SM::Pong{3});
+    pump_town_messages(link.town);
+    EXPECT_EQ(link.town.ping_ms, 100u);
+    EXPECT_TRUE(link.town.ping_sent_at);
+    link.push(SM::Pong{4});
+    pump_town_messages(link.town);
+    EXPECT_EQ(link.town.ping_ms, 90u);
+    EXPECT_FALSE(link.town.ping_sent_at);
+}
+
+TEST(TownPump, FirstPingSampleIsTakenRaw)
+{
+    Link link;
+    link.town.ping_sent_at = link.clock.time;
+    link.clock.time += 37ms;
+    link.push(SM::Pong{0});
+    pump_town_messages(link.town);
+    EXPECT_EQ(link.town.ping_ms, 37u);
+}
+
+TEST(TownPump, ReasonsAreUpperCasedInAsciiOnly)
+{
+    struct Case {
+        SM message;
+        std::string text;
+        f32 seconds;
+    };
+    const std::vector<Case> cases{
+        {SM::FriendRequestResult{false, "already friends"}, "ALREADY FRIENDS", 2.5f},
+        {SM::FriendRequestResult{true, "ignored"}, "FRIEND REQUEST SENT", 2.0f},
+        {SM::PartyInviteDeclined{"wren"}, "WREN DECLINED", 2.5f},
+        {SM::FriendAccepted{1, "ash"}, "ASH IS NOW YOUR FRIEND", 3.0f},
+        {SM::PartyQueueCanceled{"caf\xc3\xa9 closed"}, "CAF\xc3\xa9 CLOSED", 3.0f},
+        {SM::EnterQueueFailed{"no ingots"}, "NO INGOTS", 3.0f},
+        {SM::TradeCancelled{"declined"}, "DECLINED", 3.0f},
+    };
+    for (const Case& c : cases) {
+        Link link;
+        link.push(c.message);
+        pump_town_messages(link.town);
+        ASSERT_TRUE(link.town.town_notice) << c.text;
+        EXPECT_EQ(link.town.town_notice->text, c.text);
+        EXPECT_EQ(link.town.town_notice->seconds, c.seconds);
+    }
+}
+
+TEST(TownPump, QueueCountsFlashOnlyTheCountersThatChanged)
+{
+    Link link;
+    link.push(SM::QueueCounts{0, 2, 0, 0, 0, 0, 0, 0, 0, 9});
+    pump_town_messages(link.town);
+    const std::array<u32, 10> counts{0, 2, 0, 0, 0, 0, 0, 0, 0, 9};
+    EXPECT_EQ(link.town.queue_counts, counts);
+    const std::array<f32, 10> flash{0, 2, 0, 0, 0, 0, 0, 0, 0, 2};
+    EXPECT_EQ(link.town.queue_count_flash, flash);
+}
+
+TEST(TownPump, ForceLogoutKeepsTheReasonAsSentAndReadsOn)
+{
+    Link link;
+    link.push(SM::ForceLogout{"Server restarting"});
+    link.push(SM::TutorialState{2});
+    pump_town_messages(link.town);
+    EXPECT_EQ(link.town.kick_reason, "Server restarting");
+    EXPECT_EQ(link.town.tutorial_step, 2);
+}
+
+TEST(TownPump, SpawnChestAndZoneMessages)
+{
+    Link link;
+    link.push(SM::SpawnZoneAssigned{3, 400.0f, 300.0f, 12, 14, true});
+    link.push(SM::SpawnChestOpened{{item_with_id(9)}});
+    pump_town_messages(link.town);
+    EXPECT_EQ(link.town.spawn_zone, 3);
+    EXPECT_EQ(link.town.spawn_chest, (std::pair<u16, u16>{12, 14}));
+    EXPECT_TRUE(link.town.spawn_chest_opened);
+    EXPECT_TRUE(link.town.chest_popup);
+    ASSERT_EQ(link.town.chest_popup_items.size(), 1u);
+    EXPECT_EQ(link.cues, std::vector<std::string>{"C4"});
+    EXPECT_EQ(link.town.x, 0.0f); // the player is not moved
+}
+
+TEST(TownPump, NoSocketReturnsAtOnce)
+{
+    TownState town;
+    pump_town_messages(town);
+    EXPECT_FALSE(town.link_dead);
+    EXPECT_FALSE(town.town_socket.valid());
+}
+
+TEST(TownPump, ADescriptorStoredMeanwhileIsReplacedByThePumps)
+{
+    // Dropping the town's stand-in descriptor on the way back closes it; the
+    // pump's own descriptor ends up stored.
+    Link link;
+    const int fd = link.town.town_socket.get();
+    link.push(SM::MetNpcs{1});
+    pump_town_messages(link.town);
+    EXPECT_EQ(link.town.town_socket.get(), fd);
+}
+
+// Waits ------------------------------------------------------------------
+
+TEST(TownAwait, TheReplyArrivingFirstIsReturnedAndNothingElseRead)
+{
+    Link link;
+    const int fd = link.town.town_socket.get();
+    link.push(SM::BagContents{{item_with_id(1)}});
+    link.push(SM::MetNpcs{3});
+    auto bag = await_bag_contents(link.town);
+    ASSERT_TRUE(bag);
+    EXPECT_EQ(bag->size(), 1u);
+    EXPECT_EQ(link.town.met_npcs_mask, 0u);
+    EXPECT_TRUE(link.frame_waiting());
+    expect_socket_restored(link.town, fd);
+}
+
+TEST(TownAwait, SideMessagesAreAppliedAndUnrelatedRepliesDropped)
+{
+    Link link;
+    link.push(snapshot_of({{5, 1.0f}}));
+    link.push(SM::AuctionBrowseResults{});
+    link.push(SM::PartyInvite{2, "ash", CharacterClass::Warrior});
+    link.push(SM::BagContents{});
+    auto bag = await_bag_contents(link.town);
+    EXPECT_TRUE(bag);
+    EXPECT_EQ(link.town.snapshot_count, 1u);
+    EXPECT_TRUE(link.town.party_invite);
+    EXPECT_EQ(link.cues, std::vector<std::string>{"K1"});
+    EXPECT_FALSE(link.frame_waiting());
+}
+
+TEST(TownAwait, ForceLogoutEndsTheWaitAndLeavesTheReplyForThePump)
+{
+    Link link;
+    link.push(SM::ForceLogout{"kicked by admin"});
+    link.push(SM::BagContents{});
+    EXPECT_FALSE(await_bag_contents(link.town));
+    EXPECT_EQ(link.town.kick_reason, "kicked by admin");
+    EXPECT_TRUE(link.frame_waiting());
+}
+
+TEST(TownAwait, NoSocketGivesNothingAtOnce)
+{
+    TownState town;
+    EXPECT_FALSE(await_bag_contents(town));
+    EXPECT_FALSE(town.town_socket.valid());
+}
+
+TEST(TownAwait, NothingArrivingEndsAfterTheTimeOutAndWithinTwice)
+{
+    Link link;
+    const int fd = link.town.town_socket.get();
+    link.town.clock = nullptr; // the real clock: the read time-out is real too
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(await_bag_contents(link.town));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, 500ms);
+    EXPECT_LE(elapsed, 1000ms);
+    EXPECT_FALSE(link.town.link_dead);
+    expect_socket_restored(link.town, fd);
+}
+
+TEST(TownAwait, ATrickleOfSideMessagesCannotHoldTheFramePastTwiceTheTimeOut)
+{
+    Link link;
+    link.town.clock = nullptr;
+    std::atomic<bool> stop{false};
+    std::thread server([&] {
+        for (int i = 0; i < 200 && !stop; ++i) {
+            write_frame(link.server.get(), encode_server_message(SM::TutorialState{1}));
+            std::this_thread::sleep_for(10ms);
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(await_reply(link.town, accept_only<SM::BagContents>(), 100ms));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    stop = true;
+    server.join();
+    EXPECT_GE(elapsed, 100ms);
+    EXPECT_LE(elapsed, 200ms + 50ms);
+}
+
+TEST(TownAwait, AFloodOfTutorialStatesStopsAtTheCap)
+{
+    Link link; // the fake clock stands still, so only the cap can end this wait
+    for (u32 i = 0; i < AWAIT_MESSAGE_CAP + 10; ++i)
+        link.push(SM::TutorialState{static_cast<u8>(i)});
+    EXPECT_FALSE(await_bag_contents(link.town));
+    EXPECT_EQ(link.town.tutorial_step, AWAIT_MESSAGE_CAP - 1);
+    pump_town_messages(link.town);
+    EXPECT_EQ(link.town.tutorial_step, AWAIT_MESSAGE_CAP + 9);
+}
+
+// A clock that moves 0.6 s every time it is read.
+class JumpingClock final : public Clock {
+public:
+    Nanoseconds now() override { return t += 600ms; }
+    void sleep_for(Nanoseconds) override {}
+
+private:
+    Nanoseconds t{0};
+};
+
+TEST(TownAwait, AnUnrelatedReplyPastTheDeadlineEndsTheWait)
+{
+    Link link;
+    JumpingClock jumping;
+    link.town.clock = &jumping;
+    link.push(SM::AuctionBrowseResults{});
+    link.push(SM::BagContents{});
+    EXPECT_FALSE(await_bag_contents(link.town));
+    EXPECT_TRUE(link.frame_waiting());
+}
+
+TEST(TownAwait, VaultUpgradePlaysItsCueOnlyOnSuccess)
+{
+    Link link;
+    link.push(SM::VaultUpgradeResult{2});
+    auto reply = await_vault_upgrade_reply_quick(link.town);
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->is<SM::VaultUpgradeResult>());
+    EXPECT_EQ(link.cues, std::vector<std::string>{"B12"});
+    link.push(SM::VaultUpgradeFailed{"no"});
+    EXPECT_TRUE(await_vault_upgrade_reply(link.town));
+    EXPECT_EQ(link.cues.size(), 1u);
+}
+
+TEST(TownAwait, SideMessagesDuringAWaitDoNotResetTheSilence)
+{
+    Link link;
+    link.town.traffic_silence = 3.0f;
+    link.push(SM::MetNpcs{1});
+    link.push(SM::BagContents{});
+    EXPECT_TRUE(await_bag_contents(link.town));
+    EXPECT_EQ(link.town.traffic_silence, 3.0f);
+    EXPECT_EQ(link.town.met_npcs_mask, 1u);
+}
+
+} // namespace
+} // namespace morva
