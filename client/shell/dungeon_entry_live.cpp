@@ -44,22 +44,21 @@ void stand_in_loading_screen(Framebuffer& framebuffer, u8, float, PortalMode, st
 
 } // namespace
 
-const DungeonEntryServices& live_dungeon_entry_services()
+DungeonEntryServices live_dungeon_entry_services(Panel& panel)
 {
-    static const DungeonEntryServices services{
+    return DungeonEntryServices{
         stand_in_load_assets,
         stand_in_build_run,
         stand_in_hand_over_link,
         stand_in_loading_screen,
-        [](Framebuffer& framebuffer) { present_frame(framebuffer); },
+        [&panel](Framebuffer& framebuffer) { present_frame(framebuffer, panel); },
         [](const std::string& path) { play_music(path); },
     };
-    return services;
 }
 
-EnteredRun enter_dungeon(DungeonEntryRequest request, const DungeonEntryContext& context)
+EnteredRun enter_dungeon(DungeonEntryRequest request, const DungeonEntryContext& context, Panel& panel)
 {
-    return enter_dungeon_with(live_dungeon_entry_services(), std::move(request), context);
+    return enter_dungeon_with(live_dungeon_entry_services(panel), std::move(request), context);
 }
 
 } // namespace morva

@@ -17,7 +17,7 @@ std::unique_ptr<SignInState> LiveScreens::open_sign_in(const ClientConfig& confi
 AuthResult LiveScreens::sign_in_input(SignInState& state, std::span<const RawInput> input, Framebuffer& framebuffer,
                                       ClientConfig& config)
 {
-    return morva::sign_in_input(state, input, framebuffer, config);
+    return morva::sign_in_input(state, input, framebuffer, config, auth_links);
 }
 
 void LiveScreens::draw_sign_in(const SignInState& state, Framebuffer& framebuffer)
@@ -33,7 +33,7 @@ std::unique_ptr<SignUpState> LiveScreens::open_sign_up(const ClientConfig& confi
 AuthResult LiveScreens::sign_up_input(SignUpState& state, std::span<const RawInput> input, Framebuffer& framebuffer,
                                       ClientConfig& config)
 {
-    return morva::sign_up_input(state, input, framebuffer, config);
+    return morva::sign_up_input(state, input, framebuffer, config, auth_links);
 }
 
 void LiveScreens::draw_sign_up(const SignUpState& state, Framebuffer& framebuffer)
@@ -123,7 +123,7 @@ void LiveScreens::draw_town_frame(TownState& town, Framebuffer& framebuffer, u32
 
 EnteredRun LiveScreens::enter_dungeon(DungeonEntryRequest request, const DungeonEntryContext& context)
 {
-    return morva::enter_dungeon(std::move(request), context);
+    return morva::enter_dungeon(std::move(request), context, panel);
 }
 
 DungeonOutcome LiveScreens::run_dungeon_frame(DungeonRun& run, DungeonAssets& assets, Framebuffer& framebuffer,

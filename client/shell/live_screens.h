@@ -29,6 +29,10 @@ namespace morva {
 struct LiveScreens {
     // The clock the waiting room measures its pings and countdowns with.
     Clock& clock;
+    // Where sign-in, sign-up and the dungeon entry show the pictures they
+    // present in the middle of a frame, before they block.
+    Panel& panel;
+    SignInLinks auth_links = live_sign_in_links(panel);
 
     using SignInState = morva::SignInState;
     using SignUpState = morva::SignUpState;

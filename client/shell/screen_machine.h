@@ -50,6 +50,7 @@
 #include "client/frontend/settings/settings_screen.h"
 #include "client/input/button.h"
 #include "client/render/framebuffer.h"
+#include "client/render/panel.h"
 #include "client/render/rect.h"
 #include "client/render/sprite.h"
 #include "client/shell/dungeon_entry.h"
@@ -86,6 +87,7 @@ inline constexpr Nanoseconds RESTART_PAUSE{800'000'000};
 // What start-up lends the machine; all of it outlives the machine.
 struct ShellContext {
     Framebuffer& framebuffer;
+    Panel& panel;
     Clock& clock;
     const Sprite& title_image;
     ServiceRecords& records;
@@ -501,7 +503,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Retu
 {
     // The attempt blocks, so its picture goes out first.
     draw_returning_to_town_screen(m_context.framebuffer, m_memory.reconnect_attempts);
-    present_frame(m_context.framebuffer);
+    present_frame(m_context.framebuffer, m_context.panel);
 
     TownReconnectRequest request{m_context.config.server_address, m_context.config.last_username,
                                  m_context.config.session_token,
@@ -720,7 +722,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Inst
         return stop(ExitRequest::Return);
     case InstallingAction::Restart:
         // UPDATE COMPLETE stays on the panel for a moment before the new program takes over.
-        present_frame(m_context.framebuffer);
+        present_frame(m_context.framebuffer, m_context.panel);
         m_context.clock.sleep_for(RESTART_PAUSE);
         return stop(ExitRequest::Reexecute);
     }

@@ -26,7 +26,7 @@ struct World {
     ServiceRecords records;
     ClientConfig config;
     test::FakeScreens fake;
-    Machine machine{fake, ShellContext{panel.framebuffer, clock, title, records, config, "assets", {true, true}}};
+    Machine machine{fake, ShellContext{panel.framebuffer, panel.panel, clock, title, records, config, "assets", {true, true}}};
 
     Framebuffer& framebuffer() { return panel.framebuffer; }
 
