@@ -44,9 +44,9 @@ bool plan_scaled(const ScaledBlit& blit, ScaledPlan& plan)
         return false;
     }
     plan.j_begin = std::max<i64>(0, -i64{blit.dx});
-    plan.j_end = std::min<i64>(blit.dw, i64{SURFACE_WIDTH} - blit.dx);
+    plan.j_end = std::min<i64>(blit.dw, i64{SCREEN_WIDTH} - blit.dx);
     plan.i_begin = std::max<i64>(0, -i64{blit.dy});
-    plan.i_end = std::min<i64>(blit.dh, i64{SURFACE_HEIGHT} - blit.dy);
+    plan.i_end = std::min<i64>(blit.dh, i64{SCREEN_HEIGHT} - blit.dy);
     if (plan.j_begin >= plan.j_end || plan.i_begin >= plan.i_end) {
         return false;
     }
@@ -248,9 +248,9 @@ void upscale_world_view(Framebuffer& framebuffer, std::span<const u8> source, u3
     }
     // Destination pixel (x, y) shows source pixel ((x + shift_x) / 2, (y + shift_y) / 2).
     const i64 x_begin = std::max<i64>(0, -i64{shift_x});
-    const i64 x_end = std::min<i64>(SURFACE_WIDTH, 2 * i64{width} - shift_x);
+    const i64 x_end = std::min<i64>(SCREEN_WIDTH, 2 * i64{width} - shift_x);
     const i64 y_begin = std::max<i64>(0, -i64{shift_y});
-    const i64 y_end = std::min<i64>(SURFACE_HEIGHT, 2 * i64{height} - shift_y);
+    const i64 y_end = std::min<i64>(SCREEN_HEIGHT, 2 * i64{height} - shift_y);
     if (x_begin >= x_end || y_begin >= y_end) {
         return;
     }

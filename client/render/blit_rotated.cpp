@@ -65,10 +65,10 @@ void run_rotated(Framebuffer& framebuffer, const RotatedSource& source, float an
     const float centre_y = static_cast<float>(cy);
     const i64 x_begin = std::max<i64>(saturating_floor<i64>(min_x + centre_x), 0);
     const i64 x_last =
-        std::min<i64>(saturating_ceil<i64>(max_x + centre_x), SURFACE_WIDTH - 1);
+        std::min<i64>(saturating_ceil<i64>(max_x + centre_x), SCREEN_WIDTH - 1);
     const i64 y_begin = std::max<i64>(saturating_floor<i64>(min_y + centre_y), 0);
     const i64 y_last =
-        std::min<i64>(saturating_ceil<i64>(max_y + centre_y), SURFACE_HEIGHT - 1);
+        std::min<i64>(saturating_ceil<i64>(max_y + centre_y), SCREEN_HEIGHT - 1);
 
     const u64 pixel_count = source.pixels.size() / 4;
     for (i64 py = y_begin; py <= y_last; ++py) {

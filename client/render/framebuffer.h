@@ -9,8 +9,10 @@
 
 namespace morva {
 
-inline constexpr u32 SCREEN_WIDTH = 640;
-inline constexpr u32 SCREEN_HEIGHT = 480;
+// Signed like every drawing coordinate, so that a position left of or above
+// the screen compares and subtracts without a conversion.
+inline constexpr i32 SCREEN_WIDTH = 640;
+inline constexpr i32 SCREEN_HEIGHT = 480;
 inline constexpr std::size_t BACK_BUFFER_BYTES = std::size_t{SCREEN_WIDTH} * SCREEN_HEIGHT * 4;
 
 // A pixel is the little-endian word 0xAARRGGBB: its bytes in memory are B, G, R, A.

@@ -37,9 +37,9 @@ void stand_in_hand_over_link(DungeonRun& run, DungeonLink link)
 void stand_in_loading_screen(Framebuffer& framebuffer, u8, float, PortalMode, std::span<const DungeonAlly>,
                              std::string_view status)
 {
-    fill_rect(framebuffer, 0, 0, SCREEN_W, SCREEN_H, 0xFF000000);
-    draw_centred_text(framebuffer, SCREEN_H / 2 - 56, "ENTERING DUNGEON", TextStyle::ClassicLarge, 0xFFE6C8C8);
-    draw_centred_text(framebuffer, SCREEN_H / 2 + 20, status, TextStyle::Classic, 0xFFB48C8C);
+    fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF000000);
+    draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 - 56, "ENTERING DUNGEON", TextStyle::ClassicLarge, 0xFFE6C8C8);
+    draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 + 20, status, TextStyle::Classic, 0xFFB48C8C);
 }
 
 } // namespace

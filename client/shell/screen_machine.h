@@ -443,10 +443,10 @@ void ScreenMachine<N>::draw_screenshot_border()
     u32 v = std::clamp(saturating_cast<i32>(level), 0, 255);
     Colour grey = 0xFF000000u | (v << 16) | (v << 8) | v;
     constexpr i32 THICKNESS = 6;
-    fill_rect(m_context.framebuffer, 0, 0, SCREEN_W, THICKNESS, grey);
-    fill_rect(m_context.framebuffer, 0, SCREEN_H - THICKNESS, SCREEN_W, THICKNESS, grey);
-    fill_rect(m_context.framebuffer, 0, 0, THICKNESS, SCREEN_H, grey);
-    fill_rect(m_context.framebuffer, SCREEN_W - THICKNESS, 0, THICKNESS, SCREEN_H, grey);
+    fill_rect(m_context.framebuffer, 0, 0, SCREEN_WIDTH, THICKNESS, grey);
+    fill_rect(m_context.framebuffer, 0, SCREEN_HEIGHT - THICKNESS, SCREEN_WIDTH, THICKNESS, grey);
+    fill_rect(m_context.framebuffer, 0, 0, THICKNESS, SCREEN_HEIGHT, grey);
+    fill_rect(m_context.framebuffer, SCREEN_WIDTH - THICKNESS, 0, THICKNESS, SCREEN_HEIGHT, grey);
 }
 
 template <class N>

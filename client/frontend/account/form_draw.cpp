@@ -8,8 +8,8 @@ namespace morva {
 
 FormSurface form_surface(const Framebuffer&)
 {
-    return {static_cast<i32>(SCREEN_WIDTH),
-            static_cast<i32>(SCREEN_HEIGHT)};
+    return {SCREEN_WIDTH,
+            SCREEN_HEIGHT};
 }
 
 void draw_form_heading(Framebuffer& framebuffer, const FormSurface& surface, std::string_view title,

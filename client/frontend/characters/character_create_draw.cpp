@@ -169,8 +169,8 @@ void draw_edit_appearance(const CharacterSelectScreen& screen, const CharacterVi
 
 void draw_creation_view(const CharacterSelectScreen& screen, Framebuffer& framebuffer)
 {
-    const auto width = static_cast<i32>(SCREEN_WIDTH);
-    const auto height = static_cast<i32>(SCREEN_HEIGHT);
+    const auto width = SCREEN_WIDTH;
+    const auto height = SCREEN_HEIGHT;
     if (const auto* name = std::get_if<CharacterView::EnterName>(&screen.view.value))
         draw_keyboard(name->keyboard, framebuffer, "CHARACTER NAME");
     else if (const auto* page = std::get_if<CharacterView::ChooseClass>(&screen.view.value))

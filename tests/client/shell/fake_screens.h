@@ -186,7 +186,7 @@ struct FakeScreens {
     void draw_town_frame(FakeState&, Framebuffer& framebuffer, u32)
     {
         calls.push_back("draw_town_frame");
-        fill_rect(framebuffer, 0, 0, SCREEN_W, SCREEN_H, 0xFF102030);
+        fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF102030);
     }
 
     FakeEnteredRun enter_dungeon(DungeonEntryRequest request, const DungeonEntryContext& context)
