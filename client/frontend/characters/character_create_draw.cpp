@@ -82,7 +82,7 @@ void draw_sheet_cell(Framebuffer& framebuffer, const Sprite& sheet, u32 row, u32
 {
     if (sheet.width < (column + 1) * 32 || sheet.height < (row + 1) * 32)
         return;
-    blit_scaled(framebuffer, sheet.pixels, sheet.width, column * 32, row * 32, 32, 32, x, y, size, size);
+    blit_scaled(framebuffer, sheet.pixels, sheet.width, {column * 32, row * 32, 32, 32}, {x, y, size, size});
 }
 
 void draw_choose_class(const CharacterSelectScreen& screen, const CharacterView::ChooseClass& page,
