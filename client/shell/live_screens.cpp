@@ -66,7 +66,7 @@ std::unique_ptr<SettingsState> LiveScreens::open_settings(u32 server_row)
     return std::make_unique<SettingsState>(make_settings_state(server_row));
 }
 
-u8 LiveScreens::settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
+SettingsAnswer LiveScreens::settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
                                bool update_exists)
 {
     return morva::settings_input(state, input, config, update_exists);

@@ -60,7 +60,7 @@ struct LiveScreens {
     void draw_character_select(const CharacterSelectState& state, Framebuffer& framebuffer);
 
     std::unique_ptr<SettingsState> open_settings(u32 server_row);
-    u8 settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config, bool update_exists);
+    SettingsAnswer settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config, bool update_exists);
     void draw_settings(const SettingsState& state, Framebuffer& framebuffer, bool update_exists);
 
     std::unique_ptr<LobbyState> new_lobby(UniqueFd connection, CharacterSummary character, QueueDetails queue);

@@ -41,7 +41,7 @@ struct FakeScreens {
     std::deque<AuthResult> sign_in_results;
     std::deque<AuthResult> sign_up_results;
     std::deque<CharacterSelectResult> character_results;
-    std::deque<u8> settings_results;
+    std::deque<SettingsAnswer> settings_results;
     std::deque<LobbyResult> lobby_results;
     std::deque<TownOutcome> town_results;
     std::deque<DungeonOutcome> run_results;
@@ -144,11 +144,11 @@ struct FakeScreens {
         rows_given.push_back(row);
         return make("settings");
     }
-    u8 settings_input(FakeState&, std::span<const RawInput>, ClientConfig&, bool update_exists)
+    SettingsAnswer settings_input(FakeState&, std::span<const RawInput>, ClientConfig&, bool update_exists)
     {
         calls.push_back("settings_input");
         update_exists_given.push_back(update_exists);
-        return take(settings_results, u8{0});
+        return take(settings_results, SettingsAnswer::Stay);
     }
     void draw_settings(const FakeState&, Framebuffer&, bool update_exists)
     {

@@ -410,14 +410,14 @@ TEST(ScreenMachine, SettingsStayGoBackOrInstall)
     EXPECT_EQ(world.kind(), ScreenKind::Settings);
     EXPECT_EQ(world.fake.update_exists_given, (std::vector<bool>{true, true})) << "input and draw are told";
 
-    world.fake.settings_results.push_back(SETTINGS_BACK);
+    world.fake.settings_results.push_back(SettingsAnswer::Back);
     world.frame();
     EXPECT_EQ(world.kind(), ScreenKind::Menu);
     EXPECT_FALSE(world.fake.alive("settings"));
 
     World installing;
     installing.machine.go_to(S::Settings{installing.fake.make("settings")});
-    installing.fake.settings_results.push_back(SETTINGS_INSTALL_UPDATES);
+    installing.fake.settings_results.push_back(SettingsAnswer::InstallUpdates);
     installing.frame();
     EXPECT_EQ(installing.kind(), ScreenKind::Installing);
     EXPECT_EQ(installing.fake.update_exists_given, std::vector<bool>{false});
