@@ -3,6 +3,7 @@
 #include "client/render/blit_rotated.h"
 #include "client/render/blit.h"
 #include "tests/client/render/render_test_support.h"
+#include "tests/support/pixel_count.h"
 
 #include <gtest/gtest.h>
 
@@ -173,13 +174,7 @@ TEST(BlitRotated, AngleZeroPlacesTheCentreAtThePivot)
 // Counts the pixels of one colour in the columns [x0, x1) of rows [y0, y1).
 int count_colour(const Framebuffer& framebuffer, std::uint32_t colour, int x0, int x1, int y0, int y1)
 {
-    int count = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            count += pixel(framebuffer, x, y) == colour ? 1 : 0;
-        }
-    }
-    return count;
+    return static_cast<int>(count_pixels(framebuffer, colour, {x0, y0, x1 - x0, y1 - y0}));
 }
 
 TEST(BlitRotated, PositiveAnglesTurnClockwise)

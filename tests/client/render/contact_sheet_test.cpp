@@ -1,5 +1,6 @@
-// Contact sheets for a person to look at: both fonts in every style, every shape,
-// sweep and meter, and the blits, written as PNGs under the build folder.
+// Artefacts, not checks: contact sheets for a person to look at, both fonts in
+// every style, every shape, sweep and meter, and the blits, written as PNGs
+// under the build folder. They fail only when a picture cannot be written.
 #include "client/render/blit.h"
 #include "client/render/blit_rotated.h"
 #include "client/render/choice_menu.h"
@@ -42,7 +43,7 @@ void save(const Framebuffer& framebuffer, const std::string& name)
     ASSERT_TRUE(write_bgra_png_opaque(output_path(name), framebuffer.back.data(), SCREEN_WIDTH, SCREEN_HEIGHT));
 }
 
-TEST(ContactSheet, Text)
+TEST(ContactSheetArtefact, WritesTheTextPicture)
 {
     Framebuffer framebuffer;
     fill_rect(framebuffer, 0, 0, 640, 480, BACKGROUND);
@@ -79,7 +80,7 @@ TEST(ContactSheet, Text)
     save(framebuffer, "render_contact_text.png");
 }
 
-TEST(ContactSheet, Shapes)
+TEST(ContactSheetArtefact, WritesTheShapesPicture)
 {
     Framebuffer framebuffer;
     fill_rect(framebuffer, 0, 0, 640, 480, BACKGROUND);
@@ -175,7 +176,7 @@ std::vector<std::uint8_t> test_sprite()
     return sprite;
 }
 
-TEST(ContactSheet, BlitsAndTheChoiceBox)
+TEST(ContactSheetArtefact, WritesTheBlitsAndChoiceBoxPicture)
 {
     Framebuffer framebuffer;
     // A checkerboard shows what alpha lets through.
