@@ -57,7 +57,7 @@ std::vector<std::string> make_lines()
 void draw_sprites(Framebuffer& framebuffer, const std::vector<std::uint8_t>& sprite)
 {
     for (int k = 0; k < SPRITE_COUNT; ++k) {
-        blit_scaled_alpha(framebuffer, sprite, 16, 0, 0, 16, 16, (k % 20) * 32, (k / 20) * 40 + 4, 32, 32, 255);
+        blit_scaled_alpha(framebuffer, sprite, 16, {0, 0, 16, 16}, {(k % 20) * 32, (k / 20) * 40 + 4, 32, 32}, 255);
     }
 }
 

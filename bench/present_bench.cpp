@@ -3,7 +3,7 @@
 // allocations made per presented frame (there should be none). The turn and its
 // copy also run with cold caches: in the running client the frame's drawing has
 // passed through other memory before the present, which a warm loop hides.
-#include "client/render/framebuffer.h"
+#include "client/render/panel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,13 +56,14 @@ struct FilePanel {
         if (fd >= 0)
             ::close(fd);
         path = pattern;
-        auto opened = open_framebuffer(path);
+        auto opened = open_panel(path);
         if (opened)
-            framebuffer = std::move(*opened);
+            device = std::move(*opened);
     }
     ~FilePanel() { std::filesystem::remove(path); }
     std::string path;
     Framebuffer framebuffer;
+    Panel device;
 };
 
 void fill_pattern(Framebuffer& framebuffer)
@@ -80,13 +81,13 @@ void report_allocations(benchmark::State& state, std::size_t before)
 void BM_CopyNative(benchmark::State& state)
 {
     FilePanel panel;
-    if (!panel.framebuffer.mapping) {
+    if (!panel.device.mapping) {
         state.SkipWithError("cannot map a stand-in panel");
         return;
     }
     fill_pattern(panel.framebuffer);
     for (auto _ : state) {
-        std::memcpy(panel.framebuffer.mapping, panel.framebuffer.back.data(), BACK_BUFFER_BYTES);
+        std::memcpy(panel.device.mapping, panel.framebuffer.back.data(), BACK_BUFFER_BYTES);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * BACK_BUFFER_BYTES);
@@ -96,14 +97,14 @@ BENCHMARK(BM_CopyNative);
 void BM_PresentNative(benchmark::State& state)
 {
     FilePanel panel;
-    if (!panel.framebuffer.mapping) {
+    if (!panel.device.mapping) {
         state.SkipWithError("cannot map a stand-in panel");
         return;
     }
     fill_pattern(panel.framebuffer);
     std::size_t before = g_allocations.load();
     for (auto _ : state) {
-        present_frame(panel.framebuffer);
+        present_frame(panel.framebuffer, panel.device);
         benchmark::ClobberMemory();
     }
     report_allocations(state, before);
@@ -129,7 +130,7 @@ template <class Frame>
 void run_cold(benchmark::State& state, Frame frame)
 {
     FilePanel panel;
-    if (!panel.framebuffer.mapping) {
+    if (!panel.device.mapping) {
         state.SkipWithError("cannot map a stand-in panel");
         return;
     }
@@ -140,7 +141,7 @@ void run_cold(benchmark::State& state, Frame frame)
         state.PauseTiming();
         sweep.run();
         state.ResumeTiming();
-        frame(panel.framebuffer);
+        frame(panel.framebuffer, panel.device);
         benchmark::ClobberMemory();
     }
     report_allocations(state, before);
@@ -149,32 +150,33 @@ void run_cold(benchmark::State& state, Frame frame)
 
 void BM_CopyNativeCold(benchmark::State& state)
 {
-    run_cold(state, [](Framebuffer& framebuffer) {
-        std::memcpy(framebuffer.mapping, framebuffer.back.data(), BACK_BUFFER_BYTES);
+    run_cold(state, [](Framebuffer& framebuffer, Panel& device) {
+        std::memcpy(device.mapping, framebuffer.back.data(), BACK_BUFFER_BYTES);
     });
 }
 BENCHMARK(BM_CopyNativeCold)->Unit(benchmark::kMicrosecond);
 
 void BM_PresentNativeCold(benchmark::State& state)
 {
-    run_cold(state, [](Framebuffer& framebuffer) { present_frame(framebuffer); });
+    run_cold(state, [](Framebuffer& framebuffer, Panel& device) { present_frame(framebuffer, device); });
 }
 BENCHMARK(BM_PresentNativeCold)->Unit(benchmark::kMicrosecond);
 
-// A framebuffer over plain memory with a panel of width x height.
+// A framebuffer and a panel of width x height over plain memory.
 struct MemoryPanel {
     MemoryPanel(std::uint32_t width, std::uint32_t height) : panel(std::size_t{width} * height * 4)
     {
-        framebuffer.physical_width = width;
-        framebuffer.physical_height = height;
-        framebuffer.mapping = panel.data();
-        framebuffer.mapping_length = static_cast<std::uint32_t>(panel.size());
-        framebuffer.column_offsets = build_column_offsets(width);
-        framebuffer.row_offsets = build_row_offsets(height);
+        device.physical_width = width;
+        device.physical_height = height;
+        device.mapping = panel.data();
+        device.mapping_length = static_cast<std::uint32_t>(panel.size());
+        device.column_offsets = build_column_offsets(width);
+        device.row_offsets = build_row_offsets(height);
         fill_pattern(framebuffer);
     }
     std::vector<std::uint8_t> panel;
     Framebuffer framebuffer;
+    Panel device;
 };
 
 void BM_CopyScaled(benchmark::State& state)
@@ -198,7 +200,7 @@ void BM_PresentScaled(benchmark::State& state)
     MemoryPanel memory(width, height);
     std::size_t before = g_allocations.load();
     for (auto _ : state) {
-        present_frame(memory.framebuffer);
+        present_frame(memory.framebuffer, memory.device);
         benchmark::ClobberMemory();
     }
     report_allocations(state, before);

@@ -11,6 +11,7 @@
 #include "client/core/service_records.h"
 #include "client/input/input_device.h"
 #include "client/render/framebuffer.h"
+#include "client/render/panel.h"
 #include "client/render/icons.h"
 #include "client/render/projectile_fx.h"
 #include "client/render/sprite.h"
@@ -55,16 +56,16 @@ Sprite load_title_image_step(const std::string& asset_root)
 
 // Start-up step 6, the only fatal one: the panel, or the file MORVA_FB_DEV names
 // on a machine without one.
-Framebuffer open_framebuffer_step()
+Panel open_panel_step()
 {
     FramebufferChoice choice = choose_framebuffer_path(std::getenv("MORVA_FB_DEV"));
     if (auto error = prepare_framebuffer_stand_in(choice))
         panic("failed to open framebuffer: " + *error);
-    auto framebuffer = open_framebuffer(choice.path);
-    if (!framebuffer)
-        panic(framebuffer.error());
+    auto panel = open_panel(choice.path);
+    if (!panel)
+        panic(panel.error());
     log_line("[client] framebuffer: " + choice.path);
-    return std::move(*framebuffer);
+    return std::move(*panel);
 }
 
 // Start-up step 10: the update check, the pre-flight ping of the configured
@@ -94,7 +95,8 @@ int main()
     init_asset_store(asset_root);
     load_effect_art_step(asset_root);
     const Sprite title_image = load_title_image_step(asset_root);
-    Framebuffer framebuffer = open_framebuffer_step();
+    Panel panel = open_panel_step();
+    Framebuffer framebuffer;
     UniqueFd input_device = open_input_device();
     init_audio(asset_root);
     const bool audio_available = audio_is_on();
@@ -104,11 +106,11 @@ int main()
 
     // Start-up step 11: the splash, a fresh frames-per-second window, and the loop.
     MonotonicClock clock;
-    LiveScreens live_screens{clock};
+    LiveScreens live_screens{clock, panel};
     LiveScreenMachine screens(live_screens,
-                              ShellContext{framebuffer, clock, title_image, records, config, asset_root,
+                              ShellContext{framebuffer, panel, clock, title_image, records, config, asset_root,
                                            SplashDevices{input_device.valid(), audio_available}});
-    LoopContext context{framebuffer, clock, screens, stop_requested, input_device.get(), &config};
+    LoopContext context{framebuffer, panel, clock, screens, stop_requested, input_device.get(), &config};
     LoopState loop_state = start_loop_state(clock);
     ExitRequest exit_request = run_main_loop(context, loop_state);
 

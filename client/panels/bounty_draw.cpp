@@ -191,7 +191,7 @@ void draw_portrait_box(Framebuffer& framebuffer, const Sprite& portrait, std::st
     // disagrees with its bytes is still read only within them.
     const u64 row_bytes = u64{portrait.width} * 4;
     const u32 height = static_cast<u32>(std::max<u64>(1, std::min<u64>(portrait.pixels.size() / row_bytes, UINT32_MAX)));
-    blit_scaled(framebuffer, portrait.pixels, portrait.width, 0, 0, portrait.width, height, W - 120, 56, 96, 96);
+    blit_scaled(framebuffer, portrait.pixels, portrait.width, {0, 0, portrait.width, height}, {W - 120, 56, 96, 96});
     const std::string name = upper_ascii(caption);
     draw_text(framebuffer, W - 120 + (96 - text_width(name, TextStyle::Classic)) / 2, 160, name, TextStyle::Classic,
               SUBTITLE);

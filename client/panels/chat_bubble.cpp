@@ -36,7 +36,7 @@ BubblePlacement chat_bubble_placement(i32 x, i32 y, std::size_t length, f32 ux, 
     const i64 push_x = saturating_cast<i32>(32.0f * ux);
     const i64 push_y = saturating_cast<i32>(32.0f * uy);
     i64 left = i64{x} - push_x - width / 2;
-    const i64 right_limit = i64{SURFACE_WIDTH} - width - 2;
+    const i64 right_limit = i64{SCREEN_WIDTH} - width - 2;
     // A bubble wider than the screen would make the two limits cross; it keeps
     // its start on screen and loses its end instead.
     if (right_limit < 2) {
@@ -44,7 +44,7 @@ BubblePlacement chat_bubble_placement(i32 x, i32 y, std::size_t length, f32 ux, 
     } else {
         left = std::clamp<i64>(left, 2, right_limit);
     }
-    const i64 top = std::clamp<i64>(i64{y} - push_y - 7, 2, i64{SURFACE_HEIGHT} - 16);
+    const i64 top = std::clamp<i64>(i64{y} - push_y - 7, 2, i64{SCREEN_HEIGHT} - 16);
     return {left, top};
 }
 

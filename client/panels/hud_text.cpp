@@ -39,7 +39,7 @@ TextPlacement scaled_text_placement(i32 x, TextStyle style, i32 y, std::size_t l
 {
     const i64 width = static_cast<i64>(length) * text_advance(style);
     i64 left = i64{x} - width / 2;
-    const i64 right_limit = i64{SURFACE_WIDTH} - width - 2;
+    const i64 right_limit = i64{SCREEN_WIDTH} - width - 2;
     // Two plain tests, not a clamp: for a text wider than the screen the bounds cross,
     // and the right limit, tested last, wins.
     if (left < 2) {
@@ -48,7 +48,7 @@ TextPlacement scaled_text_placement(i32 x, TextStyle style, i32 y, std::size_t l
     if (left > right_limit) {
         left = right_limit;
     }
-    const i64 top = std::min<i64>(y, i64{SURFACE_HEIGHT} - text_height(style) - 2);
+    const i64 top = std::min<i64>(y, i64{SCREEN_HEIGHT} - text_height(style) - 2);
     return {left, top};
 }
 

@@ -14,8 +14,8 @@ namespace morva {
 
 namespace {
 
-constexpr i32 W = SURFACE_WIDTH;
-constexpr i32 H = SURFACE_HEIGHT;
+constexpr i32 W = SCREEN_WIDTH;
+constexpr i32 H = SCREEN_HEIGHT;
 constexpr i32 WHEEL_RADIUS = 140;
 constexpr i32 HUB_RADIUS = 35;
 

@@ -54,7 +54,7 @@ i32 to_i32(i64 value)
 // The left edge of a centred Classic text of n bytes: (W - 9n) / 2, toward zero.
 i32 centred_classic_left(std::size_t length)
 {
-    return to_i32((i64{SURFACE_WIDTH} - CLASSIC_ADVANCE * static_cast<i64>(length)) / 2);
+    return to_i32((i64{SCREEN_WIDTH} - CLASSIC_ADVANCE * static_cast<i64>(length)) / 2);
 }
 
 struct BannerLook {
@@ -69,7 +69,7 @@ struct BannerLook {
 void draw_banner(Framebuffer& framebuffer, std::string_view text, const BannerLook& look)
 {
     const i64 width = CLASSIC_ADVANCE * static_cast<i64>(text.size()) + 20;
-    const i32 x = to_i32((i64{SURFACE_WIDTH} - width) / 2);
+    const i32 x = to_i32((i64{SCREEN_WIDTH} - width) / 2);
     const i32 w = to_i32(width);
     fill_rect(framebuffer, x, look.top, w, 16, look.fill);
     fill_rect(framebuffer, x, look.top, w, 2, look.edge);
@@ -103,7 +103,7 @@ std::string_view mailbox_banner_text(u32 count, BannerBuffer& buffer)
 void draw_notice_box(Framebuffer& framebuffer, std::string_view text)
 {
     const i64 width = CLASSIC_ADVANCE * static_cast<i64>(text.size()) + 16;
-    const i32 x = to_i32((i64{SURFACE_WIDTH} - width) / 2);
+    const i32 x = to_i32((i64{SCREEN_WIDTH} - width) / 2);
     const i32 w = to_i32(width);
     fill_rect(framebuffer, x, 42, w, 24, 0xD2100A0Au);
     fill_rect(framebuffer, x, 42, w, 1, 0xFF282850u);
@@ -126,22 +126,22 @@ void draw_mailbox_banner(Framebuffer& framebuffer, u32 count)
 
 void draw_chest_popup(std::span<const Item> items, Framebuffer& framebuffer, ItemNameColour name_colour)
 {
-    fill_rect(framebuffer, 0, 0, SURFACE_WIDTH, SURFACE_HEIGHT, 0xB4000000u);
-    draw_text(framebuffer, (SURFACE_WIDTH - 156) / 2, 40, "CHEST OPENED", TextStyle::ClassicLarge, 0xFFDCC81Eu);
+    fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xB4000000u);
+    draw_text(framebuffer, (SCREEN_WIDTH - 156) / 2, 40, "CHEST OPENED", TextStyle::ClassicLarge, 0xFFDCC81Eu);
     // Every item gets a line; the lines that would start below the screen are
     // skipped rather than drawn into nothing, so a long list costs no more.
     for (std::size_t i = 0; i < items.size(); ++i) {
         const i64 y = 64 + 12 * static_cast<i64>(i);
-        if (y >= SURFACE_HEIGHT) {
+        if (y >= SCREEN_HEIGHT) {
             break;
         }
         const Item& item = items[i];
         draw_text(framebuffer, centred_classic_left(item.name.size()), static_cast<i32>(y), item.name,
                   TextStyle::Classic, name_colour(item));
     }
-    draw_text(framebuffer, (SURFACE_WIDTH - 153) / 2, SURFACE_HEIGHT - 34, "ADDED TO YOUR BAG", TextStyle::Classic,
+    draw_text(framebuffer, (SCREEN_WIDTH - 153) / 2, SCREEN_HEIGHT - 34, "ADDED TO YOUR BAG", TextStyle::Classic,
               0xFF8CBE78u);
-    draw_text(framebuffer, (SURFACE_WIDTH - 72) / 2, SURFACE_HEIGHT - 18, "A: CLOSE", TextStyle::Classic,
+    draw_text(framebuffer, (SCREEN_WIDTH - 72) / 2, SCREEN_HEIGHT - 18, "A: CLOSE", TextStyle::Classic,
               0xFF5A5050u);
 }
 

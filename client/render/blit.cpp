@@ -44,9 +44,9 @@ bool plan_scaled(const ScaledBlit& blit, ScaledPlan& plan)
         return false;
     }
     plan.j_begin = std::max<i64>(0, -i64{blit.dx});
-    plan.j_end = std::min<i64>(blit.dw, i64{SURFACE_WIDTH} - blit.dx);
+    plan.j_end = std::min<i64>(blit.dw, i64{SCREEN_WIDTH} - blit.dx);
     plan.i_begin = std::max<i64>(0, -i64{blit.dy});
-    plan.i_end = std::min<i64>(blit.dh, i64{SURFACE_HEIGHT} - blit.dy);
+    plan.i_end = std::min<i64>(blit.dh, i64{SCREEN_HEIGHT} - blit.dy);
     if (plan.j_begin >= plan.j_end || plan.i_begin >= plan.i_end) {
         return false;
     }
@@ -115,10 +115,10 @@ inline void put_with_source_alpha(u8* destination, const u8* pixel)
 
 } // namespace
 
-void blit_scaled(Framebuffer& framebuffer, std::span<const u8> source, u32 stride,
-                 u32 sx, u32 sy, u32 sw, u32 sh, i32 dx,
-                 i32 dy, u32 dw, u32 dh)
+void blit_scaled(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from, DestRect to)
 {
+    const auto [sx, sy, sw, sh] = from;
+    const auto [dx, dy, dw, dh] = to;
     const ScaledBlit blit{source, stride, sx, sy, sw, sh, dx, dy, dw, dh};
     ScaledPlan plan;
     if (!plan_scaled(blit, plan)) {
@@ -138,10 +138,11 @@ void blit_scaled(Framebuffer& framebuffer, std::span<const u8> source, u32 strid
                       });
 }
 
-void blit_scaled_alpha(Framebuffer& framebuffer, std::span<const u8> source, u32 stride,
-                       u32 sx, u32 sy, u32 sw, u32 sh, i32 dx,
-                       i32 dy, u32 dw, u32 dh, u8 opacity)
+void blit_scaled_alpha(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from,
+                       DestRect to, u8 opacity)
 {
+    const auto [sx, sy, sw, sh] = from;
+    const auto [dx, dy, dw, dh] = to;
     const ScaledBlit blit{source, stride, sx, sy, sw, sh, dx, dy, dw, dh};
     ScaledPlan plan;
     if (opacity == 0 || !plan_scaled(blit, plan)) {
@@ -172,11 +173,11 @@ void blit_scaled_alpha(Framebuffer& framebuffer, std::span<const u8> source, u32
                      });
 }
 
-void blit_scaled_masked(Framebuffer& framebuffer, std::span<const u8> source, u32 stride,
-                        u32 sx, u32 sy, u32 sw, u32 sh, i32 dx,
-                        i32 dy, u32 dw, u32 dh, u8 opacity,
-                        std::span<const u8> mask)
+void blit_scaled_masked(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from,
+                        DestRect to, u8 opacity, std::span<const u8> mask)
 {
+    const auto [sx, sy, sw, sh] = from;
+    const auto [dx, dy, dw, dh] = to;
     // A short mask would be read past its end; such a call draws nothing.
     if (u64{dw} * dh > mask.size()) {
         return;
@@ -203,10 +204,11 @@ void blit_scaled_masked(Framebuffer& framebuffer, std::span<const u8> source, u3
                      });
 }
 
-void blit_tinted(Framebuffer& framebuffer, std::span<const u8> source, u32 stride,
-                 u32 sx, u32 sy, u32 sw, u32 sh, i32 dx,
-                 i32 dy, u32 dw, u32 dh, Colour colour)
+void blit_tinted(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from, DestRect to,
+                 Colour colour)
 {
+    const auto [sx, sy, sw, sh] = from;
+    const auto [dx, dy, dw, dh] = to;
     const u32 tint_alpha = colour_alpha(colour);
     const ScaledBlit blit{source, stride, sx, sy, sw, sh, dx, dy, dw, dh};
     ScaledPlan plan;
@@ -232,10 +234,10 @@ void blit_tinted(Framebuffer& framebuffer, std::span<const u8> source, u32 strid
                      });
 }
 
-void upscale_world_view(Framebuffer& framebuffer, std::span<const u8> source, u32 stride,
-                        u32 sx, u32 sy, u32 width, u32 height,
+void upscale_world_view(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect window,
                         i32 shift_x, i32 shift_y)
 {
+    const auto [sx, sy, width, height] = window;
     u8* surface = surface_bytes(framebuffer);
     if (surface == nullptr || width == 0 || height == 0) {
         return;
@@ -248,9 +250,9 @@ void upscale_world_view(Framebuffer& framebuffer, std::span<const u8> source, u3
     }
     // Destination pixel (x, y) shows source pixel ((x + shift_x) / 2, (y + shift_y) / 2).
     const i64 x_begin = std::max<i64>(0, -i64{shift_x});
-    const i64 x_end = std::min<i64>(SURFACE_WIDTH, 2 * i64{width} - shift_x);
+    const i64 x_end = std::min<i64>(SCREEN_WIDTH, 2 * i64{width} - shift_x);
     const i64 y_begin = std::max<i64>(0, -i64{shift_y});
-    const i64 y_end = std::min<i64>(SURFACE_HEIGHT, 2 * i64{height} - shift_y);
+    const i64 y_end = std::min<i64>(SCREEN_HEIGHT, 2 * i64{height} - shift_y);
     if (x_begin >= x_end || y_begin >= y_end) {
         return;
     }

@@ -65,10 +65,10 @@ void run_rotated(Framebuffer& framebuffer, const RotatedSource& source, float an
     const float centre_y = static_cast<float>(cy);
     const i64 x_begin = std::max<i64>(saturating_floor<i64>(min_x + centre_x), 0);
     const i64 x_last =
-        std::min<i64>(saturating_ceil<i64>(max_x + centre_x), SURFACE_WIDTH - 1);
+        std::min<i64>(saturating_ceil<i64>(max_x + centre_x), SCREEN_WIDTH - 1);
     const i64 y_begin = std::max<i64>(saturating_floor<i64>(min_y + centre_y), 0);
     const i64 y_last =
-        std::min<i64>(saturating_ceil<i64>(max_y + centre_y), SURFACE_HEIGHT - 1);
+        std::min<i64>(saturating_ceil<i64>(max_y + centre_y), SCREEN_HEIGHT - 1);
 
     const u64 pixel_count = source.pixels.size() / 4;
     for (i64 py = y_begin; py <= y_last; ++py) {
@@ -97,10 +97,11 @@ void run_rotated(Framebuffer& framebuffer, const RotatedSource& source, float an
 
 } // namespace
 
-void blit_rotated(Framebuffer& framebuffer, std::span<const u8> source, u32 stride,
-                  u32 sx, u32 sy, u32 sw, u32 sh, float angle,
-                  i32 cx, i32 cy, u32 dw, u32 dh)
+void blit_rotated(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from, float angle,
+                  DestRect to)
 {
+    const auto [sx, sy, sw, sh] = from;
+    const auto [cx, cy, dw, dh] = to;
     const float hw = static_cast<float>(dw) / 2.0f;
     const float hh = static_cast<float>(dh) / 2.0f;
     run_rotated(framebuffer, {source, stride, sx, sy, sw, sh}, angle, cx, cy, dw, dh, {-hw, hw, -hh, hh}, hh,
@@ -117,11 +118,11 @@ void blit_rotated(Framebuffer& framebuffer, std::span<const u8> source, u32 stri
                 });
 }
 
-void blit_rotated_tinted(Framebuffer& framebuffer, std::span<const u8> source, u32 stride,
-                         u32 sx, u32 sy, u32 sw, u32 sh, float angle,
-                         i32 cx, i32 cy, u32 dw, u32 dh,
-                         u8 opacity, u8 grey)
+void blit_rotated_tinted(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from,
+                         float angle, DestRect to, u8 opacity, u8 grey)
 {
+    const auto [sx, sy, sw, sh] = from;
+    const auto [cx, cy, dw, dh] = to;
     const float hw = static_cast<float>(dw) / 2.0f;
     const float height = static_cast<float>(dh);
     const u32 scale = opacity;

@@ -3,26 +3,24 @@
 #pragma once
 
 #include "client/render/framebuffer.h"
+#include "client/render/image_rect.h"
 #include "model/ints.h"
 
 #include <span>
 
 namespace morva {
 
-// Turns the source rectangle, scaled to dw×dh, by `angle` radians (positive is
-// clockwise on screen) about its centre, which lands at (cx, cy). Source alpha 0
+// Turns the source rectangle, scaled to to.width×to.height, by `angle` radians
+// (positive is clockwise on screen) about its centre, which lands at (to.x, to.y). Source alpha 0
 // skips, 255 copies, anything else blends and makes the destination opaque. A
 // zero size or an angle that is not a finite number draws nothing.
-void blit_rotated(Framebuffer& framebuffer, std::span<const u8> source, u32 stride,
-                  u32 sx, u32 sy, u32 sw, u32 sh, float angle,
-                  i32 cx, i32 cy, u32 dw, u32 dh);
+void blit_rotated(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from, float angle,
+                  DestRect to);
 
-// As blit_rotated, but (cx, cy) is the bottom centre of the picture, each source
+// As blit_rotated, but (to.x, to.y) is the bottom centre of the picture, each source
 // alpha is scaled by the opacity, and each colour byte is first pulled towards the
 // pixel's grey level by `grey` (0 keeps the colour, 255 is fully grey).
-void blit_rotated_tinted(Framebuffer& framebuffer, std::span<const u8> source, u32 stride,
-                         u32 sx, u32 sy, u32 sw, u32 sh, float angle,
-                         i32 cx, i32 cy, u32 dw, u32 dh,
-                         u8 opacity, u8 grey);
+void blit_rotated_tinted(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from,
+                         float angle, DestRect to, u8 opacity, u8 grey);
 
 } // namespace morva

@@ -149,8 +149,8 @@ bool draw_icon(const IconAtlas* atlas, Framebuffer& framebuffer, i32 x, i32 y, i
     if (size > 0) {
         const IconCellOrigin origin = found->second;
         const auto side = static_cast<u32>(size);
-        blit_scaled(framebuffer, atlas->pixels, atlas->width, origin.x, origin.y, ICON_CELL_SIZE, ICON_CELL_SIZE, x,
-                    y, side, side);
+        blit_scaled(framebuffer, atlas->pixels, atlas->width, {origin.x, origin.y, ICON_CELL_SIZE, ICON_CELL_SIZE},
+                    {x, y, side, side});
     }
     return true;
 }

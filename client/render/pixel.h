@@ -14,8 +14,6 @@ namespace morva {
 // primitives read and write whole words, which needs a little-endian machine.
 static_assert(std::endian::native == std::endian::little, "pixel words assume a little-endian machine");
 
-inline constexpr i32 SURFACE_WIDTH = static_cast<i32>(SCREEN_WIDTH);
-inline constexpr i32 SURFACE_HEIGHT = static_cast<i32>(SCREEN_HEIGHT);
 inline constexpr u32 ROW_BYTES = SCREEN_WIDTH * 4;
 
 inline constexpr Colour ALPHA_MASK = 0xFF000000u;
@@ -80,7 +78,7 @@ inline u8* pixel_at(u8* surface, i64 x, i64 y)
 
 inline constexpr bool on_surface(i64 x, i64 y)
 {
-    return x >= 0 && x < SURFACE_WIDTH && y >= 0 && y < SURFACE_HEIGHT;
+    return x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT;
 }
 
 // Source images are indexed in 64 bits: a row base of stride·row that does not fit

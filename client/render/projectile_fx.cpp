@@ -95,9 +95,9 @@ bool draw_effect(Framebuffer& framebuffer, const EffectSheetMap* sheets, std::st
     }
     const i64 left = i64{x} - sheet.frame_width;
     const i64 height = anchor == Anchor::Feet ? 2 * i64{sheet.frame_height} : sheet.frame_height;
-    blit_scaled(framebuffer, frame_bytes(sheet.frames, frame_size, frame), sheet.frame_width, 0, 0,
-                sheet.frame_width, sheet.frame_height, to_blit_position(left), to_blit_position(y - height),
-                2 * sheet.frame_width, 2 * sheet.frame_height);
+    blit_scaled(framebuffer, frame_bytes(sheet.frames, frame_size, frame), sheet.frame_width,
+                {0, 0, sheet.frame_width, sheet.frame_height},
+                {to_blit_position(left), to_blit_position(y - height), 2 * sheet.frame_width, 2 * sheet.frame_height});
     return true;
 }
 
@@ -204,11 +204,11 @@ bool draw_projectile(Framebuffer& framebuffer, const ProjectileFrameMap* frames,
     for (const Echo echo : {Echo{3.0f, 90}, Echo{6.0f, 45}}) {
         const i64 back_x = offset_from(vx * echo.reach + vx * echo.reach);
         const i64 back_y = offset_from(vy * echo.reach + vy * echo.reach);
-        blit_scaled_alpha(framebuffer, frame, SIDE, 0, 0, SIDE, SIDE, to_blit_position(x0 - back_x),
-                          to_blit_position(y0 - back_y), DRAWN, DRAWN, echo.opacity);
+        blit_scaled_alpha(framebuffer, frame, SIDE, {0, 0, SIDE, SIDE},
+                          {to_blit_position(x0 - back_x), to_blit_position(y0 - back_y), DRAWN, DRAWN}, echo.opacity);
     }
-    blit_scaled(framebuffer, frame, SIDE, 0, 0, SIDE, SIDE, to_blit_position(x0), to_blit_position(y0), DRAWN,
-                DRAWN);
+    blit_scaled(framebuffer, frame, SIDE, {0, 0, SIDE, SIDE},
+                {to_blit_position(x0), to_blit_position(y0), DRAWN, DRAWN});
     return true;
 }
 

@@ -23,8 +23,8 @@ bool clip_area(i64 x0, i64 y0, i64 x1, i64 y1, ClippedArea& out)
 {
     x0 = std::max<i64>(x0, 0);
     y0 = std::max<i64>(y0, 0);
-    x1 = std::min<i64>(x1, SURFACE_WIDTH);
-    y1 = std::min<i64>(y1, SURFACE_HEIGHT);
+    x1 = std::min<i64>(x1, SCREEN_WIDTH);
+    y1 = std::min<i64>(y1, SCREEN_HEIGHT);
     if (x0 >= x1 || y0 >= y1) {
         return false;
     }

@@ -60,7 +60,7 @@ void put_blended(u8* surface, i64 x, i64 y, Colour colour, u32 alpha)
 // Whether an ellipse outline with these radii can touch the surface at all.
 bool ring_meets_surface(i64 cx, i64 cy, i64 rx, i64 ry)
 {
-    return cx + rx >= 0 && cx - rx < SURFACE_WIDTH && cy + ry >= 0 && cy - ry < SURFACE_HEIGHT;
+    return cx + rx >= 0 && cx - rx < SCREEN_WIDTH && cy + ry >= 0 && cy - ry < SCREEN_HEIGHT;
 }
 
 // Plots the n points i·2π/n of one ellipse ring whose angle passes `keep`.
@@ -132,7 +132,7 @@ void fill_circle(Framebuffer& framebuffer, i32 cx, i32 cy, i32 r, Colour colour)
     const i64 radius = r;
     // Only the rows that are on the surface; each is one span of |dx| ≤ √(r² − dy²).
     const i64 dy_begin = std::max<i64>(-radius, -i64{cy});
-    const i64 dy_end = std::min<i64>(radius, SURFACE_HEIGHT - 1 - i64{cy});
+    const i64 dy_end = std::min<i64>(radius, SCREEN_HEIGHT - 1 - i64{cy});
     for (i64 dy = dy_begin; dy <= dy_end; ++dy) {
         const i64 half = integer_sqrt(radius * radius - dy * dy);
         fill_area(framebuffer, cx - half, cy + dy, cx + half + 1, cy + dy + 1, colour);
@@ -148,7 +148,7 @@ void fill_soft_disc(Framebuffer& framebuffer, i32 cx, i32 cy, i32 rx, i32 ry,
         return;
     }
     const i64 y_begin = std::max<i64>(top, 0);
-    const i64 y_last = std::min<i64>(last_row, SURFACE_HEIGHT - 1);
+    const i64 y_last = std::min<i64>(last_row, SCREEN_HEIGHT - 1);
     for (i64 y = y_begin; y <= y_last; ++y) {
         const float t = static_cast<float>(y - cy) / static_cast<float>(ry);
         const float remaining = 1.0f - t * t;
@@ -157,7 +157,7 @@ void fill_soft_disc(Framebuffer& framebuffer, i32 cx, i32 cy, i32 rx, i32 ry,
         }
         const auto half = saturating_floor<i64>(std::sqrt(remaining) * static_cast<float>(rx));
         const i64 x_begin = std::max<i64>(cx - half, 0);
-        const i64 x_last = std::min<i64>(cx + half, SURFACE_WIDTH - 1);
+        const i64 x_last = std::min<i64>(cx + half, SCREEN_WIDTH - 1);
         for (i64 x = x_begin; x <= x_last; ++x) {
             u8* pixel = pixel_at(surface, x, y);
             store_pixel(pixel, blend_keep_alpha(load_pixel(pixel), colour, alpha));
@@ -183,7 +183,7 @@ void fill_triangle(Framebuffer& framebuffer, i32 x0, i32 y0, i32 x1, i32 y1,
     }
     // Rows off the surface draw nothing, and each row's span depends on its y alone.
     const i64 y_begin = std::max<i64>(top.y, 0);
-    const i64 y_last = std::min<i64>(bottom.y, SURFACE_HEIGHT - 1);
+    const i64 y_last = std::min<i64>(bottom.y, SCREEN_HEIGHT - 1);
     for (i64 y = y_begin; y <= y_last; ++y) {
         const i64 long_x = top.x + multiply_divide(bottom.x - top.x, y - top.y, bottom.y - top.y);
         i64 short_x = 0;
@@ -206,8 +206,8 @@ void draw_line(Framebuffer& framebuffer, i32 x0, i32 y0, i32 x1, i32 y1,
         return;
     }
     // A line wholly off the surface draws nothing; skip its walk.
-    if (std::max(x0, x1) < 0 || std::min(x0, x1) >= SURFACE_WIDTH || std::max(y0, y1) < 0 ||
-        std::min(y0, y1) >= SURFACE_HEIGHT) {
+    if (std::max(x0, x1) < 0 || std::min(x0, x1) >= SCREEN_WIDTH || std::max(y0, y1) < 0 ||
+        std::min(y0, y1) >= SCREEN_HEIGHT) {
         return;
     }
     const i64 dx = std::llabs(i64{x1} - x0);
@@ -220,14 +220,14 @@ void draw_line(Framebuffer& framebuffer, i32 x0, i32 y0, i32 x1, i32 y1,
     // A line may start billions of steps before the surface, so the walk starts
     // again just before it with the error term it would have had there.
     if (dx >= dy) {
-        const LineJump jump = jump_to_surface(x, step_x, SURFACE_WIDTH, dx, dy);
+        const LineJump jump = jump_to_surface(x, step_x, SCREEN_WIDTH, dx, dy);
         if (jump.skip > 0) {
             x += step_x * jump.skip;
             y += step_y * jump.minor_steps;
             err = dx - dy - jump.remainder + (jump.one_more ? dx : 0);
         }
     } else {
-        const LineJump jump = jump_to_surface(y, step_y, SURFACE_HEIGHT, dy, dx);
+        const LineJump jump = jump_to_surface(y, step_y, SCREEN_HEIGHT, dy, dx);
         if (jump.skip > 0) {
             y += step_y * jump.skip;
             x += step_x * jump.minor_steps;
@@ -237,7 +237,7 @@ void draw_line(Framebuffer& framebuffer, i32 x0, i32 y0, i32 x1, i32 y1,
     while (true) {
         if (on_surface(x, y)) {
             store_pixel(pixel_at(surface, x, y), colour);
-            if (x + 1 < SURFACE_WIDTH) {
+            if (x + 1 < SCREEN_WIDTH) {
                 store_pixel(pixel_at(surface, x + 1, y), colour);
             }
         }
@@ -245,8 +245,8 @@ void draw_line(Framebuffer& framebuffer, i32 x0, i32 y0, i32 x1, i32 y1,
             break;
         }
         // Coordinates only move one way, so once past the surface the rest is too.
-        if ((dx != 0 && step_x > 0 && x >= SURFACE_WIDTH) || (dx != 0 && step_x < 0 && x < 0) ||
-            (dy != 0 && step_y > 0 && y >= SURFACE_HEIGHT) || (dy != 0 && step_y < 0 && y < 0)) {
+        if ((dx != 0 && step_x > 0 && x >= SCREEN_WIDTH) || (dx != 0 && step_x < 0 && x < 0) ||
+            (dy != 0 && step_y > 0 && y >= SCREEN_HEIGHT) || (dy != 0 && step_y < 0 && y < 0)) {
             break;
         }
         const i64 twice = 2 * err;

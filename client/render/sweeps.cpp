@@ -25,8 +25,8 @@ SweepArea sweep_area(i32 x, i32 y, i32 w, i32 h)
 {
     return {std::max<i64>(x, 0),
             std::max<i64>(y, 0),
-            std::min<i64>(i64{x} + w, SURFACE_WIDTH),
-            std::min<i64>(i64{y} + h, SURFACE_HEIGHT),
+            std::min<i64>(i64{x} + w, SCREEN_WIDTH),
+            std::min<i64>(i64{y} + h, SCREEN_HEIGHT),
             static_cast<float>(x) + static_cast<float>(w) / 2.0f,
             static_cast<float>(y) + static_cast<float>(h) / 2.0f};
 }

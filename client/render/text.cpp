@@ -59,9 +59,9 @@ template <class Put>
 void put_block(u8* surface, i64 x, i64 y, i64 w, i64 h, Put& put)
 {
     const i64 x0 = std::max<i64>(x, 0);
-    const i64 x1 = std::min<i64>(x + w, SURFACE_WIDTH);
+    const i64 x1 = std::min<i64>(x + w, SCREEN_WIDTH);
     const i64 y0 = std::max<i64>(y, 0);
-    const i64 y1 = std::min<i64>(y + h, SURFACE_HEIGHT);
+    const i64 y1 = std::min<i64>(y + h, SCREEN_HEIGHT);
     for (i64 row = y0; row < y1; ++row) {
         for (i64 column = x0; column < x1; ++column) {
             put(pixel_at(surface, column, row));
@@ -74,12 +74,12 @@ template <class Put>
 void draw_pixel_font(u8* surface, i64 x, i64 y, std::string_view text,
                      i64 scale, Put put)
 {
-    if (y >= SURFACE_HEIGHT || y + 7 * scale <= 0) {
+    if (y >= SCREEN_HEIGHT || y + 7 * scale <= 0) {
         return;
     }
     for (std::size_t n = 0; n < text.size(); ++n) {
         const i64 left = x + 6 * scale * static_cast<i64>(n);
-        if (left >= SURFACE_WIDTH) {
+        if (left >= SCREEN_WIDTH) {
             break;
         }
         const u8 glyph = PIXEL_GLYPH_OF_BYTE[static_cast<u8>(text[n])];
@@ -87,7 +87,8 @@ void draw_pixel_font(u8* surface, i64 x, i64 y, std::string_view text,
             continue;
         }
         const auto& rows = PIXEL_GLYPHS[glyph];
-        const bool whole_cell = left >= 0 && left + 5 * scale <= SURFACE_WIDTH && y >= 0 && y + 7 * scale <= SURFACE_HEIGHT;
+        const bool whole_cell
+            = left >= 0 && left + 5 * scale <= SCREEN_WIDTH && y >= 0 && y + 7 * scale <= SCREEN_HEIGHT;
         for (i64 j = 0; j < 7; ++j) {
             for (i64 k = 0; k < 5; ++k) {
                 if (!((rows[static_cast<std::size_t>(j)] >> (4 - k)) & 1u)) {
@@ -119,19 +120,19 @@ const std::array<u8, 8>* classic_glyph(u8 byte)
 // The 8×8 font 1:1 with an advance of 9.
 void draw_classic(u8* surface, i64 x, i64 y, std::string_view text, Colour colour)
 {
-    if (y >= SURFACE_HEIGHT || y + 8 <= 0) {
+    if (y >= SCREEN_HEIGHT || y + 8 <= 0) {
         return;
     }
     for (std::size_t n = 0; n < text.size(); ++n) {
         const i64 left = x + 9 * static_cast<i64>(n);
-        if (left >= SURFACE_WIDTH) {
+        if (left >= SCREEN_WIDTH) {
             break;
         }
         const auto* glyph = classic_glyph(static_cast<u8>(text[n]));
         if (glyph == nullptr || left + 8 <= 0) {
             continue;
         }
-        const bool whole_cell = left >= 0 && left + 8 <= SURFACE_WIDTH && y >= 0 && y + 8 <= SURFACE_HEIGHT;
+        const bool whole_cell = left >= 0 && left + 8 <= SCREEN_WIDTH && y >= 0 && y + 8 <= SCREEN_HEIGHT;
         for (i64 i = 0; i < 8; ++i) {
             u32 bits = (*glyph)[static_cast<std::size_t>(i)];
             if (whole_cell) {
@@ -156,12 +157,12 @@ void draw_classic(u8* surface, i64 x, i64 y, std::string_view text, Colour colou
 void draw_classic_large(u8* surface, i64 x, i64 y, std::string_view text,
                         Colour colour)
 {
-    if (y >= SURFACE_HEIGHT || y + 12 <= 0) {
+    if (y >= SCREEN_HEIGHT || y + 12 <= 0) {
         return;
     }
     for (std::size_t n = 0; n < text.size(); ++n) {
         const i64 left = x + 13 * static_cast<i64>(n);
-        if (left >= SURFACE_WIDTH) {
+        if (left >= SCREEN_WIDTH) {
             break;
         }
         const auto* glyph = classic_glyph(static_cast<u8>(text[n]));

@@ -330,16 +330,16 @@ void draw_zone(u8* surface, const ZoneDraw& zone, float camera_x, float camera_y
     const float half = static_cast<float>(n) / 2.0f;
     const bool magnified = !(zone.scale >= 0.999f);
     const i64 i_begin = std::max<i64>(0, -zone.y0);
-    const i64 i_end = std::min<i64>(n, i64{SURFACE_HEIGHT} - zone.y0);
+    const i64 i_end = std::min<i64>(n, i64{SCREEN_HEIGHT} - zone.y0);
     const i64 j_begin = std::max<i64>(0, -zone.x0);
-    const i64 j_end = std::min<i64>(n, i64{SURFACE_WIDTH} - zone.x0);
+    const i64 j_end = std::min<i64>(n, i64{SCREEN_WIDTH} - zone.x0);
     if (i_begin >= i_end || j_begin >= j_end) {
         return;
     }
     const float view_x = 32.0f * camera_x;
     const float view_y = 32.0f * camera_y;
-    constexpr float HALF_WIDTH = SURFACE_WIDTH / 2;
-    constexpr float HALF_HEIGHT = SURFACE_HEIGHT / 2;
+    constexpr float HALF_WIDTH = SCREEN_WIDTH / 2;
+    constexpr float HALF_HEIGHT = SCREEN_HEIGHT / 2;
 
     // What depends on the column alone is worked out once per call: the mask
     // column it samples and the texel column under it. The texture is fixed to
@@ -563,13 +563,13 @@ void draw_ground_zones(Framebuffer& framebuffer, const ZoneTextureMap* textures,
         // Positions from the server can be anything; this far out a zone is off
         // the surface, and the sums below stay well inside 64 bits.
         constexpr i64 FAR = i64{1} << 40;
-        const i64 x0 = std::clamp(saturating_cast<i64>(static_cast<float>(SURFACE_WIDTH / 2) +
+        const i64 x0 = std::clamp(saturating_cast<i64>(static_cast<float>(SCREEN_WIDTH / 2) +
                                                                          (2.0f * zone.x - 32.0f * camera_x) - half),
                                            -FAR, FAR);
-        const i64 y0 = std::clamp(saturating_cast<i64>(static_cast<float>(SURFACE_HEIGHT / 2) +
+        const i64 y0 = std::clamp(saturating_cast<i64>(static_cast<float>(SCREEN_HEIGHT / 2) +
                                                                          (2.0f * zone.y - 32.0f * camera_y) - half),
                                            -FAR, FAR);
-        if (n == 0 || x0 + n < 1 || y0 + n < 1 || x0 >= SURFACE_WIDTH || y0 >= SURFACE_HEIGHT) {
+        if (n == 0 || x0 + n < 1 || y0 + n < 1 || x0 >= SCREEN_WIDTH || y0 >= SCREEN_HEIGHT) {
             continue;
         }
         ZoneDraw draw{};

@@ -204,7 +204,7 @@ EnteredRun enter_dungeon_with(const DungeonEntryServices& services, DungeonEntry
     services.hand_over_link(*dungeon_run, std::move(link));
 
     services.play_music(context.asset_root + "/" + std::string(DUNGEON_MUSIC));
-    fill_rect(context.framebuffer, 0, 0, SCREEN_W, SCREEN_H, 0xFF000000);
+    fill_rect(context.framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF000000);
     return EnteredRun{std::move(dungeon_run), std::move(assets)};
 }
 

@@ -11,6 +11,7 @@
 #include "client/dungeon/dungeon_run.h"
 #include "client/platform/unique_fd.h"
 #include "client/render/framebuffer.h"
+#include "client/render/panel.h"
 #include "model/records/dungeon_map.h"
 #include "model/records/item.h"
 #include "model/records/town_records.h"
@@ -158,8 +159,8 @@ struct DungeonEntryServices {
     std::function<void(const std::string&)> play_music;
 };
 
-// The services of the program.
-const DungeonEntryServices& live_dungeon_entry_services();
+// The services of the program, presenting on `panel`, which must outlive them.
+DungeonEntryServices live_dungeon_entry_services(Panel& panel);
 
 // Runs the whole entry within one frame, redrawing and presenting the loading
 // screen as it goes, and returns the new run with its images, ready for the
@@ -170,6 +171,6 @@ const DungeonEntryServices& live_dungeon_entry_services();
 EnteredRun enter_dungeon_with(const DungeonEntryServices& services, DungeonEntryRequest request,
                               const DungeonEntryContext& context);
 
-EnteredRun enter_dungeon(DungeonEntryRequest request, const DungeonEntryContext& context);
+EnteredRun enter_dungeon(DungeonEntryRequest request, const DungeonEntryContext& context, Panel& panel);
 
 } // namespace morva

@@ -37,29 +37,28 @@ void stand_in_hand_over_link(DungeonRun& run, DungeonLink link)
 void stand_in_loading_screen(Framebuffer& framebuffer, u8, float, PortalMode, std::span<const DungeonAlly>,
                              std::string_view status)
 {
-    fill_rect(framebuffer, 0, 0, SCREEN_W, SCREEN_H, 0xFF000000);
-    draw_centred_text(framebuffer, SCREEN_H / 2 - 56, "ENTERING DUNGEON", TextStyle::ClassicLarge, 0xFFE6C8C8);
-    draw_centred_text(framebuffer, SCREEN_H / 2 + 20, status, TextStyle::Classic, 0xFFB48C8C);
+    fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF000000);
+    draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 - 56, "ENTERING DUNGEON", TextStyle::ClassicLarge, 0xFFE6C8C8);
+    draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 + 20, status, TextStyle::Classic, 0xFFB48C8C);
 }
 
 } // namespace
 
-const DungeonEntryServices& live_dungeon_entry_services()
+DungeonEntryServices live_dungeon_entry_services(Panel& panel)
 {
-    static const DungeonEntryServices services{
+    return DungeonEntryServices{
         stand_in_load_assets,
         stand_in_build_run,
         stand_in_hand_over_link,
         stand_in_loading_screen,
-        [](Framebuffer& framebuffer) { present_frame(framebuffer); },
+        [&panel](Framebuffer& framebuffer) { present_frame(framebuffer, panel); },
         [](const std::string& path) { play_music(path); },
     };
-    return services;
 }
 
-EnteredRun enter_dungeon(DungeonEntryRequest request, const DungeonEntryContext& context)
+EnteredRun enter_dungeon(DungeonEntryRequest request, const DungeonEntryContext& context, Panel& panel)
 {
-    return enter_dungeon_with(live_dungeon_entry_services(), std::move(request), context);
+    return enter_dungeon_with(live_dungeon_entry_services(panel), std::move(request), context);
 }
 
 } // namespace morva

@@ -12,21 +12,21 @@ namespace morva {
 
 void draw_death_screen(Framebuffer& framebuffer, std::string_view reason, u32 items_lost)
 {
-    fill_rect(framebuffer, 0, 0, SCREEN_W, SCREEN_H, 0xFF0F0000);
-    draw_centred_text(framebuffer, SCREEN_H / 2 - 38, "YOU HAVE FALLEN", TextStyle::PixelMedium, 0xFFC82828);
+    fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF0F0000);
+    draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 - 38, "YOU HAVE FALLEN", TextStyle::PixelMedium, 0xFFC82828);
     if (!reason.empty())
-        draw_centred_text(framebuffer, SCREEN_H / 2 - 16, reason, TextStyle::Classic, 0xFFA06464);
+        draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 - 16, reason, TextStyle::Classic, 0xFFA06464);
     if (items_lost != 0)
-        draw_centred_text(framebuffer, SCREEN_H / 2, "LOST " + std::to_string(items_lost) + " ITEMS",
+        draw_centred_text(framebuffer, SCREEN_HEIGHT / 2, "LOST " + std::to_string(items_lost) + " ITEMS",
                           TextStyle::Classic, 0xFFB45050);
-    draw_centred_text(framebuffer, SCREEN_H / 2 + 20, "PRESS A TO CONTINUE", TextStyle::Classic, 0xFF787878);
+    draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 + 20, "PRESS A TO CONTINUE", TextStyle::Classic, 0xFF787878);
 }
 
 void draw_extraction_complete_screen(Framebuffer& framebuffer)
 {
-    fill_rect(framebuffer, 0, 0, SCREEN_W, SCREEN_H, 0xFF000F00);
-    draw_centred_text(framebuffer, SCREEN_H / 2 - 20, "EXTRACTION COMPLETE", TextStyle::PixelMedium, 0xFF50C828);
-    draw_centred_text(framebuffer, SCREEN_H / 2 + 10, "PRESS A TO CONTINUE", TextStyle::Classic, 0xFF787878);
+    fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF000F00);
+    draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 - 20, "EXTRACTION COMPLETE", TextStyle::PixelMedium, 0xFF50C828);
+    draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 + 10, "PRESS A TO CONTINUE", TextStyle::Classic, 0xFF787878);
 }
 
 bool pressed(std::span<const RawInput> input, Button button)

@@ -17,7 +17,7 @@ std::unique_ptr<SignInState> LiveScreens::open_sign_in(const ClientConfig& confi
 AuthResult LiveScreens::sign_in_input(SignInState& state, std::span<const RawInput> input, Framebuffer& framebuffer,
                                       ClientConfig& config)
 {
-    return morva::sign_in_input(state, input, framebuffer, config);
+    return morva::sign_in_input(state, input, framebuffer, config, auth_links);
 }
 
 void LiveScreens::draw_sign_in(const SignInState& state, Framebuffer& framebuffer)
@@ -33,7 +33,7 @@ std::unique_ptr<SignUpState> LiveScreens::open_sign_up(const ClientConfig& confi
 AuthResult LiveScreens::sign_up_input(SignUpState& state, std::span<const RawInput> input, Framebuffer& framebuffer,
                                       ClientConfig& config)
 {
-    return morva::sign_up_input(state, input, framebuffer, config);
+    return morva::sign_up_input(state, input, framebuffer, config, auth_links);
 }
 
 void LiveScreens::draw_sign_up(const SignUpState& state, Framebuffer& framebuffer)
@@ -66,7 +66,7 @@ std::unique_ptr<SettingsState> LiveScreens::open_settings(u32 server_row)
     return std::make_unique<SettingsState>(make_settings_state(server_row));
 }
 
-u8 LiveScreens::settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
+SettingsAnswer LiveScreens::settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
                                bool update_exists)
 {
     return morva::settings_input(state, input, config, update_exists);
@@ -123,7 +123,7 @@ void LiveScreens::draw_town_frame(TownState& town, Framebuffer& framebuffer, u32
 
 EnteredRun LiveScreens::enter_dungeon(DungeonEntryRequest request, const DungeonEntryContext& context)
 {
-    return morva::enter_dungeon(std::move(request), context);
+    return morva::enter_dungeon(std::move(request), context, panel);
 }
 
 DungeonOutcome LiveScreens::run_dungeon_frame(DungeonRun& run, DungeonAssets& assets, Framebuffer& framebuffer,

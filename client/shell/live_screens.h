@@ -29,6 +29,10 @@ namespace morva {
 struct LiveScreens {
     // The clock the waiting room measures its pings and countdowns with.
     Clock& clock;
+    // Where sign-in, sign-up and the dungeon entry show the pictures they
+    // present in the middle of a frame, before they block.
+    Panel& panel;
+    SignInLinks auth_links = live_sign_in_links(panel);
 
     using SignInState = morva::SignInState;
     using SignUpState = morva::SignUpState;
@@ -56,7 +60,7 @@ struct LiveScreens {
     void draw_character_select(const CharacterSelectState& state, Framebuffer& framebuffer);
 
     std::unique_ptr<SettingsState> open_settings(u32 server_row);
-    u8 settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config, bool update_exists);
+    SettingsAnswer settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config, bool update_exists);
     void draw_settings(const SettingsState& state, Framebuffer& framebuffer, bool update_exists);
 
     std::unique_ptr<LobbyState> new_lobby(UniqueFd connection, CharacterSummary character, QueueDetails queue);

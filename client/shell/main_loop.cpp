@@ -82,7 +82,7 @@ std::optional<ExitRequest> run_loop_turn(LoopContext& context, LoopState& state)
     if (count_frame(state.fps, context.clock.now()))
         log_line("[fps] " + std::to_string(state.fps.last_count));
 
-    present_frame(context.framebuffer);
+    present_frame(context.framebuffer, context.panel);
     pace_frame(context.clock, state.frame_start);
     return std::nullopt;
 }

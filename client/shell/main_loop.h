@@ -5,6 +5,7 @@
 #include "client/core/clock.h"
 #include "client/input/gestures.h"
 #include "client/render/framebuffer.h"
+#include "client/render/panel.h"
 #include "client/services/bug_report/bug_report_form.h"
 #include "client/shell/live_screens.h"
 #include "client/shell/pacing.h"
@@ -19,6 +20,7 @@ namespace morva {
 // What start-up hands the loop; all of it outlives the loop.
 struct LoopContext {
     Framebuffer& framebuffer;
+    Panel& panel;
     Clock& clock;
     // The screens, which own everything a screen shows.
     LiveScreenMachine& screens;

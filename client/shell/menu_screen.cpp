@@ -33,8 +33,8 @@ bool item_disabled(u32 item, bool logins_blocked)
 
 void draw_panel(Framebuffer& framebuffer, u32 cursor, bool logins_blocked)
 {
-    const i32 px = (SCREEN_W - PANEL_WIDTH) / 2;
-    const i32 top = (SCREEN_H - PANEL_HEIGHT) / 2;
+    const i32 px = (SCREEN_WIDTH - PANEL_WIDTH) / 2;
+    const i32 top = (SCREEN_HEIGHT - PANEL_HEIGHT) / 2;
     const i32 py = top + 60;
 
     dim_rect(framebuffer, px, py, PANEL_WIDTH, PANEL_HEIGHT, 2);
@@ -86,7 +86,7 @@ std::optional<MenuItem> run_menu_frame(Framebuffer& framebuffer, MenuState& stat
     draw_panel(framebuffer, state.cursor, blocked);
 
     if (banner) {
-        const i32 top = (SCREEN_H - PANEL_HEIGHT) / 2;
+        const i32 top = (SCREEN_HEIGHT - PANEL_HEIGHT) / 2;
         draw_centred_text(framebuffer, top + 42, banner->text, TextStyle::Classic, BANNER);
         count_banner_down(banner, dt);
     }
@@ -106,7 +106,7 @@ std::optional<MenuItem> run_menu_frame(Framebuffer& framebuffer, MenuState& stat
     }
 
     if (auto status = menu_status(services))
-        draw_centred_text(framebuffer, SCREEN_H - 13, status->text, TextStyle::Classic, status->colour);
+        draw_centred_text(framebuffer, SCREEN_HEIGHT - 13, status->text, TextStyle::Classic, status->colour);
     draw_version_line(framebuffer);
     return chosen;
 }

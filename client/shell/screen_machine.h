@@ -4,37 +4,8 @@
 //
 // It is made for a `Neighbours` type that supplies the screens of the other
 // parts of the client and the few effects the machine has on the world
-// (LiveScreens in the program, fakes in the tests). Besides the state types
-// named in screen.h, a Neighbours value answers:
-//
-//   open_sign_in(const ClientConfig&) -> unique_ptr<SignInState>
-//   sign_in_input(SignInState&, input, Framebuffer&, ClientConfig&) -> AuthResult
-//   draw_sign_in(const SignInState&, Framebuffer&)
-//   open_sign_up(const ClientConfig&) -> unique_ptr<SignUpState>
-//   sign_up_input(SignUpState&, input, Framebuffer&, ClientConfig&) -> AuthResult
-//   draw_sign_up(const SignUpState&, Framebuffer&)
-//   new_character_select(UniqueFd, characters, username, asset_root) -> unique_ptr<CharacterSelectState>
-//   character_select_input(CharacterSelectState&, input) -> CharacterSelectResult
-//   draw_character_select(const CharacterSelectState&, Framebuffer&)
-//   open_settings(row) -> unique_ptr<SettingsState>
-//   settings_input(SettingsState&, input, ClientConfig&, update_exists) -> u8
-//   draw_settings(const SettingsState&, Framebuffer&, update_exists)
-//   new_lobby(UniqueFd, CharacterSummary, QueueDetails) -> unique_ptr<LobbyState>
-//   lobby_update(LobbyState&, input) -> LobbyResult
-//   draw_lobby(const LobbyState&, Framebuffer&)
-//   lobby_portal_mode(const LobbyState&) -> PortalMode (the tier of the queue it waits in)
-//   build_town_state(UniqueFd, CharacterSummary, asset_root, skip_hub_drop_warning, TownEntryDetails)
-//       -> unique_ptr<TownState>
-//   update_town_frame(TownState&, input, dt) -> TownOutcome
-//   draw_town_frame(TownState&, Framebuffer&, fps)
-//   enter_dungeon(DungeonEntryRequest, const DungeonEntryContext&) -> { unique_ptr<DungeonRun> run;
-//       unique_ptr<DungeonAssets> assets; }
-//   run_dungeon_frame(DungeonRun&, DungeonAssets&, Framebuffer&, dt, fps, input, gestures) -> DungeonOutcome
-//   reconnect_to_town(const TownReconnectRequest&) -> TownReconnectResult
-//   play_cue(name), fade_out_music(), stop_all_named()
-//   save_config(const ClientConfig&)
-//   take_screenshot(const Framebuffer&)
-//   spawn_install(SharedRecord<InstallState>) -> bool (false: no thread could start)
+// (LiveScreens in the program, fakes in the tests); ScreenNeighbours below
+// says what such a type must answer.
 #pragma once
 
 #include "client/assets/config.h"
@@ -50,6 +21,7 @@
 #include "client/frontend/settings/settings_screen.h"
 #include "client/input/button.h"
 #include "client/render/framebuffer.h"
+#include "client/render/panel.h"
 #include "client/render/rect.h"
 #include "client/render/sprite.h"
 #include "client/shell/dungeon_entry.h"
@@ -68,11 +40,15 @@
 #include "model/numeric.h"
 
 #include <algorithm>
+#include <concepts>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace morva {
 
@@ -83,9 +59,71 @@ inline constexpr Nanoseconds TOWN_RECONNECT_PAUSE{3'000'000'000};
 // How long UPDATE COMPLETE stays before the program restarts.
 inline constexpr Nanoseconds RESTART_PAUSE{800'000'000};
 
+// The screens of the other parts of the client, besides the state types named
+// in screen.h, and the machine's effects on the world.
+template <class N>
+concept ScreenNeighbours = requires(N& n, const ClientConfig& read_config, ClientConfig& config,
+                                    std::span<const RawInput> input, std::span<const Gesture> gestures,
+                                    Framebuffer& framebuffer, const Framebuffer& finished,
+                                    typename N::SignInState& sign_in, typename N::SignUpState& sign_up,
+                                    typename N::CharacterSelectState& characters,
+                                    typename N::SettingsState& settings, typename N::LobbyState& lobby,
+                                    typename N::TownState& town, typename N::DungeonRun& run,
+                                    typename N::DungeonAssets& assets, const std::string& asset_root,
+                                    const DungeonEntryContext& entry_context,
+                                    const TownReconnectRequest& reconnect, std::string_view name,
+                                    SharedRecord<InstallState> install, float dt, u32 fps, u32 row,
+                                    bool flag) {
+    { n.open_sign_in(read_config) } -> std::convertible_to<std::unique_ptr<typename N::SignInState>>;
+    { n.sign_in_input(sign_in, input, framebuffer, config) } -> std::convertible_to<AuthResult>;
+    n.draw_sign_in(sign_in, framebuffer);
+    { n.open_sign_up(read_config) } -> std::convertible_to<std::unique_ptr<typename N::SignUpState>>;
+    { n.sign_up_input(sign_up, input, framebuffer, config) } -> std::convertible_to<AuthResult>;
+    n.draw_sign_up(sign_up, framebuffer);
+    {
+        n.new_character_select(UniqueFd{}, std::vector<CharacterSummary>{}, std::string{}, asset_root)
+    } -> std::convertible_to<std::unique_ptr<typename N::CharacterSelectState>>;
+    { n.character_select_input(characters, input) } -> std::convertible_to<CharacterSelectResult>;
+    n.draw_character_select(characters, framebuffer);
+    { n.open_settings(row) } -> std::convertible_to<std::unique_ptr<typename N::SettingsState>>;
+    { n.settings_input(settings, input, config, flag) } -> std::same_as<SettingsAnswer>;
+    n.draw_settings(settings, framebuffer, flag);
+    {
+        n.new_lobby(UniqueFd{}, CharacterSummary{}, QueueDetails{})
+    } -> std::convertible_to<std::unique_ptr<typename N::LobbyState>>;
+    { n.lobby_update(lobby, input) } -> std::convertible_to<LobbyResult>;
+    n.draw_lobby(lobby, framebuffer);
+    // The tier of the queue the waiting room waits in.
+    { n.lobby_portal_mode(lobby) } -> std::convertible_to<PortalMode>;
+    {
+        n.build_town_state(UniqueFd{}, CharacterSummary{}, asset_root, flag, TownEntryDetails{})
+    } -> std::convertible_to<std::unique_ptr<typename N::TownState>>;
+    { n.update_town_frame(town, input, dt) } -> std::convertible_to<TownOutcome>;
+    n.draw_town_frame(town, framebuffer, fps);
+    // Answers the new run and its images.
+    {
+        n.enter_dungeon(DungeonEntryRequest{}, entry_context).run
+    } -> std::convertible_to<std::unique_ptr<typename N::DungeonRun>>;
+    {
+        n.enter_dungeon(DungeonEntryRequest{}, entry_context).assets
+    } -> std::convertible_to<std::unique_ptr<typename N::DungeonAssets>>;
+    {
+        n.run_dungeon_frame(run, assets, framebuffer, dt, fps, input, gestures)
+    } -> std::convertible_to<DungeonOutcome>;
+    { n.reconnect_to_town(reconnect) } -> std::convertible_to<TownReconnectResult>;
+    n.play_cue(name);
+    n.fade_out_music();
+    n.stop_all_named();
+    n.save_config(read_config);
+    n.take_screenshot(finished);
+    // False when no thread could start.
+    { n.spawn_install(install) } -> std::same_as<bool>;
+};
+
 // What start-up lends the machine; all of it outlives the machine.
 struct ShellContext {
     Framebuffer& framebuffer;
+    Panel& panel;
     Clock& clock;
     const Sprite& title_image;
     ServiceRecords& records;
@@ -142,7 +180,7 @@ struct ShellMemory {
     float screenshot_flash = 0.0f;
 };
 
-template <class Neighbours>
+template <ScreenNeighbours Neighbours>
 class ScreenMachine {
 public:
     using ScreenSet = Screens<Neighbours>;
@@ -217,7 +255,7 @@ private:
     ShellMemory m_memory;
 };
 
-template <class N>
+template <ScreenNeighbours N>
 FrameResult ScreenMachine<N>::run_frame(const FrameInput& frame)
 {
     Step step = std::visit([&](auto& screen) { return this->frame(screen, frame); }, m_screen);
@@ -227,7 +265,7 @@ FrameResult ScreenMachine<N>::run_frame(const FrameInput& frame)
     return step.result;
 }
 
-template <class N>
+template <ScreenNeighbours N>
 void ScreenMachine<N>::go_to(Screen next)
 {
     ScreenKind from = kind();
@@ -235,28 +273,28 @@ void ScreenMachine<N>::go_to(Screen next)
     log_line(std::string("[client] screen: ") + screen_kind_name(from) + " -> " + screen_kind_name(kind()));
 }
 
-template <class N>
+template <ScreenNeighbours N>
 typename N::TownState* ScreenMachine<N>::town_state()
 {
     auto* town = std::get_if<typename ScreenSet::Town>(&m_screen);
     return town ? town->town.get() : nullptr;
 }
 
-template <class N>
+template <ScreenNeighbours N>
 typename N::DungeonRun* ScreenMachine<N>::dungeon_run()
 {
     auto* dungeon = std::get_if<typename ScreenSet::Dungeon>(&m_screen);
     return dungeon ? dungeon->run.get() : nullptr;
 }
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::to_menu_with_banner(std::string text, float seconds)
 {
     m_memory.banner = MenuBanner{std::move(text), seconds};
     return to(typename ScreenSet::Menu{});
 }
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::to_update_required(std::string version)
 {
     m_memory.update_version = std::move(version);
@@ -265,7 +303,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::to_update_required(std::string
 
 // Splash --------------------------------------------------------------------
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Splash& screen, const FrameInput& frame)
 {
     ServiceView services = read_service_view(m_context.records);
@@ -283,7 +321,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Spla
 
 // Menu ----------------------------------------------------------------------
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Menu&, const FrameInput& frame)
 {
     ServiceView services = read_service_view(m_context.records);
@@ -320,7 +358,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Menu
 
 // Sign-in and sign-up --------------------------------------------------------
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::auth_result(AuthResult result, AuthScreen from)
 {
     if (auto* logged_in = std::get_if<AuthResult::LoggedIn>(&result.value)) {
@@ -341,7 +379,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::auth_result(AuthResult result,
     return stay();
 }
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Login& screen, const FrameInput& frame)
 {
     if (!screen.sign_in)
@@ -357,7 +395,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Logi
     return auth_result(std::move(result), AuthScreen::SignIn);
 }
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::SignUp& screen, const FrameInput& frame)
 {
     if (!screen.sign_up)
@@ -375,7 +413,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Sign
 
 // Character list ------------------------------------------------------------
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::CharacterSelect& screen,
                                                         const FrameInput& frame)
 {
@@ -411,17 +449,17 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Char
 
 // Settings ------------------------------------------------------------------
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Settings& screen, const FrameInput& frame)
 {
     if (!screen.settings)
         return to(typename ScreenSet::Menu{});
     ServiceView services = read_service_view(m_context.records);
     const bool update_exists = services.update_available() || services.update_required();
-    u8 answer = m_neighbours.settings_input(*screen.settings, frame.input, m_context.config, update_exists);
-    if (answer == SETTINGS_BACK)
+    SettingsAnswer answer = m_neighbours.settings_input(*screen.settings, frame.input, m_context.config, update_exists);
+    if (answer == SettingsAnswer::Back)
         return to(typename ScreenSet::Menu{});
-    if (answer == SETTINGS_INSTALL_UPDATES) {
+    if (answer == SettingsAnswer::InstallUpdates) {
         start_install();
         return to(typename ScreenSet::Installing{});
     }
@@ -432,7 +470,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Sett
 
 // Town ----------------------------------------------------------------------
 
-template <class N>
+template <ScreenNeighbours N>
 void ScreenMachine<N>::draw_screenshot_border()
 {
     if (!(m_memory.screenshot_flash > 0.0f))
@@ -441,13 +479,13 @@ void ScreenMachine<N>::draw_screenshot_border()
     u32 v = std::clamp(saturating_cast<i32>(level), 0, 255);
     Colour grey = 0xFF000000u | (v << 16) | (v << 8) | v;
     constexpr i32 THICKNESS = 6;
-    fill_rect(m_context.framebuffer, 0, 0, SCREEN_W, THICKNESS, grey);
-    fill_rect(m_context.framebuffer, 0, SCREEN_H - THICKNESS, SCREEN_W, THICKNESS, grey);
-    fill_rect(m_context.framebuffer, 0, 0, THICKNESS, SCREEN_H, grey);
-    fill_rect(m_context.framebuffer, SCREEN_W - THICKNESS, 0, THICKNESS, SCREEN_H, grey);
+    fill_rect(m_context.framebuffer, 0, 0, SCREEN_WIDTH, THICKNESS, grey);
+    fill_rect(m_context.framebuffer, 0, SCREEN_HEIGHT - THICKNESS, SCREEN_WIDTH, THICKNESS, grey);
+    fill_rect(m_context.framebuffer, 0, 0, THICKNESS, SCREEN_HEIGHT, grey);
+    fill_rect(m_context.framebuffer, SCREEN_WIDTH - THICKNESS, 0, THICKNESS, SCREEN_HEIGHT, grey);
 }
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Town& screen, const FrameInput& frame)
 {
     if (!screen.town)
@@ -496,12 +534,12 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Town
 
 // Town reconnect ------------------------------------------------------------
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::ReturningToTown&, const FrameInput&)
 {
     // The attempt blocks, so its picture goes out first.
     draw_returning_to_town_screen(m_context.framebuffer, m_memory.reconnect_attempts);
-    present_frame(m_context.framebuffer);
+    present_frame(m_context.framebuffer, m_context.panel);
 
     TownReconnectRequest request{m_context.config.server_address, m_context.config.last_username,
                                  m_context.config.session_token,
@@ -536,7 +574,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Retu
 
 // Waiting room --------------------------------------------------------------
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Lobby& screen, const FrameInput& frame)
 {
     if (!screen.lobby)
@@ -568,7 +606,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Lobb
 
 // Dungeon -------------------------------------------------------------------
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::enter_run(RunEntryKind kind, UniqueFd connection, RunEntryData run)
 {
     if (kind == RunEntryKind::TestChamber)
@@ -580,14 +618,14 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::enter_run(RunEntryKind kind, U
     return to(typename ScreenSet::Dungeon{std::move(entered.run), std::move(entered.assets)});
 }
 
-template <class N>
+template <ScreenNeighbours N>
 void ScreenMachine<N>::leave_run()
 {
     m_neighbours.fade_out_music();
     m_neighbours.stop_all_named();
 }
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Dungeon& screen, const FrameInput& frame)
 {
     if (!screen.run || !screen.assets)
@@ -624,7 +662,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Dung
 
 // End of a run --------------------------------------------------------------
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::end_of_run_continue()
 {
     // The run is already gone; leaving it once more only repeats the fade and the stop.
@@ -634,7 +672,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::end_of_run_continue()
     return to(typename ScreenSet::Menu{});
 }
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Death& screen, const FrameInput& frame)
 {
     draw_death_screen(m_context.framebuffer, screen.reason, screen.items_lost);
@@ -643,7 +681,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Deat
     return stay();
 }
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::ExtractionComplete&,
                                                         const FrameInput& frame)
 {
@@ -655,7 +693,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Extr
 
 // Updates -------------------------------------------------------------------
 
-template <class N>
+template <ScreenNeighbours N>
 void ScreenMachine<N>::start_install()
 {
     SharedRecord<InstallState> record{InstallState{InstallChecking{}}};
@@ -665,7 +703,7 @@ void ScreenMachine<N>::start_install()
     m_context.records.install = std::move(record);
 }
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::UpdateRequired&, const FrameInput& frame)
 {
     draw_update_required_screen(m_context.framebuffer, m_memory.update_version, m_memory.update_changelog);
@@ -681,7 +719,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Upda
     return stay();
 }
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::UpdateAvailable&, const FrameInput& frame)
 {
     UpdateCheck update = m_context.records.update_check.read();
@@ -699,7 +737,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Upda
     return stay();
 }
 
-template <class N>
+template <ScreenNeighbours N>
 typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Installing&, const FrameInput& frame)
 {
     if (!m_context.records.install)
@@ -720,7 +758,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Inst
         return stop(ExitRequest::Return);
     case InstallingAction::Restart:
         // UPDATE COMPLETE stays on the panel for a moment before the new program takes over.
-        present_frame(m_context.framebuffer);
+        present_frame(m_context.framebuffer, m_context.panel);
         m_context.clock.sleep_for(RESTART_PAUSE);
         return stop(ExitRequest::Reexecute);
     }

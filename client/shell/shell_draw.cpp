@@ -16,7 +16,7 @@ namespace morva {
 i32 centred_x(std::string_view text, TextStyle style)
 {
     // In 64 bits: text_width saturates, and W minus a saturated width must not wrap.
-    i64 x = (i64{SCREEN_W} - text_width(text, style)) / 2;
+    i64 x = (i64{SCREEN_WIDTH} - text_width(text, style)) / 2;
     return static_cast<i32>(std::max<i64>(x, INT32_MIN));
 }
 
@@ -29,7 +29,7 @@ void draw_centred_text(Framebuffer& framebuffer, i32 y, std::string_view text, T
 void draw_version_line(Framebuffer& framebuffer)
 {
     std::string line = "v" + std::string(CLIENT_VERSION);
-    draw_text(framebuffer, SCREEN_W - 78, SCREEN_H - 12, line, TextStyle::Classic, 0xFF8C7878);
+    draw_text(framebuffer, SCREEN_WIDTH - 78, SCREEN_HEIGHT - 12, line, TextStyle::Classic, 0xFF8C7878);
 }
 
 void draw_title_image(Framebuffer& framebuffer, const Sprite& title_image)
@@ -37,7 +37,7 @@ void draw_title_image(Framebuffer& framebuffer, const Sprite& title_image)
     const u64 width = title_image.width;
     const u64 height = title_image.height;
     if (width == 0 || height == 0 || title_image.pixels.size() / 4 / width < height) {
-        fill_rect(framebuffer, 0, 0, SCREEN_W, SCREEN_H, 0xFF000000);
+        fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF000000);
         return;
     }
     // An image of the screen's own size, such as the all-zero stand-in used

@@ -11,10 +11,6 @@
 
 namespace morva {
 
-// The back buffer's size as the screens lay themselves out against it.
-inline constexpr i32 SCREEN_W = static_cast<i32>(SCREEN_WIDTH);
-inline constexpr i32 SCREEN_H = static_cast<i32>(SCREEN_HEIGHT);
-
 // The left edge that centres the text on the screen: (W - advance x length) / 2,
 // rounded towards zero as the screens' layouts assume; negative for a text wider
 // than the screen, whose ends are then clipped evenly.

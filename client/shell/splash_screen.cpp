@@ -112,12 +112,12 @@ SplashNext update_splash(SplashState& state, float dt, Nanoseconds now, const Se
 void draw_splash(Framebuffer& framebuffer, const SplashState& state, const ServiceView& services,
                  const SplashDevices& devices)
 {
-    fill_rect(framebuffer, 0, 0, SCREEN_W, SCREEN_H, BACKGROUND);
+    fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, BACKGROUND);
     draw_centred_text(framebuffer, 36, "VARNHOLT", TextStyle::PixelLarge, TITLE);
-    fill_rect(framebuffer, SCREEN_W / 4, 65, SCREEN_W / 2, 1, DIVIDER);
+    fill_rect(framebuffer, SCREEN_WIDTH / 4, 65, SCREEN_WIDTH / 2, 1, DIVIDER);
 
-    const i32 x0 = (SCREEN_W - ROWS_WIDTH) / 2;
-    const i32 y0 = (SCREEN_H - 104) / 2;
+    const i32 x0 = (SCREEN_WIDTH - ROWS_WIDTH) / 2;
+    const i32 y0 = (SCREEN_HEIGHT - 104) / 2;
 
     draw_row(framebuffer, x0, y0 + 29, "UPDATE SERVER", update_server_value(services), state.elapsed);
 

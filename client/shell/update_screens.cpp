@@ -44,10 +44,10 @@ Colour available_line_colour(std::string_view line)
 
 void draw_changelog(Framebuffer& framebuffer, std::string_view changelog, Colour divider, LineColour colour_of)
 {
-    fill_rect(framebuffer, 60, 66, SCREEN_W - 120, 1, divider);
+    fill_rect(framebuffer, 60, 66, SCREEN_WIDTH - 120, 1, divider);
     i32 y = 74;
     for (std::string_view line : changelog_lines(changelog)) {
-        if (y > SCREEN_H - 30)
+        if (y > SCREEN_HEIGHT - 30)
             break;
         if (line.empty()) {
             y += 5;
@@ -62,8 +62,8 @@ std::string cut(std::string_view text, std::size_t bytes) { return std::string(t
 
 void draw_progress_bar(Framebuffer& framebuffer, u32 index, u32 files)
 {
-    const i32 x = (SCREEN_W - 400) / 2;
-    const i32 y = SCREEN_H / 2 - 8;
+    const i32 x = (SCREEN_WIDTH - 400) / 2;
+    const i32 y = SCREEN_HEIGHT / 2 - 8;
     fill_rect(framebuffer, x, y, 400, 14, 0xFF281E19);
     // The installer never reports an index past the count; if it did, the bar is full.
     u64 fill = std::min<u64>(u64{index} * 400 / files, 400);
@@ -81,41 +81,42 @@ struct InstallingDrawer {
 
     void operator()(const InstallChecking&) const
     {
-        draw_centred_text(framebuffer, SCREEN_H / 2 - 7, "CHECKING FILES...", TextStyle::PixelMedium, 0xFF8C7878);
-        draw_text(framebuffer, SCREEN_W - 81, SCREEN_H - 13, "B: CANCEL", TextStyle::Classic, 0xFF505064);
+        draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 - 7, "CHECKING FILES...", TextStyle::PixelMedium, 0xFF8C7878);
+        draw_text(framebuffer, SCREEN_WIDTH - 81, SCREEN_HEIGHT - 13, "B: CANCEL", TextStyle::Classic, 0xFF505064);
     }
     void operator()(const InstallWorking& working) const
     {
         if (working.files_to_fetch == 0) {
-            draw_centred_text(framebuffer, SCREEN_H / 2 - 7, "VERIFYING FILES...", TextStyle::PixelMedium,
+            draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 - 7, "VERIFYING FILES...", TextStyle::PixelMedium,
                               0xFF8C7878);
             return;
         }
         std::string counter = "DOWNLOADING " + std::to_string(u64{working.current_index} + 1) + " / "
                               + std::to_string(working.files_to_fetch);
-        draw_centred_text(framebuffer, SCREEN_H / 2 - 30, counter, TextStyle::PixelMedium, 0xFFC8B4B4);
+        draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 - 30, counter, TextStyle::PixelMedium, 0xFFC8B4B4);
         draw_progress_bar(framebuffer, working.current_index, working.files_to_fetch);
-        draw_centred_text(framebuffer, SCREEN_H / 2 + 12, shorten_install_file_name(working.current_file),
+        draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 + 12, shorten_install_file_name(working.current_file),
                           TextStyle::Classic, 0xFF506450);
     }
     void operator()(const InstallDone& done) const
     {
         if (done.files_changed > 0) {
-            draw_centred_text(framebuffer, SCREEN_H / 2 - 14, "UPDATE COMPLETE", TextStyle::PixelMedium, 0xFF64C850);
-            draw_centred_text(framebuffer, SCREEN_H / 2 + 6, "RESTARTING...", TextStyle::Classic, 0xFF8C7878);
+            draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 - 14, "UPDATE COMPLETE", TextStyle::PixelMedium,
+                              0xFF64C850);
+            draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 + 6, "RESTARTING...", TextStyle::Classic, 0xFF8C7878);
             return;
         }
-        draw_centred_text(framebuffer, SCREEN_H / 2 - 7, "ALREADY UP TO DATE", TextStyle::PixelMedium, 0xFF64C850);
-        draw_centred_text(framebuffer, SCREEN_H - 13, "A/B: OK", TextStyle::Classic, 0xFF9B8C8C);
+        draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 - 7, "ALREADY UP TO DATE", TextStyle::PixelMedium, 0xFF64C850);
+        draw_centred_text(framebuffer, SCREEN_HEIGHT - 13, "A/B: OK", TextStyle::Classic, 0xFF9B8C8C);
     }
     void operator()(const InstallFailed& failed) const
     {
-        draw_centred_text(framebuffer, SCREEN_H / 2 - 38, "UPDATE FAILED", TextStyle::PixelMedium, 0xFFDC3C28);
+        draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 - 38, "UPDATE FAILED", TextStyle::PixelMedium, 0xFFDC3C28);
         std::vector<std::string> lines = install_failure_lines(failed.message);
-        const i32 rows[] = {SCREEN_H / 2 - 18, SCREEN_H / 2 - 6};
+        const i32 rows[] = {SCREEN_HEIGHT / 2 - 18, SCREEN_HEIGHT / 2 - 6};
         for (std::size_t i = 0; i < lines.size() && i < 2; ++i)
             draw_centred_text(framebuffer, rows[i], lines[i], TextStyle::Classic, 0xFFB4A0A0);
-        draw_centred_text(framebuffer, SCREEN_H - 13, "A: RETRY   B: EXIT", TextStyle::Classic, 0xFF9B8C8C);
+        draw_centred_text(framebuffer, SCREEN_HEIGHT - 13, "A: RETRY   B: EXIT", TextStyle::Classic, 0xFF9B8C8C);
     }
 };
 
@@ -137,23 +138,23 @@ std::vector<std::string_view> changelog_lines(std::string_view changelog)
 
 void draw_update_required_screen(Framebuffer& framebuffer, std::string_view version, std::string_view changelog)
 {
-    fill_rect(framebuffer, 0, 0, SCREEN_W, SCREEN_H, BACKGROUND);
+    fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, BACKGROUND);
     draw_centred_text(framebuffer, 20, "UPDATE REQUIRED", TextStyle::PixelLarge, 0xFFDC3C28);
     draw_centred_text(framebuffer, 52, "v" + std::string(version) + " IS REQUIRED", TextStyle::Classic, 0xFFFFB464);
     draw_changelog(framebuffer, changelog, 0xFF643C28, required_line_colour);
-    draw_centred_text(framebuffer, SCREEN_H - 13, "A: INSTALL UPDATE   B: EXIT", TextStyle::Classic, FOOTER);
+    draw_centred_text(framebuffer, SCREEN_HEIGHT - 13, "A: INSTALL UPDATE   B: EXIT", TextStyle::Classic, FOOTER);
 }
 
 void draw_update_available_screen(Framebuffer& framebuffer, std::string_view version, std::string_view changelog,
                                   bool now_required)
 {
-    fill_rect(framebuffer, 0, 0, SCREEN_W, SCREEN_H, BACKGROUND);
+    fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, BACKGROUND);
     draw_centred_text(framebuffer, 20, "UPDATE AVAILABLE", TextStyle::PixelLarge, 0xFF64C828);
     std::string offered = "v" + std::string(version) + (now_required ? " IS REQUIRED" : " IS AVAILABLE");
     draw_centred_text(framebuffer, 52, offered, TextStyle::Classic, 0xFFFFC864);
     draw_changelog(framebuffer, changelog, 0xFF3C5028, available_line_colour);
-    draw_centred_text(framebuffer, SCREEN_H - 13, now_required ? "A: INSTALL UPDATE" : "A: UPDATE   B: BACK TO MENU",
-                      TextStyle::Classic, FOOTER);
+    draw_centred_text(framebuffer, SCREEN_HEIGHT - 13,
+                      now_required ? "A: INSTALL UPDATE" : "A: UPDATE   B: BACK TO MENU", TextStyle::Classic, FOOTER);
 }
 
 UpdatePromptChoice update_prompt_choice(std::span<const RawInput> input, bool b_leaves)
@@ -190,9 +191,9 @@ std::vector<std::string> install_failure_lines(std::string_view message)
 
 void draw_installing_screen(Framebuffer& framebuffer, const InstallState& state)
 {
-    fill_rect(framebuffer, 0, 0, SCREEN_W, SCREEN_H, 0xFF0A0608);
+    fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF0A0608);
     draw_centred_text(framebuffer, 30, "INSTALLING UPDATE", TextStyle::PixelLarge, 0xFF50A0C8);
-    fill_rect(framebuffer, 40, 60, SCREEN_W - 80, 1, 0xFF645028);
+    fill_rect(framebuffer, 40, 60, SCREEN_WIDTH - 80, 1, 0xFF645028);
     std::visit(InstallingDrawer{framebuffer}, state);
 }
 

@@ -27,8 +27,8 @@ float first_line(float screen, float cam)
 
 void draw_grid_overlay(Framebuffer& framebuffer, float cam_x, float cam_y)
 {
-    const auto width = static_cast<i32>(SCREEN_WIDTH);
-    const auto height = static_cast<i32>(SCREEN_HEIGHT);
+    const auto width = SCREEN_WIDTH;
+    const auto height = SCREEN_HEIGHT;
     const float x0 = first_line(static_cast<float>(width), cam_x);
     for (i32 g = 0; g <= width / 32 + 2; ++g) {
         const i32 x = saturating_cast<i32>(x0 + static_cast<float>(32 * g));
@@ -57,8 +57,8 @@ void draw_low_health_border(Framebuffer& framebuffer, float k)
     if (alpha == 0) {
         return;
     }
-    const auto w = static_cast<i32>(SCREEN_WIDTH);
-    const auto h = static_cast<i32>(SCREEN_HEIGHT);
+    const auto w = SCREEN_WIDTH;
+    const auto h = SCREEN_HEIGHT;
     const i32 l = BRACKET_LENGTH;
     const i32 t = BRACKET_THICKNESS;
     blend_rect(framebuffer, 0, 0, l, t, LOW_HEALTH_COLOUR, alpha);

@@ -55,7 +55,7 @@ MapViewWindow map_view_window(u32 image_width, u32 image_height, f32 cam_x, f32 
 void draw_map_view(Framebuffer& framebuffer, const Sprite& ground, f32 cam_x, f32 cam_y)
 {
     const MapViewWindow window = map_view_window(ground.width, ground.height, cam_x, cam_y);
-    upscale_world_view(framebuffer, ground.pixels, ground.width, window.x, window.y, window.width, window.height,
+    upscale_world_view(framebuffer, ground.pixels, ground.width, {window.x, window.y, window.width, window.height},
                        window.shift_x, window.shift_y);
 }
 

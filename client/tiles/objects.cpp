@@ -83,12 +83,12 @@ void draw_animated_object(Framebuffer& framebuffer, u16 x, u16 y, std::span<cons
             // A clipped picture would read the mask with the wrong row length.
             return;
         }
-        blit_scaled_masked(framebuffer, picture->pixels, picture->width, 0, 0, source_width, source_height, corner.x,
-                           corner.y, drawn_width, drawn_height, alpha, mask->bytes);
+        blit_scaled_masked(framebuffer, picture->pixels, picture->width, {0, 0, source_width, source_height},
+                           {corner.x, corner.y, drawn_width, drawn_height}, alpha, mask->bytes);
         return;
     }
-    blit_scaled_alpha(framebuffer, picture->pixels, picture->width, 0, 0, source_width, source_height, corner.x,
-                      corner.y, drawn_width, drawn_height, alpha);
+    blit_scaled_alpha(framebuffer, picture->pixels, picture->width, {0, 0, source_width, source_height},
+                      {corner.x, corner.y, drawn_width, drawn_height}, alpha);
 }
 
 void draw_label_pill(Framebuffer& framebuffer, i32 centre_x, i32 baseline_y, std::string_view label,

@@ -75,8 +75,8 @@ void draw_tileset_tile(Framebuffer& framebuffer, ImageView image, TilePos tile, 
     if (!source) {
         return;
     }
-    blit_scaled(framebuffer, image.pixels, image.width, source->x, source->y, source->width, source->height, x, y,
-                source->width * 2, source->height * 2);
+    blit_scaled(framebuffer, image.pixels, image.width, {source->x, source->y, source->width, source->height},
+                {x, y, source->width * 2, source->height * 2});
 }
 
 void draw_tileset_tile_alpha(Framebuffer& framebuffer, ImageView image, TilePos tile, i32 x,
@@ -86,8 +86,8 @@ void draw_tileset_tile_alpha(Framebuffer& framebuffer, ImageView image, TilePos 
     if (!source) {
         return;
     }
-    blit_scaled_alpha(framebuffer, image.pixels, image.width, source->x, source->y, source->width,
-                      source->height, x, y, source->width * 2, source->height * 2, opacity);
+    blit_scaled_alpha(framebuffer, image.pixels, image.width, {source->x, source->y, source->width, source->height},
+                      {x, y, source->width * 2, source->height * 2}, opacity);
 }
 
 u32 blend_weighted_keep_alpha(u32 dest, u32 source, float weight)

@@ -231,7 +231,7 @@ bool blit_cell(Framebuffer& framebuffer, const Sprite& sheet, u32 sx, u32 sy, u3
     const u64 rows = sheet.pixels.size() / (static_cast<u64>(sheet.width) * 4);
     if (static_cast<u64>(sy) + size > rows)
         return false;
-    blit_scaled(framebuffer, sheet.pixels, sheet.width * 4, sx, sy, size, size, dx, dy, dw, dh);
+    blit_scaled(framebuffer, sheet.pixels, sheet.width, {sx, sy, size, size}, {dx, dy, dw, dh});
     return true;
 }
 
@@ -428,8 +428,8 @@ void draw_townfolk(const TownfolkSet& set, Framebuffer& framebuffer, u32 index, 
     const std::string& name = npc.def.name;
     const i32 length = static_cast<i32>(std::min<std::size_t>(name.size(), 1000));
     const i32 tx = left + ((32 - 6 * length) >> 1);
-    const i32 width = static_cast<i32>(framebuffer.logical_width);
-    const i32 height = static_cast<i32>(framebuffer.logical_height);
+    const i32 width = SCREEN_WIDTH;
+    const i32 height = SCREEN_HEIGHT;
     if (!(-6 * length < tx && tx < width && -7 < base - 9 && base - 9 < height))
         return;
     draw_text(framebuffer, tx + 1, base - 8, name, TextStyle::PixelSmall, 0xC8000000);

@@ -31,8 +31,8 @@ std::string failure_text(FrameFailure failure, const AuthRequest& request)
 
 void present_waiting(Framebuffer& framebuffer, const AuthRequest& request, const SignInLinks& links)
 {
-    const auto width = static_cast<i32>(framebuffer.logical_width);
-    const auto height = static_cast<i32>(framebuffer.logical_height);
+    const auto width = SCREEN_WIDTH;
+    const auto height = SCREEN_HEIGHT;
     fill_rect(framebuffer, 0, 0, width, height, WAITING_BACKGROUND);
     draw_text(framebuffer, (width - request.waiting_text_width) / 2, height / 2 - 10, request.waiting_text,
               TextStyle::PixelLarge, WAITING_TEXT);
@@ -43,8 +43,8 @@ void present_waiting(Framebuffer& framebuffer, const AuthRequest& request, const
 
 void clear_surface(Framebuffer& framebuffer)
 {
-    fill_rect(framebuffer, 0, 0, static_cast<i32>(framebuffer.logical_width),
-              static_cast<i32>(framebuffer.logical_height), CLEARED);
+    fill_rect(framebuffer, 0, 0, SCREEN_WIDTH,
+              SCREEN_HEIGHT, CLEARED);
 }
 
 AuthResult auth_failed(std::optional<std::string>& status, Framebuffer& framebuffer, std::string text,

@@ -6,10 +6,10 @@
 
 namespace morva {
 
-FormSurface form_surface(const Framebuffer& framebuffer)
+FormSurface form_surface(const Framebuffer&)
 {
-    return {static_cast<i32>(framebuffer.logical_width),
-            static_cast<i32>(framebuffer.logical_height)};
+    return {SCREEN_WIDTH,
+            SCREEN_HEIGHT};
 }
 
 void draw_form_heading(Framebuffer& framebuffer, const FormSurface& surface, std::string_view title,

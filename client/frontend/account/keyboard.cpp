@@ -250,8 +250,8 @@ KeyboardResult keyboard_input(Keyboard& keyboard, std::span<const RawInput> pres
 
 void draw_keyboard(const Keyboard& keyboard, Framebuffer& framebuffer, std::string_view title)
 {
-    const auto width = static_cast<i32>(framebuffer.logical_width);
-    const auto height = static_cast<i32>(framebuffer.logical_height);
+    const auto width = SCREEN_WIDTH;
+    const auto height = SCREEN_HEIGHT;
     const KeyGrid grid = key_grid(width, height);
     const i32 top = grid.top;
 

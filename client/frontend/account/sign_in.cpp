@@ -82,12 +82,12 @@ SignInScreen new_sign_in_screen(const ClientConfig& config, const std::array<Gam
     return screen;
 }
 
-SignInLinks live_sign_in_links()
+SignInLinks live_sign_in_links(Panel& panel)
 {
     SignInLinks links;
     links.play_cue = [](std::string_view cue) { play_cue(cue); };
     links.save_config = [](const ClientConfig& config) { save_config(config); };
-    links.present_frame = [](Framebuffer& framebuffer) { present_frame(framebuffer); };
+    links.present_frame = [&panel](Framebuffer& framebuffer) { present_frame(framebuffer, panel); };
     return links;
 }
 
@@ -119,13 +119,6 @@ void request_server_status(SignInScreen& screen, const SignInLinks& links)
             screen.online = status->players_online;
     }
     // The socket closes here; the count is not refreshed until the server changes.
-}
-
-AuthResult sign_in_input(SignInScreen& screen, std::span<const RawInput> presses, Framebuffer& framebuffer,
-                         ClientConfig& config)
-{
-    static const SignInLinks links = live_sign_in_links();
-    return sign_in_input(screen, presses, framebuffer, config, links);
 }
 
 AuthResult sign_in_input(SignInScreen& screen, std::span<const RawInput> presses, Framebuffer& framebuffer,

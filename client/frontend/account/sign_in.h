@@ -10,6 +10,7 @@
 #include "client/input/button.h"
 #include "client/platform/unique_fd.h"
 #include "client/render/framebuffer.h"
+#include "client/render/panel.h"
 #include "model/ints.h"
 #include "model/records/item.h"
 
@@ -91,15 +92,13 @@ struct SignInLinks {
 };
 
 // The real server list and waits, the audio system's cues, the configuration
-// file and the panel.
-SignInLinks live_sign_in_links();
+// file and `panel`, which must outlive the links.
+SignInLinks live_sign_in_links(Panel& panel);
 
 // One frame of SIGN IN: the status request when the server changed, then the
 // frame's presses, either to the open keyboard or to the form. CONTINUE signs
 // in within this frame and returns what attempt_login returns. `config` is the
 // shell's configuration, changed and saved on the way.
-AuthResult sign_in_input(SignInScreen& screen, std::span<const RawInput> presses, Framebuffer& framebuffer,
-                         ClientConfig& config);
 AuthResult sign_in_input(SignInScreen& screen, std::span<const RawInput> presses, Framebuffer& framebuffer,
                          ClientConfig& config, const SignInLinks& links);
 

@@ -70,13 +70,6 @@ SignUpScreen new_sign_up_screen(const ClientConfig& config)
 }
 
 AuthResult sign_up_input(SignUpScreen& screen, std::span<const RawInput> presses, Framebuffer& framebuffer,
-                         ClientConfig& config)
-{
-    static const SignUpLinks links = live_sign_in_links();
-    return sign_up_input(screen, presses, framebuffer, config, links);
-}
-
-AuthResult sign_up_input(SignUpScreen& screen, std::span<const RawInput> presses, Framebuffer& framebuffer,
                          ClientConfig& config, const SignUpLinks& links)
 {
     if (screen.keyboard) {

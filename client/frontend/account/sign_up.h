@@ -52,8 +52,6 @@ using SignUpLinks = SignInLinks;
 // frame, returning what attempt_register returns. `config` is the shell's
 // configuration, changed and saved only by a successful registration.
 AuthResult sign_up_input(SignUpScreen& screen, std::span<const RawInput> presses, Framebuffer& framebuffer,
-                         ClientConfig& config);
-AuthResult sign_up_input(SignUpScreen& screen, std::span<const RawInput> presses, Framebuffer& framebuffer,
                          ClientConfig& config, const SignUpLinks& links);
 
 // One whole registration exchange with `server_address`. It first draws and

@@ -82,7 +82,7 @@ void draw_sheet_cell(Framebuffer& framebuffer, const Sprite& sheet, u32 row, u32
 {
     if (sheet.width < (column + 1) * 32 || sheet.height < (row + 1) * 32)
         return;
-    blit_scaled(framebuffer, sheet.pixels, sheet.width, column * 32, row * 32, 32, 32, x, y, size, size);
+    blit_scaled(framebuffer, sheet.pixels, sheet.width, {column * 32, row * 32, 32, 32}, {x, y, size, size});
 }
 
 void draw_choose_class(const CharacterSelectScreen& screen, const CharacterView::ChooseClass& page,
@@ -169,8 +169,8 @@ void draw_edit_appearance(const CharacterSelectScreen& screen, const CharacterVi
 
 void draw_creation_view(const CharacterSelectScreen& screen, Framebuffer& framebuffer)
 {
-    const auto width = static_cast<i32>(framebuffer.logical_width);
-    const auto height = static_cast<i32>(framebuffer.logical_height);
+    const auto width = SCREEN_WIDTH;
+    const auto height = SCREEN_HEIGHT;
     if (const auto* name = std::get_if<CharacterView::EnterName>(&screen.view.value))
         draw_keyboard(name->keyboard, framebuffer, "CHARACTER NAME");
     else if (const auto* page = std::get_if<CharacterView::ChooseClass>(&screen.view.value))

@@ -126,8 +126,8 @@ void draw_confirm_delete(const CharacterSelectScreen& screen, const CharacterVie
 
 void draw_character_select(const CharacterSelectScreen& screen, Framebuffer& framebuffer)
 {
-    const auto width = static_cast<i32>(framebuffer.logical_width);
-    const auto height = static_cast<i32>(framebuffer.logical_height);
+    const auto width = SCREEN_WIDTH;
+    const auto height = SCREEN_HEIGHT;
     draw_list(screen, framebuffer, width, height);
     if (const auto* box = std::get_if<CharacterView::ConfirmDelete>(&screen.view.value))
         draw_confirm_delete(screen, *box, framebuffer, width, height);

@@ -174,8 +174,8 @@ void draw_waiting_view(const LobbyScreen& screen, Framebuffer& framebuffer, i32 
 
 void draw_lobby(const LobbyScreen& screen, Framebuffer& framebuffer, Nanoseconds now)
 {
-    const auto width = static_cast<i32>(framebuffer.logical_width);
-    const auto height = static_cast<i32>(framebuffer.logical_height);
+    const auto width = SCREEN_WIDTH;
+    const auto height = SCREEN_HEIGHT;
     fill_rect(framebuffer, 0, 0, width, height, BACKGROUND);
     if (screen.searching_since)
         draw_search_view(screen, framebuffer, width, height, now);

@@ -57,14 +57,14 @@ SettingsLinks live_settings_links()
             [](const ClientConfig& config) { save_config(config); }};
 }
 
-u8 settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
+SettingsAnswer settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
                             bool update_exists)
 {
     static const SettingsLinks links = live_settings_links();
     return settings_input(state, input, config, update_exists, links);
 }
 
-u8 settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
+SettingsAnswer settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
                             bool update_exists, const SettingsLinks& links)
 {
     for (const RawInput& event : input) {
@@ -87,23 +87,23 @@ u8 settings_input(SettingsState& state, std::span<const RawInput> input, ClientC
                 config.server_address = links.servers[state.cursor].address;
                 if (links.save_config)
                     links.save_config(config);
-                return SETTINGS_BACK;
+                return SettingsAnswer::Back;
             }
             // The cursor reaches INSTALL UPDATES only while an update exists,
             // and the update check never takes back what it found.
             if (state.cursor == SETTINGS_ROW_INSTALL_UPDATES && update_exists) {
                 play(links, "A2");
-                return SETTINGS_INSTALL_UPDATES;
+                return SettingsAnswer::InstallUpdates;
             }
             break;
         case Button::B:
             play(links, "A3");
-            return SETTINGS_BACK;
+            return SettingsAnswer::Back;
         default:
             break;
         }
     }
-    return SETTINGS_STAY;
+    return SettingsAnswer::Stay;
 }
 
 void draw_settings(const SettingsState& state, Framebuffer& framebuffer, bool update_exists)

@@ -18,9 +18,11 @@
 namespace morva {
 
 // The settings update's answer.
-inline constexpr u8 SETTINGS_STAY = 0;
-inline constexpr u8 SETTINGS_BACK = 1;
-inline constexpr u8 SETTINGS_INSTALL_UPDATES = 2;
+enum class SettingsAnswer : u8 {
+    Stay,
+    Back,
+    InstallUpdates,
+};
 
 // The cursor's rows: the two servers, then INSTALL UPDATES.
 inline constexpr u32 SETTINGS_ROW_PUBLIC_SERVER = 0;
@@ -53,9 +55,9 @@ SettingsLinks live_settings_links();
 // written to server_address and saved before Back is answered.
 // `update_exists` (the update check found an update, available or required)
 // opens the INSTALL UPDATES row to the cursor.
-u8 settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
+SettingsAnswer settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
                             bool update_exists);
-u8 settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
+SettingsAnswer settings_input(SettingsState& state, std::span<const RawInput> input, ClientConfig& config,
                             bool update_exists, const SettingsLinks& links);
 
 // The whole screen. With `update_exists`, INSTALL UPDATES is lit and reads

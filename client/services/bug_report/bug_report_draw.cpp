@@ -95,8 +95,8 @@ void draw_button(Framebuffer& framebuffer, i32 x, i32 y, std::string_view label,
 
 void draw_bug_report(const BugReportForm& form, Framebuffer& framebuffer)
 {
-    const auto width = static_cast<i32>(framebuffer.logical_width);
-    const auto height = static_cast<i32>(framebuffer.logical_height);
+    const auto width = SCREEN_WIDTH;
+    const auto height = SCREEN_HEIGHT;
     const i32 x0 = (width - BUG_REPORT_PANEL_WIDTH) / 2;
     const i32 y0 = (height - BUG_REPORT_PANEL_HEIGHT) / 2;
 

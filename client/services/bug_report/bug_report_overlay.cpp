@@ -57,8 +57,8 @@ void run_bug_report_overlay(std::optional<BugReportForm>& form, float& cooldown,
         case BugReportAction::Stay:
             break;
         case BugReportAction::Submit:
-            submit(make_bug_report(*form, frame_dimension(framebuffer.logical_width),
-                                   frame_dimension(framebuffer.logical_height)));
+            submit(make_bug_report(*form, frame_dimension(SCREEN_WIDTH),
+                                   frame_dimension(SCREEN_HEIGHT)));
             form.reset();
             cooldown = BUG_REPORT_COOLDOWN_SECONDS;
             break;

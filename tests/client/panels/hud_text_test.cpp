@@ -21,13 +21,13 @@ struct CounterCase {
 TEST(HudNumber, DrawsPrefixAndDigitsAtTheRightEdge)
 {
     const CounterCase cases[] = {
-        {0, "P0", SURFACE_WIDTH - 20},
-        {7, "P7", SURFACE_WIDTH - 20},
-        {10, "P10", SURFACE_WIDTH - 28},
-        {99999, "P99999", SURFACE_WIDTH - 52},
+        {0, "P0", SCREEN_WIDTH - 20},
+        {7, "P7", SCREEN_WIDTH - 20},
+        {10, "P10", SCREEN_WIDTH - 28},
+        {99999, "P99999", SCREEN_WIDTH - 52},
         // Past five digits the field shows its largest value instead of growing left.
-        {100000, "P99999", SURFACE_WIDTH - 52},
-        {4294967295u, "P99999", SURFACE_WIDTH - 52},
+        {100000, "P99999", SCREEN_WIDTH - 52},
+        {4294967295u, "P99999", SCREEN_WIDTH - 52},
     };
     for (const CounterCase& c : cases) {
         SCOPED_TRACE(c.value);
@@ -35,8 +35,8 @@ TEST(HudNumber, DrawsPrefixAndDigitsAtTheRightEdge)
         Framebuffer expected;
         test::paint_backdrop(drawn);
         test::paint_backdrop(expected);
-        draw_hud_number(SURFACE_WIDTH, 0xFFA0A0A0u, drawn, 'P', c.value, SURFACE_HEIGHT - 30);
-        draw_text(expected, c.left, SURFACE_HEIGHT - 30, c.shown, TextStyle::Classic, 0xFFA0A0A0u);
+        draw_hud_number(SCREEN_WIDTH, 0xFFA0A0A0u, drawn, 'P', c.value, SCREEN_HEIGHT - 30);
+        draw_text(expected, c.left, SCREEN_HEIGHT - 30, c.shown, TextStyle::Classic, 0xFFA0A0A0u);
         EXPECT_EQ(drawn.back, expected.back);
     }
 }
@@ -44,10 +44,10 @@ TEST(HudNumber, DrawsPrefixAndDigitsAtTheRightEdge)
 TEST(HudNumber, LargeCountersStayInsideTheScreen)
 {
     Framebuffer drawn;
-    draw_hud_number(SURFACE_WIDTH, 0xFFA0A0A0u, drawn, 'F', 123456789, SURFACE_HEIGHT - 17);
+    draw_hud_number(SCREEN_WIDTH, 0xFFA0A0A0u, drawn, 'F', 123456789, SCREEN_HEIGHT - 17);
     // Nothing is drawn left of the five-digit field.
-    for (i32 y = 0; y < SURFACE_HEIGHT; ++y) {
-        for (i32 x = 0; x < SURFACE_WIDTH - 52; ++x) {
+    for (i32 y = 0; y < SCREEN_HEIGHT; ++y) {
+        for (i32 x = 0; x < SCREEN_WIDTH - 52; ++x) {
             ASSERT_EQ(drawn.back[(static_cast<std::size_t>(y) * SCREEN_WIDTH + x) * 4 + 3], 0) << x << "," << y;
         }
     }
@@ -89,8 +89,8 @@ TEST(ScaledText, ShadowSitsOnePixelDownAndRight)
     Framebuffer expected;
     test::paint_backdrop(drawn);
     test::paint_backdrop(expected);
-    draw_scaled_text(0, TextStyle::ClassicLarge, SURFACE_HEIGHT, drawn, "A: OPEN CHEST", 0xFFDCC81Eu);
-    const i32 top = SURFACE_HEIGHT - 14;
+    draw_scaled_text(0, TextStyle::ClassicLarge, SCREEN_HEIGHT, drawn, "A: OPEN CHEST", 0xFFDCC81Eu);
+    const i32 top = SCREEN_HEIGHT - 14;
     draw_text(expected, 3, top + 1, "A: OPEN CHEST", TextStyle::ClassicLarge, 0xDC000000u);
     draw_text(expected, 2, top, "A: OPEN CHEST", TextStyle::ClassicLarge, 0xFFDCC81Eu);
     EXPECT_EQ(drawn.back, expected.back);

@@ -3,6 +3,7 @@
 #include "client/render/blit_rotated.h"
 #include "client/render/blit.h"
 #include "tests/client/render/render_test_support.h"
+#include "tests/support/pixel_count.h"
 
 #include <gtest/gtest.h>
 
@@ -86,10 +87,10 @@ void reference_rotated(Framebuffer& framebuffer, const RotatedCase& c, bool tint
 void run_rotated(Framebuffer& framebuffer, const RotatedCase& c, bool tinted)
 {
     if (tinted) {
-        blit_rotated_tinted(framebuffer, c.source, c.stride, c.sx, c.sy, c.sw, c.sh, c.angle, c.cx, c.cy, c.dw, c.dh,
-                            c.opacity, c.grey);
+        blit_rotated_tinted(framebuffer, c.source, c.stride, {c.sx, c.sy, c.sw, c.sh}, c.angle,
+                            {c.cx, c.cy, c.dw, c.dh}, c.opacity, c.grey);
     } else {
-        blit_rotated(framebuffer, c.source, c.stride, c.sx, c.sy, c.sw, c.sh, c.angle, c.cx, c.cy, c.dw, c.dh);
+        blit_rotated(framebuffer, c.source, c.stride, {c.sx, c.sy, c.sw, c.sh}, c.angle, {c.cx, c.cy, c.dw, c.dh});
     }
 }
 
@@ -161,10 +162,11 @@ TEST(BlitRotated, AngleZeroPlacesTheCentreAtThePivot)
     for (const Size size : {Size{16, 16}, Size{5, 7}, Size{1, 1}, Size{12, 3}}) {
         const std::vector<std::uint8_t> image = opaque_numbered(size.w, size.h);
         Framebuffer rotated;
-        blit_rotated(rotated, image, size.w, 0, 0, size.w, size.h, 0.0f, 200, 100, size.w, size.h);
+        blit_rotated(rotated, image, size.w, {0, 0, size.w, size.h}, 0.0f, {200, 100, size.w, size.h});
         Framebuffer placed;
-        blit_scaled(placed, image, size.w, 0, 0, size.w, size.h, 200 - static_cast<std::int32_t>(size.w / 2),
-                    100 - static_cast<std::int32_t>(size.h / 2), size.w, size.h);
+        blit_scaled(placed, image, size.w, {0, 0, size.w, size.h},
+                    {200 - static_cast<std::int32_t>(size.w / 2), 100 - static_cast<std::int32_t>(size.h / 2), size.w,
+                     size.h});
         EXPECT_EQ(first_difference(placed, rotated), "") << size.w << "x" << size.h;
     }
 }
@@ -172,13 +174,7 @@ TEST(BlitRotated, AngleZeroPlacesTheCentreAtThePivot)
 // Counts the pixels of one colour in the columns [x0, x1) of rows [y0, y1).
 int count_colour(const Framebuffer& framebuffer, std::uint32_t colour, int x0, int x1, int y0, int y1)
 {
-    int count = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            count += pixel(framebuffer, x, y) == colour ? 1 : 0;
-        }
-    }
-    return count;
+    return static_cast<int>(count_pixels(framebuffer, colour, {x0, y0, x1 - x0, y1 - y0}));
 }
 
 TEST(BlitRotated, PositiveAnglesTurnClockwise)
@@ -190,7 +186,7 @@ TEST(BlitRotated, PositiveAnglesTurnClockwise)
         std::memcpy(image.data() + index * 4, &word, 4);
     }
     Framebuffer framebuffer;
-    blit_rotated(framebuffer, image, 10, 0, 0, 10, 10, HALF_TURN / 2.0f, 100, 100, 20, 20);
+    blit_rotated(framebuffer, image, 10, {0, 0, 10, 10}, HALF_TURN / 2.0f, {100, 100, 20, 20});
     // Turned a quarter clockwise, the top band lies along the right-hand side.
     EXPECT_GT(count_colour(framebuffer, 0xFFFF0000u, 104, 111, 88, 112), 100);
     EXPECT_EQ(count_colour(framebuffer, 0xFFFF0000u, 88, 103, 88, 112), 0);
@@ -201,10 +197,10 @@ TEST(BlitRotatedTinted, SwingsAboutTheBottomCentre)
 {
     const std::vector<std::uint8_t> image = opaque_numbered(6, 4);
     Framebuffer framebuffer;
-    blit_rotated_tinted(framebuffer, image, 6, 0, 0, 6, 4, 0.0f, 50, 60, 6, 4, 255, 0);
+    blit_rotated_tinted(framebuffer, image, 6, {0, 0, 6, 4}, 0.0f, {50, 60, 6, 4}, 255, 0);
     // Unturned, the picture stands on the pivot: columns 47..52, rows 56..59.
     Framebuffer placed;
-    blit_scaled(placed, image, 6, 0, 0, 6, 4, 47, 56, 6, 4);
+    blit_scaled(placed, image, 6, {0, 0, 6, 4}, {47, 56, 6, 4});
     EXPECT_EQ(first_difference(placed, framebuffer), "");
 }
 
@@ -212,12 +208,12 @@ TEST(BlitRotatedTinted, FullGreyGivesTheGreyLevelAndOpacityScalesAlpha)
 {
     const std::uint8_t source[] = {30, 60, 120, 255}; // B, G, R: grey level 70
     Framebuffer framebuffer;
-    blit_rotated_tinted(framebuffer, source, 1, 0, 0, 1, 1, 0.0f, 10, 10, 1, 1, 255, 255);
+    blit_rotated_tinted(framebuffer, source, 1, {0, 0, 1, 1}, 0.0f, {10, 10, 1, 1}, 255, 255);
     EXPECT_EQ(pixel(framebuffer, 10, 9), 0xFF464646u);
     clear(framebuffer, 0x00000000);
-    blit_rotated_tinted(framebuffer, source, 1, 0, 0, 1, 1, 0.0f, 10, 10, 1, 1, 0, 0);
+    blit_rotated_tinted(framebuffer, source, 1, {0, 0, 1, 1}, 0.0f, {10, 10, 1, 1}, 0, 0);
     EXPECT_EQ(pixel(framebuffer, 10, 9), 0u);
-    blit_rotated_tinted(framebuffer, source, 1, 0, 0, 1, 1, 0.0f, 10, 10, 1, 1, 128, 0);
+    blit_rotated_tinted(framebuffer, source, 1, {0, 0, 1, 1}, 0.0f, {10, 10, 1, 1}, 128, 0);
     const std::uint32_t alpha = 255 * 128 / 255;
     EXPECT_EQ(pixel(framebuffer, 10, 9),
               0xFF000000u | ((120 * alpha / 255) << 16) | ((60 * alpha / 255) << 8) | (30 * alpha / 255));
@@ -228,12 +224,12 @@ TEST(BlitRotated, ZeroSizesAndNonFiniteAnglesDrawNothing)
     const std::vector<std::uint8_t> image = opaque_numbered(4, 4);
     const float bad_angles[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
     Framebuffer framebuffer;
-    blit_rotated(framebuffer, image, 4, 0, 0, 4, 4, 0.5f, 100, 100, 0, 4);
-    blit_rotated(framebuffer, image, 4, 0, 0, 4, 4, 0.5f, 100, 100, 4, 0);
-    blit_rotated_tinted(framebuffer, image, 4, 0, 0, 4, 4, 0.5f, 100, 100, 0, 0, 255, 0);
+    blit_rotated(framebuffer, image, 4, {0, 0, 4, 4}, 0.5f, {100, 100, 0, 4});
+    blit_rotated(framebuffer, image, 4, {0, 0, 4, 4}, 0.5f, {100, 100, 4, 0});
+    blit_rotated_tinted(framebuffer, image, 4, {0, 0, 4, 4}, 0.5f, {100, 100, 0, 0}, 255, 0);
     for (float angle : bad_angles) {
-        blit_rotated(framebuffer, image, 4, 0, 0, 4, 4, angle, 100, 100, 4, 4);
-        blit_rotated_tinted(framebuffer, image, 4, 0, 0, 4, 4, angle, 100, 100, 4, 4, 255, 0);
+        blit_rotated(framebuffer, image, 4, {0, 0, 4, 4}, angle, {100, 100, 4, 4});
+        blit_rotated_tinted(framebuffer, image, 4, {0, 0, 4, 4}, angle, {100, 100, 4, 4}, 255, 0);
     }
     EXPECT_EQ(count_differences(framebuffer, Framebuffer{}), 0u);
 }
@@ -243,16 +239,16 @@ TEST(BlitRotated, HugeSizesAndOffsetsStayInside)
     const std::vector<std::uint8_t> image = opaque_numbered(4, 4);
     Framebuffer framebuffer;
     const std::uint32_t huge = 0xFFFFFFFFu;
-    blit_rotated(framebuffer, image, huge, huge, huge, huge, huge, 1.0f, 0, 0, huge, huge);
-    blit_rotated_tinted(framebuffer, image, 4, 0, 0, 4, 4, 0.3f, -2147483647 - 1, 2147483647, 4, 4, 255, 9);
+    blit_rotated(framebuffer, image, huge, {huge, huge, huge, huge}, 1.0f, {0, 0, huge, huge});
+    blit_rotated_tinted(framebuffer, image, 4, {0, 0, 4, 4}, 0.3f, {-2147483647 - 1, 2147483647, 4, 4}, 255, 9);
     EXPECT_EQ(count_differences(framebuffer, Framebuffer{}), 0u);
     // Pivots at the ends of the i32 range with the largest sizes: only that it
     // stays inside the buffer matters here (the sanitizer build checks it).
     Framebuffer extreme;
-    blit_rotated_tinted(extreme, image, 4, 0, 0, 4, 4, 0.3f, -2147483647 - 1, 2147483647, huge, huge, 255, 9);
-    blit_rotated(extreme, image, 4, 0, 0, 4, 4, -2.0f, 2147483647, -2147483647 - 1, huge, huge);
+    blit_rotated_tinted(extreme, image, 4, {0, 0, 4, 4}, 0.3f, {-2147483647 - 1, 2147483647, huge, huge}, 255, 9);
+    blit_rotated(extreme, image, 4, {0, 0, 4, 4}, -2.0f, {2147483647, -2147483647 - 1, huge, huge});
     // A picture far larger than the screen still fills it, clipped.
-    blit_rotated(framebuffer, image, 4, 0, 0, 4, 4, 0.0f, 320, 240, 4000, 4000);
+    blit_rotated(framebuffer, image, 4, {0, 0, 4, 4}, 0.0f, {320, 240, 4000, 4000});
     EXPECT_EQ(pixel(framebuffer, 0, 0), 0xFF000000u + 6);
     EXPECT_EQ(pixel(framebuffer, 639, 479), 0xFF000000u + 11);
 }

@@ -116,18 +116,18 @@ void run_blit(Framebuffer& framebuffer, Kind kind, const BlitCase& c)
 {
     switch (kind) {
     case Kind::Scaled:
-        blit_scaled(framebuffer, c.source, c.stride, c.sx, c.sy, c.sw, c.sh, c.dx, c.dy, c.dw, c.dh);
+        blit_scaled(framebuffer, c.source, c.stride, {c.sx, c.sy, c.sw, c.sh}, {c.dx, c.dy, c.dw, c.dh});
         break;
     case Kind::Alpha:
-        blit_scaled_alpha(framebuffer, c.source, c.stride, c.sx, c.sy, c.sw, c.sh, c.dx, c.dy, c.dw, c.dh,
+        blit_scaled_alpha(framebuffer, c.source, c.stride, {c.sx, c.sy, c.sw, c.sh}, {c.dx, c.dy, c.dw, c.dh},
                           c.opacity);
         break;
     case Kind::Masked:
-        blit_scaled_masked(framebuffer, c.source, c.stride, c.sx, c.sy, c.sw, c.sh, c.dx, c.dy, c.dw, c.dh,
+        blit_scaled_masked(framebuffer, c.source, c.stride, {c.sx, c.sy, c.sw, c.sh}, {c.dx, c.dy, c.dw, c.dh},
                            c.opacity, c.mask);
         break;
     case Kind::Tinted:
-        blit_tinted(framebuffer, c.source, c.stride, c.sx, c.sy, c.sw, c.sh, c.dx, c.dy, c.dw, c.dh, c.colour);
+        blit_tinted(framebuffer, c.source, c.stride, {c.sx, c.sy, c.sw, c.sh}, {c.dx, c.dy, c.dw, c.dh}, c.colour);
         break;
     }
 }
@@ -245,7 +245,7 @@ std::vector<std::uint8_t> coordinate_image()
 TEST(BlitScaled, DoublingRepeatsEachPixelTwoByTwo)
 {
     Framebuffer framebuffer;
-    blit_scaled(framebuffer, coordinate_image(), 16, 0, 0, 16, 16, 100, 50, 32, 32);
+    blit_scaled(framebuffer, coordinate_image(), 16, {0, 0, 16, 16}, {100, 50, 32, 32});
     for (std::uint32_t y = 0; y < 32; ++y) {
         for (std::uint32_t x = 0; x < 32; ++x) {
             ASSERT_EQ(pixel(framebuffer, 100 + x, 50 + y), 0xFF000000u | ((y / 2) << 8) | (x / 2));
@@ -258,7 +258,7 @@ TEST(BlitScaled, DoublingRepeatsEachPixelTwoByTwo)
 TEST(BlitScaled, HalvingTakesEverySecondPixelFromTheFirst)
 {
     Framebuffer framebuffer;
-    blit_scaled(framebuffer, coordinate_image(), 16, 0, 0, 16, 16, 0, 0, 8, 8);
+    blit_scaled(framebuffer, coordinate_image(), 16, {0, 0, 16, 16}, {0, 0, 8, 8});
     for (std::uint32_t y = 0; y < 8; ++y) {
         for (std::uint32_t x = 0; x < 8; ++x) {
             ASSERT_EQ(pixel(framebuffer, x, y), 0xFF000000u | ((2 * y) << 8) | (2 * x));
@@ -271,7 +271,7 @@ TEST(BlitScaled, HalfAlphaOverWhiteBlendsAndMakesOpaque)
     Framebuffer framebuffer;
     clear(framebuffer, 0x00FFFFFF);
     const std::uint8_t source[] = {10, 100, 200, 128};
-    blit_scaled(framebuffer, source, 1, 0, 0, 1, 1, 3, 3, 1, 1);
+    blit_scaled(framebuffer, source, 1, {0, 0, 1, 1}, {3, 3, 1, 1});
     const std::uint32_t blue = (255 * 127 + 10 * 128) / 255;
     const std::uint32_t green = (255 * 127 + 100 * 128) / 255;
     const std::uint32_t red = (255 * 127 + 200 * 128) / 255;
@@ -284,17 +284,17 @@ TEST(BlitScaled, ShortSourceDrawsNothingWhileTheAlphaBlitDrawsWhatItCanRead)
     std::vector<std::uint8_t> image = coordinate_image();
     image.resize(image.size() - 4); // the last pixel is missing
     Framebuffer framebuffer;
-    blit_scaled(framebuffer, image, 16, 0, 0, 16, 16, 0, 0, 16, 16);
+    blit_scaled(framebuffer, image, 16, {0, 0, 16, 16}, {0, 0, 16, 16});
     EXPECT_EQ(count_differences(framebuffer, Framebuffer{}), 0u);
 
-    blit_scaled_alpha(framebuffer, image, 16, 0, 0, 16, 16, 0, 0, 16, 16, 255);
+    blit_scaled_alpha(framebuffer, image, 16, {0, 0, 16, 16}, {0, 0, 16, 16}, 255);
     EXPECT_EQ(count_differences(framebuffer, Framebuffer{}), 255u);
     EXPECT_EQ(pixel(framebuffer, 14, 15), 0xFF000F0Eu);
     EXPECT_EQ(pixel(framebuffer, 15, 15), 0u);
 
     // Clipped so that the missing pixel is not needed: the plain blit draws.
     Framebuffer clipped;
-    blit_scaled(clipped, image, 16, 0, 0, 16, 16, 625, 0, 16, 16);
+    blit_scaled(clipped, image, 16, {0, 0, 16, 16}, {625, 0, 16, 16});
     EXPECT_EQ(pixel(clipped, 639, 15), 0xFF000F0Eu);
 }
 
@@ -303,10 +303,10 @@ TEST(BlitTinted, TransparentTintDrawsNothingAndOpaqueRedPaintsTheSilhouette)
     std::vector<std::uint8_t> image = {1, 2, 3, 0, 1, 2, 3, 1, 1, 2, 3, 255};
     Framebuffer framebuffer;
     clear(framebuffer, 0x11223344);
-    blit_tinted(framebuffer, image, 3, 0, 0, 3, 1, 0, 0, 3, 1, 0x00FFFFFF);
+    blit_tinted(framebuffer, image, 3, {0, 0, 3, 1}, {0, 0, 3, 1}, 0x00FFFFFF);
     EXPECT_EQ(pixel(framebuffer, 0, 0), 0x11223344u);
     EXPECT_EQ(pixel(framebuffer, 1, 0), 0x11223344u);
-    blit_tinted(framebuffer, image, 3, 0, 0, 3, 1, 0, 0, 3, 1, 0xFFFF0000);
+    blit_tinted(framebuffer, image, 3, {0, 0, 3, 1}, {0, 0, 3, 1}, 0xFFFF0000);
     EXPECT_EQ(pixel(framebuffer, 0, 0), 0x11223344u);
     EXPECT_EQ(pixel(framebuffer, 1, 0), 0xFFFF0000u);
     EXPECT_EQ(pixel(framebuffer, 2, 0), 0xFFFF0000u);
@@ -318,7 +318,7 @@ TEST(BlitScaledMasked, MaskWeightsTheAlpha)
     const std::uint8_t source[] = {200, 200, 200, 255};
     const std::uint8_t mask[] = {255, 128, 1, 0};
     Framebuffer framebuffer;
-    blit_scaled_masked(framebuffer, source, 1, 0, 0, 1, 1, 0, 0, 4, 1, 255, mask);
+    blit_scaled_masked(framebuffer, source, 1, {0, 0, 1, 1}, {0, 0, 4, 1}, 255, mask);
     EXPECT_EQ(pixel(framebuffer, 0, 0), 0xFFC8C8C8u);
     const std::uint32_t half = 200 * 128 / 255;
     EXPECT_EQ(pixel(framebuffer, 1, 0), 0xFF000000u | (half << 16) | (half << 8) | half);
@@ -326,7 +326,7 @@ TEST(BlitScaledMasked, MaskWeightsTheAlpha)
     EXPECT_EQ(pixel(framebuffer, 3, 0), 0u);
     // A mask one byte short is refused whole.
     Framebuffer untouched;
-    blit_scaled_masked(untouched, source, 1, 0, 0, 1, 1, 0, 0, 4, 1, 255, std::span(mask, 3));
+    blit_scaled_masked(untouched, source, 1, {0, 0, 1, 1}, {0, 0, 4, 1}, 255, std::span(mask, 3));
     EXPECT_EQ(count_differences(untouched, Framebuffer{}), 0u);
 }
 
@@ -355,7 +355,7 @@ TEST(UpscaleWorldView, EveryScreenPixelShowsItsHalvedSourcePixel)
     const UpscaleCase cases[] = {{0, 0, 0, 0}, {5, 7, 1, 0}, {79, 59, 0, 1}, {33, 11, 1, 1}};
     for (const UpscaleCase& c : cases) {
         Framebuffer framebuffer;
-        upscale_world_view(framebuffer, image, width, c.sx, c.sy, 321, 241, c.shift_x, c.shift_y);
+        upscale_world_view(framebuffer, image, width, {c.sx, c.sy, 321, 241}, c.shift_x, c.shift_y);
         for (std::uint32_t y = 0; y < 480; ++y) {
             for (std::uint32_t x = 0; x < 640; ++x) {
                 const std::uint32_t k = (x + c.shift_x) / 2;
@@ -371,7 +371,7 @@ TEST(UpscaleWorldView, SmallWindowsAndNegativeShiftsClip)
 {
     const std::vector<std::uint8_t> image = numbered_image(4, 4);
     Framebuffer framebuffer;
-    upscale_world_view(framebuffer, image, 4, 1, 1, 2, 2, -3, -5);
+    upscale_world_view(framebuffer, image, 4, {1, 1, 2, 2}, -3, -5);
     Framebuffer expected;
     for (std::uint32_t i = 0; i < 2; ++i) {
         for (std::uint32_t k = 0; k < 2; ++k) {
@@ -388,10 +388,10 @@ TEST(UpscaleWorldView, ASourceThatDoesNotCoverTheWindowDrawsNothing)
     std::vector<std::uint8_t> image = numbered_image(321, 241);
     image.pop_back();
     Framebuffer framebuffer;
-    upscale_world_view(framebuffer, image, 321, 0, 0, 321, 241, 0, 0);
+    upscale_world_view(framebuffer, image, 321, {0, 0, 321, 241}, 0, 0);
     EXPECT_EQ(count_differences(framebuffer, Framebuffer{}), 0u);
     // A window that starts past the source's right edge on the last row.
-    upscale_world_view(framebuffer, numbered_image(321, 241), 321, 1, 0, 321, 241, 0, 0);
+    upscale_world_view(framebuffer, numbered_image(321, 241), 321, {1, 0, 321, 241}, 0, 0);
     EXPECT_EQ(count_differences(framebuffer, Framebuffer{}), 0u);
 }
 
@@ -400,10 +400,10 @@ TEST(Blits, HugeStridesAndOffsetsAreSkippedNotWrapped)
     const std::vector<std::uint8_t> image = coordinate_image();
     const std::uint32_t huge = 0xFFFFFFFFu;
     Framebuffer framebuffer;
-    blit_scaled(framebuffer, image, huge, huge, huge, huge, huge, 0, 0, 64, 64);
-    blit_scaled_alpha(framebuffer, image, huge, huge, huge, huge, huge, 0, 0, 64, 64, 255);
-    blit_tinted(framebuffer, image, huge, 0, huge, 16, huge, 0, 0, 64, 64, 0xFFFFFFFF);
-    upscale_world_view(framebuffer, image, huge, huge, huge, huge, huge, 0, 0);
+    blit_scaled(framebuffer, image, huge, {huge, huge, huge, huge}, {0, 0, 64, 64});
+    blit_scaled_alpha(framebuffer, image, huge, {huge, huge, huge, huge}, {0, 0, 64, 64}, 255);
+    blit_tinted(framebuffer, image, huge, {0, huge, 16, huge}, {0, 0, 64, 64}, 0xFFFFFFFF);
+    upscale_world_view(framebuffer, image, huge, {huge, huge, huge, huge}, 0, 0);
     EXPECT_EQ(count_differences(framebuffer, Framebuffer{}), 0u);
 }
 

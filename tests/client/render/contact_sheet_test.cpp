@@ -1,5 +1,6 @@
-// Contact sheets for a person to look at: both fonts in every style, every shape,
-// sweep and meter, and the blits, written as PNGs under the build folder.
+// Artefacts, not checks: contact sheets for a person to look at, both fonts in
+// every style, every shape, sweep and meter, and the blits, written as PNGs
+// under the build folder. They fail only when a picture cannot be written.
 #include "client/render/blit.h"
 #include "client/render/blit_rotated.h"
 #include "client/render/choice_menu.h"
@@ -42,7 +43,7 @@ void save(const Framebuffer& framebuffer, const std::string& name)
     ASSERT_TRUE(write_bgra_png_opaque(output_path(name), framebuffer.back.data(), SCREEN_WIDTH, SCREEN_HEIGHT));
 }
 
-TEST(ContactSheet, Text)
+TEST(ContactSheetArtefact, WritesTheTextPicture)
 {
     Framebuffer framebuffer;
     fill_rect(framebuffer, 0, 0, 640, 480, BACKGROUND);
@@ -79,7 +80,7 @@ TEST(ContactSheet, Text)
     save(framebuffer, "render_contact_text.png");
 }
 
-TEST(ContactSheet, Shapes)
+TEST(ContactSheetArtefact, WritesTheShapesPicture)
 {
     Framebuffer framebuffer;
     fill_rect(framebuffer, 0, 0, 640, 480, BACKGROUND);
@@ -146,7 +147,7 @@ TEST(ContactSheet, Shapes)
     const std::vector<std::uint8_t> glow(96 * 96 * 4, 0xFF);
     for (const auto& [mx, inner] : {std::pair{10, 0.82f}, std::pair{120, 0.3f}}) {
         const std::vector<std::uint8_t> mask = make_light_mask(96, inner);
-        blit_scaled_masked(framebuffer, glow, 96, 0, 0, 96, 96, mx, 332, 96, 96, 255, mask);
+        blit_scaled_masked(framebuffer, glow, 96, {0, 0, 96, 96}, {mx, 332, 96, 96}, 255, mask);
     }
     label(330, 318, "clipped at the edges");
     fill_triangle(framebuffer, 600, 330, 700, 360, 560, 500, 0xFF50C878);
@@ -175,7 +176,7 @@ std::vector<std::uint8_t> test_sprite()
     return sprite;
 }
 
-TEST(ContactSheet, BlitsAndTheChoiceBox)
+TEST(ContactSheetArtefact, WritesTheBlitsAndChoiceBoxPicture)
 {
     Framebuffer framebuffer;
     // A checkerboard shows what alpha lets through.
@@ -190,27 +191,27 @@ TEST(ContactSheet, BlitsAndTheChoiceBox)
         draw_text(framebuffer, lx, ly, text, TextStyle::PixelSmall, WHITE);
     };
     label(10, 4, "blit_scaled 16 32 48, 8; blit_scaled_alpha 200 100; blit_tinted red, 50%");
-    blit_scaled(framebuffer, sprite, 16, 0, 0, 16, 16, 10, 20, 16, 16);
-    blit_scaled(framebuffer, sprite, 16, 0, 0, 16, 16, 34, 20, 32, 32);
-    blit_scaled(framebuffer, sprite, 16, 0, 0, 16, 16, 74, 20, 48, 48);
-    blit_scaled(framebuffer, sprite, 16, 0, 0, 16, 16, 130, 20, 8, 8);
-    blit_scaled_alpha(framebuffer, sprite, 16, 0, 0, 16, 16, 150, 20, 48, 48, 200);
-    blit_scaled_alpha(framebuffer, sprite, 16, 0, 0, 16, 16, 206, 20, 48, 48, 100);
-    blit_tinted(framebuffer, sprite, 16, 0, 0, 16, 16, 262, 20, 48, 48, 0xFFFF0000);
-    blit_tinted(framebuffer, sprite, 16, 0, 0, 16, 16, 318, 20, 48, 48, 0x80FFFFFF);
-    blit_scaled(framebuffer, sprite, 16, 4, 4, 8, 8, 374, 20, 48, 48);
+    blit_scaled(framebuffer, sprite, 16, {0, 0, 16, 16}, {10, 20, 16, 16});
+    blit_scaled(framebuffer, sprite, 16, {0, 0, 16, 16}, {34, 20, 32, 32});
+    blit_scaled(framebuffer, sprite, 16, {0, 0, 16, 16}, {74, 20, 48, 48});
+    blit_scaled(framebuffer, sprite, 16, {0, 0, 16, 16}, {130, 20, 8, 8});
+    blit_scaled_alpha(framebuffer, sprite, 16, {0, 0, 16, 16}, {150, 20, 48, 48}, 200);
+    blit_scaled_alpha(framebuffer, sprite, 16, {0, 0, 16, 16}, {206, 20, 48, 48}, 100);
+    blit_tinted(framebuffer, sprite, 16, {0, 0, 16, 16}, {262, 20, 48, 48}, 0xFFFF0000);
+    blit_tinted(framebuffer, sprite, 16, {0, 0, 16, 16}, {318, 20, 48, 48}, 0x80FFFFFF);
+    blit_scaled(framebuffer, sprite, 16, {4, 4, 8, 8}, {374, 20, 48, 48});
 
     label(10, 78, "blit_rotated 0, 0.4, pi/2, pi, -0.8 (centre at the dot)");
     const float angles[] = {0.0f, 0.4f, 1.5707964f, 3.1415927f, -0.8f};
     for (int k = 0; k < 5; ++k) {
         const int px = 50 + 80 * k;
-        blit_rotated(framebuffer, sprite, 16, 0, 0, 16, 16, angles[k], px, 130, 48, 48);
+        blit_rotated(framebuffer, sprite, 16, {0, 0, 16, 16}, angles[k], {px, 130, 48, 48});
         fill_rect(framebuffer, px - 1, 129, 3, 3, 0xFF00FF00);
     }
     label(10, 330, "blit_rotated_tinted about the bottom centre: falling over, fading, greying");
     for (int k = 0; k < 6; ++k) {
         const int px = 50 + 100 * k;
-        blit_rotated_tinted(framebuffer, sprite, 16, 0, 0, 16, 16, 0.3f * static_cast<float>(k), px, 420, 48, 48,
+        blit_rotated_tinted(framebuffer, sprite, 16, {0, 0, 16, 16}, 0.3f * static_cast<float>(k), {px, 420, 48, 48},
                             static_cast<std::uint8_t>(255 - 35 * k), static_cast<std::uint8_t>(50 * k));
         fill_rect(framebuffer, px - 1, 419, 3, 3, 0xFF00FF00);
     }
@@ -232,7 +233,7 @@ TEST(ContactSheet, BlitsAndTheChoiceBox)
         }
     }
     Framebuffer view;
-    upscale_world_view(view, world, 64, 3, 2, 40, 30, 1, 1);
+    upscale_world_view(view, world, 64, {3, 2, 40, 30}, 1, 1);
     for (int row = 0; row < 60; ++row) {
         std::memcpy(framebuffer.back.data() + ((188 + row) * 640 + 440) * 4, view.back.data() + row * 640 * 4, 80 * 4);
     }

@@ -1,5 +1,6 @@
-// Contact sheets of every painted item icon, at 32 and at 64 pixels, written as
-// PNGs (and at twice their size for a closer look) for a person to judge.
+// Artefacts, not checks: contact sheets of every painted item icon, at 32 and at
+// 64 pixels, written as PNGs (and at twice their size for a closer look) for a
+// person to judge.
 #include "client/render/painted_icons.h"
 #include "client/render/rect.h"
 #include "client/render/text.h"
@@ -91,7 +92,7 @@ void save(const Framebuffer& framebuffer, const std::string& name)
                                       SCREEN_HEIGHT * 2));
 }
 
-TEST(IconsContactSheet, EveryPaintedIconAt32PixelsInEveryRarityColour)
+TEST(IconsContactSheetArtefact, WritesEveryPaintedIconAt32PixelsInEveryRarityColour)
 {
     Framebuffer framebuffer;
     clear(framebuffer, BACKGROUND);
@@ -119,7 +120,7 @@ TEST(IconsContactSheet, EveryPaintedIconAt32PixelsInEveryRarityColour)
     save(framebuffer, "icons_contact_small");
 }
 
-TEST(IconsContactSheet, EveryPaintedIconAt64Pixels)
+TEST(IconsContactSheetArtefact, WritesEveryPaintedIconAt64Pixels)
 {
     Framebuffer framebuffer;
     clear(framebuffer, BACKGROUND);

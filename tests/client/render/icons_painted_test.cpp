@@ -312,7 +312,7 @@ TEST(PaintedIcons, EveryPictureStaysInsideItsCellAndShows)
             // background, which keeps the sanitizer build quick.
             const Framebuffer untouched = drawn([](Framebuffer&) {});
             std::size_t outside = 0;
-            for (std::int32_t y = 0; y < static_cast<std::int32_t>(SCREEN_HEIGHT); ++y) {
+            for (std::int32_t y = 0; y < SCREEN_HEIGHT; ++y) {
                 const std::uint8_t* row = painted.back.data() + std::size_t(y) * ROW_BYTES;
                 const std::uint8_t* clean = untouched.back.data() + std::size_t(y) * ROW_BYTES;
                 if (y < Y || y >= Y + size) {

@@ -2,6 +2,7 @@
 // on small cases, and extreme arguments that must neither hang nor write outside.
 #include "client/render/shapes.h"
 #include "tests/client/render/render_test_support.h"
+#include "tests/support/pixel_count.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,7 @@ std::string art(const Framebuffer& framebuffer, int x, int y, int w, int h)
 
 std::size_t count_ink(const Framebuffer& framebuffer, Colour ink = INK)
 {
-    std::size_t count = 0;
-    for (std::int64_t y = 0; y < 480; ++y) {
-        for (std::int64_t x = 0; x < 640; ++x) {
-            count += pixel(framebuffer, x, y) == ink ? 1 : 0;
-        }
-    }
-    return count;
+    return count_pixels(framebuffer, ink);
 }
 
 TEST(DrawLine, HorizontalLineIsTwoPixelsLonger)

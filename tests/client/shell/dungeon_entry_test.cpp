@@ -435,10 +435,10 @@ TEST(DungeonEntry, TheProgramsEntryHandsTheRunItsWritingHandle)
     EntrySetup setup;
     // The program's entry presents every report on the panel.
     PanelFile panel;
-    setup.framebuffer = std::move(panel.framebuffer);
     auto [client, server] = tcp_pair();
     testing::internal::CaptureStderr();
-    EnteredRun entered = enter_dungeon(entry_request(RunEntryKind::Rejoin, std::move(client)), setup.context());
+    EnteredRun entered
+        = enter_dungeon(entry_request(RunEntryKind::Rejoin, std::move(client)), setup.context(), panel.panel);
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(entered.run);
     ASSERT_TRUE(entered.assets);

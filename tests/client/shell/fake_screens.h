@@ -41,7 +41,7 @@ struct FakeScreens {
     std::deque<AuthResult> sign_in_results;
     std::deque<AuthResult> sign_up_results;
     std::deque<CharacterSelectResult> character_results;
-    std::deque<u8> settings_results;
+    std::deque<SettingsAnswer> settings_results;
     std::deque<LobbyResult> lobby_results;
     std::deque<TownOutcome> town_results;
     std::deque<DungeonOutcome> run_results;
@@ -144,11 +144,11 @@ struct FakeScreens {
         rows_given.push_back(row);
         return make("settings");
     }
-    u8 settings_input(FakeState&, std::span<const RawInput>, ClientConfig&, bool update_exists)
+    SettingsAnswer settings_input(FakeState&, std::span<const RawInput>, ClientConfig&, bool update_exists)
     {
         calls.push_back("settings_input");
         update_exists_given.push_back(update_exists);
-        return take(settings_results, u8{0});
+        return take(settings_results, SettingsAnswer::Stay);
     }
     void draw_settings(const FakeState&, Framebuffer&, bool update_exists)
     {
@@ -186,7 +186,7 @@ struct FakeScreens {
     void draw_town_frame(FakeState&, Framebuffer& framebuffer, u32)
     {
         calls.push_back("draw_town_frame");
-        fill_rect(framebuffer, 0, 0, SCREEN_W, SCREEN_H, 0xFF102030);
+        fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF102030);
     }
 
     FakeEnteredRun enter_dungeon(DungeonEntryRequest request, const DungeonEntryContext& context)

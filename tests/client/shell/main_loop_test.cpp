@@ -18,26 +18,27 @@ protected:
     {
         folder = test::make_temp_dir("morva_loop_");
         std::ofstream(folder / "panel.raw", std::ios::binary) << std::string(BACK_BUFFER_BYTES, '\x7f');
-        auto opened = open_framebuffer((folder / "panel.raw").string());
+        auto opened = open_panel((folder / "panel.raw").string());
         ASSERT_TRUE(opened) << opened.error();
-        framebuffer = std::move(*opened);
+        panel = std::move(*opened);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
     std::filesystem::path folder;
     Framebuffer framebuffer;
+    Panel panel;
     test::FakeClock clock;
     Sprite title;
     ServiceRecords records;
     ClientConfig config;
-    LiveScreens live{clock};
-    LiveScreenMachine screens{live, ShellContext{framebuffer, clock, title, records, config, "assets", {}}};
+    LiveScreens live{clock, panel};
+    LiveScreenMachine screens{live, ShellContext{framebuffer, panel, clock, title, records, config, "assets", {}}};
     std::atomic<bool> stop{false};
 };
 
 TEST_F(MainLoop, TurnsArePacedAndTheFpsLineComesAfterOneSecond)
 {
-    LoopContext context{framebuffer, clock, screens, stop};
+    LoopContext context{framebuffer, panel, clock, screens, stop};
     LoopState state = start_loop_state(clock);
     Nanoseconds first_start = state.frame_start;
 
@@ -68,7 +69,7 @@ TEST_F(MainLoop, TurnsArePacedAndTheFpsLineComesAfterOneSecond)
 
 TEST_F(MainLoop, DtSeenAfterALongFrameIsCapped)
 {
-    LoopContext context{framebuffer, clock, screens, stop};
+    LoopContext context{framebuffer, panel, clock, screens, stop};
     LoopState state = start_loop_state(clock);
     state.bug_report_cooldown = 1.0f;
     clock.advance(std::chrono::seconds(3));
@@ -78,7 +79,7 @@ TEST_F(MainLoop, DtSeenAfterALongFrameIsCapped)
 
 TEST_F(MainLoop, AStopRequestLeavesTheLoopWithAPlainReturn)
 {
-    LoopContext context{framebuffer, clock, screens, stop};
+    LoopContext context{framebuffer, panel, clock, screens, stop};
     LoopState state = start_loop_state(clock);
     stop = true;
     testing::internal::CaptureStderr();

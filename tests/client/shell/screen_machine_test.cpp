@@ -26,7 +26,7 @@ struct World {
     ServiceRecords records;
     ClientConfig config;
     test::FakeScreens fake;
-    Machine machine{fake, ShellContext{panel.framebuffer, clock, title, records, config, "assets", {true, true}}};
+    Machine machine{fake, ShellContext{panel.framebuffer, panel.panel, clock, title, records, config, "assets", {true, true}}};
 
     Framebuffer& framebuffer() { return panel.framebuffer; }
 
@@ -249,7 +249,7 @@ TEST(ScreenMachine, BannersStayTheirTimeOnTheMenuAndThenGo)
         ASSERT_TRUE(world.memory().banner);
         EXPECT_EQ(world.memory().banner->text, c.text);
 
-        const std::int32_t banner_y = (SCREEN_H - 134) / 2 + 42;
+        const std::int32_t banner_y = (SCREEN_HEIGHT - 134) / 2 + 42;
         for (int i = 0; i < c.frames_shown - 1; ++i) {
             world.frame({}, 0.05f);
             ASSERT_TRUE(world.memory().banner) << "gone after " << i + 1 << " frames";
@@ -260,7 +260,7 @@ TEST(ScreenMachine, BannersStayTheirTimeOnTheMenuAndThenGo)
         world.frame({}, 0.05f);
         EXPECT_FALSE(world.memory().banner);
         world.frame({}, 0.05f);
-        EXPECT_TRUE(test::colour_absent(world.framebuffer(), 0, banner_y, SCREEN_W, 8, 0xFFEB7850));
+        EXPECT_TRUE(test::colour_absent(world.framebuffer(), 0, banner_y, SCREEN_WIDTH, 8, 0xFFEB7850));
         // The menu kept working meanwhile.
         world.press(Button::Down);
         EXPECT_EQ(world.memory().menu.cursor, 1u);
@@ -300,7 +300,7 @@ TEST(ScreenMachine, SignInAndSignUpResults)
             world.frame();
             EXPECT_EQ(world.kind(), sign_up ? ScreenKind::SignUp : ScreenKind::Login);
             EXPECT_EQ(world.fake.calls.back(), sign_up ? "draw_sign_up" : "draw_sign_in");
-            EXPECT_TRUE(test::text_drawn_at(world.framebuffer(), SCREEN_W - 78, SCREEN_H - 12, "v0.5.565",
+            EXPECT_TRUE(test::text_drawn_at(world.framebuffer(), SCREEN_WIDTH - 78, SCREEN_HEIGHT - 12, "v0.5.565",
                                             TextStyle::Classic, 0xFF8C7878));
         }
         {
@@ -410,14 +410,14 @@ TEST(ScreenMachine, SettingsStayGoBackOrInstall)
     EXPECT_EQ(world.kind(), ScreenKind::Settings);
     EXPECT_EQ(world.fake.update_exists_given, (std::vector<bool>{true, true})) << "input and draw are told";
 
-    world.fake.settings_results.push_back(SETTINGS_BACK);
+    world.fake.settings_results.push_back(SettingsAnswer::Back);
     world.frame();
     EXPECT_EQ(world.kind(), ScreenKind::Menu);
     EXPECT_FALSE(world.fake.alive("settings"));
 
     World installing;
     installing.machine.go_to(S::Settings{installing.fake.make("settings")});
-    installing.fake.settings_results.push_back(SETTINGS_INSTALL_UPDATES);
+    installing.fake.settings_results.push_back(SettingsAnswer::InstallUpdates);
     installing.frame();
     EXPECT_EQ(installing.kind(), ScreenKind::Installing);
     EXPECT_EQ(installing.fake.update_exists_given, std::vector<bool>{false});
@@ -705,10 +705,10 @@ TEST(ScreenMachine, ThreeFailedReconnectsGiveUpAndForgetTheSessionToken)
     world.config.last_username = "ash";
     world.machine.go_to(S::ReturningToTown{});
 
-    const std::int32_t retry_y = SCREEN_H / 2 + 20;
+    const std::int32_t retry_y = SCREEN_HEIGHT / 2 + 20;
     world.frame();
     EXPECT_EQ(world.kind(), ScreenKind::ReturningToTown);
-    EXPECT_TRUE(test::colour_absent(world.framebuffer(), 0, retry_y, SCREEN_W, 8, 0xFF8C7878)) << "no retry yet";
+    EXPECT_TRUE(test::colour_absent(world.framebuffer(), 0, retry_y, SCREEN_WIDTH, 8, 0xFF8C7878)) << "no retry yet";
     EXPECT_EQ(world.memory().reconnect_attempts, 1u);
     ASSERT_EQ(world.clock.sleeps.size(), 1u);
     EXPECT_EQ(world.clock.sleeps[0], std::chrono::seconds(3));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/render/framebuffer.h"
+#include "client/render/panel.h"
 #include "client/render/text.h"
 #include "tests/client/render/render_test_support.h"
 #include "tests/support/png_io.h"
@@ -19,17 +20,18 @@
 
 namespace morva::test {
 
-// A framebuffer presented into a regular file in a fresh temporary folder.
+// A framebuffer presented on a regular file in a fresh temporary folder.
 struct PanelFile {
     std::filesystem::path folder = make_temp_dir("morva_screens_");
     Framebuffer framebuffer;
+    Panel panel;
 
     PanelFile()
     {
         std::ofstream(folder / "panel.raw", std::ios::binary) << std::string(BACK_BUFFER_BYTES, '\0');
-        auto opened = open_framebuffer((folder / "panel.raw").string());
+        auto opened = open_panel((folder / "panel.raw").string());
         if (opened)
-            framebuffer = std::move(*opened);
+            panel = std::move(*opened);
         else
             ADD_FAILURE() << opened.error();
     }

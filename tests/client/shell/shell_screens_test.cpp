@@ -113,7 +113,7 @@ TEST(SplashScreen, RowsShowWhatTheServicesAndDevicesReported)
                                   0xFF2A1C19));
         EXPECT_TRUE(text_drawn_at(framebuffer, SPLASH_X0 + 125, SPLASH_Y0 + 107, "...", TextStyle::Classic,
                                   0xFF2A1C19));
-        EXPECT_TRUE(text_drawn_at(framebuffer, SCREEN_W - 78, SCREEN_H - 12, "v0.5.565", TextStyle::Classic,
+        EXPECT_TRUE(text_drawn_at(framebuffer, SCREEN_WIDTH - 78, SCREEN_HEIGHT - 12, "v0.5.565", TextStyle::Classic,
                                   0xFF8C7878));
         const bool connecting = c.state.finished_at.has_value();
         EXPECT_EQ(text_drawn_at(framebuffer, centred_x("CONNECTING...", TextStyle::Classic), SPLASH_Y0 + 140,
@@ -232,11 +232,11 @@ TEST(MenuScreen, DrawsItemsBannerAndStatusForEachServiceState)
             EXPECT_FLOAT_EQ(banner->seconds_left, c.banner->seconds_left - 0.05f);
         }
         if (c.status)
-            EXPECT_TRUE(text_drawn_at(framebuffer, centred_x(*c.status, TextStyle::Classic), SCREEN_H - 13, *c.status,
-                                      TextStyle::Classic, c.status_colour));
+            EXPECT_TRUE(text_drawn_at(framebuffer, centred_x(*c.status, TextStyle::Classic), SCREEN_HEIGHT - 13,
+                                      *c.status, TextStyle::Classic, c.status_colour));
         else
-            EXPECT_TRUE(test::colour_absent(framebuffer, 0, SCREEN_H - 13, 500, 8, 0xFFC83C3C));
-        EXPECT_TRUE(text_drawn_at(framebuffer, SCREEN_W - 78, SCREEN_H - 12, "v0.5.565", TextStyle::Classic,
+            EXPECT_TRUE(test::colour_absent(framebuffer, 0, SCREEN_HEIGHT - 13, 500, 8, 0xFFC83C3C));
+        EXPECT_TRUE(text_drawn_at(framebuffer, SCREEN_WIDTH - 78, SCREEN_HEIGHT - 12, "v0.5.565", TextStyle::Classic,
                                   0xFF8C7878));
     }
 }

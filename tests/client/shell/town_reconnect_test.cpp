@@ -161,7 +161,7 @@ TEST(TownReconnect, ThreeFailedAttemptsSendTheMachineToTheMenuAndForgetTheToken)
     test::FakeScreens fake;
     fake.reconnect = [](const TownReconnectRequest& request) { return attempt_town_reconnect(request, QUICK); };
     ScreenMachine<test::FakeScreens> machine(fake,
-                                             ShellContext{panel.framebuffer, clock, title, records, config, "assets", {}});
+                                             ShellContext{panel.framebuffer, panel.panel, clock, title, records, config, "assets", {}});
     machine.memory().came_from_town = true;
     machine.memory().character = ASH;
     machine.go_to(Screens<test::FakeScreens>::ReturningToTown{});

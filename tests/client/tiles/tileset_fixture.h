@@ -5,6 +5,7 @@
 #include "client/render/pixel.h"
 #include "client/render/sprite.h"
 #include "tests/support/picture_hash.h"
+#include "tests/support/pixel_count.h"
 #include "tests/support/png_io.h"
 #include "tests/support/test_paths.h"
 
@@ -84,15 +85,7 @@ inline Sprite cut_to_width(const Sprite& image, std::uint32_t width)
 // How many pixels of the w×h area at (x0, y0) hold exactly `word`.
 inline std::size_t count_word(const Framebuffer& framebuffer, std::uint32_t word, int x0, int y0, int w, int h)
 {
-    std::size_t count = 0;
-    for (int y = y0; y < y0 + h; ++y) {
-        for (int x = x0; x < x0 + w; ++x) {
-            std::uint32_t found;
-            std::memcpy(&found, framebuffer.back.data() + (std::size_t(y) * SCREEN_WIDTH + std::size_t(x)) * 4, 4);
-            count += found == word;
-        }
-    }
-    return count;
+    return count_pixels(framebuffer, word, {x0, y0, w, h});
 }
 
 } // namespace morva::test

@@ -5,6 +5,7 @@
 
 #include "tests/client/frontend/account/sign_in_test_support.h"
 #include "tests/support/loopback.h"
+#include "tests/support/pixel_count.h"
 #include "tests/support/png_io.h"
 #include "tests/support/test_paths.h"
 
@@ -35,11 +36,7 @@ inline CharacterSummary character(u32 id, std::string name, CharacterClass class
 inline int count_colour(const Framebuffer& framebuffer, std::int32_t x, std::int32_t y, std::int32_t w,
                         std::int32_t h, Colour colour)
 {
-    int count = 0;
-    for (std::int32_t row = y; row < y + h; ++row)
-        for (std::int32_t column = x; column < x + w; ++column)
-            count += pixel_at(framebuffer, column, row) == colour ? 1 : 0;
-    return count;
+    return static_cast<int>(count_pixels(framebuffer, colour, {x, y, w, h}));
 }
 
 // The whole picture as a PNG under the build folder, to look at.

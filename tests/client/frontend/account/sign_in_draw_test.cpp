@@ -1,5 +1,6 @@
 // SIGN IN's picture: pixel checks of the form's layout and pictures to look at.
 #include "tests/client/frontend/account/sign_in_test_support.h"
+#include "tests/support/pixel_count.h"
 #include "tests/support/png_io.h"
 #include "tests/support/test_paths.h"
 
@@ -35,11 +36,7 @@ using test::pixel_at;
 int count_colour(const Framebuffer& framebuffer, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                  Colour colour)
 {
-    int count = 0;
-    for (std::int32_t y = y0; y < y1; ++y)
-        for (std::int32_t x = x0; x < x1; ++x)
-            count += pixel_at(framebuffer, x, y) == colour;
-    return count;
+    return static_cast<int>(test::count_pixels(framebuffer, colour, {x0, y0, x1 - x0, y1 - y0}));
 }
 
 SignInScreen form()

@@ -346,7 +346,8 @@ TEST(SignUpRegister, AnOutdatedClientGoesToTheUpdateWithoutACue)
 TEST(SignUpRegister, TheProgramWaitsTenSecondsForTheReply)
 {
     // The program's own links: a reply that never comes ends the wait after 10 s.
-    EXPECT_EQ(live_sign_in_links().auth_reply_timeout, 10s);
+    Panel panel;
+    EXPECT_EQ(live_sign_in_links(panel).auth_reply_timeout, 10s);
 }
 
 } // namespace

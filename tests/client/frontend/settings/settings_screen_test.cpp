@@ -74,30 +74,30 @@ TEST(SettingsScreen, PressesOfOneFrameAreTakenInOrder)
         std::uint32_t start;
         bool update;
         std::vector<RawInput> input;
-        std::uint8_t answer;
+        SettingsAnswer answer;
         std::uint32_t cursor;
         std::vector<std::string> cues;
         std::optional<std::string> saved_address; // the one save, when there is one
     };
     const Case cases[] = {
-        {"down then A acts on the new row", 0, false, presses({B::Down, B::A}), SETTINGS_BACK, 1, {"A1", "A2"},
+        {"down then A acts on the new row", 0, false, presses({B::Down, B::A}), SettingsAnswer::Back, 1, {"A1", "A2"},
          lan_address()},
-        {"A on the public server", 1, false, presses({B::Up, B::A}), SETTINGS_BACK, 0, {"A1", "A2"},
+        {"A on the public server", 1, false, presses({B::Up, B::A}), SettingsAnswer::Back, 0, {"A1", "A2"},
          public_address()},
-        {"down stops at the last server without an update", 1, false, presses({B::Down, B::Down}), SETTINGS_STAY, 1,
-         {"A1", "A1"}, std::nullopt},
-        {"up stops at the first row", 0, false, presses({B::Up}), SETTINGS_STAY, 0, {"A1"}, std::nullopt},
-        {"an update opens the third row", 1, true, presses({B::Down, B::Down}), SETTINGS_STAY, 2, {"A1", "A1"},
+        {"down stops at the last server without an update", 1, false, presses({B::Down, B::Down}),
+         SettingsAnswer::Stay, 1, {"A1", "A1"}, std::nullopt},
+        {"up stops at the first row", 0, false, presses({B::Up}), SettingsAnswer::Stay, 0, {"A1"}, std::nullopt},
+        {"an update opens the third row", 1, true, presses({B::Down, B::Down}), SettingsAnswer::Stay, 2, {"A1", "A1"},
          std::nullopt},
-        {"install", 0, true, presses({B::Down, B::Down, B::A}), SETTINGS_INSTALL_UPDATES, 2, {"A1", "A1", "A2"},
+        {"install", 0, true, presses({B::Down, B::Down, B::A}), SettingsAnswer::InstallUpdates, 2, {"A1", "A1", "A2"},
          std::nullopt},
-        {"B answers at once and the rest is ignored", 0, false, presses({B::B, B::Down, B::A}), SETTINGS_BACK, 0,
+        {"B answers at once and the rest is ignored", 0, false, presses({B::B, B::Down, B::A}), SettingsAnswer::Back, 0,
          {"A3"}, std::nullopt},
         {"other buttons do nothing", 0, true,
-         presses({B::Left, B::Right, B::X, B::Y, B::L1, B::R1, B::Start, B::Select, B::Menu}), SETTINGS_STAY, 0, {},
-         std::nullopt},
+         presses({B::Left, B::Right, B::X, B::Y, B::L1, B::R1, B::Start, B::Select, B::Menu}),
+         SettingsAnswer::Stay, 0, {}, std::nullopt},
         {"releases are skipped", 0, false,
-         {RawInput::released(B::Down), RawInput::released(B::A), RawInput::released(B::B)}, SETTINGS_STAY, 0, {},
+         {RawInput::released(B::Down), RawInput::released(B::A), RawInput::released(B::B)}, SettingsAnswer::Stay, 0, {},
          std::nullopt},
     };
     for (const auto& c : cases) {
@@ -105,7 +105,7 @@ TEST(SettingsScreen, PressesOfOneFrameAreTakenInOrder)
         SettingsState state = make_settings_state(c.start);
         ClientConfig config;
         config.server_address = "[::1]:9876";
-        std::uint8_t answer = settings_input(state, c.input, config, c.update, recorder.links());
+        SettingsAnswer answer = settings_input(state, c.input, config, c.update, recorder.links());
         EXPECT_EQ(answer, c.answer) << c.name;
         EXPECT_EQ(state.cursor, c.cursor) << c.name;
         EXPECT_EQ(recorder.cues, c.cues) << c.name;
@@ -126,12 +126,12 @@ TEST(SettingsScreen, AnUpdateFoundWhileOpenMakesTheThirdRowReachable)
     SettingsState state = make_settings_state(1);
     ClientConfig config;
     auto down = presses({Button::Down});
-    EXPECT_EQ(settings_input(state, down, config, false, recorder.links()), SETTINGS_STAY);
+    EXPECT_EQ(settings_input(state, down, config, false, recorder.links()), SettingsAnswer::Stay);
     EXPECT_EQ(state.cursor, 1u);
-    EXPECT_EQ(settings_input(state, down, config, true, recorder.links()), SETTINGS_STAY);
+    EXPECT_EQ(settings_input(state, down, config, true, recorder.links()), SettingsAnswer::Stay);
     EXPECT_EQ(state.cursor, 2u);
     auto a = presses({Button::A});
-    EXPECT_EQ(settings_input(state, a, config, true, recorder.links()), SETTINGS_INSTALL_UPDATES);
+    EXPECT_EQ(settings_input(state, a, config, true, recorder.links()), SettingsAnswer::InstallUpdates);
 }
 
 TEST(SettingsScreen, ChoosingAServerWritesTheConfigurationFile)
@@ -148,7 +148,7 @@ TEST(SettingsScreen, ChoosingAServerWritesTheConfigurationFile)
     SettingsLinks links = recorder.links();
     links.save_config = [&path](const ClientConfig& changed) { save_config_to(changed, path); };
     SettingsState state = make_settings_state(game_server_row(config.server_address));
-    EXPECT_EQ(settings_input(state, presses({Button::Down, Button::A}), config, false, links), SETTINGS_BACK);
+    EXPECT_EQ(settings_input(state, presses({Button::Down, Button::A}), config, false, links), SettingsAnswer::Back);
 
     ClientConfig stored = load_config_from(path);
     EXPECT_EQ(stored.server_address, lan_address());

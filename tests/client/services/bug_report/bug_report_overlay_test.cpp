@@ -134,27 +134,28 @@ TEST(BugReportOverlayInTheLoop, AnOpenFormIsDrawnOverTheScreenBeforePresenting)
 {
     const auto folder = test::make_temp_dir("morva_overlay_loop_");
     std::ofstream(folder / "panel.raw", std::ios::binary) << std::string(BACK_BUFFER_BYTES, '\0');
-    auto framebuffer = open_framebuffer((folder / "panel.raw").string());
-    ASSERT_TRUE(framebuffer) << framebuffer.error();
+    auto panel = open_panel((folder / "panel.raw").string());
+    ASSERT_TRUE(panel) << panel.error();
+    Framebuffer framebuffer;
     test::FakeClock clock;
     Sprite title;
     ServiceRecords records;
     std::atomic<bool> stop{false};
     ClientConfig config;
     config.session_token = "saved";
-    LiveScreens live{clock};
-    LiveScreenMachine screens(live, ShellContext{*framebuffer, clock, title, records, config, "assets", {}});
-    LoopContext context{*framebuffer, clock, screens, stop, -1, &config};
+    LiveScreens live{clock, *panel};
+    LiveScreenMachine screens(live, ShellContext{framebuffer, *panel, clock, title, records, config, "assets", {}});
+    LoopContext context{framebuffer, *panel, clock, screens, stop, -1, &config};
     LoopState state = start_loop_state(clock);
 
     run_loop_turn(context, state);
-    EXPECT_NE(pixel(*framebuffer, 110, 90), BORDER);
+    EXPECT_NE(pixel(framebuffer, 110, 90), BORDER);
 
-    state.bug_report_form = open_bug_report_form(framebuffer->back, bug_report_source(BugReportScreen::Menu, &config));
+    state.bug_report_form = open_bug_report_form(framebuffer.back, bug_report_source(BugReportScreen::Menu, &config));
     EXPECT_EQ(state.bug_report_form->player_name, "player");
     run_loop_turn(context, state);
     EXPECT_TRUE(state.bug_report_form);
-    EXPECT_EQ(pixel(*framebuffer, 110, 90), BORDER);
+    EXPECT_EQ(pixel(framebuffer, 110, 90), BORDER);
     std::filesystem::remove_all(folder);
 }
 

@@ -1,6 +1,6 @@
 // Presentation: the picture reaches the panel turned by 180 degrees, straight on
 // a 640x480 panel and through the offset tables on any other.
-#include "client/render/framebuffer.h"
+#include "client/render/panel.h"
 #include "tests/support/png_io.h"
 #include "tests/support/test_paths.h"
 
@@ -46,19 +46,20 @@ TEST_F(FramebufferFile, FileStandInIsSizedAndReceivesTheTurnedPicture)
 {
     auto path = folder / "panel.raw";
     std::ofstream(path, std::ios::binary) << "short";
-    auto opened = open_framebuffer(path.string());
+    auto opened = open_panel(path.string());
     ASSERT_TRUE(opened) << opened.error();
-    Framebuffer& framebuffer = *opened;
+    Panel& device = *opened;
     EXPECT_EQ(std::filesystem::file_size(path), BACK_BUFFER_BYTES);
-    EXPECT_EQ(framebuffer.physical_width, 640u);
-    EXPECT_EQ(framebuffer.physical_height, 480u);
-    EXPECT_EQ(framebuffer.mapping_length, BACK_BUFFER_BYTES);
-    EXPECT_TRUE(framebuffer.column_offsets.empty());
-    EXPECT_TRUE(framebuffer.row_offsets.empty());
+    EXPECT_EQ(device.physical_width, 640u);
+    EXPECT_EQ(device.physical_height, 480u);
+    EXPECT_EQ(device.mapping_length, BACK_BUFFER_BYTES);
+    EXPECT_TRUE(device.column_offsets.empty());
+    EXPECT_TRUE(device.row_offsets.empty());
+    Framebuffer framebuffer;
     EXPECT_EQ(framebuffer.back.size(), BACK_BUFFER_BYTES);
 
     fill_pattern(framebuffer);
-    present_frame(framebuffer);
+    present_frame(framebuffer, device);
     std::string panel = read_bytes(path);
     ASSERT_EQ(panel.size(), BACK_BUFFER_BYTES);
     const auto* panel_bytes = reinterpret_cast<const std::uint8_t*>(panel.data());
@@ -78,12 +79,12 @@ TEST_F(FramebufferFile, FileStandInIsSizedAndReceivesTheTurnedPicture)
 
 TEST_F(FramebufferFile, OpenFailuresNameTheirCause)
 {
-    auto missing = open_framebuffer((folder / "no_such_panel").string());
+    auto missing = open_panel((folder / "no_such_panel").string());
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().rfind("failed to open framebuffer: ", 0), 0u) << missing.error();
 
     // A character device that cannot be mapped, as on a machine without a panel.
-    auto unmappable = open_framebuffer("/dev/null");
+    auto unmappable = open_panel("/dev/null");
     ASSERT_FALSE(unmappable);
     EXPECT_EQ(unmappable.error().rfind("mmap of framebuffer failed", 0), 0u) << unmappable.error();
 }
@@ -126,9 +127,10 @@ TEST(FramebufferTables, OffsetTablesTurnAndResample)
         ASSERT_EQ(wide_columns[x], 4 * (639 - x));
 }
 
-// A framebuffer over plain memory with a panel of the given size.
+// A framebuffer and a panel of the given size over plain memory.
 struct MemoryPanel {
     Framebuffer framebuffer;
+    Panel device;
     std::vector<std::uint8_t> panel;
 };
 
@@ -136,12 +138,12 @@ MemoryPanel make_memory_panel(std::uint32_t width, std::uint32_t height)
 {
     MemoryPanel memory;
     memory.panel.assign(std::size_t{width} * height * 4, 0xEE);
-    memory.framebuffer.physical_width = width;
-    memory.framebuffer.physical_height = height;
-    memory.framebuffer.mapping = memory.panel.data();
-    memory.framebuffer.mapping_length = static_cast<std::uint32_t>(memory.panel.size());
-    memory.framebuffer.column_offsets = build_column_offsets(width);
-    memory.framebuffer.row_offsets = build_row_offsets(height);
+    memory.device.physical_width = width;
+    memory.device.physical_height = height;
+    memory.device.mapping = memory.panel.data();
+    memory.device.mapping_length = static_cast<std::uint32_t>(memory.panel.size());
+    memory.device.column_offsets = build_column_offsets(width);
+    memory.device.row_offsets = build_row_offsets(height);
     fill_pattern(memory.framebuffer);
     return memory;
 }
@@ -154,7 +156,7 @@ TEST(FramebufferScaled, EveryPanelPixelShowsItsTurnedNearestBackPixel)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         MemoryPanel memory = make_memory_panel(c.width, c.height);
-        present_frame(memory.framebuffer);
+        present_frame(memory.framebuffer, memory.device);
         for (std::uint32_t y = 0; y < c.height; ++y) {
             for (std::uint32_t x = 0; x < c.width; ++x) {
                 std::uint32_t back_x = 639 - x * 640 / c.width;
@@ -174,19 +176,19 @@ TEST(FramebufferScaledDeathTest, ATableOutsideTheBackBufferStopsTheProgram)
     // out of the build tree.
     auto folder = test::make_temp_dir("morva_fb_death_");
     MemoryPanel memory = make_memory_panel(320, 240);
-    memory.framebuffer.column_offsets[5] = 2560;
+    memory.device.column_offsets[5] = 2560;
     EXPECT_DEATH(
         {
             if (::chdir(folder.c_str()) == 0)
-                present_frame(memory.framebuffer);
+                present_frame(memory.framebuffer, memory.device);
         },
         "column offset outside the back buffer");
-    memory.framebuffer.column_offsets[5] = 0;
-    memory.framebuffer.row_offsets.pop_back();
+    memory.device.column_offsets[5] = 0;
+    memory.device.row_offsets.pop_back();
     EXPECT_DEATH(
         {
             if (::chdir(folder.c_str()) == 0)
-                present_frame(memory.framebuffer);
+                present_frame(memory.framebuffer, memory.device);
         },
         "offset tables do not match");
     std::filesystem::remove_all(folder);

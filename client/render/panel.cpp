@@ -1,6 +1,6 @@
 // Opening the panel and presenting the back buffer on it, turned by 180 degrees
 // because the handheld's panel is mounted upside down.
-#include "client/render/framebuffer.h"
+#include "client/render/panel.h"
 #include "model/ints.h"
 
 #include "client/core/crash_log.h"
@@ -29,10 +29,9 @@ void store_word(u8* at, u32 word)
     std::memcpy(at, &word, 4);
 }
 
-bool is_native_panel(const Framebuffer& framebuffer)
+bool is_native_panel(const Panel& panel)
 {
-    return framebuffer.physical_width == framebuffer.logical_width
-           && framebuffer.physical_height == framebuffer.logical_height;
+    return panel.physical_width == SCREEN_WIDTH && panel.physical_height == SCREEN_HEIGHT;
 }
 
 // Four pixel words; the compiler maps it to the machine's 16-byte vectors
@@ -89,19 +88,19 @@ void reverse_copy_every_second_word(const u8* source_end, std::size_t words, u8*
 
 // Every offset in the tables must leave a whole pixel inside the back buffer; a
 // table that does not is a broken invariant, not a picture to guess at.
-void check_offset_tables(const Framebuffer& framebuffer)
+void check_offset_tables(const Panel& panel)
 {
-    if (framebuffer.column_offsets.size() != framebuffer.physical_width
-        || framebuffer.row_offsets.size() != framebuffer.physical_height)
+    if (panel.column_offsets.size() != panel.physical_width
+        || panel.row_offsets.size() != panel.physical_height)
         panic("framebuffer offset tables do not match the panel size");
     u64 panel_bytes
-        = u64{framebuffer.physical_width} * framebuffer.physical_height * 4;
-    if (panel_bytes > framebuffer.mapping_length)
+        = u64{panel.physical_width} * panel.physical_height * 4;
+    if (panel_bytes > panel.mapping_length)
         panic("framebuffer mapping is smaller than the panel");
-    for (u32 offset : framebuffer.column_offsets)
+    for (u32 offset : panel.column_offsets)
         if (offset > ROW_BYTES - 4)
             panic("framebuffer column offset outside the back buffer");
-    for (u32 offset : framebuffer.row_offsets)
+    for (u32 offset : panel.row_offsets)
         if (offset > BACK_BUFFER_BYTES - ROW_BYTES)
             panic("framebuffer row offset outside the back buffer");
 }
@@ -159,18 +158,18 @@ void present_mixed_row(const u8* source_row, const u32* columns, u32 width,
 }
 
 // The scaled path: panel pixel (x, y) = back-buffer word at row[y] + col[x].
-void present_scaled(const Framebuffer& framebuffer)
+void present_scaled(const Framebuffer& framebuffer, const Panel& target)
 {
-    check_offset_tables(framebuffer);
+    check_offset_tables(target);
     const u8* back = framebuffer.back.data();
-    const u32* columns = framebuffer.column_offsets.data();
-    u32 width = framebuffer.physical_width;
-    ColumnShape shape = classify_columns(framebuffer.column_offsets);
+    const u32* columns = target.column_offsets.data();
+    u32 width = target.physical_width;
+    ColumnShape shape = classify_columns(target.column_offsets);
     std::size_t panel_row_bytes = std::size_t{width} * 4;
-    u8* panel = framebuffer.mapping;
+    u8* panel = target.mapping;
     const u8* previous_row = nullptr;
     u32 previous_offset = 0;
-    for (u32 row_offset : framebuffer.row_offsets) {
+    for (u32 row_offset : target.row_offsets) {
         const u8* source_row = back + row_offset;
         if (previous_row && row_offset == previous_offset) {
             // A panel taller than 480 shows some back rows twice; the second
@@ -209,7 +208,7 @@ std::vector<u32> build_row_offsets(u32 height)
     return offsets;
 }
 
-Expected<Framebuffer, std::string> open_framebuffer(const std::string& path)
+Expected<Panel, std::string> open_panel(const std::string& path)
 {
     auto device = open_fb_device(path);
     if (!device)
@@ -228,32 +227,32 @@ Expected<Framebuffer, std::string> open_framebuffer(const std::string& path)
     if (!mapping)
         return unexpected("mmap of framebuffer failed: " + mapping.error());
 
-    Framebuffer framebuffer;
-    framebuffer.device = std::move(*device);
-    framebuffer.mapping = mapping->data();
-    framebuffer.mapping_length = static_cast<u32>(mapping_length);
-    framebuffer.mapping_owner = std::move(*mapping);
-    framebuffer.physical_width = panel.width;
-    framebuffer.physical_height = panel.height;
-    if (!is_native_panel(framebuffer)) {
-        framebuffer.column_offsets = build_column_offsets(panel.width);
-        framebuffer.row_offsets = build_row_offsets(panel.height);
+    Panel opened;
+    opened.device = std::move(*device);
+    opened.mapping = mapping->data();
+    opened.mapping_length = static_cast<u32>(mapping_length);
+    opened.mapping_owner = std::move(*mapping);
+    opened.physical_width = panel.width;
+    opened.physical_height = panel.height;
+    if (!is_native_panel(opened)) {
+        opened.column_offsets = build_column_offsets(panel.width);
+        opened.row_offsets = build_row_offsets(panel.height);
     }
-    return framebuffer;
+    return opened;
 }
 
-void present_frame(Framebuffer& framebuffer)
+void present_frame(const Framebuffer& framebuffer, Panel& panel)
 {
-    if (framebuffer.back.size() != BACK_BUFFER_BYTES || !framebuffer.mapping)
+    if (framebuffer.back.size() != BACK_BUFFER_BYTES || !panel.mapping)
         panic("framebuffer has no back buffer or no panel");
-    if (is_native_panel(framebuffer)) {
-        wait_for_vsync(framebuffer.device.get());
-        std::size_t words = std::min<std::size_t>(BACK_BUFFER_WORDS, framebuffer.mapping_length / 4);
+    if (is_native_panel(panel)) {
+        wait_for_vsync(panel.device.get());
+        std::size_t words = std::min<std::size_t>(BACK_BUFFER_WORDS, panel.mapping_length / 4);
         // The last back-buffer word becomes the first panel word.
-        reverse_copy_words(framebuffer.back.data() + BACK_BUFFER_BYTES, words, framebuffer.mapping);
+        reverse_copy_words(framebuffer.back.data() + BACK_BUFFER_BYTES, words, panel.mapping);
         return;
     }
-    present_scaled(framebuffer);
+    present_scaled(framebuffer, panel);
 }
 
 } // namespace morva
