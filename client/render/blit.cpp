@@ -269,8 +269,23 @@ void upscale_world_view(Framebuffer& framebuffer, std::span<const u8> source, u3
         previous_source_row = i;
         const u8* source_row =
             source.data() + (source_row_base(stride, u64{sy} + static_cast<u64>(i)) + sx) * 4;
-        for (i64 x = x_begin; x < x_end; ++x, destination += 4) {
+        // Each source pixel covers two destination pixels: written as one 8-byte
+        // store, with a lone pixel at either end when the shift or the clip
+        // splits a pair. x + shift_x is never negative here.
+        i64 x = x_begin;
+        if (((x + shift_x) & 1) != 0) {
             std::memcpy(destination, source_row + static_cast<std::size_t>((x + shift_x) / 2) * 4, 4);
+            destination += 4;
+            ++x;
+        }
+        const u8* from = source_row + static_cast<std::size_t>((x + shift_x) / 2) * 4;
+        for (; x + 1 < x_end; x += 2, destination += 8, from += 4) {
+            const u64 pixel = load_pixel(from);
+            const u64 pair = pixel | (pixel << 32);
+            std::memcpy(destination, &pair, 8);
+        }
+        if (x < x_end) {
+            std::memcpy(destination, from, 4);
         }
     }
 }
