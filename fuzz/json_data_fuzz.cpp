@@ -1,4 +1,5 @@
 // Fuzz target: the tileset description, townsfolk file and both manifest readers over arbitrary text.
+#include "client/core/relative_path.h"
 #include "client/data/npc_defs.h"
 #include "client/data/tileset_config.h"
 #include "client/data/update_manifest.h"
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (full) {
         // No path the installer could be handed may escape or break its request line.
         for (const auto& file : full->files)
-            if (morva::unsafe_manifest_path(file.path))
+            if (morva::unsafe_relative_path(file.path))
                 __builtin_trap();
         // Written as an object, a full manifest is also a readable head with the same texts.
         std::size_t first = text.find_first_not_of(" \t\r\n");

@@ -1,5 +1,7 @@
 // Fuzz target: what the update server sends, read as a response, as text, as a status, as a changelog and as versions.
 #include "client/assets/utf8.h"
+#include "client/core/escape.h"
+#include "client/core/relative_path.h"
 #include "client/services/updater/update_check.h"
 #include "client/services/updater/update_http.h"
 #include "client/services/updater/update_install.h"
@@ -39,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     morva::parse_version(text);
     // A path the installer accepts can go into a request line as it is.
-    if (!morva::unsafe_install_path(text) && morva::unsafe_request_path("/" + std::string(text)))
+    if (!morva::unsafe_relative_path(text) && morva::unsafe_request_path("/" + std::string(text)))
         __builtin_trap();
-    std::string escaped = morva::escape_for_message(text);
+    std::string escaped = morva::escape_text(text);
     for (char c : escaped)
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
             __builtin_trap();
