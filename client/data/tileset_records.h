@@ -5,6 +5,7 @@
 #include "model/record.h"
 
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -225,19 +226,39 @@ inline std::string_view tile_layer_name(TileLayer layer)
     return index < TILE_LAYER_NAMES.size() ? TILE_LAYER_NAMES[index] : std::string_view{"?"};
 }
 
-// The layer a tile is drawn on: its tile_layers member under "{col},{row}", else the ground.
-inline TileLayer tile_layer_of(const TilesetConfig& config, TilePos tile)
+// The tile's layer when tile_layers lists it under "{col},{row}", else nothing.
+// The key fits the string's own small buffer for any real tileset, so a
+// per-frame lookup does not allocate.
+inline std::optional<TileLayer> listed_tile_layer(const TilesetConfig& config, TilePos tile)
 {
-    auto found = config.tile_layers.find(std::to_string(tile.col) + "," + std::to_string(tile.row));
-    return found == config.tile_layers.end() ? TileLayer::Ground : found->second;
+    if (config.tile_layers.empty())
+        return std::nullopt;
+    char text[24];
+    char* end = std::to_chars(text, text + 10, tile.col).ptr;
+    *end++ = ',';
+    end = std::to_chars(end, text + sizeof text, tile.row).ptr;
+    const auto found = config.tile_layers.find(std::string(text, end));
+    if (found == config.tile_layers.end())
+        return std::nullopt;
+    return found->second;
 }
 
-// Whether a torch of this variant draws its flicker glow: every torch with an
-// empty torch_lit_variants, otherwise the entry at variant modulo its length.
+// The layer a tile is drawn on: its listed layer, else the ground.
+inline TileLayer tile_layer_of(const TilesetConfig& config, TilePos tile)
+{
+    return listed_tile_layer(config, tile).value_or(TileLayer::Ground);
+}
+
+// Whether a torch of this variant draws its flicker glow: every torch with no
+// flags, otherwise the flag at variant modulo their count.
+inline bool torch_variant_lit(const std::vector<bool>& lit_variants, u32 variant)
+{
+    return lit_variants.empty() || lit_variants[variant % lit_variants.size()];
+}
+
 inline bool torch_is_lit(const TilesetConfig& config, u32 variant)
 {
-    const auto& lit = config.torch_lit_variants;
-    return lit.empty() || lit[variant % lit.size()];
+    return torch_variant_lit(config.torch_lit_variants, variant);
 }
 
 } // namespace morva

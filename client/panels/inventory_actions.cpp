@@ -2,6 +2,7 @@
 #include "client/panels/inventory_actions.h"
 
 #include "client/panels/bag_ops.h"
+#include "client/render/ascii_case.h"
 
 #include <algorithm>
 
@@ -10,14 +11,6 @@ namespace {
 
 using Step = TownInventoryStep;
 namespace sm = server_messages;
-
-std::string upper_ascii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 bool is_gear_kind(ItemKind kind) { return static_cast<u8>(kind) <= static_cast<u8>(ItemKind::Backpack); }
 

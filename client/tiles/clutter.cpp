@@ -24,24 +24,6 @@ ClutterFootprint clutter_footprint(ClutterSize size)
     return {1, 1};
 }
 
-std::optional<TileLayer> listed_tile_layer(const TilesetConfig& config, TilePos tile)
-{
-    if (config.tile_layers.empty()) {
-        return std::nullopt;
-    }
-    // "{col},{row}" fits the string's own small buffer for any real tileset, so
-    // the per-frame lookup does not allocate.
-    char text[24];
-    char* end = std::to_chars(text, text + 10, tile.col).ptr;
-    *end++ = ',';
-    end = std::to_chars(end, text + sizeof text, tile.row).ptr;
-    const auto found = config.tile_layers.find(std::string(text, end));
-    if (found == config.tile_layers.end()) {
-        return std::nullopt;
-    }
-    return found->second;
-}
-
 u8 clutter_tile_pass(const TilesetConfig& config, TilePos tile)
 {
     return static_cast<u8>(listed_tile_layer(config, tile).value_or(TileLayer::Mask));

@@ -21,9 +21,6 @@ struct ClutterFootprint {
 
 ClutterFootprint clutter_footprint(ClutterSize size);
 
-// The tile's layer when the tileset's tile_layers lists it, else nothing.
-std::optional<TileLayer> listed_tile_layer(const TilesetConfig& config, TilePos tile);
-
 // The pass a clutter tile is drawn in: its listed layer, and the mask pass (1)
 // for a tile the tileset does not list, so unlisted clutter stands above the
 // ground and below the sprites.

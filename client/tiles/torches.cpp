@@ -85,14 +85,6 @@ float flicker_brightness(FlickerPhase phase, float t)
            (static_cast<float>(noise) * 0.15f / 65535.0f + 0.85f);
 }
 
-bool torch_variant_lit(const std::vector<bool>& lit_variants, u8 variant)
-{
-    if (lit_variants.empty()) {
-        return true;
-    }
-    return lit_variants[variant % lit_variants.size()];
-}
-
 void draw_torches(Framebuffer& framebuffer, std::span<const MapKindCell> torches, std::span<const Sprite> frames,
                   float cam_x, float cam_y, float t, float world_offset, const std::vector<bool>& lit_variants)
 {

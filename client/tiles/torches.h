@@ -1,6 +1,7 @@
 // Flickering torch flames and the flicker clock they share with crucible lights.
 #pragma once
 
+#include "client/data/tileset_records.h"
 #include "client/render/framebuffer.h"
 #include "client/render/sprite.h"
 #include "model/ints.h"
@@ -29,10 +30,6 @@ std::size_t flicker_frame_index(FlickerPhase phase, float t, std::size_t count);
 // · (noise·0.15 / 65535 + 0.85), where the noise is a xorshift of v and the
 // millisecond clock; about 0.2 to 0.7.
 float flicker_brightness(FlickerPhase phase, float t);
-
-// Whether a torch of this variant is lit: every torch with no flags, the one
-// flag with one, otherwise flag[variant mod count].
-bool torch_variant_lit(const std::vector<bool>& lit_variants, u8 variant);
 
 // Draws the flames of the lit torches, centred on their tile, each flame pixel
 // brightening the screen only where brightness·256·alpha exceeds 255 (then by
