@@ -548,44 +548,47 @@ TEST(ScreenMachine, ATownScreenshotLeavesOutTheBorderThatFadesAfterIt)
 
 TEST(ScreenMachine, WaitingRoomResults)
 {
-    {
+    struct Case {
+        const char* name;
+        // The waiting room's result this frame; none stays.
+        std::function<std::optional<LobbyResult>()> result;
+        ScreenKind expected;
+        std::function<void(World&)> check;
+    };
+    const Case cases[] = {
+        {"stays and draws", [] { return std::optional<LobbyResult>{}; }, ScreenKind::Lobby,
+         [](World& w) { EXPECT_EQ(w.fake.calls.back(), "draw_lobby"); }},
+        {"a match enters the run after its cue",
+         [] { return std::optional<LobbyResult>{{LobbyResult::MatchFound{open_connection(), match(3), {}}}}; },
+         ScreenKind::Dungeon,
+         [](World& w) {
+             // The cue comes first, then the entry.
+             auto cue = std::find(w.fake.calls.begin(), w.fake.calls.end(), "play_cue C7");
+             auto entry = std::find(w.fake.calls.begin(), w.fake.calls.end(), "enter_dungeon");
+             EXPECT_LT(cue, entry);
+             ASSERT_EQ(w.fake.entries.size(), 1u);
+             EXPECT_EQ(w.fake.entries[0].kind, RunEntryKind::Match);
+             EXPECT_EQ(w.fake.entries[0].run.portal_mode, PortalMode::Stable);
+             EXPECT_FALSE(w.fake.alive("lobby"));
+         }},
+        {"back to the town reconnects", [] { return std::optional<LobbyResult>{{LobbyResult::BackToTown{}}}; },
+         ScreenKind::ReturningToTown, [](World& w) { EXPECT_FALSE(w.fake.alive("lobby")); }},
+        {"leaving goes to the menu without a banner",
+         [] { return std::optional<LobbyResult>{{LobbyResult::Leave{}}}; }, ScreenKind::Menu,
+         [](World& w) {
+             EXPECT_FALSE(w.memory().banner);
+             EXPECT_FALSE(w.fake.alive("lobby"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         World world;
         world.machine.go_to(S::Lobby{world.fake.make("lobby")});
+        if (std::optional<LobbyResult> result = c.result())
+            world.fake.lobby_results.push_back(std::move(*result));
         world.frame();
-        EXPECT_EQ(world.kind(), ScreenKind::Lobby);
-        EXPECT_EQ(world.fake.calls.back(), "draw_lobby");
-    }
-    {
-        World world;
-        world.machine.go_to(S::Lobby{world.fake.make("lobby")});
-        world.fake.lobby_results.push_back({LobbyResult::MatchFound{open_connection(), match(3), {}}});
-        world.frame();
-        EXPECT_EQ(world.kind(), ScreenKind::Dungeon);
-        // The cue comes first, then the entry.
-        auto cue = std::find(world.fake.calls.begin(), world.fake.calls.end(), "play_cue C7");
-        auto entry = std::find(world.fake.calls.begin(), world.fake.calls.end(), "enter_dungeon");
-        EXPECT_LT(cue, entry);
-        ASSERT_EQ(world.fake.entries.size(), 1u);
-        EXPECT_EQ(world.fake.entries[0].kind, RunEntryKind::Match);
-        EXPECT_EQ(world.fake.entries[0].run.portal_mode, PortalMode::Stable);
-        EXPECT_FALSE(world.fake.alive("lobby"));
-    }
-    {
-        World world;
-        world.machine.go_to(S::Lobby{world.fake.make("lobby")});
-        world.fake.lobby_results.push_back({LobbyResult::BackToTown{}});
-        world.frame();
-        EXPECT_EQ(world.kind(), ScreenKind::ReturningToTown);
-        EXPECT_FALSE(world.fake.alive("lobby"));
-    }
-    {
-        World world;
-        world.machine.go_to(S::Lobby{world.fake.make("lobby")});
-        world.fake.lobby_results.push_back({LobbyResult::Leave{}});
-        world.frame();
-        EXPECT_EQ(world.kind(), ScreenKind::Menu);
-        EXPECT_FALSE(world.memory().banner);
-        EXPECT_FALSE(world.fake.alive("lobby"));
+        EXPECT_EQ(world.kind(), c.expected);
+        c.check(world);
     }
 }
 
