@@ -1,6 +1,7 @@
 // Reading and writing length-framed bodies on a stream socket.
 #include "client/net/framing.h"
 
+#include "client/core/stop_request.h"
 #include "client/net/tcp_socket.h"
 
 #include <algorithm>
@@ -58,12 +59,15 @@ Received receive_before(int fd, u8* out, std::size_t size, SteadyClock::time_poi
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return Received::Failed;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
+        // Waits in short slices, so a stop the user asks for ends the wait soon.
+        const i64 slice = std::min<i64>(left.count(), STOP_CHECK_INTERVAL.count());
         pollfd waiting{fd, POLLIN, 0};
-        int ready = left.count() > 0 ? ::poll(&waiting, 1, static_cast<int>(std::min<i64>(left.count(), 60'000)))
-                                     : 0;
+        int ready = slice > 0 ? ::poll(&waiting, 1, static_cast<int>(slice)) : 0;
+        if ((ready == 0 || (ready < 0 && errno == EINTR)) && stop_requested())
+            return got == 0 && !frame_started ? Received::NothingArrived : Received::Failed;
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready == 0 && left.count() > 60'000)
+        if (ready == 0 && left.count() > slice)
             continue;
         if (ready == 0)
             return got == 0 && !frame_started ? Received::NothingArrived : Received::Failed;

@@ -1,6 +1,8 @@
 // TCP socket helpers on the POSIX socket calls.
 #include "client/net/tcp_socket.h"
 
+#include "client/core/stop_request.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -37,8 +39,11 @@ int finish_connect(int fd, std::chrono::steady_clock::time_point deadline)
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return ETIMEDOUT;
+        if (stop_requested())
+            return ETIMEDOUT;
         pollfd p{fd, POLLOUT, 0};
-        int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+        // Short slices, so a stop the user asks for ends the wait soon.
+        int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), STOP_CHECK_INTERVAL.count())));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)

@@ -2,6 +2,7 @@
 #include "client/shell/main_loop.h"
 
 #include "client/core/log.h"
+#include "client/core/stop_request.h"
 #include "client/input/input_device.h"
 #include "client/services/bug_report/bug_report_overlay.h"
 
@@ -15,12 +16,9 @@ namespace morva {
 
 namespace {
 
-std::atomic<bool> g_stop_requested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");
-
 void on_stop_signal(int)
 {
-    g_stop_requested.store(true);
+    request_stop();
 }
 
 // What the BUG REPORT form gathers from the shell when it opens: the screen
@@ -104,7 +102,7 @@ const std::atomic<bool>& install_stop_signal_handlers()
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
-    return g_stop_requested;
+    return stop_request_flag();
 }
 
 } // namespace morva

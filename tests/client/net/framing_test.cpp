@@ -1,5 +1,6 @@
 // Frames on a loopback TCP pair: lengths at and past the limit, frames broken
 // off part-way, time-outs before and inside a frame, writes to a closed peer.
+#include "client/core/stop_request.h"
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
 #include "tests/support/loopback.h"
@@ -75,6 +76,24 @@ TEST(Framing, OneDeadlineHoldsForAWholeMessageHoweverItIsSpread)
     EXPECT_LT(waited, 40ms * static_cast<int>(frame.size()));
     ::shutdown(server.get(), SHUT_RDWR);
     writer.join();
+}
+
+TEST(Framing, AStopRequestEndsAWaitOnASilentServerLongBeforeItsDeadline)
+{
+    // Ctrl-C during a sign-in wait: the wait gives up, the loop then leaves.
+    auto [client, server] = test::tcp_pair();
+    std::thread stopper([] {
+        std::this_thread::sleep_for(100ms);
+        request_stop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    auto message = receive_server_message_within(client.get(), 10s);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    stopper.join();
+    clear_stop_request();
+    ASSERT_FALSE(message);
+    EXPECT_EQ(message.error(), FrameFailure::TimedOut);
+    EXPECT_LT(waited, 5s);
 }
 
 TEST(Framing, AMessageInPiecesWithinTheDeadlineIsRead)
