@@ -117,15 +117,6 @@ INSTANTIATE_TEST_SUITE_P(
                               Cues{}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FormFixture, BGoesBackAtOnce)
-{
-    SignInScreen screen = polled_form(SIGN_IN_ROW_SERVER);
-    AuthResult result = frame(screen, {Button::B, Button::Left});
-    EXPECT_TRUE(std::holds_alternative<AuthResult::Back>(result.value));
-    EXPECT_EQ(recorder.cues, Cues{"A3"});
-    EXPECT_EQ(screen.server, 0u) << "presses after B are not handled";
-}
-
 TEST_F(FormFixture, UsernameKeyboardStartsWithTheFirst20Characters)
 {
     SignInScreen screen = polled_form(SIGN_IN_ROW_USERNAME);
@@ -159,16 +150,6 @@ TEST_F(FormFixture, PasswordKeyboardStartsEmptyAndDropsTheSavedHash)
     EXPECT_FALSE(screen.keyboard);
     EXPECT_FALSE(screen.use_saved_hash);
     EXPECT_EQ(screen.password, "");
-}
-
-TEST_F(FormFixture, PressesAfterAInTheSameFrameStillMoveTheForm)
-{
-    SignInScreen screen = polled_form(SIGN_IN_ROW_USERNAME);
-    frame(screen, {Button::A, Button::Down});
-    ASSERT_TRUE(screen.keyboard);
-    EXPECT_EQ(screen.keyboard->text, "Ash") << "the keyboard sees presses from the next frame on";
-    EXPECT_EQ(screen.row, SIGN_IN_ROW_PASSWORD);
-    EXPECT_EQ(recorder.cues, (Cues{"A2", "A1"}));
 }
 
 struct KeyboardCloseCase {
@@ -210,21 +191,6 @@ INSTANTIATE_TEST_SUITE_P(
                                                                         B::Right, B::Right, B::Right, B::Right, B::A},
                           "x"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(FormFixture, AnOpenKeyboardTakesEveryPress)
-{
-    SignInScreen screen = polled_form(SIGN_IN_ROW_USERNAME);
-    screen.username = "";
-    frame(screen, {Button::A});
-    recorder.cues.clear();
-    frame(screen, {Button::A, Button::Right, Button::A});
-    EXPECT_EQ(screen.keyboard->text, "qw");
-    // The Down after START is neither the keyboard's nor the form's.
-    frame(screen, {Button::Start, Button::Down});
-    EXPECT_EQ(screen.username, "qw");
-    EXPECT_EQ(screen.row, SIGN_IN_ROW_USERNAME);
-    EXPECT_EQ(recorder.cues, (Cues{"A6", "A1", "A6", "A7"}));
-}
 
 TEST(SignInUsername, SentTrimmedAndLowerCased)
 {

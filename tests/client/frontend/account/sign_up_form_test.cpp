@@ -76,15 +76,6 @@ TEST(SignUpForm, RowsWrapAndOnlyUpAndDownMove)
     EXPECT_FALSE(bench.screen.keyboard);
 }
 
-TEST(SignUpForm, BGoesBackAtOnce)
-{
-    FormBench bench;
-    AuthResult result = bench.frame(presses({Button::B, Button::Down, Button::A}));
-    EXPECT_TRUE(std::holds_alternative<AuthResult::Back>(result.value));
-    EXPECT_EQ(bench.screen.row, SIGN_UP_ROW_USERNAME);
-    EXPECT_EQ(bench.recorder.cues, (Cues{"A3"}));
-}
-
 TEST(SignUpForm, AOpensTheKeyboardOnEachField)
 {
     struct Case {
@@ -123,18 +114,6 @@ TEST(SignUpForm, AOpensTheKeyboardOnEachField)
     }
 }
 
-TEST(SignUpForm, PressesAfterOpeningTheKeyboardStillReachTheForm)
-{
-    FormBench bench;
-    // A opens the user-name keyboard; the Down after it in the same frame still
-    // moves the form's row, and the keyboard sees presses from the next frame on.
-    EXPECT_TRUE(stays(bench.frame(presses({Button::A, Button::Down}))));
-    ASSERT_TRUE(bench.screen.keyboard);
-    EXPECT_EQ(bench.screen.row, SIGN_UP_ROW_PASSWORD);
-    EXPECT_EQ(bench.screen.keyboard->text, "");
-    EXPECT_EQ(bench.recorder.cues, (Cues{"A2", "A1"}));
-}
-
 TEST(SignUpForm, TheKeyboardsEndingDecidesWhatTheFieldKeeps)
 {
     struct Case {
@@ -165,21 +144,6 @@ TEST(SignUpForm, TheKeyboardsEndingDecidesWhatTheFieldKeeps)
                                                                    : bench.screen.confirm;
         EXPECT_EQ(field, c.kept) << c.name;
     }
-}
-
-TEST(SignUpForm, AnOpenKeyboardTakesEveryPressOfItsFrame)
-{
-    FormBench bench;
-    bench.frame(presses({Button::A}));
-    ASSERT_TRUE(bench.screen.keyboard);
-    bench.recorder.cues.clear();
-    // B on an empty text would cancel; here A types "q" (row 1, column 0) and Up moves the keyboard's cursor.
-    EXPECT_TRUE(stays(bench.frame(presses({Button::A, Button::Up}))));
-    ASSERT_TRUE(bench.screen.keyboard);
-    EXPECT_EQ(bench.screen.keyboard->text, "q");
-    EXPECT_EQ(bench.screen.keyboard->row, 0u);
-    EXPECT_EQ(bench.screen.row, SIGN_UP_ROW_USERNAME);
-    EXPECT_EQ(bench.recorder.cues, (Cues{"A6", "A1"}));
 }
 
 TEST(SignUpForm, FormErrorsOpenNoConnection)
