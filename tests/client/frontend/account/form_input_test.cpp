@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <string>
 
 namespace morva {
@@ -37,43 +38,50 @@ struct FormDriver {
     virtual std::string state() const = 0;
 };
 
-struct SignInDriver : FormDriver {
-    SignInScreen screen;
-
-    SignInDriver() { screen.polled_server = 0; } // its status request is already made
-    AuthResult frame(std::initializer_list<Button> buttons) override
+// What differs between the two forms, for the one driver below.
+struct SignInForm {
+    using Screen = SignInScreen;
+    static constexpr u32 USERNAME_ROW = SIGN_IN_ROW_USERNAME;
+    static constexpr u32 PASSWORD_ROW = SIGN_IN_ROW_PASSWORD;
+    static Screen make(const ClientConfig&)
     {
-        auto input = presses(buttons);
-        return sign_in_input(screen, input, framebuffer, config, links);
+        Screen screen;
+        screen.polled_server = 0; // its status request is already made
+        return screen;
     }
-    u32 row() const override { return screen.row; }
-    u32 username_row() const override { return SIGN_IN_ROW_USERNAME; }
-    u32 password_row() const override { return SIGN_IN_ROW_PASSWORD; }
-    void start_at(u32 row, std::string username) override
+    static AuthResult input(Screen& screen, std::span<const RawInput> presses, Framebuffer& framebuffer,
+                            ClientConfig& config, const SignInLinks& links)
     {
-        screen.row = row;
-        screen.username = std::move(username);
+        return sign_in_input(screen, presses, framebuffer, config, links);
     }
-    const std::optional<Keyboard>& keyboard() const override { return screen.keyboard; }
-    const std::string& username() const override { return screen.username; }
-    std::string state() const override
-    {
-        return std::to_string(screen.row) + "/" + std::to_string(screen.server) + "/" + screen.username + "/"
-               + screen.password + "/" + (screen.keyboard ? "keyboard" : "-");
-    }
+    static std::string fields(const Screen& screen) { return std::to_string(screen.server) + "/" + screen.password; }
 };
 
-struct SignUpDriver : FormDriver {
-    SignUpScreen screen = new_sign_up_screen(config);
+struct SignUpForm {
+    using Screen = SignUpScreen;
+    static constexpr u32 USERNAME_ROW = SIGN_UP_ROW_USERNAME;
+    static constexpr u32 PASSWORD_ROW = SIGN_UP_ROW_PASSWORD;
+    static Screen make(const ClientConfig& config) { return new_sign_up_screen(config); }
+    static AuthResult input(Screen& screen, std::span<const RawInput> presses, Framebuffer& framebuffer,
+                            ClientConfig& config, const SignInLinks& links)
+    {
+        return sign_up_input(screen, presses, framebuffer, config, links);
+    }
+    static std::string fields(const Screen& screen) { return screen.password + "/" + screen.confirm; }
+};
+
+template <class Form>
+struct Driver : FormDriver {
+    typename Form::Screen screen = Form::make(config);
 
     AuthResult frame(std::initializer_list<Button> buttons) override
     {
         auto input = presses(buttons);
-        return sign_up_input(screen, input, framebuffer, config, links);
+        return Form::input(screen, input, framebuffer, config, links);
     }
     u32 row() const override { return screen.row; }
-    u32 username_row() const override { return SIGN_UP_ROW_USERNAME; }
-    u32 password_row() const override { return SIGN_UP_ROW_PASSWORD; }
+    u32 username_row() const override { return Form::USERNAME_ROW; }
+    u32 password_row() const override { return Form::PASSWORD_ROW; }
     void start_at(u32 row, std::string username) override
     {
         screen.row = row;
@@ -83,8 +91,8 @@ struct SignUpDriver : FormDriver {
     const std::string& username() const override { return screen.username; }
     std::string state() const override
     {
-        return std::to_string(screen.row) + "/" + screen.username + "/" + screen.password + "/" + screen.confirm
-               + "/" + (screen.keyboard ? "keyboard" : "-");
+        return std::to_string(screen.row) + "/" + screen.username + "/" + Form::fields(screen) + "/"
+               + (screen.keyboard ? "keyboard" : "-");
     }
 };
 
@@ -146,9 +154,9 @@ TEST_P(SharedFormInput, AnOpenKeyboardTakesEveryPressOfItsFrame)
 INSTANTIATE_TEST_SUITE_P(
     Forms, SharedFormInput,
     ::testing::Values(
-        FormKind{"SignIn", [] { return std::unique_ptr<FormDriver>(std::make_unique<SignInDriver>()); },
+        FormKind{"SignIn", [] { return std::unique_ptr<FormDriver>(std::make_unique<Driver<SignInForm>>()); },
                  SIGN_IN_ROW_SERVER},
-        FormKind{"SignUp", [] { return std::unique_ptr<FormDriver>(std::make_unique<SignUpDriver>()); },
+        FormKind{"SignUp", [] { return std::unique_ptr<FormDriver>(std::make_unique<Driver<SignUpForm>>()); },
                  SIGN_UP_ROW_USERNAME}),
     [](const auto& info) { return std::string(info.param.name); });
 
