@@ -40,6 +40,7 @@ struct QuickChatState {
     u32 mode = 0;     // 1 while a phrase is selected, else 0
     u32 phrase = 0;   // 0..3: Up, Down, Left, Right
     u32 category = 0; // 0..4, kept while the wheel is closed
+    bool open = false;
 };
 
 // The phrase the state selects, or none without a selection.

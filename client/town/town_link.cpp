@@ -25,7 +25,6 @@ constexpr f32 SERVER_REASON_SECONDS = 3.0f;
 constexpr f32 QUEUE_COUNT_FLASH_SECONDS = 2.0f;
 constexpr f32 FRIEND_BANNER_SECONDS = 5.0f;
 constexpr f32 MAILBOX_BANNER_SECONDS = 8.0f;
-constexpr f32 CHAT_BUBBLE_SECONDS = 4.0f;
 
 // Takes the connection out of the town for the duration of one read loop, so
 // that nothing else uses it meanwhile, and puts it back on every way out. A
@@ -239,7 +238,7 @@ Next apply_pushed_message(TownState& town, SM& message)
         return Next::Continue;
     }
     if (auto* m = message.get_if<SM::QuickChatBroadcast>()) {
-        town.chat_bubbles[m->player_id] = ChatBubble{std::move(m->text), CHAT_BUBBLE_SECONDS};
+        store_chat_bubble(town.chat_bubbles, m->player_id, m->text);
         return Next::Continue;
     }
     if (auto* m = message.get_if<SM::MailboxNew>()) {

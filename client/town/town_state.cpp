@@ -1,6 +1,4 @@
-// Building the town at entry, and the stand-in frame: it leaves on its first
-// frame with a banner, closing its connection but keeping the session, so the
-// player can sign in again.
+// Building the town at entry.
 #include "client/town/town_state.h"
 
 #include "client/assets/image_loader.h"
@@ -65,14 +63,5 @@ TownState build_town_state(UniqueFd connection, CharacterSummary character, cons
     request_town_quick_slots(town);
     return town;
 }
-
-TownOutcome update_town_frame(TownState&, std::span<const RawInput>, float)
-{
-    log_line("[hub] the town frame is not part of this build yet");
-    // Not a Logout: that would forget the saved session token on every visit.
-    return {TownOutcome::Kicked{std::string(TOWN_NOT_AVAILABLE)}};
-}
-
-void draw_town_frame(TownState&, Framebuffer&, u32) {}
 
 } // namespace morva

@@ -15,10 +15,26 @@
 #include "client/render/framebuffer.h"
 #include "client/render/puny_library.h"
 #include "client/render/sprite.h"
+#include "client/panels/auction_panel.h"
+#include "client/panels/bounty_board.h"
+#include "client/panels/dye_screen.h"
+#include "client/panels/forge_panel.h"
+#include "client/panels/inventory_actions.h"
+#include "client/panels/inventory_state.h"
+#include "client/panels/loadout_inspect.h"
+#include "client/panels/mailbox_panel.h"
+#include "client/panels/panel_records.h"
+#include "client/panels/portal_panel.h"
+#include "client/panels/quick_chat.h"
+#include "client/panels/social_panel.h"
+#include "client/panels/trade_window.h"
+#include "client/panels/vendor_panel.h"
+#include "client/town/npc_dialogue.h"
 #include "client/town/town_images.h"
 #include "client/town/town_map.h"
 #include "client/town/town_player.h"
 #include "client/town/townsfolk.h"
+#include "client/town/vault_panels.h"
 #include "model/ints.h"
 #include "model/records/item.h"
 #include "model/records/town_records.h"
@@ -60,48 +76,6 @@ struct TownOutcome {
     Value value;
 };
 
-// A short text over the world with the seconds it has left.
-struct TownNotice {
-    std::string text;
-    f32 seconds = 0.0f;
-};
-
-// A counter banner (new mail, pending friend requests) while it is shown.
-struct CountBanner {
-    bool shown = false;
-    u32 count = 0;
-    f32 seconds = 0.0f;
-};
-
-// Who sent a party invitation or a friend request.
-struct TownInvite {
-    std::string name;
-    u32 player_id = 0;
-    CharacterClass class_{};
-    bool operator==(const TownInvite&) const = default;
-};
-
-struct ChatBubble {
-    std::string text;
-    f32 seconds = 0.0f;
-};
-
-enum class VaultSide : u8 { Deposit, Withdraw };
-
-// The vault screen: the bag and the two vault tabs as the server last sent them.
-struct VaultPanel {
-    std::vector<Item> bag;
-    std::vector<Item> vault1;
-    std::vector<Item> vault2;
-    u8 tier = 0;
-    u8 vault_number = 1; // 1 or 2
-    VaultSide side = VaultSide::Deposit;
-    bool quantity_picker = false;
-    u32 cursor = 0;
-    u32 scroll = 0;
-    std::optional<TownNotice> notice;
-};
-
 // The buttons the town tracks while they are held.
 struct HeldButtons {
     bool up = false;
@@ -128,6 +102,9 @@ inline constexpr u8 QUEUE_MODE_NONE = 3;
 // No tutorial until the server says otherwise.
 inline constexpr u8 TUTORIAL_STEP_NONE = 9;
 inline constexpr u8 BASE_BAG_CAPACITY = 10;
+
+// One frame's button events, in the order they came.
+using TownInput = std::span<const RawInput>;
 
 // Plays a named sound cue; the program passes the audio system's.
 using TownCuePlayer = std::function<void(std::string_view)>;
@@ -189,7 +166,8 @@ struct TownState {
     u32 players_in_hub = 0;
     u32 players_in_dungeon = 0;
     std::unordered_map<u32, Sprite> remote_sprites;
-    std::unordered_map<u32, ChatBubble> chat_bubbles;
+    ChatBubbles chat_bubbles;
+    QuickChatState quick_chat;
     f32 quick_chat_cooldown = 0.0f;
 
     // Party and queue.
@@ -200,15 +178,32 @@ struct TownState {
     std::optional<u32> pvp_search_timeout;
     std::array<u32, QUEUE_COUNTER_COUNT> queue_counts{};
     std::array<f32, QUEUE_COUNTER_COUNT> queue_count_flash{};
+    std::optional<QueueOverlay> queue_overlay;
+    std::optional<PortalPanel> portal_panel;
+    std::optional<CourierPanel> courier;
 
     // Social.
     std::optional<TownInvite> friend_request;
     u32 pending_friend_count = 0;
     CountBanner friend_banner;
+    std::optional<SocialPanel> social;
+    TradeState trade;
+    std::optional<PlayerMenu> player_menu;
+    std::optional<LoadoutInspect> loadout_inspect;
 
     // Services.
+    std::optional<InventoryState> inventory;
+    std::optional<DropWarning> drop_warning;
     std::optional<VaultPanel> vault;
+    std::optional<VaultUpgradeOffer> vault_upgrade_offer;
     u8 vault_tier = 0;
+    std::optional<CruciblePanel> crucible;
+    std::optional<DyeScreen> dye;
+    std::optional<ForgePanel> forge;
+    std::optional<VendorPanel> vendor;
+    std::optional<BuybackPanel> buyback;
+    std::optional<AuctionPanel> auction;
+    std::optional<MailboxPanel> mailbox;
     CountBanner mailbox_banner;
 
     // Bounties, garden and tutorial.
@@ -216,13 +211,16 @@ struct TownState {
     u64 daily_reset_in = 0;
     u64 weekly_reset_in = 0;
     std::optional<Nanoseconds> bounties_received_at;
+    BountyBoardView bounty_board;
+    BountyBoardView journal;
     u32 garden_donated = 0;
     u32 garden_colors = 0;
     u32 met_npcs_mask = 0;
     u8 tutorial_step = TUTORIAL_STEP_NONE;
     u32 hand_in_count = 0;
 
-    // Notices and menus.
+    // Conversation, notices and menus.
+    NpcDialogueState conversation;
     std::optional<TownNotice> town_notice;
     std::optional<TownNotice> town_banner;
     std::optional<std::string> death_notice;

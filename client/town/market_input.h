@@ -1,0 +1,22 @@
+// The Aether Forge, the bounty board and journal, and the auction house.
+//
+// Each handler runs over all of the frame's events while its row of the town
+// frame's priority chain holds the frame.
+#pragma once
+
+#include "client/town/town_state.h"
+
+namespace morva {
+
+TownOutcome forge_input(TownState& town, TownInput input, f32 dt);
+TownOutcome journal_input(TownState& town, TownInput input, f32 dt);
+TownOutcome bounty_board_input(TownState& town, TownInput input, f32 dt);
+TownOutcome auction_input(TownState& town, TownInput input, f32 dt);
+// R2 in the free world.
+void open_bounty_journal(TownState& town);
+// A in the BountyBoard zone.
+void use_bounty_board_zone(TownState& town);
+// A in the AuctionHouse zone.
+void use_auction_zone(TownState& town);
+
+} // namespace morva

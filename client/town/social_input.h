@@ -1,0 +1,26 @@
+// The town's social side: the social panel, trade, the prompts, quick chat, the player menu and loadout inspection.
+//
+// Each handler runs over all of the frame's events while its row of the town
+// frame's priority chain holds the frame.
+#pragma once
+
+#include "client/town/town_state.h"
+
+namespace morva {
+
+// L1 in the free world.
+void open_social_panel(TownState& town);
+TownOutcome social_panel_input(TownState& town, TownInput input, f32 dt);
+TownOutcome trade_window_input(TownState& town, TownInput input, f32 dt);
+TownOutcome friend_request_input(TownState& town, TownInput input, f32 dt);
+// L2 in the free world.
+void open_quick_chat_wheel(TownState& town);
+TownOutcome quick_chat_input(TownState& town, TownInput input, f32 dt);
+// Only reached when A or B is pressed while the prompt is up.
+TownOutcome party_invite_input(TownState& town, TownInput input, f32 dt);
+TownOutcome loadout_inspect_input(TownState& town, TownInput input, f32 dt);
+TownOutcome player_menu_input(TownState& town, TownInput input, f32 dt);
+// A on another player in reach.
+void open_player_menu(TownState& town, const TownInvite& player);
+
+} // namespace morva
