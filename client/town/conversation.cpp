@@ -12,4 +12,6 @@ TownOutcome conversation_input(TownState&, TownInput, f32)
 
 void run_npc_action(TownState&, std::string_view, std::optional<u32>) {}
 
+void open_npc_dialogue(TownState&, u32) {}
+
 } // namespace morva

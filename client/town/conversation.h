@@ -14,4 +14,7 @@ TownOutcome conversation_input(TownState& town, TownInput input, f32 dt);
 // An NPC action; `npc` is the conversation it came from, if any.
 void run_npc_action(TownState& town, std::string_view action, std::optional<u32> npc);
 
+// Reopens the conversation with `npc`, as a panel opened from it closes.
+void open_npc_dialogue(TownState& town, u32 npc);
+
 } // namespace morva

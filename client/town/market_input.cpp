@@ -29,4 +29,6 @@ void use_bounty_board_zone(TownState&) {}
 
 void use_auction_zone(TownState&) {}
 
+void open_forge_action(TownState&, u8, std::optional<u32>) {}
+
 } // namespace morva

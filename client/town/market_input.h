@@ -19,4 +19,8 @@ void use_bounty_board_zone(TownState& town);
 // A in the AuctionHouse zone.
 void use_auction_zone(TownState& town);
 
+// "aether_forge", "forge_apply", "forge_remove": fetches the bag and the equipped items and opens
+// the forge at `step` (0, 2 or 4).
+void open_forge_action(TownState& town, u8 step, std::optional<u32> npc);
+
 } // namespace morva

@@ -18,4 +18,10 @@ TownOutcome dye_shop_input(TownState&, TownInput, f32)
     return {TownOutcome::Stay{}};
 }
 
+void open_vendor_action(TownState&, std::string_view, std::optional<u32>) {}
+
+void open_buyback_action(TownState&, std::optional<u32>) {}
+
+void open_dye_action(TownState&, std::optional<u32>) {}
+
 } // namespace morva

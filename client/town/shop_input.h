@@ -12,4 +12,14 @@ TownOutcome vendor_input(TownState& town, TownInput input, f32 dt);
 TownOutcome buyback_input(TownState& town, TownInput input, f32 dt);
 TownOutcome dye_shop_input(TownState& town, TownInput input, f32 dt);
 
+// The NPC action of a vendor shop ("crowe_shop", "grim_inn", "mira_shop"): fetches the bag and the
+// trade list and opens the vendor. `npc` is the conversation it came from, if any.
+void open_vendor_action(TownState& town, std::string_view shop_id, std::optional<u32> npc);
+
+// "pell_buyback": fetches the bag and opens the buyback.
+void open_buyback_action(TownState& town, std::optional<u32> npc);
+
+// "elowen_dye": fetches the bag and the equipped items and opens the dye shop.
+void open_dye_action(TownState& town, std::optional<u32> npc);
+
 } // namespace morva

@@ -31,4 +31,6 @@ void open_vault_upgrade_offer(TownState&) {}
 
 void advance_crucible_progress(TownState&, f32) {}
 
+void vault_upgrade_action(TownState&) {}
+
 } // namespace morva

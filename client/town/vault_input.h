@@ -21,4 +21,7 @@ void open_vault_upgrade_offer(TownState& town);
 // Every frame: the open crucible's current item moves on.
 void advance_crucible_progress(TownState& town, f32 dt);
 
+// "vault_upgrade": asks the vault's tier and opens the upgrade offer at it.
+void vault_upgrade_action(TownState& town);
+
 } // namespace morva
