@@ -39,8 +39,8 @@ struct ClientMessage {
         CharacterClass class_{};
         static constexpr std::string_view wire_name = "SelectClass";
         static constexpr std::array<std::string_view, 1> field_names{"class"};
-        auto wire_fields() { return std::tie(class_); }
-        auto wire_fields() const { return std::tie(class_); }
+        template <int N = 0> auto wire_fields() { return ::morva::record_detail::tie<N>(class_); }
+        template <int N = 0> auto wire_fields() const { return ::morva::record_detail::tie<N>(class_); }
         bool operator==(const SelectClass&) const = default;
     };
     struct RequestExtraction {
@@ -69,8 +69,8 @@ struct ClientMessage {
         CharacterRecipe recipe;
         static constexpr std::string_view wire_name = "CreateCharacter";
         static constexpr std::array<std::string_view, 4> field_names{"name", "class", "sprite", "recipe"};
-        auto wire_fields() { return std::tie(name, class_, sprite, recipe); }
-        auto wire_fields() const { return std::tie(name, class_, sprite, recipe); }
+        template <int N = 0> auto wire_fields() { return ::morva::record_detail::tie<N>(name, class_, sprite, recipe); }
+        template <int N = 0> auto wire_fields() const { return ::morva::record_detail::tie<N>(name, class_, sprite, recipe); }
         bool operator==(const CreateCharacter&) const = default;
     };
     struct DeleteCharacter {

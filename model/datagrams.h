@@ -128,8 +128,8 @@ struct EntityState {
         combo_step, buffs, potion_cooldown, food_cooldown, spinning, charge_cooldown, charging, shadow_fading,     \
         echo_step_cooldown, echo_stepping, void_shift_cooldown, void_shift_sink_ticks, void_shift_emerge_ticks,   \
         void_shift_ghost, stamina, stamina_max, stun_ticks, rooted, marked, bleed_ticks
-    auto wire_fields() { return std::tie(MORVA_ENTITY_STATE_FIELDS); }
-    auto wire_fields() const { return std::tie(MORVA_ENTITY_STATE_FIELDS); }
+    template <int N = 0> auto wire_fields() { return ::morva::record_detail::tie<N>(MORVA_ENTITY_STATE_FIELDS); }
+    template <int N = 0> auto wire_fields() const { return ::morva::record_detail::tie<N>(MORVA_ENTITY_STATE_FIELDS); }
 #undef MORVA_ENTITY_STATE_FIELDS
     bool operator==(const EntityState&) const = default;
 };

@@ -120,8 +120,8 @@ struct CharacterSummary {
     std::optional<CharacterRecipe> recipe;
     static constexpr std::string_view wire_name = "CharacterSummary";
     static constexpr std::array<std::string_view, 5> field_names{"id", "name", "class", "sprite", "recipe"};
-    auto wire_fields() { return std::tie(id, name, class_, sprite, recipe); }
-    auto wire_fields() const { return std::tie(id, name, class_, sprite, recipe); }
+    template <int N = 0> auto wire_fields() { return ::morva::record_detail::tie<N>(id, name, class_, sprite, recipe); }
+    template <int N = 0> auto wire_fields() const { return ::morva::record_detail::tie<N>(id, name, class_, sprite, recipe); }
     bool operator==(const CharacterSummary&) const = default;
 };
 

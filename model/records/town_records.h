@@ -28,8 +28,8 @@ struct HubPlayerState {
     static constexpr std::string_view wire_name = "HubPlayerState";
     static constexpr std::array<std::string_view, 7> field_names{"player_id", "name", "class", "sprite",
                                                                  "x",         "y",    "facing"};
-    auto wire_fields() { return std::tie(player_id, name, class_, sprite, x, y, facing); }
-    auto wire_fields() const { return std::tie(player_id, name, class_, sprite, x, y, facing); }
+    template <int N = 0> auto wire_fields() { return ::morva::record_detail::tie<N>(player_id, name, class_, sprite, x, y, facing); }
+    template <int N = 0> auto wire_fields() const { return ::morva::record_detail::tie<N>(player_id, name, class_, sprite, x, y, facing); }
     bool operator==(const HubPlayerState&) const = default;
 };
 
@@ -40,8 +40,8 @@ struct LobbyPlayer {
     u32 sprite = 0;
     static constexpr std::string_view wire_name = "LobbyPlayer";
     static constexpr std::array<std::string_view, 3> field_names{"name", "class", "sprite"};
-    auto wire_fields() { return std::tie(name, class_, sprite); }
-    auto wire_fields() const { return std::tie(name, class_, sprite); }
+    template <int N = 0> auto wire_fields() { return ::morva::record_detail::tie<N>(name, class_, sprite); }
+    template <int N = 0> auto wire_fields() const { return ::morva::record_detail::tie<N>(name, class_, sprite); }
     bool operator==(const LobbyPlayer&) const = default;
 };
 
@@ -54,8 +54,8 @@ struct RosterEntry {
     u8 team_id = 0;
     static constexpr std::string_view wire_name = "RosterEntry";
     static constexpr std::array<std::string_view, 5> field_names{"player_id", "name", "class", "sprite", "team_id"};
-    auto wire_fields() { return std::tie(player_id, name, class_, sprite, team_id); }
-    auto wire_fields() const { return std::tie(player_id, name, class_, sprite, team_id); }
+    template <int N = 0> auto wire_fields() { return ::morva::record_detail::tie<N>(player_id, name, class_, sprite, team_id); }
+    template <int N = 0> auto wire_fields() const { return ::morva::record_detail::tie<N>(player_id, name, class_, sprite, team_id); }
     bool operator==(const RosterEntry&) const = default;
 };
 
@@ -70,8 +70,8 @@ struct PartyMember {
     static constexpr std::string_view wire_name = "PartyMember";
     static constexpr std::array<std::string_view, 6> field_names{"player_id", "name",      "class",
                                                                  "sprite",    "is_leader", "in_dungeon"};
-    auto wire_fields() { return std::tie(player_id, name, class_, sprite, is_leader, in_dungeon); }
-    auto wire_fields() const { return std::tie(player_id, name, class_, sprite, is_leader, in_dungeon); }
+    template <int N = 0> auto wire_fields() { return ::morva::record_detail::tie<N>(player_id, name, class_, sprite, is_leader, in_dungeon); }
+    template <int N = 0> auto wire_fields() const { return ::morva::record_detail::tie<N>(player_id, name, class_, sprite, is_leader, in_dungeon); }
     bool operator==(const PartyMember&) const = default;
 };
 
@@ -101,8 +101,8 @@ struct FriendEntry {
     FriendStatus status;
     static constexpr std::string_view wire_name = "FriendEntry";
     static constexpr std::array<std::string_view, 4> field_names{"character_id", "name", "class", "status"};
-    auto wire_fields() { return std::tie(character_id, name, class_, status); }
-    auto wire_fields() const { return std::tie(character_id, name, class_, status); }
+    template <int N = 0> auto wire_fields() { return ::morva::record_detail::tie<N>(character_id, name, class_, status); }
+    template <int N = 0> auto wire_fields() const { return ::morva::record_detail::tie<N>(character_id, name, class_, status); }
     bool operator==(const FriendEntry&) const = default;
 };
 
@@ -114,8 +114,8 @@ struct FriendRequestEntry {
     i64 sent_at = 0; // time stamp of the request
     static constexpr std::string_view wire_name = "FriendRequestEntry";
     static constexpr std::array<std::string_view, 4> field_names{"character_id", "name", "class", "sent_at"};
-    auto wire_fields() { return std::tie(character_id, name, class_, sent_at); }
-    auto wire_fields() const { return std::tie(character_id, name, class_, sent_at); }
+    template <int N = 0> auto wire_fields() { return ::morva::record_detail::tie<N>(character_id, name, class_, sent_at); }
+    template <int N = 0> auto wire_fields() const { return ::morva::record_detail::tie<N>(character_id, name, class_, sent_at); }
     bool operator==(const FriendRequestEntry&) const = default;
 };
 
@@ -127,8 +127,8 @@ struct RecentEntry {
     i64 last_at = 0; // time stamp of the last meeting
     static constexpr std::string_view wire_name = "RecentEntry";
     static constexpr std::array<std::string_view, 4> field_names{"character_id", "name", "class", "last_at"};
-    auto wire_fields() { return std::tie(character_id, name, class_, last_at); }
-    auto wire_fields() const { return std::tie(character_id, name, class_, last_at); }
+    template <int N = 0> auto wire_fields() { return ::morva::record_detail::tie<N>(character_id, name, class_, last_at); }
+    template <int N = 0> auto wire_fields() const { return ::morva::record_detail::tie<N>(character_id, name, class_, last_at); }
     bool operator==(const RecentEntry&) const = default;
 };
 

@@ -71,8 +71,8 @@ struct PlayerLoadoutContents {
     std::vector<Item> items;
     static constexpr std::string_view wire_name = "PlayerLoadoutContents";
     static constexpr std::array<std::string_view, 4> field_names{"player_id", "name", "class", "items"};
-    auto wire_fields() { return std::tie(player_id, name, class_, items); }
-    auto wire_fields() const { return std::tie(player_id, name, class_, items); }
+    template <int N = 0> auto wire_fields() { return ::morva::record_detail::tie<N>(player_id, name, class_, items); }
+    template <int N = 0> auto wire_fields() const { return ::morva::record_detail::tie<N>(player_id, name, class_, items); }
     bool operator==(const PlayerLoadoutContents&) const = default;
 };
 
