@@ -51,17 +51,7 @@ std::vector<TradeItem> kept_stock(std::vector<TradeItem> items, const VendorShop
     return items;
 }
 
-// Only the frame's presses count, in the order they came.
-template <class Handle>
-void for_each_press(TownInput input, Handle&& handle)
-{
-    for (const RawInput& event : input) {
-        if (event.kind != RawInput::Kind::Pressed)
-            continue;
-        if (!handle(event.button))
-            return;
-    }
-}
+enum class ShopStep { Stay, Close };
 
 // Closing a shop clears the held buttons and goes back to the conversation it came from.
 void close_shop(TownState& town, std::optional<u32> return_to)
@@ -69,6 +59,29 @@ void close_shop(TownState& town, std::optional<u32> return_to)
     town.held_buttons = {};
     if (return_to)
         open_npc_dialogue(town, *return_to);
+}
+
+// One frame of an open shop: its message runs down, then each press, in
+// order, goes to `press` until one closes the shop; the presses after that are
+// not the shop's.
+template <class Panel, class Press>
+void run_shop(TownState& town, std::optional<Panel>& panel, TownInput input, f32 dt, Press&& press)
+{
+    if (!panel)
+        return;
+    count_down_notice(panel->message, dt);
+    for (const RawInput& event : input) {
+        if (event.kind != RawInput::Kind::Pressed)
+            continue;
+        if (press(event.button) == ShopStep::Close) {
+            const std::optional<u32> return_to = panel->return_to;
+            panel.reset();
+            close_shop(town, return_to);
+            return;
+        }
+        if (!panel)
+            return;
+    }
 }
 
 void buy_from_vendor(TownState& town, const VendorRequest::Buy& buy)
@@ -150,57 +163,36 @@ void rebuild_dye_preview(TownState& town)
 
 TownOutcome vendor_input(TownState& town, TownInput input, f32 dt)
 {
-    if (!town.vendor)
-        return {TownOutcome::Stay{}};
-    count_down_notice(town.vendor->message, dt);
-    for_each_press(input, [&](Button button) {
+    run_shop(town, town.vendor, input, dt, [&](Button button) {
         const VendorRequest request = vendor_press(*town.vendor, button);
-        if (std::holds_alternative<VendorRequest::Close>(request.value)) {
-            const std::optional<u32> return_to = town.vendor->return_to;
-            town.vendor.reset();
-            close_shop(town, return_to);
-            return false;
-        }
+        if (std::holds_alternative<VendorRequest::Close>(request.value))
+            return ShopStep::Close;
         if (auto* buy = std::get_if<VendorRequest::Buy>(&request.value))
             buy_from_vendor(town, *buy);
-        return town.vendor.has_value();
+        return ShopStep::Stay;
     });
     return {TownOutcome::Stay{}};
 }
 
 TownOutcome buyback_input(TownState& town, TownInput input, f32 dt)
 {
-    if (!town.buyback)
-        return {TownOutcome::Stay{}};
-    count_down_notice(town.buyback->message, dt);
-    for_each_press(input, [&](Button button) {
+    run_shop(town, town.buyback, input, dt, [&](Button button) {
         const BuybackRequest request = buyback_press(*town.buyback, button);
-        if (std::holds_alternative<BuybackRequest::Close>(request.value)) {
-            const std::optional<u32> return_to = town.buyback->return_to;
-            town.buyback.reset();
-            close_shop(town, return_to);
-            return false;
-        }
+        if (std::holds_alternative<BuybackRequest::Close>(request.value))
+            return ShopStep::Close;
         if (auto* sell = std::get_if<BuybackRequest::Sell>(&request.value))
             sell_to_pell(town, *sell);
-        return town.buyback.has_value();
+        return ShopStep::Stay;
     });
     return {TownOutcome::Stay{}};
 }
 
 TownOutcome dye_shop_input(TownState& town, TownInput input, f32 dt)
 {
-    if (!town.dye)
-        return {TownOutcome::Stay{}};
-    count_down_notice(town.dye->message, dt);
-    for_each_press(input, [&](Button button) {
+    run_shop(town, town.dye, input, dt, [&](Button button) {
         const DyeAction action = dye_screen_input(*town.dye, button, town.garden_colors);
-        if (std::holds_alternative<DyeAction::Leave>(action.value)) {
-            const std::optional<u32> return_to = town.dye->return_to;
-            town.dye.reset();
-            close_shop(town, return_to);
-            return false;
-        }
+        if (std::holds_alternative<DyeAction::Leave>(action.value))
+            return ShopStep::Close;
         if (auto* apply = std::get_if<DyeAction::Apply>(&action.value)) {
             apply_dye_outcome(town, dye_item(town, apply->item_id,
                                              apply->main_changed ? std::optional<u8>(apply->main_row) : std::nullopt,
@@ -210,7 +202,7 @@ TownOutcome dye_shop_input(TownState& town, TownInput input, f32 dt)
         } else if (auto* look = std::get_if<DyeAction::VariantLook>(&action.value)) {
             apply_dye_outcome(town, dye_item(town, look->item_id, std::nullopt, std::nullopt, look->on));
         }
-        return town.dye.has_value();
+        return ShopStep::Stay;
     });
     if (town.dye && town.dye->dirty)
         rebuild_dye_preview(town);
