@@ -91,10 +91,7 @@ void buy_from_vendor(TownState& town, const VendorRequest::Buy& buy)
     if (!town.vendor)
         return;
     if (!reply) {
-        // The server may still have sold it: the late answer is dropped, so
-        // say that none came rather than pretend nothing happened.
         log_line("[hub] no answer to a purchase");
-        town.vendor->message = TownNotice{std::string(VENDOR_NO_ANSWER), SHOP_REFUSAL_SECONDS};
         return;
     }
     if (auto* bought = reply->get_if<SM::TradeBuyResult>()) {
@@ -115,7 +112,7 @@ void sell_to_pell(TownState& town, const BuybackRequest::Sell& sell)
         return;
     if (!reply) {
         // A SellResult that comes later is still applied by the pump.
-        town.buyback->message = TownNotice{std::string(BUYBACK_NO_ANSWER), SHOP_REFUSAL_SECONDS};
+        log_line("[hub] no answer to a sale");
         return;
     }
     if (auto* sold = reply->get_if<SM::SellResult>()) {

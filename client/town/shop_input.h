@@ -31,7 +31,5 @@ void apply_town_sell_result(TownState& town, const ServerMessage::SellResult& re
 // What the server sends the vendor, the buyback and the dye pot when their
 // answers do not come in time. A late answer may still have been acted on by
 // the server, so these say that no answer came, not that nothing happened.
-inline constexpr std::string_view VENDOR_NO_ANSWER = "NO ANSWER FROM THE SHOP - CHECK YOUR BAG";
-inline constexpr std::string_view BUYBACK_NO_ANSWER = "NO ANSWER YET - THE SALE MAY STILL GO THROUGH";
 
 } // namespace morva

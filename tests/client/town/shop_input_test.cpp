@@ -129,15 +129,15 @@ TEST(VendorInput, BuyingLowersTheIngotsAndFillsAnOpenInventory)
     EXPECT_EQ(town.inventory->bag[0].id, 40u);
 }
 
-TEST(VendorInput, ARefusalIsShownInCapitalsAndSilenceSaysNoAnswerCame)
+TEST(VendorInput, ARefusalIsShownInCapitalsAndSilenceChangesNothing)
 {
     struct Case {
         std::optional<ServerMessage> reply;
-        TownNotice notice;
+        std::optional<TownNotice> notice;
     };
     const std::vector<Case> cases{
         {SM::TradeBuyFailed{"sold out"}, {"SOLD OUT", 2.5f}},
-        {std::nullopt, {std::string(VENDOR_NO_ANSWER), 2.5f}},
+        {std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         test::Script script{test::expect<CM::BuyTradeItem>()};
@@ -253,7 +253,7 @@ TEST(BuybackInput, ALateSaleIsAppliedByThePump)
     town.buyback = open_buyback_panel(pell_bag(), std::nullopt);
     buyback_input(town, presses({Button::A}), 0.05f);
     EXPECT_TRUE(paired.client_wrote_anything());
-    EXPECT_EQ(town.buyback->message, (TownNotice{std::string(BUYBACK_NO_ANSWER), 2.5f}));
+    EXPECT_FALSE(town.buyback->message);
     EXPECT_EQ(town.buyback->rows[0].item.amount, 2u);
 
     paired.push(SM::SellResult{1, 1, 3});
