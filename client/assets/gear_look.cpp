@@ -111,13 +111,6 @@ std::optional<u8> gear_piece_look(const Item& item)
     }
 }
 
-u8 gear_id_hash(u64 item_id)
-{
-    const auto x = static_cast<u32>(item_id ^ (item_id >> 17) ^ (item_id >> 41));
-    // Unsigned arithmetic wraps by definition; bits 8 to 15 do not depend on the wrap.
-    return static_cast<u8>((x * 31161u) >> 8);
-}
-
 GearVisual compute_gear_look(std::span<const Item> worn_items)
 {
     GearVisual look;
@@ -184,23 +177,6 @@ std::optional<std::string_view> gear_art_name(const Item& item)
     if (look < 3)
         return std::nullopt;
     return style_at(HELMET_ACCENT_STYLES, static_cast<u8>(look - 3));
-}
-
-u32 art_style_index(std::string_view art_style)
-{
-    struct Rows {
-        std::string_view name;
-        u32 rows;
-    };
-    static constexpr Rows TABLE[] = {
-        {"japan-4-step", 2}, {"mage", 3},         {"leather", 3}, {"musketeer", 3},    {"esper-eye", 3},
-        {"metal", 4},        {"mongol-3-step", 4}, {"tunic", 5},   {"japan-6-step", 5}, {"bandana", 6},
-        {"clothes", 7},
-    };
-    for (const Rows& entry : TABLE)
-        if (entry.name == art_style)
-            return entry.rows;
-    return 1;
 }
 
 } // namespace morva

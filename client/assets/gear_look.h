@@ -16,8 +16,20 @@ inline constexpr u8 NO_GEAR_PIECE = 255; // headwear/clothes/gloves/boots and th
 // boots); nothing for other kinds.
 std::optional<u8> gear_piece_look(const Item& item);
 
-// The item's default colour byte: bits 8 to 15 of the folded id times 31161.
-u8 gear_id_hash(u64 item_id);
+// The folded id times 31161, kept to 16 bits: the halves of the id and two
+// shifted copies folded into 32 bits. Undyed layers take their colour from it.
+constexpr u32 gear_id_hash_word(u64 item_id)
+{
+    const auto x = static_cast<u32>(item_id ^ (item_id >> 17) ^ (item_id >> 41));
+    // Unsigned arithmetic wraps by definition; the low 16 bits do not depend on the wrap.
+    return (x * 31161u) & 0xffffu;
+}
+
+// The item's default colour byte: bits 8 to 15 of the hash word.
+constexpr u8 gear_id_hash(u64 item_id)
+{
+    return static_cast<u8>(gear_id_hash_word(item_id) >> 8);
+}
 
 // The appearance of the worn items; later items of a kind replace earlier
 // ones, Contraband items are never shown.
@@ -30,6 +42,22 @@ std::optional<std::string_view> gear_material_name(const Item& item);
 std::optional<std::string_view> gear_art_name(const Item& item);
 
 // How many colour rows an art style's ramps have; 1 for an unknown style.
-u32 art_style_index(std::string_view art_style);
+// Constant so that the dye shop's colour table can be built from it.
+constexpr u32 art_style_index(std::string_view art_style)
+{
+    struct Rows {
+        std::string_view name;
+        u32 rows;
+    };
+    constexpr Rows TABLE[] = {
+        {"japan-4-step", 2}, {"mage", 3},         {"leather", 3}, {"musketeer", 3},    {"esper-eye", 3},
+        {"metal", 4},        {"mongol-3-step", 4}, {"tunic", 5},   {"japan-6-step", 5}, {"bandana", 6},
+        {"clothes", 7},
+    };
+    for (const Rows& entry : TABLE)
+        if (entry.name == art_style)
+            return entry.rows;
+    return 1;
+}
 
 } // namespace morva

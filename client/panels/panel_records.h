@@ -5,6 +5,7 @@
 #include "model/ints.h"
 #include "model/records/item.h"
 
+#include <optional>
 #include <string>
 
 namespace morva {
@@ -15,6 +16,16 @@ struct TownNotice {
     f32 seconds = 0.0f;
     bool operator==(const TownNotice&) const = default;
 };
+
+// Takes the frame's time off a notice and drops it once its time is up.
+inline void count_down_notice(std::optional<TownNotice>& notice, f32 dt)
+{
+    if (!notice)
+        return;
+    notice->seconds -= dt;
+    if (notice->seconds <= 0.0f)
+        notice.reset();
+}
 
 // A counter banner (new mail, pending friend requests) while it is shown.
 struct CountBanner {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "client/town/town_state.h"
+#include "model/server_message.h"
 
 namespace morva {
 
@@ -21,5 +22,14 @@ void open_buyback_action(TownState& town, std::optional<u32> npc);
 
 // "elowen_dye": fetches the bag and the equipped items and opens the dye shop.
 void open_dye_action(TownState& town, std::optional<u32> npc);
+
+// A SellResult, whether it came to the buyback's own wait or later through the
+// pump: applied to the buyback (and an open inventory) while the buyback is
+// open, dropped otherwise. The caller plays the cue.
+void apply_town_sell_result(TownState& town, const ServerMessage::SellResult& result);
+
+// What the server sends the vendor, the buyback and the dye pot when their
+// answers do not come in time. A late answer may still have been acted on by
+// the server, so these say that no answer came, not that nothing happened.
 
 } // namespace morva

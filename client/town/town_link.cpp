@@ -5,6 +5,7 @@
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
 #include "client/render/puny_sheet.h"
+#include "client/town/shop_input.h"
 #include "client/town/town_snapshot.h"
 
 #include <algorithm>
@@ -246,8 +247,9 @@ Next apply_pushed_message(TownState& town, SM& message)
         town.mailbox_banner = CountBanner{true, m->count, MAILBOX_BANNER_SECONDS};
         return Next::Continue;
     }
-    if (message.is<SM::SellResult>()) {
+    if (auto* m = message.get_if<SM::SellResult>()) {
         town_cue(town, "B2");
+        apply_town_sell_result(town, *m);
         return Next::Continue;
     }
     if (message.is<SM::TownCrucibleWithdrawResult>()) {

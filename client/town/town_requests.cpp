@@ -72,7 +72,7 @@ DyeOutcome dye_item(TownState& town, u64 item_id, std::optional<u8> main_colour,
     send_town_request(town, ClientMessage::DyeItem{item_id, main_colour, accent_colour, variant_look});
     auto reply = await_reply(town, accept_either<SM::DyeResult, SM::DyeFailed>(), milliseconds(1500));
     if (!reply)
-        return {"The dye pot isn't answering. Try again.", 2.0f, std::nullopt, std::nullopt, false};
+        return {std::string(DYE_NO_ANSWER), 2.0f, std::nullopt, std::nullopt, false};
     if (auto* failed = reply->get_if<SM::DyeFailed>())
         return {failed->reason, 2.0f, std::nullopt, std::nullopt, false};
     auto& result = *reply->get_if<SM::DyeResult>();

@@ -41,6 +41,11 @@ struct DyeOutcome {
     bool clear_unsaved = false;      // a colour was applied
 };
 
+// The notice when the dye pot does not answer in time. A late DyeResult is
+// dropped although the server may have dyed the piece and taken the ingots, so
+// it says that no answer came and asks the player to look before retrying.
+inline constexpr std::string_view DYE_NO_ANSWER = "The dye pot isn't answering. Try again.";
+
 // Sends DyeItem and waits 1.5 s for DyeResult or DyeFailed.
 DyeOutcome dye_item(TownState& town, u64 item_id, std::optional<u8> main_colour, std::optional<u8> accent_colour,
                     std::optional<bool> variant_look);

@@ -176,7 +176,7 @@ TEST(TownRequests, DyeRepliesAndTheirNotices)
         {SM::DyeResult{stack(5, ItemKind::Chest, 1), 40}, 3, std::nullopt, "Dyed. It suits you.", 1.5f, true},
         {SM::DyeResult{stack(5, ItemKind::Chest, 1), 40}, std::nullopt, true, "There you go.", 1.5f, false},
         {SM::DyeFailed{"not enough ingots"}, 3, std::nullopt, "not enough ingots", 2.0f, false},
-        {std::nullopt, 3, std::nullopt, "The dye pot isn't answering. Try again.", 2.0f, false},
+        {std::nullopt, 3, std::nullopt, std::string(DYE_NO_ANSWER), 2.0f, false},
     };
     for (const Case& c : cases) {
         test::Script script{test::expect<CM::DyeItem>()};
