@@ -219,7 +219,11 @@ void draw_npc_dialogue(Framebuffer& framebuffer, const NpcDialogueState& dialogu
         if (dialogue.mode == DialogueMode::Confirm)
             draw_confirm_rows(framebuffer, dialogue, below);
     }
-    panel_text(framebuffer, TEXT_X, H - 18, dialogue_hint(dialogue), STYLE, HINT_COLOUR);
+    // The crafting hint is wider than the room right of the portrait; it moves
+    // left so that it ends inside the screen instead of being cut off.
+    const std::string_view hint = dialogue_hint(dialogue);
+    const i32 hint_x = std::min(TEXT_X, W - 2 - text_width(hint, STYLE));
+    panel_text(framebuffer, hint_x, H - 18, hint, STYLE, HINT_COLOUR);
 }
 
 NpcNameLabel npc_name_label(const std::vector<Townfolk>& npcs, u32 index)
