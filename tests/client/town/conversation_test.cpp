@@ -465,6 +465,32 @@ TEST(ConversationActions, ATutorialPromptSendsItsBeatAfterTheFrame)
     EXPECT_EQ(town.conversation.mode, DialogueMode::Closed);
 }
 
+TEST(ConversationActions, TheStepsAPressAsksForRunInTheirFixedOrderAfterTheFrame)
+{
+    test::ScriptedServer server({
+        test::expect<CM::TutorialBeat>(),
+        test::expect<CM::GiveFlowers>(),
+        test::send(SM::FlowersAccepted{}),
+        test::expect<CM::RequestVault>(),
+        test::send(SM::VaultContents{{}, {}, 1}),
+    });
+    TownState town = test::town_connected_to(server);
+    test::add_npc(town, mira());
+    open_npc_dialogue(town, 0);
+    // The vault first, then the flowers, then the tutorial prompt, all in one frame.
+    conversation_input(town,
+                       test::presses({B::Down, B::Down, B::Down, B::Down, B::Down, B::A, B::Up, B::A, B::Down,
+                                      B::Down, B::A}),
+                       0.05f);
+    ASSERT_TRUE(server.finished());
+    EXPECT_EQ(test::wire_of(server.received()),
+              test::wire_of({CM::TutorialBeat{0}, CM::GiveFlowers{}, CM::RequestVault{}}));
+    EXPECT_EQ(town.conversation.mode, DialogueMode::Confirm);
+    EXPECT_EQ(town.conversation.chosen_prompt, 5u);
+    EXPECT_EQ(dialogue_page(town.conversation, town.townfolk),
+              "A second vault, 15 slots, keyed to you. That's 100 Crux. Ready?");
+}
+
 TEST(ConversationActions, AVendorPromptHandsTheNpcsShopOnAndClearsHeldButtons)
 {
     TownState town;
