@@ -319,6 +319,11 @@ std::chrono::microseconds read_bound(Nanoseconds remaining)
 
 } // namespace
 
+void apply_flowers_accepted(TownState& town, const ServerMessage::FlowersAccepted& flowers)
+{
+    apply_flowers(town, flowers);
+}
+
 Nanoseconds town_now(TownState& town)
 {
     if (town.clock)
@@ -331,15 +336,6 @@ void town_cue(TownState& town, std::string_view cue)
 {
     if (town.play_cue)
         town.play_cue(cue);
-}
-
-std::string upper_ascii(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 bool is_await_side_message(const ServerMessage& message)

@@ -2,6 +2,7 @@
 // the server pushed, and the one blocking wait every town request uses.
 #pragma once
 
+#include "client/render/ascii_case.h"
 #include "client/town/town_state.h"
 #include "model/client_message.h"
 #include "model/server_message.h"
@@ -78,10 +79,11 @@ auto accept_either()
     };
 }
 
+// A flower donation's totals and garden colours, and the progress of the
+// flower postings in hand; the pump and the gardener's conversation share it.
+void apply_flowers_accepted(TownState& town, const ServerMessage::FlowersAccepted& flowers);
+
 // Writes one request while the town holds its connection; otherwise nothing.
 void send_town_request(TownState& town, const ClientMessage& message);
-
-// The server's reasons in notices: ASCII a to z in capitals, every other byte as it came.
-std::string upper_ascii(std::string_view text);
 
 } // namespace morva

@@ -33,6 +33,11 @@ u32 total_of_kind(const std::vector<Item>& bag, ItemKind kind)
 
 } // namespace
 
+u32 bag_total_of_kind(const std::vector<Item>& bag, ItemKind kind)
+{
+    return total_of_kind(bag, kind);
+}
+
 MailboxOpening open_mailbox(TownState& town)
 {
     send_town_request(town, ClientMessage::RequestMailbox{});
