@@ -23,12 +23,15 @@ constexpr i32 LEADER_STEP = 12;
 // A labelled line is never longer than this.
 constexpr std::size_t NUMBER_LINE_MAX = 20;
 
-Colour halved(Colour colour)
-{
-    return (colour & 0xFF000000u) | ((colour >> 1) & 0x007F7F7Fu);
-}
-
 } // namespace
+
+void draw_selection_band(Framebuffer& fb, i32 x, i32 y, i32 w, i32 h)
+{
+    panel_fill(fb, x, y, w, h, 0xFF193746u);
+    panel_fill(fb, x, y, 4, h, 0xFFFFC85Au);
+    panel_fill(fb, x, y, w, 1, 0xFF966E3Cu);
+    panel_fill(fb, x, y + h - 1, w, 1, 0xFF966E3Cu);
+}
 
 void draw_item_row(const ItemRowLayout& layout, Framebuffer& fb, u32 index, const Item& item, bool selected,
                    std::optional<ItemRowTag> tag)
@@ -41,12 +44,8 @@ void draw_item_row(const ItemRowLayout& layout, Framebuffer& fb, u32 index, cons
         return;
     const i32 y = static_cast<i32>(y64);
 
-    if (selected) {
-        panel_fill(fb, ROW_LEFT, y, ROW_WIDTH, ITEM_ROW_HEIGHT, 0xFF193746u);
-        panel_fill(fb, ROW_LEFT, y, 4, ITEM_ROW_HEIGHT, 0xFFFFC85Au);
-        panel_fill(fb, ROW_LEFT, y, ROW_WIDTH, 1, 0xFF966E3Cu);
-        panel_fill(fb, ROW_LEFT, y + 33, ROW_WIDTH, 1, 0xFF966E3Cu);
-    }
+    if (selected)
+        draw_selection_band(fb, ROW_LEFT, y, ROW_WIDTH, ITEM_ROW_HEIGHT);
     const Colour rarity = rarity_colour(item.rarity);
     paint_item_icon(fb, 6, y + 1, item, rarity);
 
@@ -66,7 +65,7 @@ void draw_item_row(const ItemRowLayout& layout, Framebuffer& fb, u32 index, cons
     const i32 name_chars = std::max(0, (NAME_ROOM - 9 * right_length) / layout.char_width);
     const std::string_view name =
         std::string_view(item.name).substr(0, static_cast<std::size_t>(name_chars));
-    panel_text(fb, NAME_X, y + layout.text_offset, name, layout.style, selected ? rarity : halved(rarity));
+    panel_text(fb, NAME_X, y + layout.text_offset, name, layout.style, selected ? rarity : colour_divided(rarity, 2));
 
     const Colour dot = selected ? 0xFF5F483Cu : 0xFF3E3028u;
     const i64 leader_end = RIGHT_EDGE - 4 - 9 * static_cast<i64>(right_length);

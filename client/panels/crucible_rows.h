@@ -29,6 +29,10 @@ struct ItemRowTag {
     std::string_view text;
 };
 
+// The highlight of a selected list row: a band, a bar on its left and a line
+// along its top and bottom rows.
+void draw_selection_band(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h);
+
 // One 34-pixel row (x 2 to 383) at top + 34 × index.
 void draw_item_row(const ItemRowLayout& layout, Framebuffer& framebuffer, u32 index, const Item& item,
                    bool selected, std::optional<ItemRowTag> tag);

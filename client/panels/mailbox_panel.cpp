@@ -1,6 +1,7 @@
 // The mailbox's cursor, its claim replies and its screen.
 #include "client/panels/mailbox_panel.h"
 
+#include "client/panels/crucible_rows.h"
 #include "client/panels/item_texts.h"
 #include "client/panels/panel_draw.h"
 #include "client/render/ascii_case.h"
@@ -26,14 +27,10 @@ i32 text_px(std::string_view text) { return STYLE1_ADVANCE * static_cast<i32>(st
 
 void draw_row(Framebuffer& fb, const MailboxEntry& entry, i32 y, bool selected, i64 now_unix)
 {
-    if (selected) {
-        panel_fill(fb, 0, y, W, 51, 0xFF193746u);
-        panel_fill(fb, 0, y, 4, 51, 0xFFFFC85Au);
-        panel_fill(fb, 0, y, W, 1, 0xFF966E3Cu);
-        panel_fill(fb, 0, y + 50, W, 1, 0xFF966E3Cu);
-    } else {
+    if (selected)
+        draw_selection_band(fb, 0, y, W, 51);
+    else
         panel_fill(fb, 0, y, W, 51, 0xFF120C0Au);
-    }
     paint_item_icon(fb, 8, y + 10, entry.item, item_tint_colour(entry.item));
     panel_text(fb, 48, y + 6, kind_name(entry.item.slot), TextStyle::Classic, item_text_colour(entry.item));
     panel_text(fb, 48, y + 18, "From: " + upper_ascii(entry.sender), TextStyle::Classic, 0xFF8C6E64u);

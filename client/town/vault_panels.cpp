@@ -95,7 +95,7 @@ void draw_tabs(Framebuffer& fb, VaultSide side)
         panel_fill(fb, 119, 16, 104, 3, 0xFFC88C64u);
 }
 
-// A rectangle's 1-pixel outline.
+// A rectangle's outline, `thickness` pixels wide, inside the rectangle.
 void outline(Framebuffer& fb, i32 x, i32 y, i32 w, i32 h, i32 thickness, Colour colour)
 {
     panel_fill(fb, x, y, w, thickness, colour);
@@ -111,8 +111,6 @@ Colour cell_background(Colour colour)
     const u32 b = ((colour & 0xFFu) * 171u) >> 10;
     return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
-
-Colour half_bright(Colour colour) { return (colour & 0xFF000000u) | ((colour >> 1) & 0x007F7F7Fu); }
 
 } // namespace
 
@@ -506,6 +504,24 @@ i32 draw_crucible_affixes(Framebuffer& fb, const Item& item, i32 x, i32 y)
     return y;
 }
 
+// "Warrior Only" and its kin: green when the player's class may use the item, red otherwise.
+void draw_class_line(Framebuffer& fb, i32 x, i32 y, CharacterClass usable_by, CharacterClass player_class)
+{
+    constexpr std::array<std::string_view, 3> TEXTS = {"Warrior Only", "Ranger Only", "Arcanist Only"};
+    const auto index = static_cast<std::size_t>(usable_by);
+    if (index < TEXTS.size())
+        panel_text(fb, x, y, TEXTS[index], TextStyle::ClassicLarge,
+                   usable_by == player_class ? 0xFF78C850u : 0xFFC85050u);
+}
+
+// A weapon's damage type.
+void draw_damage_line(Framebuffer& fb, i32 x, i32 y, const Item& item)
+{
+    const bool physical = item.damage_type == DamageType::Physical;
+    panel_text(fb, x, y, physical ? "Physical" : "Arcane", TextStyle::ClassicLarge,
+               physical ? 0xFFC8966Eu : 0xFFD278C8u);
+}
+
 // The use text or description, cut every `width` characters, 10 pixels a piece.
 i32 draw_cut_text(Framebuffer& fb, std::string_view text, i32 x, i32 y, std::size_t width, i32 bottom)
 {
@@ -546,30 +562,22 @@ i32 draw_item_details(Framebuffer& fb, const Item& item, CharacterClass player_c
     if (vault) {
         y = 118;
         if (usable_by) {
-            constexpr std::array<std::string_view, 3> TEXTS = {"Warrior Only", "Ranger Only", "Arcanist Only"};
-            panel_text(fb, x, y, TEXTS[static_cast<std::size_t>(*usable_by)], TextStyle::ClassicLarge,
-                       *usable_by == player_class ? 0xFF78C850u : 0xFFC85050u);
+            draw_class_line(fb, x, y, *usable_by, player_class);
             y = 133;
         }
         if (is_weapon(item.slot)) {
-            const bool physical = item.damage_type == DamageType::Physical;
-            panel_text(fb, x, y, physical ? "Physical" : "Arcane", TextStyle::ClassicLarge,
-                       physical ? 0xFFC8966Eu : 0xFFD278C8u);
+            draw_damage_line(fb, x, y, item);
             y += 15;
         }
     } else {
         y = rarity_y;
         if (is_weapon(item.slot)) {
             y += 17;
-            const bool physical = item.damage_type == DamageType::Physical;
-            panel_text(fb, x, y, physical ? "Physical" : "Arcane", TextStyle::ClassicLarge,
-                       physical ? 0xFFC8966Eu : 0xFFD278C8u);
+            draw_damage_line(fb, x, y, item);
         }
         if (usable_by) {
             y += 17;
-            constexpr std::array<std::string_view, 3> TEXTS = {"Warrior Only", "Ranger Only", "Arcanist Only"};
-            panel_text(fb, x, y, TEXTS[static_cast<std::size_t>(*usable_by)], TextStyle::ClassicLarge,
-                       *usable_by == player_class ? 0xFF78C850u : 0xFFC85050u);
+            draw_class_line(fb, x, y, *usable_by, player_class);
         }
         y += 17;
     }
@@ -636,7 +644,7 @@ void draw_vault_cell(Framebuffer& fb, i32 x, i32 y, const Item& item, bool under
     if (under_cursor)
         outline(fb, x, y, 64, 64, 3, rarity);
     else
-        outline(fb, x, y, 64, 64, 1, half_bright(rarity));
+        outline(fb, x, y, 64, 64, 1, colour_divided(rarity, 2));
     panel_gear_icon(fb, x, y, item, icon_tint(item));
     if (item.amount >= 2)
         panel_text(fb, x + 2, y + 55, decimal(std::min<u32>(item.amount, 999)), TextStyle::PixelSmall, 0xFFFFDCC8u);
