@@ -7,6 +7,7 @@
 #include "client/render/puny_sheet.h"
 #include "client/town/shop_input.h"
 #include "client/town/town_snapshot.h"
+#include "client/town/vault_input.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -252,8 +253,16 @@ Next apply_pushed_message(TownState& town, SM& message)
         apply_town_sell_result(town, *m);
         return Next::Continue;
     }
-    if (message.is<SM::TownCrucibleWithdrawResult>()) {
-        town_cue(town, "B24");
+    if (auto* m = message.get_if<SM::TownCrucibleWithdrawResult>()) {
+        apply_town_crucible_withdraw_result(town, *m);
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::TownCrucibleOpened>()) {
+        apply_town_crucible_opened(town, *m);
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::TownCrucibleUpdate>()) {
+        apply_town_crucible_update(town, *m);
         return Next::Continue;
     }
     if (auto* m = message.get_if<SM::FlowersAccepted>()) {
@@ -285,8 +294,7 @@ Next apply_pushed_message(TownState& town, SM& message)
         message.is<SM::TradeOpened>() || message.is<SM::TradeUpdated>() || message.is<SM::TradeComplete>() ||
         message.is<SM::SocialData>() || message.is<SM::AetherCoreCrafted>() ||
         message.is<SM::ApplySigilResult>() || message.is<SM::RemoveSigilResult>() ||
-        message.is<SM::ForgeFailed>() || message.is<SM::TownCrucibleOpened>() ||
-        message.is<SM::TownCrucibleUpdate>() || message.is<SM::PlayerLoadoutContents>())
+        message.is<SM::ForgeFailed>() || message.is<SM::PlayerLoadoutContents>())
         return Next::Continue;
     return Next::Unhandled;
 }

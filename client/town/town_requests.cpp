@@ -67,6 +67,8 @@ void open_vault(TownState& town)
         panel.notice = TownNotice{"VAULT NOT ANSWERING - CLOSE AND REOPEN", VAULT_SLOW_SECONDS};
     }
     panel.tier = town.vault_tier;
+    panel.bag_capacity = town.bag_capacity;
+    panel.player_class = town.character.class_;
     town.vault = std::move(panel);
     town.held_buttons = {};
 }

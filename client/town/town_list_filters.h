@@ -1,0 +1,71 @@
+// Small list functions the town's drawing, update and panels share: the Aether
+// Forge's item filters, the bounty lists, a few collectors and the digit groups
+// of large counts. Each returns a new list and leaves its input as it was.
+#pragma once
+
+#include "client/town/townsfolk.h"
+#include "model/ints.h"
+#include "model/records/item.h"
+#include "model/records/town_records.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace morva {
+
+// Forge.
+
+// Gear (HELMET to BACKPACK) with a socket to fill: an empty socket entry, or
+// fewer entries than augment slots (a socket the server has not listed yet).
+bool has_empty_socket(const Item& item);
+// Any socket holds a sigil.
+bool has_sigil(const Item& item);
+// The SIGIL items, in list order.
+std::vector<const Item*> collect_sigils(std::span<const Item> items);
+// (socket index, sigil) of every filled socket, in order. The forge asks for
+// the removal list under two names; both give the same list.
+std::vector<std::pair<std::size_t, SigilEntry>> collect_matching_indices(
+    std::span<const std::optional<SigilEntry>> sockets);
+std::vector<std::pair<std::size_t, SigilEntry>> collect_matching_indices_b(
+    std::span<const std::optional<SigilEntry>> sockets);
+
+// The selectable rows of a forge step, never below 1: step 0 offers 3, step 1
+// one; step 2 the gear with an empty socket, step 3 the bag's sigils, step 4
+// the gear holding a sigil, step 5 the filled sockets of the chosen gear
+// (looked up by id in the bag, then among the equipped items).
+u32 count_forge_targets(u8 step, std::span<const Item> bag, std::span<const Item> equipped,
+                        std::optional<u64> chosen_gear);
+
+// Bounties.
+
+// Accepted and not yet claimed: the journal's list.
+std::vector<BountyStatus> collect_taken_bounties(std::span<const BountyStatus> bounties);
+// Not accepted: the board's postings.
+std::vector<BountyStatus> collect_open_bounties(std::span<const BountyStatus> bounties);
+// The posters of accepted, unclaimed bounties whose progress reached the count.
+std::vector<std::string> collect_ready_bounty_posters(std::span<const BountyStatus> bounties);
+// Drops each text equal to the one just before it; equal texts apart stay.
+std::vector<std::string> dedup_text_entries(std::span<const std::string> texts);
+
+// Other collectors.
+
+// Every item, in order (the crucible's deposit list).
+std::vector<const Item*> collect_item_refs(std::span<const Item> items);
+// Copies of the items whose equipment slot differs from the reference's;
+// SWORD, BOW and STAFF count as one slot.
+std::vector<Item> collect_other_slot_items(std::span<const Item> items, const Item& reference);
+// Indices of the townsfolk whose 10 × 10 box around their tile's centre
+// overlaps the rectangle (x0, y0)–(x1, y1) in world pixels, edges not counting.
+std::vector<std::size_t> collect_townfolk_in_box(std::span<const Townfolk> townsfolk, f32 x0, f32 y0, f32 x1, f32 y1);
+
+// A digit text in groups of three counted from the right: "1234567" gives
+// "1", "234", "567". An empty text gives no groups.
+std::vector<std::string_view> group_digits(std::string_view digits);
+// The groups joined with ",": "1,234,567".
+std::string group_digits_text(std::string_view digits);
+
+} // namespace morva
