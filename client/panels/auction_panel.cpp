@@ -221,11 +221,7 @@ AuctionCommand auction_press(AuctionPanel& auction, Button button, std::string_v
 
 void age_auction_message(AuctionPanel& auction, f32 dt)
 {
-    if (!auction.message)
-        return;
-    auction.message->seconds -= dt;
-    if (!(auction.message->seconds > 0.0f))
-        auction.message.reset();
+    age_notice(auction.message, dt);
 }
 
 std::optional<ClientMessage> auction_listing_request(const AuctionPanel& auction)

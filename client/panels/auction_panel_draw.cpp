@@ -35,15 +35,7 @@ constexpr Colour PROMPT = 0xffa58c82;
 constexpr i32 ROW_PITCH = 54;
 constexpr i32 ROW_HEIGHT = 53;
 
-void text(Framebuffer& fb, i32 x, i32 y, std::string_view s, TextStyle style, Colour colour)
-{
-    panel_text(fb, x, y, s, style, colour);
-}
 
-void centred(Framebuffer& fb, i32 y, std::string_view s, TextStyle style, Colour colour)
-{
-    text(fb, (W - text_width(s, style)) / 2, y, s, style, colour);
-}
 
 Colour currency_colour(Currency currency)
 {
@@ -55,13 +47,6 @@ std::string_view currency_word(Currency currency)
     return currency == Currency::Aether ? "AETHER" : "INGOTS";
 }
 
-void outline(Framebuffer& fb, i32 x, i32 y, i32 w, i32 h, Colour colour)
-{
-    panel_fill(fb, x, y, w, 1, colour);
-    panel_fill(fb, x, y + h - 1, w, 1, colour);
-    panel_fill(fb, x, y, 1, h, colour);
-    panel_fill(fb, x + w - 1, y, 1, h, colour);
-}
 
 void draw_common_header(Framebuffer& fb)
 {
@@ -73,7 +58,7 @@ void draw_common_header(Framebuffer& fb)
 void draw_footer(Framebuffer& fb, i32 x, i32 y, std::string_view hint, Colour colour)
 {
     panel_fill(fb, 0, H - 18, W, 1, FOOTER_RULE);
-    text(fb, x, y, hint, SMALL, colour);
+    panel_text(fb, x, y, hint, SMALL, colour);
 }
 
 void draw_tabs(Framebuffer& fb, const AuctionPanel& auction)
@@ -85,8 +70,8 @@ void draw_tabs(Framebuffer& fb, const AuctionPanel& auction)
     panel_fill(fb, active_x, 34, W / 2, 18, 0xff231612);
     panel_fill(fb, active_x, 50, W / 2, 2, BRASS);
     constexpr Colour IDLE = 0xff554137;
-    text(fb, (W / 2 - 78) / 2, 37, "BROWSE", LARGE, browse ? BRASS : IDLE);
-    text(fb, W / 2 + (W / 2 - 143) / 2, 37, "MY LISTINGS", LARGE, browse ? IDLE : BRASS);
+    panel_text(fb, (W / 2 - 78) / 2, 37, "BROWSE", LARGE, browse ? BRASS : IDLE);
+    panel_text(fb, W / 2 + (W / 2 - 143) / 2, 37, "MY LISTINGS", LARGE, browse ? IDLE : BRASS);
 }
 
 void draw_filter_bar(Framebuffer& fb, const AuctionPanel& auction)
@@ -98,9 +83,9 @@ void draw_filter_bar(Framebuffer& fb, const AuctionPanel& auction)
     const auto pick = [](const auto& table, u32 index) {
         return index < table.size() ? table[index] : std::string_view("?");
     };
-    text(fb, 6, 56, pick(AUCTION_CATEGORIES, auction.category), LARGE, FILTER);
-    text(fb, W / 3 + 6, 56, pick(AUCTION_SORTS, auction.sort), LARGE, FILTER);
-    text(fb, 2 * W / 3 + 6, 56, pick(AUCTION_RARITY_FILTERS, auction.rarity_filter), LARGE, FILTER);
+    panel_text(fb, 6, 56, pick(AUCTION_CATEGORIES, auction.category), LARGE, FILTER);
+    panel_text(fb, W / 3 + 6, 56, pick(AUCTION_SORTS, auction.sort), LARGE, FILTER);
+    panel_text(fb, 2 * W / 3 + 6, 56, pick(AUCTION_RARITY_FILTERS, auction.rarity_filter), LARGE, FILTER);
     panel_fill(fb, W / 3, 52, 1, 20, DIVIDER);
     panel_fill(fb, 2 * W / 3, 52, 1, 20, DIVIDER);
 }
@@ -130,24 +115,24 @@ void draw_listing_row(Framebuffer& fb, i32 y0, const AuctionListingEntry& listin
     std::string name = item.name;
     if (name.size() > limit)
         name = browse ? name.substr(0, limit - 3) + "..." : name.substr(0, limit);
-    text(fb, 49, y0 + 7, name, LARGE, tint);
+    panel_text(fb, 49, y0 + 7, name, LARGE, tint);
 
     const std::string_view rarity = rarity_name(item.rarity);
-    text(fb, 49, y0 + 22, rarity, SMALL, tint);
+    panel_text(fb, 49, y0 + 22, rarity, SMALL, tint);
     if (browse)
-        text(fb, 49 + text_width(rarity, SMALL), y0 + 22, "  by " + listing.seller_name, SMALL, 0xff5f4b3c);
+        panel_text(fb, 49 + text_width(rarity, SMALL), y0 + 22, "  by " + listing.seller_name, SMALL, 0xff5f4b3c);
 
     for (std::size_t j = 0; j < std::min<std::size_t>(item.augment_slots, 3); ++j) {
         const i32 x = 49 + 10 * static_cast<i32>(j);
         panel_fill(fb, x, y0 + 33, 8, 8, socket_filled(item, j) ? 0xffc89664 : 0xff37261c);
-        outline(fb, x, y0 + 33, 8, 8, 0xff8c6446);
+        panel_outline(fb, x, y0 + 33, 8, 8, 0xff8c6446);
     }
 
     const std::string price = std::to_string(listing.price_amount);
     const Colour colour = currency_colour(listing.price_currency);
     const i32 x = W - std::max(54, text_width(price, LARGE)) - 10;
-    text(fb, x, y0 + 12, price, LARGE, colour);
-    text(fb, x, y0 + 27, currency_word(listing.price_currency), SMALL, colour);
+    panel_text(fb, x, y0 + 12, price, LARGE, colour);
+    panel_text(fb, x, y0 + 27, currency_word(listing.price_currency), SMALL, colour);
     panel_fill(fb, 0, y0 + 53, W, 1, ROW_SEPARATOR);
 }
 
@@ -155,11 +140,11 @@ void draw_list_view(Framebuffer& fb, const AuctionPanel& auction)
 {
     draw_common_header(fb);
     const bool browse = auction.tab == AuctionTab::Browse;
-    text(fb, (W - 153) / 2, 3, "BLACKTHORN HOLLOW", SMALL, 0xff5f4b3c);
-    text(fb, (W - 169) / 2, 13, "AUCTION HOUSE", LARGE, BRASS);
+    panel_text(fb, (W - 153) / 2, 3, "BLACKTHORN HOLLOW", SMALL, 0xff5f4b3c);
+    panel_text(fb, (W - 169) / 2, 13, "AUCTION HOUSE", LARGE, BRASS);
     if (browse && auction.total_pages > 0) {
         const std::string pages = std::to_string(u64{auction.page} + 1) + "/" + std::to_string(auction.total_pages);
-        text(fb, W - text_width(pages, LARGE) - 8, 11, pages, LARGE, 0xff6e5a50);
+        panel_text(fb, W - text_width(pages, LARGE) - 8, 11, pages, LARGE, 0xff6e5a50);
     }
     draw_tabs(fb, auction);
     if (browse)
@@ -177,10 +162,10 @@ void draw_list_view(Framebuffer& fb, const AuctionPanel& auction)
     }
     constexpr Colour EMPTY = 0xff463732;
     if (list.empty() && browse) {
-        text(fb, (W - 143) / 2, (H - 90) / 2 + 66, "NO LISTINGS", LARGE, EMPTY);
+        panel_text(fb, (W - 143) / 2, (H - 90) / 2 + 66, "NO LISTINGS", LARGE, EMPTY);
     } else if (list.empty()) {
-        text(fb, (W - 234) / 2, 112, "NO ACTIVE LISTINGS", LARGE, EMPTY);
-        text(fb, (W - 288) / 2, 130, "Browse tab  START = list an item", SMALL, 0xff48372d);
+        panel_text(fb, (W - 234) / 2, 112, "NO ACTIVE LISTINGS", LARGE, EMPTY);
+        panel_text(fb, (W - 288) / 2, 130, "Browse tab  START = list an item", SMALL, 0xff48372d);
     }
     if (browse)
         draw_footer(fb, (W - 531) / 2, H - 13, "A:INSPECT  L1/R1:CAT  X:SORT  Y:RARITY  START:LIST  B:CLOSE", HINT);
@@ -254,67 +239,67 @@ void draw_inspect_view(Framebuffer& fb, CharacterClass player_class, const Aucti
     const Item& item = listing.item;
     const bool mine = auction.inspected_is_mine;
     draw_common_header(fb);
-    centred(fb, 11, mine ? "CANCEL LISTING" : "PURCHASE ITEM", LARGE, BRASS);
+    panel_text_centred(fb, 11, mine ? "CANCEL LISTING" : "PURCHASE ITEM", LARGE, BRASS);
 
     const Colour tint = item_tint_colour(item);
     panel_kind_icon(fb, 123, 44, item.slot, tint);
     const auto [first_line, second_line] = split_name(item.name);
-    text(fb, 12, 112, first_line, LARGE, tint);
+    panel_text(fb, 12, 112, first_line, LARGE, tint);
     i32 y = 127;
     if (item.name.size() >= 23) {
-        text(fb, 12, 126, second_line, LARGE, tint);
+        panel_text(fb, 12, 126, second_line, LARGE, tint);
         y = 141;
     }
-    text(fb, 12, y, rarity_name(item.rarity), LARGE, tint);
+    panel_text(fb, 12, y, rarity_name(item.rarity), LARGE, tint);
     draw_socket_line(fb, 12, y + 20, item.augment_slots, item.sigils);
     panel_fill(fb, 12, y + 36, 286, 1, COLUMN_RULE);
-    text(fb, 12, y + 42, "Sold by " + listing.seller_name, SMALL, 0xff735a50);
+    panel_text(fb, 12, y + 42, "Sold by " + listing.seller_name, SMALL, 0xff735a50);
 
     panel_fill(fb, 310, 38, 1, H - 42, COLUMN_RULE);
 
     constexpr i32 X = 322;
     y = 44;
     if (item.affixes.empty()) {
-        text(fb, X, y, "No affixes", LARGE, 0xff554137);
+        panel_text(fb, X, y, "No affixes", LARGE, 0xff554137);
         y = 60;
     }
     for (const Affix& affix : item.affixes) {
         // Lines past the price block would only run off the screen.
         if (y > H - 140)
             break;
-        text(fb, X, y, "+" + std::to_string(affix.value) + "  " + std::string(stat_label(affix.stat)), LARGE,
+        panel_text(fb, X, y, "+" + std::to_string(affix.value) + "  " + std::string(stat_label(affix.stat)), LARGE,
              0xffd2beaf);
         y += 16;
     }
     if (item.rarity != Rarity::Contraband) {
         if (const std::optional<CharacterClass> made_for = class_of(item)) {
-            text(fb, X, y + 4, class_line(*made_for), LARGE, *made_for == player_class ? 0xff78c850 : SHORT_RED);
+            panel_text(fb, X, y + 4, class_line(*made_for), LARGE, *made_for == player_class ? 0xff78c850 : SHORT_RED);
             y += 20;
         }
     }
 
     panel_fill(fb, X, y + 4, W - 334, 1, COLUMN_RULE);
     const Colour colour = currency_colour(listing.price_currency);
-    text(fb, X, y + 12, std::to_string(listing.price_amount), LARGE, colour);
-    text(fb, X, y + 26, listing.price_currency == Currency::Aether ? "AETHER" : "CRUX INGOTS", LARGE, colour);
+    panel_text(fb, X, y + 12, std::to_string(listing.price_amount), LARGE, colour);
+    panel_text(fb, X, y + 26, listing.price_currency == Currency::Aether ? "AETHER" : "CRUX INGOTS", LARGE, colour);
     i32 end = y + 42;
     bool short_of_money = false;
     if (!mine) {
         const u32 have = listing.price_currency == Currency::Aether ? auction.aether : auction.ingots;
         short_of_money = have < listing.price_amount;
-        text(fb, X, y + 42, "You have: " + std::to_string(have), LARGE, short_of_money ? SHORT_RED : 0xff50c850);
+        panel_text(fb, X, y + 42, "You have: " + std::to_string(have), LARGE, short_of_money ? SHORT_RED : 0xff50c850);
         end = y + 58;
     }
     panel_fill(fb, X, end, W - 334, 1, COLUMN_RULE);
     if (auction.confirming) {
-        text(fb, X, end + 8, mine ? "CANCEL LISTING?" : "CONFIRM PURCHASE?", LARGE, 0xff3cb4dc);
-        text(fb, X, end + 24, "A:YES  B:NO", LARGE, PROMPT);
+        panel_text(fb, X, end + 8, mine ? "CANCEL LISTING?" : "CONFIRM PURCHASE?", LARGE, 0xff3cb4dc);
+        panel_text(fb, X, end + 24, "A:YES  B:NO", LARGE, PROMPT);
     } else if (mine) {
-        text(fb, X, end + 8, "A:CANCEL  B:BACK", LARGE, PROMPT);
+        panel_text(fb, X, end + 8, "A:CANCEL  B:BACK", LARGE, PROMPT);
     } else if (short_of_money) {
-        text(fb, X, end + 8, "NEED MORE  B:BACK", LARGE, SHORT_RED);
+        panel_text(fb, X, end + 8, "NEED MORE  B:BACK", LARGE, SHORT_RED);
     } else {
-        text(fb, X, end + 8, "A:BUY  B:BACK", LARGE, PROMPT);
+        panel_text(fb, X, end + 8, "A:BUY  B:BACK", LARGE, PROMPT);
     }
 }
 
@@ -323,7 +308,7 @@ void draw_flow_header(Framebuffer& fb, std::string_view title)
     panel_fill(fb, 0, 0, W, H, BACKGROUND);
     panel_fill(fb, 0, 0, W, 22, HEADER);
     panel_fill(fb, 0, 20, W, 2, BRASS);
-    centred(fb, 5, title, LARGE, BRASS);
+    panel_text_centred(fb, 5, title, LARGE, BRASS);
 }
 
 void draw_choose_item(Framebuffer& fb, const AuctionListingFlow& flow)
@@ -344,28 +329,28 @@ void draw_choose_item(Framebuffer& fb, const AuctionListingFlow& flow)
         }
         const Colour colour = item_text_colour(item);
         panel_fill(fb, 0, y, 3, 23, colour);
-        text(fb, 8, y + 6, std::string_view(item.name).substr(0, 26), LARGE, colour);
+        panel_text(fb, 8, y + 6, std::string_view(item.name).substr(0, 26), LARGE, colour);
         panel_fill(fb, 0, y + 23, W, 1, ROW_SEPARATOR);
     }
     if (flow.listable.size() > visible) {
         const std::string count = std::to_string(u64{flow.item_cursor} + 1) + "/" + std::to_string(flow.listable.size());
-        text(fb, W - text_width(count, SMALL) - 6, 6, count, SMALL, 0xffa08278);
+        panel_text(fb, W - text_width(count, SMALL) - 6, 6, count, SMALL, 0xffa08278);
     }
     if (flow.listable.empty())
-        text(fb, 10, 56, "NOTHING TO LIST", LARGE, 0xff5a463c);
+        panel_text(fb, 10, 56, "NOTHING TO LIST", LARGE, 0xff5a463c);
     draw_footer(fb, (W - 144) / 2, H - 12, "A:SELECT  B:BACK", HINT);
 }
 
 void draw_set_price(Framebuffer& fb, const AuctionListingFlow& flow, u32 ingots)
 {
     draw_flow_header(fb, "SET ASKING PRICE");
-    centred(fb, 30, flow.chosen.name, LARGE, item_text_colour(flow.chosen));
-    centred(fb, 54, "CRUX INGOTS", LARGE, 0xff7696b9);
-    centred(fb, 78, "PRICE: " + std::to_string(flow.price), LARGE, 0xff78c8dc);
-    text(fb, (W - 378) / 2, 98, "(+/-1: UP/DN  +/-10: R1/L1  +/-100: R2/L2)", SMALL, 0xff503c32);
+    panel_text_centred(fb, 30, flow.chosen.name, LARGE, item_text_colour(flow.chosen));
+    panel_text_centred(fb, 54, "CRUX INGOTS", LARGE, 0xff7696b9);
+    panel_text_centred(fb, 78, "PRICE: " + std::to_string(flow.price), LARGE, 0xff78c8dc);
+    panel_text(fb, (W - 378) / 2, 98, "(+/-1: UP/DN  +/-10: R1/L1  +/-100: R2/L2)", SMALL, 0xff503c32);
     panel_fill(fb, 20, 122, W - 40, 1, COLUMN_RULE);
-    text(fb, (W - 387) / 2, 130, "Listing fee: 5 Crux Ingots (non-refundable)", SMALL, 0xff3c4b5a);
-    centred(fb, 142, "You have: " + std::to_string(ingots) + " ingots", SMALL,
+    panel_text(fb, (W - 387) / 2, 130, "Listing fee: 5 Crux Ingots (non-refundable)", SMALL, 0xff3c4b5a);
+    panel_text_centred(fb, 142, "You have: " + std::to_string(ingots) + " ingots", SMALL,
             ingots < AUCTION_LISTING_INGOTS ? SHORT_RED : 0xff50a050);
     draw_footer(fb, (W - 162) / 2, H - 12, "A:CONTINUE  B:BACK", HINT);
 }
@@ -373,13 +358,13 @@ void draw_set_price(Framebuffer& fb, const AuctionListingFlow& flow, u32 ingots)
 void draw_confirm_listing(Framebuffer& fb, const AuctionListingFlow& flow, u32 ingots)
 {
     draw_flow_header(fb, "CONFIRM LISTING");
-    centred(fb, 32, flow.chosen.name, LARGE, item_text_colour(flow.chosen));
+    panel_text_centred(fb, 32, flow.chosen.name, LARGE, item_text_colour(flow.chosen));
     const std::string_view currency = flow.currency == Currency::Aether ? "Aether" : "Crux Ingots";
-    centred(fb, 54, "Asking: " + std::to_string(flow.price) + " " + std::string(currency), LARGE, 0xff7696b9);
-    text(fb, (W - 162) / 2, 72, "Fee: 5 Crux Ingots", SMALL, 0xff3c4b5a);
+    panel_text_centred(fb, 54, "Asking: " + std::to_string(flow.price) + " " + std::string(currency), LARGE, 0xff7696b9);
+    panel_text(fb, (W - 162) / 2, 72, "Fee: 5 Crux Ingots", SMALL, 0xff3c4b5a);
     const bool short_of_ingots = ingots < AUCTION_LISTING_INGOTS;
-    centred(fb, 94, "You have: " + std::to_string(ingots) + " ingots", SMALL, short_of_ingots ? SHORT_RED : 0xff50c850);
-    text(fb, (W - 378) / 2, 118, "Item will be removed from bag immediately.", SMALL, 0xff5a463c);
+    panel_text_centred(fb, 94, "You have: " + std::to_string(ingots) + " ingots", SMALL, short_of_ingots ? SHORT_RED : 0xff50c850);
+    panel_text(fb, (W - 378) / 2, 118, "Item will be removed from bag immediately.", SMALL, 0xff5a463c);
     if (short_of_ingots)
         draw_footer(fb, (W - 225) / 2, H - 12, "NOT ENOUGH INGOTS  B:BACK", SHORT_RED);
     else
@@ -393,7 +378,7 @@ void draw_message_banner(Framebuffer& fb, std::string_view message)
     panel_fill(fb, 20, H / 2 + 12, W - 40, 2, BRASS);
     const bool good =
         message.starts_with("BOUGHT") || message.starts_with("LISTED") || message.starts_with("CANCELLED");
-    centred(fb, H / 2 - 6, message, LARGE, good ? 0xff50c846 : 0xffc85050);
+    panel_text_centred(fb, H / 2 - 6, message, LARGE, good ? 0xff50c846 : 0xffc85050);
 }
 
 } // namespace

@@ -302,11 +302,7 @@ ForgeAction forge_press(ForgePanel& forge, Button button)
 
 void age_forge_message(ForgePanel& forge, f32 dt)
 {
-    if (!forge.message)
-        return;
-    forge.message->seconds -= dt;
-    if (!(forge.message->seconds > 0.0f))
-        forge.message.reset();
+    age_notice(forge.message, dt);
 }
 
 void take_from_stacks(std::vector<Item>& bag, ItemKind kind, u32 amount)

@@ -31,28 +31,13 @@ constexpr Colour EMPTY_SOCKET = 0xff5f4e46;
 constexpr Colour REFUSAL = 0xffc85050;
 constexpr Colour INGOT_BLUE = 0xff7696b9;
 
-void text(Framebuffer& fb, i32 x, i32 y, std::string_view s, TextStyle style, Colour colour)
-{
-    panel_text(fb, x, y, s, style, colour);
-}
 
-void centred(Framebuffer& fb, i32 y, std::string_view s, TextStyle style, Colour colour)
-{
-    text(fb, (W - text_width(s, style)) / 2, y, s, style, colour);
-}
 
 std::string cut(std::string_view s, i32 limit)
 {
     return std::string(s.substr(0, static_cast<std::size_t>(std::max(limit, 0))));
 }
 
-void outline(Framebuffer& fb, i32 x, i32 y, i32 w, i32 h, Colour colour)
-{
-    panel_fill(fb, x, y, w, 1, colour);
-    panel_fill(fb, x, y + h - 1, w, 1, colour);
-    panel_fill(fb, x, y, 1, h, colour);
-    panel_fill(fb, x + w - 1, y, 1, h, colour);
-}
 
 // "ATK +5": a sigil's stat and value.
 std::string stat_text(AffixStat stat, i32 value)
@@ -90,11 +75,11 @@ void draw_frame(Framebuffer& fb, const ForgePanel& forge)
 {
     panel_fill(fb, 0, 0, W, H, BACKGROUND);
     panel_fill(fb, 0, 0, W, 22, 0xff1a1210);
-    text(fb, (W - 156) / 2, 5, "AETHER FORGE", LARGE, 0xffdc82aa);
+    panel_text(fb, (W - 156) / 2, 5, "AETHER FORGE", LARGE, 0xffdc82aa);
     panel_fill(fb, 0, 22, W, 1, RULE);
     if (forge.message) {
         panel_fill(fb, 20, H / 2 - 16, W - 40, 18, 0xff1e1414);
-        centred(fb, H / 2 - 14, forge.message->text, LARGE, 0xffe6c850);
+        panel_text_centred(fb, H / 2 - 14, forge.message->text, LARGE, 0xffe6c850);
     }
 }
 
@@ -126,7 +111,7 @@ void draw_menu(Framebuffer& fb, const ForgePanel& forge)
             panel_fill(fb, 4, y - 1, W - 8, 14, SELECTED_FILL);
             panel_fill(fb, 4, y - 1, 4, 14, SELECTED_BAR);
         }
-        text(fb, 12, y, std::string(selected ? "> " : "  ") + std::string(ROWS[i]), LARGE,
+        panel_text(fb, 12, y, std::string(selected ? "> " : "  ") + std::string(ROWS[i]), LARGE,
              selected ? BRIGHT_TEXT : DIM_TEXT);
     }
 }
@@ -134,12 +119,12 @@ void draw_menu(Framebuffer& fb, const ForgePanel& forge)
 void draw_craft_core(Framebuffer& fb, const ForgePanel& forge)
 {
     constexpr Colour CORE = 0xffe63ca0;
-    text(fb, 8, 34, "CRAFT AETHER CORE", LARGE, BRIGHT_TEXT);
+    panel_text(fb, 8, 34, "CRAFT AETHER CORE", LARGE, BRIGHT_TEXT);
     panel_fill(fb, 4, 50, 292, 1, RULE);
     panel_kind_icon(fb, 118, 60, ItemKind::AetherCore, CORE);
-    text(fb, 78, 128, "Aether Core", LARGE, CORE);
+    panel_text(fb, 78, 128, "Aether Core", LARGE, CORE);
     panel_fill(fb, 300, 34, 1, H - 58, RULE);
-    text(fb, 312, 34, "REQUIRED INGREDIENTS", SMALL, LABEL);
+    panel_text(fb, 312, 34, "REQUIRED INGREDIENTS", SMALL, LABEL);
     panel_fill(fb, 304, 46, W - 308, 1, RULE);
     struct Ingredient {
         i32 y;
@@ -156,8 +141,8 @@ void draw_craft_core(Framebuffer& fb, const ForgePanel& forge)
     for (const Ingredient& row : INGREDIENTS) {
         const u32 have = forge_bag_total(forge, row.kind);
         paint_kind_icon(fb, 312, row.y, row.kind, row.colour);
-        text(fb, 348, row.y + 4, row.label, LARGE, row.colour);
-        text(fb, 348, row.y + 17, "have " + std::to_string(have), SMALL, have >= row.needed ? 0xff50dc50 : 0xffdc3c50);
+        panel_text(fb, 348, row.y + 4, row.label, LARGE, row.colour);
+        panel_text(fb, 348, row.y + 17, "have " + std::to_string(have), SMALL, have >= row.needed ? 0xff50dc50 : 0xffdc3c50);
     }
 }
 
@@ -166,7 +151,7 @@ void draw_socket_mark(Framebuffer& fb, i32 x, i32 y, const std::optional<SigilEn
     if (socket)
         panel_fill(fb, x, y, 8, 8, rarity_colour(socket->rarity));
     else
-        outline(fb, x, y, 8, 8, EMPTY_SOCKET);
+        panel_outline(fb, x, y, 8, 8, EMPTY_SOCKET);
 }
 
 const std::optional<SigilEntry>& socket_at(const Item& item, std::size_t j)
@@ -178,15 +163,15 @@ const std::optional<SigilEntry>& socket_at(const Item& item, std::size_t j)
 void draw_gear_detail(Framebuffer& fb, const ForgePanel& forge, const ForgeGearRow* row, bool apply)
 {
     if (row == nullptr) {
-        text(fb, 372, 34, "PICK GEAR ON THE LEFT", SMALL, DIM_TEXT);
+        panel_text(fb, 372, 34, "PICK GEAR ON THE LEFT", SMALL, DIM_TEXT);
     } else {
         const Item& item = *row->item;
         const Colour colour = rarity_colour(item.rarity);
-        text(fb, 372, 34, row->equipped ? "EQUIPPED" : "IN BAG", SMALL, LABEL);
-        text(fb, 372, 48, cut(item.name, std::max(4, (W - 378) / 13)), LARGE, colour);
-        text(fb, 372, 64, rarity_name(item.rarity), SMALL, colour);
+        panel_text(fb, 372, 34, row->equipped ? "EQUIPPED" : "IN BAG", SMALL, LABEL);
+        panel_text(fb, 372, 48, cut(item.name, std::max(4, (W - 378) / 13)), LARGE, colour);
+        panel_text(fb, 372, 64, rarity_name(item.rarity), SMALL, colour);
         const std::size_t filled = filled_sockets(item).size();
-        text(fb, 372, 82, "SOCKETS (" + std::to_string(filled) + "/" + std::to_string(item.augment_slots) + ")",
+        panel_text(fb, 372, 82, "SOCKETS (" + std::to_string(filled) + "/" + std::to_string(item.augment_slots) + ")",
              SMALL, LABEL);
         // A piece with more sockets than the pane holds shows those that fit
         // above the fee lines.
@@ -197,14 +182,14 @@ void draw_gear_detail(Framebuffer& fb, const ForgePanel& forge, const ForgeGearR
             const std::optional<SigilEntry>& socket = socket_at(item, j);
             draw_socket_mark(fb, 372, y, socket);
             if (socket)
-                text(fb, 386, y - 1, stat_text(socket->stat, socket->value), SMALL, rarity_colour(socket->rarity));
+                panel_text(fb, 386, y - 1, stat_text(socket->stat, socket->value), SMALL, rarity_colour(socket->rarity));
             else
-                text(fb, 386, y - 1, "empty", SMALL, LABEL);
+                panel_text(fb, 386, y - 1, "empty", SMALL, LABEL);
         }
     }
     panel_fill(fb, 368, H - 57, W - 372, 1, RULE);
-    text(fb, 372, H - 52, apply ? "FEE: 20-60 INGOTS BY RARITY" : "FEE: 25 INGOTS PER REMOVAL", SMALL, INGOT_BLUE);
-    text(fb, 372, H - 40, "HAVE " + std::to_string(forge_bag_total(forge, ItemKind::CruxIngot)) + " INGOTS", SMALL,
+    panel_text(fb, 372, H - 52, apply ? "FEE: 20-60 INGOTS BY RARITY" : "FEE: 25 INGOTS PER REMOVAL", SMALL, INGOT_BLUE);
+    panel_text(fb, 372, H - 40, "HAVE " + std::to_string(forge_bag_total(forge, ItemKind::CruxIngot)) + " INGOTS", SMALL,
          DIM_TEXT);
 }
 
@@ -213,18 +198,18 @@ void draw_gear_line(Framebuffer& fb, const Item* gear, std::string_view prefix)
 {
     if (gear == nullptr)
         return;
-    text(fb, 8, 46, cut(std::string(prefix) + upper_ascii(gear->name), 40), SMALL, rarity_colour(gear->rarity));
+    panel_text(fb, 8, 46, cut(std::string(prefix) + upper_ascii(gear->name), 40), SMALL, rarity_colour(gear->rarity));
 }
 
 void draw_fee_column(Framebuffer& fb, u32 fee, std::optional<u32> have)
 {
     panel_fill(fb, W - 180, 34, 1, H - 58, RULE);
-    text(fb, W - 172, 34, "FEE", SMALL, LABEL);
+    panel_text(fb, W - 172, 34, "FEE", SMALL, LABEL);
     panel_fill(fb, W - 176, 46, 172, 1, RULE);
     paint_kind_icon(fb, W - 172, 52, ItemKind::CruxIngot, INGOT_BLUE);
-    text(fb, W - 172, 88, std::to_string(fee) + " INGOTS", LARGE, INGOT_BLUE);
+    panel_text(fb, W - 172, 88, std::to_string(fee) + " INGOTS", LARGE, INGOT_BLUE);
     if (have)
-        text(fb, W - 172, 104, "have " + std::to_string(*have), SMALL, DIM_TEXT);
+        panel_text(fb, W - 172, 104, "have " + std::to_string(*have), SMALL, DIM_TEXT);
 }
 
 constexpr u32 CHOICE_ROWS = 10;
@@ -242,12 +227,12 @@ void draw_choice_highlight(Framebuffer& fb, i32 k, Colour fill)
 
 void draw_choose_sigil(Framebuffer& fb, const ForgePanel& forge)
 {
-    text(fb, 8, 34, "STEP 2/2: CHOOSE SIGIL", SMALL, LABEL);
+    panel_text(fb, 8, 34, "STEP 2/2: CHOOSE SIGIL", SMALL, LABEL);
     const Item* gear = find_forge_gear(forge, forge.step.gear_id);
     draw_gear_line(fb, gear, "FOR: ");
     const std::vector<const Item*> sigils = forge_sigils(forge);
     if (sigils.empty())
-        text(fb, 8, 60, "NO SIGILS IN BAG", LARGE, REFUSAL);
+        panel_text(fb, 8, 60, "NO SIGILS IN BAG", LARGE, REFUSAL);
     const u32 first = first_choice_row(forge.cursor);
     for (u32 k = 0; k < CHOICE_ROWS && first + k < sigils.size(); ++k) {
         const Item& sigil = *sigils[first + k];
@@ -261,7 +246,7 @@ void draw_choose_sigil(Framebuffer& fb, const ForgePanel& forge)
             line += stat_text(*stat, sigil.affixes.front().value);
         if (!fits)
             line += " [INCOMPATIBLE]";
-        text(fb, 8, 60 + 16 * row, line, LARGE, fits ? rarity_colour(sigil.rarity) : 0xff463c3c);
+        panel_text(fb, 8, 60 + 16 * row, line, LARGE, fits ? rarity_colour(sigil.rarity) : 0xff463c3c);
     }
     const u32 fee = forge.cursor < sigils.size() ? sigil_apply_fee(sigils[forge.cursor]->rarity)
                                                  : sigil_apply_fee(Rarity::Common);
@@ -270,7 +255,7 @@ void draw_choose_sigil(Framebuffer& fb, const ForgePanel& forge)
 
 void draw_choose_socket(Framebuffer& fb, const ForgePanel& forge)
 {
-    text(fb, 8, 34, "STEP 2/2: CHOOSE SOCKET", SMALL, LABEL);
+    panel_text(fb, 8, 34, "STEP 2/2: CHOOSE SOCKET", SMALL, LABEL);
     const Item* gear = find_forge_gear(forge, forge.step.gear_id);
     draw_gear_line(fb, gear, "FROM: ");
     if (gear != nullptr) {
@@ -281,7 +266,7 @@ void draw_choose_socket(Framebuffer& fb, const ForgePanel& forge)
             const i32 row = static_cast<i32>(k);
             if (first + k == forge.cursor)
                 draw_choice_highlight(fb, row, SELECTED_FILL);
-            text(fb, 8, 60 + 16 * row,
+            panel_text(fb, 8, 60 + 16 * row,
                  stat_text(sigil.stat, sigil.value) + "  (" + std::to_string(sigil_survival_percent(sigil.rarity)) +
                      "% survive)",
                  LARGE, rarity_colour(sigil.rarity));
@@ -294,12 +279,12 @@ void draw_choose_socket(Framebuffer& fb, const ForgePanel& forge)
 
 void draw_forge_gear_picker(const ForgePanel& forge, Framebuffer& fb, bool apply)
 {
-    text(fb, 8, 34, "STEP 1/2: CHOOSE GEAR", SMALL, LABEL);
+    panel_text(fb, 8, 34, "STEP 1/2: CHOOSE GEAR", SMALL, LABEL);
     panel_fill(fb, 360, 34, 1, H - 60, RULE);
     const std::vector<ForgeGearRow> rows = forge_gear_rows(forge, apply);
     const ForgeGearRow* chosen = forge.cursor < rows.size() ? &rows[forge.cursor] : nullptr;
     if (rows.empty()) {
-        text(fb, 8, 54, apply ? "NO GEAR WITH EMPTY SOCKETS" : "NO GEAR WITH SIGILS", LARGE, REFUSAL);
+        panel_text(fb, 8, 54, apply ? "NO GEAR WITH EMPTY SOCKETS" : "NO GEAR WITH SIGILS", LARGE, REFUSAL);
     } else {
         const std::vector<DisplayRow> shown = display_rows(rows);
         const i32 visible = std::max(1, (H - 74) / 28);
@@ -312,7 +297,7 @@ void draw_forge_gear_picker(const ForgePanel& forge, Framebuffer& fb, bool apply
             const DisplayRow& row = shown[static_cast<std::size_t>(first + k)];
             const i32 y = 48 + 28 * k;
             if (row.item == nullptr) {
-                text(fb, 8, y + 10, row.header, SMALL, LABEL);
+                panel_text(fb, 8, y + 10, row.header, SMALL, LABEL);
                 const i32 x0 = 14 + 9 * static_cast<i32>(row.header.size());
                 panel_fill(fb, x0, y + 14, 354 - x0, 1, RULE);
                 continue;
@@ -328,7 +313,7 @@ void draw_forge_gear_picker(const ForgePanel& forge, Framebuffer& fb, bool apply
             paint_item_icon(fb, 8, y + 2, item, item_tint_colour(item));
             const i32 sockets = item.augment_slots;
             const Colour colour = rarity_colour(item.rarity);
-            text(fb, 40, y + 8, cut(item.name, std::max(4, (304 - 11 * sockets) / 13)), LARGE,
+            panel_text(fb, 40, y + 8, cut(item.name, std::max(4, (304 - 11 * sockets) / 13)), LARGE,
                  selected ? colour : colour_divided(colour, 2));
             for (i32 j = 0; j < sockets; ++j)
                 draw_socket_mark(fb, 352 - 11 * (sockets - j), y + 10, socket_at(item, static_cast<std::size_t>(j)));
@@ -361,7 +346,7 @@ void draw_forge_panel(Framebuffer& fb, const ForgePanel& forge)
         break;
     }
     panel_fill(fb, 4, H - 22, W - 8, 1, RULE);
-    centred(fb, H - 14, hint_for(forge.step.kind), SMALL, 0xff73585a);
+    panel_text_centred(fb, H - 14, hint_for(forge.step.kind), SMALL, 0xff73585a);
 }
 
 } // namespace morva

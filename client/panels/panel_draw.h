@@ -60,6 +60,11 @@ void panel_gear_icon(Framebuffer& framebuffer, i32 x, i32 y, const Item& item, C
 // A kind's shape in the 64×64 cell at (x, y) in one colour (empty-slot placeholders).
 void panel_kind_icon(Framebuffer& framebuffer, i32 x, i32 y, ItemKind kind, Colour colour);
 
+// Text centred on the screen's width at row y: it starts at (W − width) / 2.
+void panel_text_centred(Framebuffer& framebuffer, i32 y, std::string_view text, TextStyle style, Colour colour);
+// A one-pixel frame around the rectangle.
+void panel_outline(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, Colour colour);
+
 // Each channel of the colour divided by n (n ≥ 1), alpha 0xff.
 Colour colour_divided(Colour colour, u32 n);
 

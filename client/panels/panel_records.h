@@ -5,6 +5,7 @@
 #include "model/ints.h"
 #include "model/records/item.h"
 
+#include <optional>
 #include <string>
 
 namespace morva {
@@ -15,6 +16,16 @@ struct TownNotice {
     f32 seconds = 0.0f;
     bool operator==(const TownNotice&) const = default;
 };
+
+// Lowers a panel message's seconds by the frame time and drops it at 0 or below.
+inline void age_notice(std::optional<TownNotice>& notice, f32 dt)
+{
+    if (!notice)
+        return;
+    notice->seconds -= dt;
+    if (!(notice->seconds > 0.0f))
+        notice.reset();
+}
 
 // A counter banner (new mail, pending friend requests) while it is shown.
 struct CountBanner {

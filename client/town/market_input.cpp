@@ -212,8 +212,11 @@ void run_auction_command(TownState& town, AuctionCommand command)
 
 // --- Bounties ----------------------------------------------------------------
 
+// What a frame of the board or the journal asked for; the held buttons are
+// cleared whatever it was, as the views take the whole frame.
 void carry_out(TownState& town, const BountyPanelRequests& requests)
 {
+    town.held_buttons = {};
     if (requests.open_mailbox) {
         open_mailbox(town);
         town.mailbox = MailboxPanel{};
@@ -336,23 +339,16 @@ void use_auction_zone(TownState& town)
 
 TownOutcome bounty_board_input(TownState& town, TownInput input, f32)
 {
-    if (town.bounty_board.mode == BountyViewMode::Closed)
-        return stay();
-    const BountyPanelRequests requests = update_bounty_board(town.bounty_board, town.bounties, input,
-                                                             portrait_loader(town));
-    carry_out(town, requests);
-    town.held_buttons = {};
+    if (town.bounty_board.mode != BountyViewMode::Closed)
+        carry_out(town, update_bounty_board(town.bounty_board, town.bounties, input, portrait_loader(town)));
     return stay();
 }
 
 TownOutcome journal_input(TownState& town, TownInput input, f32)
 {
-    if (town.journal.mode == BountyViewMode::Closed)
-        return stay();
-    const BountyPanelRequests requests = update_bounty_journal(town.journal, town.bounties, town.tutorial_step,
-                                                               input, portrait_loader(town));
-    carry_out(town, requests);
-    town.held_buttons = {};
+    if (town.journal.mode != BountyViewMode::Closed)
+        carry_out(town, update_bounty_journal(town.journal, town.bounties, town.tutorial_step, input,
+                                              portrait_loader(town)));
     return stay();
 }
 

@@ -3,7 +3,7 @@
 #include "client/panels/auction_panel.h"
 #include "client/panels/item_texts.h"
 #include "tests/client/panels/bounty_fixture.h"
-#include "tests/support/picture_hash.h"
+#include "tests/client/panels/panel_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -247,12 +247,7 @@ TEST(AuctionRows, TheCursorsRowIsAlwaysDrawn)
 
 // --- The screens ----------------------------------------------------------------
 
-void expect_golden(const Framebuffer& fb, const std::string& name, std::uint64_t golden)
-{
-    test::save_screen(fb, name + ".png");
-    const std::uint64_t hash = test::picture_hash(fb.back);
-    EXPECT_EQ(hash, golden) << name << " hash 0x" << std::hex << hash;
-}
+using test::expect_golden;
 
 AuctionPanel screen_fixture()
 {
