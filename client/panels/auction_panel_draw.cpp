@@ -22,9 +22,6 @@ constexpr Colour BACKGROUND = 0xff0c0808;
 constexpr Colour HEADER = 0xff140e0c;
 constexpr Colour BRASS = 0xff6e4b28;
 constexpr Colour ROW_FILL = 0xff120c0a;
-constexpr Colour SELECTED_FILL = 0xff193746;
-constexpr Colour SELECTED_BAR = 0xffffc85a;
-constexpr Colour SELECTED_LINE = 0xff966e3c;
 constexpr Colour ROW_SEPARATOR = 0xff1e1612;
 constexpr Colour FOOTER_RULE = 0xff2a1e19;
 constexpr Colour HINT = 0xff695046;
@@ -100,10 +97,7 @@ void draw_listing_row(Framebuffer& fb, i32 y0, const AuctionListingEntry& listin
     const Item& item = listing.item;
     const Colour tint = item_tint_colour(item);
     if (selected) {
-        panel_fill(fb, 0, y0, W, ROW_HEIGHT, SELECTED_FILL);
-        panel_fill(fb, 0, y0, 4, ROW_HEIGHT, SELECTED_BAR);
-        panel_fill(fb, 0, y0, W, 1, SELECTED_LINE);
-        panel_fill(fb, 0, y0 + 52, W, 1, SELECTED_LINE);
+        panel_selected_row(fb, 0, y0, W, ROW_HEIGHT, RowEdges::Lines);
         panel_fill(fb, 0, y0, 3, ROW_HEIGHT, 0xffffffff);
     } else {
         panel_fill(fb, 0, y0, W, ROW_HEIGHT, ROW_FILL);
@@ -320,10 +314,7 @@ void draw_choose_item(Framebuffer& fb, const AuctionListingFlow& flow)
         const Item& item = flow.listable[first + k];
         const i32 y = 26 + 24 * static_cast<i32>(k);
         if (first + k == flow.item_cursor) {
-            panel_fill(fb, 0, y, W, 23, SELECTED_FILL);
-            panel_fill(fb, 0, y, 4, 23, SELECTED_BAR);
-            panel_fill(fb, 0, y, W, 1, SELECTED_LINE);
-            panel_fill(fb, 0, y + 22, W, 1, SELECTED_LINE);
+            panel_selected_row(fb, 0, y, W, 23, RowEdges::Lines);
         } else {
             panel_fill(fb, 0, y, W, 23, ROW_FILL);
         }

@@ -24,9 +24,6 @@ constexpr Colour RULE = 0xff4b372d;
 constexpr Colour LABEL = 0xffaa968c;
 constexpr Colour DIM_TEXT = 0xff8c786e;
 constexpr Colour BRIGHT_TEXT = 0xfff0e1dc;
-constexpr Colour SELECTED_FILL = 0xff193746;
-constexpr Colour SELECTED_BAR = 0xffffc85a;
-constexpr Colour SELECTED_LINE = 0xff966e3c;
 constexpr Colour EMPTY_SOCKET = 0xff5f4e46;
 constexpr Colour REFUSAL = 0xffc85050;
 constexpr Colour INGOT_BLUE = 0xff7696b9;
@@ -108,8 +105,7 @@ void draw_menu(Framebuffer& fb, const ForgePanel& forge)
         const i32 y = 34 + 16 * static_cast<i32>(i);
         const bool selected = forge.cursor == i;
         if (selected) {
-            panel_fill(fb, 4, y - 1, W - 8, 14, SELECTED_FILL);
-            panel_fill(fb, 4, y - 1, 4, 14, SELECTED_BAR);
+            panel_selected_row(fb, 4, y - 1, W - 8, 14, RowEdges::None);
         }
         panel_text(fb, 12, y, std::string(selected ? "> " : "  ") + std::string(ROWS[i]), LARGE,
              selected ? BRIGHT_TEXT : DIM_TEXT);
@@ -221,8 +217,7 @@ u32 first_choice_row(u32 cursor)
 
 void draw_choice_highlight(Framebuffer& fb, i32 k, Colour fill)
 {
-    panel_fill(fb, 4, 59 + 16 * k, W - 190, 14, fill);
-    panel_fill(fb, 4, 59 + 16 * k, 4, 14, SELECTED_BAR);
+    panel_selected_row(fb, 4, 59 + 16 * k, W - 190, 14, RowEdges::None, fill);
 }
 
 void draw_choose_sigil(Framebuffer& fb, const ForgePanel& forge)
@@ -240,7 +235,7 @@ void draw_choose_sigil(Framebuffer& fb, const ForgePanel& forge)
         const bool fits = gear == nullptr || !stat || stat_fits_gear(gear->slot, *stat);
         const i32 row = static_cast<i32>(k);
         if (first + k == forge.cursor)
-            draw_choice_highlight(fb, row, fits ? SELECTED_FILL : 0xff3c191e);
+            draw_choice_highlight(fb, row, fits ? SELECTED_ROW_FILL : 0xff3c191e);
         std::string line = std::string(rarity_name(sigil.rarity)) + " - ";
         if (stat)
             line += stat_text(*stat, sigil.affixes.front().value);
@@ -265,7 +260,7 @@ void draw_choose_socket(Framebuffer& fb, const ForgePanel& forge)
             const SigilEntry& sigil = sockets[first + k].sigil;
             const i32 row = static_cast<i32>(k);
             if (first + k == forge.cursor)
-                draw_choice_highlight(fb, row, SELECTED_FILL);
+                draw_choice_highlight(fb, row, SELECTED_ROW_FILL);
             panel_text(fb, 8, 60 + 16 * row,
                  stat_text(sigil.stat, sigil.value) + "  (" + std::to_string(sigil_survival_percent(sigil.rarity)) +
                      "% survive)",
@@ -305,10 +300,7 @@ void draw_forge_gear_picker(const ForgePanel& forge, Framebuffer& fb, bool apply
             const Item& item = *row.item;
             const bool selected = row.piece == forge.cursor;
             if (selected) {
-                panel_fill(fb, 2, y, 356, 27, SELECTED_FILL);
-                panel_fill(fb, 2, y, 4, 27, SELECTED_BAR);
-                panel_fill(fb, 2, y, 356, 1, SELECTED_LINE);
-                panel_fill(fb, 2, y + 26, 356, 1, SELECTED_LINE);
+                panel_selected_row(fb, 2, y, 356, 27, RowEdges::Lines);
             }
             paint_item_icon(fb, 8, y + 2, item, item_tint_colour(item));
             const i32 sockets = item.augment_slots;

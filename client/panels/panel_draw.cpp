@@ -84,6 +84,16 @@ void panel_outline(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, Colour 
     panel_fill(framebuffer, x + w - 1, y, 1, h, colour);
 }
 
+void panel_selected_row(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, RowEdges edges, Colour fill)
+{
+    panel_fill(framebuffer, x, y, w, h, fill);
+    panel_fill(framebuffer, x, y, 4, h, SELECTED_ROW_BAR);
+    if (edges == RowEdges::Lines) {
+        panel_fill(framebuffer, x, y, w, 1, SELECTED_ROW_LINE);
+        panel_fill(framebuffer, x, y + h - 1, w, 1, SELECTED_ROW_LINE);
+    }
+}
+
 Colour colour_divided(Colour colour, u32 n)
 {
     if (n == 0)
