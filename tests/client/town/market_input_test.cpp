@@ -2,6 +2,7 @@
 // sends, what the replies change, and what stays unsent.
 #include "client/town/market_input.h"
 #include "client/town/town_link.h"
+#include "client/town/town_requests.h"
 #include "tests/client/panels/bounty_fixture.h"
 #include "tests/client/town/town_test_link.h"
 #include "tests/support/scripted_server.h"
@@ -133,6 +134,23 @@ TEST(AuctionInput, PageBoundsSendNothingAndFiltersGoOutInRange)
     const auto& category = *sent[2].get_if<CM::BrowseAuction>();
     EXPECT_EQ(category.category, AuctionCategory::Other) << "L1 from ALL wraps to the last category";
     EXPECT_EQ(category.rarity, Rarity::Common);
+}
+
+TEST(AuctionInput, EveryFilterTheButtonsReachGoesOutInItsEnumeration)
+{
+    AuctionPanel panel;
+    const Button cycle[] = {Button::X, Button::Y, Button::L1, Button::Y, Button::R1, Button::X, Button::L1};
+    for (int round = 0; round < 40; ++round) {
+        auction_press(panel, cycle[round % 7], "Vell");
+        const auto request = browse_request({panel.sort, panel.category, panel.rarity_filter, panel.page});
+        ASSERT_TRUE(request) << round;
+        EXPECT_LT(static_cast<u32>(request->category), AUCTION_CATEGORIES.size());
+        EXPECT_LT(static_cast<u32>(request->sort), AUCTION_SORTS.size());
+        if (request->rarity)
+            EXPECT_EQ(static_cast<u32>(*request->rarity) + 1, panel.rarity_filter);
+        else
+            EXPECT_EQ(panel.rarity_filter, 0u);
+    }
 }
 
 TEST(AuctionInput, ATenIngotListingIsRefusedOnScreenYetSent)
