@@ -71,6 +71,29 @@ void panel_kind_icon(Framebuffer& framebuffer, i32 x, i32 y, ItemKind kind, Colo
         notify(PanelDrawCall::Kind::KindIcon, x, y, ICON_LARGE_SIZE, ICON_LARGE_SIZE, colour, kind);
 }
 
+void panel_text_centred(Framebuffer& framebuffer, i32 y, std::string_view text, TextStyle style, Colour colour)
+{
+    panel_text(framebuffer, (SCREEN_WIDTH - text_width(text, style)) / 2, y, text, style, colour);
+}
+
+void panel_outline(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, Colour colour)
+{
+    panel_fill(framebuffer, x, y, w, 1, colour);
+    panel_fill(framebuffer, x, y + h - 1, w, 1, colour);
+    panel_fill(framebuffer, x, y, 1, h, colour);
+    panel_fill(framebuffer, x + w - 1, y, 1, h, colour);
+}
+
+void panel_selected_row(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, RowEdges edges, Colour fill)
+{
+    panel_fill(framebuffer, x, y, w, h, fill);
+    panel_fill(framebuffer, x, y, 4, h, SELECTED_ROW_BAR);
+    if (edges == RowEdges::Lines) {
+        panel_fill(framebuffer, x, y, w, 1, SELECTED_ROW_LINE);
+        panel_fill(framebuffer, x, y + h - 1, w, 1, SELECTED_ROW_LINE);
+    }
+}
+
 Colour colour_divided(Colour colour, u32 n)
 {
     if (n == 0)

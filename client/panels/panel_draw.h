@@ -60,6 +60,20 @@ void panel_gear_icon(Framebuffer& framebuffer, i32 x, i32 y, const Item& item, C
 // A kind's shape in the 64×64 cell at (x, y) in one colour (empty-slot placeholders).
 void panel_kind_icon(Framebuffer& framebuffer, i32 x, i32 y, ItemKind kind, Colour colour);
 
+// Text centred on the screen's width at row y: it starts at (W − width) / 2.
+void panel_text_centred(Framebuffer& framebuffer, i32 y, std::string_view text, TextStyle style, Colour colour);
+// A one-pixel frame around the rectangle.
+void panel_outline(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, Colour colour);
+
+// The town panels' highlight of the selected row: the fill, a 4-pixel bar at
+// its left edge and, with RowEdges::Lines, a line along its top and bottom.
+inline constexpr Colour SELECTED_ROW_FILL = 0xff193746;
+inline constexpr Colour SELECTED_ROW_BAR = 0xffffc85a;
+inline constexpr Colour SELECTED_ROW_LINE = 0xff966e3c;
+enum class RowEdges : u8 { None, Lines };
+void panel_selected_row(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, RowEdges edges,
+                        Colour fill = SELECTED_ROW_FILL);
+
 // Each channel of the colour divided by n (n ≥ 1), alpha 0xff.
 Colour colour_divided(Colour colour, u32 n);
 

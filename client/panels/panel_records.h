@@ -17,13 +17,13 @@ struct TownNotice {
     bool operator==(const TownNotice&) const = default;
 };
 
-// Takes the frame's time off a notice and drops it once its time is up.
-inline void count_down_notice(std::optional<TownNotice>& notice, f32 dt)
+// Lowers a panel message's seconds by the frame time and drops it at 0 or below.
+inline void age_notice(std::optional<TownNotice>& notice, f32 dt)
 {
     if (!notice)
         return;
     notice->seconds -= dt;
-    if (notice->seconds <= 0.0f)
+    if (!(notice->seconds > 0.0f))
         notice.reset();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "client/town/town_state.h"
+#include "model/server_message.h"
 
 namespace morva {
 
@@ -22,5 +23,11 @@ void use_auction_zone(TownState& town);
 // "aether_forge", "forge_apply", "forge_remove": fetches the bag and the equipped items and opens
 // the forge at `step` (0, 2 or 4).
 void open_forge_action(TownState& town, u8 step, std::optional<u32> npc);
+
+// The forge's replies as the pump reads them (AetherCoreCrafted,
+// ApplySigilResult, RemoveSigilResult, ForgeFailed): applied to the open forge
+// and the open inventory, dropped when neither is open. False for any other
+// message, which is left untouched.
+bool apply_forge_message(TownState& town, const ServerMessage& message);
 
 } // namespace morva

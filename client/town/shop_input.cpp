@@ -69,7 +69,7 @@ void run_shop(TownState& town, std::optional<Panel>& panel, TownInput input, f32
 {
     if (!panel)
         return;
-    count_down_notice(panel->message, dt);
+    age_notice(panel->message, dt);
     for (const RawInput& event : input) {
         if (event.kind != RawInput::Kind::Pressed)
             continue;

@@ -117,6 +117,7 @@ std::optional<SM::AuctionBrowseResults> browse_auction(TownState& town, const Au
 void request_bounties(TownState& town)
 {
     send_town_request(town, ClientMessage::RequestBounties{});
+    open_bounty_board(town.bounty_board);
     town.held_buttons = {};
 }
 

@@ -75,7 +75,8 @@ std::optional<ClientMessage::BrowseAuction> browse_request(const AuctionQuery& q
 // Sends BrowseAuction for the query and waits 1.5 s for AuctionBrowseResults.
 std::optional<ServerMessage::AuctionBrowseResults> browse_auction(TownState& town, const AuctionQuery& query);
 
-// Sends RequestBounties; the reply comes through the pump. Clears the held buttons.
+// Sends RequestBounties and opens the board on what the town already holds; the
+// reply comes through the pump. Clears the held buttons.
 void request_bounties(TownState& town);
 
 // What the auction house opens with.

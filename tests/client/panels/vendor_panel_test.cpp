@@ -238,9 +238,9 @@ TEST(BuybackReplies, TheStaleListRefreshKeepsTheCursorInRange)
 TEST(NoticeCountdown, DropsTheNoticeWhenItsTimeIsUp)
 {
     std::optional<TownNotice> notice = TownNotice{"X", 0.1f};
-    count_down_notice(notice, 0.05f);
+    age_notice(notice, 0.05f);
     ASSERT_TRUE(notice);
-    count_down_notice(notice, 0.05f);
+    age_notice(notice, 0.05f);
     EXPECT_FALSE(notice);
 }
 
