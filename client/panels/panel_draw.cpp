@@ -4,6 +4,8 @@
 #include "client/render/painted_icons.h"
 #include "client/render/rect.h"
 
+#include <algorithm>
+
 namespace morva {
 namespace {
 
@@ -69,6 +71,22 @@ void panel_kind_icon(Framebuffer& framebuffer, i32 x, i32 y, ItemKind kind, Colo
     paint_kind_icon_large(framebuffer, x, y, kind, colour);
     if (t_observer != nullptr)
         notify(PanelDrawCall::Kind::KindIcon, x, y, ICON_LARGE_SIZE, ICON_LARGE_SIZE, colour, kind);
+}
+
+void panel_border(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, i32 thickness, Colour colour)
+{
+    panel_fill(framebuffer, x, y, w, thickness, colour);
+    panel_fill(framebuffer, x, y + h - thickness, w, thickness, colour);
+    panel_fill(framebuffer, x, y, thickness, h, colour);
+    panel_fill(framebuffer, x + w - thickness, y, thickness, h, colour);
+}
+
+i32 centred_text_x(i32 left, i32 width, std::size_t length, i32 advance)
+{
+    // Longer texts than any screen line start at the left edge minus their
+    // overflow; the clamp only keeps the product inside i32.
+    const i64 text_width = static_cast<i64>(std::min<std::size_t>(length, 100'000)) * advance;
+    return static_cast<i32>(left + (width - text_width) / 2);
 }
 
 Colour colour_divided(Colour colour, u32 n)

@@ -12,6 +12,7 @@
 #include "model/ints.h"
 #include "model/records/item.h"
 
+#include <cstddef>
 #include <string_view>
 
 namespace morva {
@@ -59,6 +60,13 @@ void panel_dim(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, i32 divisor
 void panel_gear_icon(Framebuffer& framebuffer, i32 x, i32 y, const Item& item, Colour tint);
 // A kind's shape in the 64×64 cell at (x, y) in one colour (empty-slot placeholders).
 void panel_kind_icon(Framebuffer& framebuffer, i32 x, i32 y, ItemKind kind, Colour colour);
+
+// A frame `thickness` pixels wide along the inside of the rectangle's four edges.
+void panel_border(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, i32 thickness, Colour colour);
+
+// Where a text of `length` bytes starts so that it is centred in [left, left + width)
+// at `advance` pixels per byte; the remainder of an odd split is dropped.
+i32 centred_text_x(i32 left, i32 width, std::size_t length, i32 advance);
 
 // Each channel of the colour divided by n (n ≥ 1), alpha 0xff.
 Colour colour_divided(Colour colour, u32 n);
