@@ -81,6 +81,12 @@ void panel_border(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, i32 thic
     panel_fill(framebuffer, x + w - thickness, y, thickness, h, colour);
 }
 
+void panel_box(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, Colour fill, i32 thickness, Colour frame)
+{
+    panel_fill(framebuffer, x, y, w, h, fill);
+    panel_border(framebuffer, x, y, w, h, thickness, frame);
+}
+
 i32 centred_text_x(i32 left, i32 width, std::size_t length, i32 advance)
 {
     // Longer texts than any screen line start at the left edge minus their

@@ -64,6 +64,9 @@ void panel_kind_icon(Framebuffer& framebuffer, i32 x, i32 y, ItemKind kind, Colo
 // A frame `thickness` pixels wide along the inside of the rectangle's four edges.
 void panel_border(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, i32 thickness, Colour colour);
 
+// A filled box with a frame of `thickness` pixels along the inside of its edges.
+void panel_box(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, Colour fill, i32 thickness, Colour frame);
+
 // Where a text of `length` bytes starts so that it is centred in [left, left + width)
 // at `advance` pixels per byte; the remainder of an odd split is dropped.
 i32 centred_text_x(i32 left, i32 width, std::size_t length, i32 advance);

@@ -148,15 +148,21 @@ void draw_tier_row(Framebuffer& fb, const PortalPanel& panel, u32 tier, const Qu
         panel_text(fb, left + 354, y + 104, "INSUFFICIENT FUNDS", TextStyle::ClassicLarge, 0xff3c3ca0u);
 }
 
+// The darkened screen and the 608×450 box both portal panels stand in: its
+// frame and title in the accent colour, a rule under the title.
+void draw_large_frame(Framebuffer& fb, Colour accent, std::string_view title, i32 title_dy, i32 rule_dy)
+{
+    panel_dim(fb, 0, 0, W, H, 3);
+    panel_box(fb, PANEL_LEFT, PANEL_TOP, PANEL_W, PANEL_H, 0xff0e0a0au, 2, accent);
+    panel_text(fb, centred_text_x(0, W, title.size(), 18), PANEL_TOP + title_dy, title, TextStyle::PixelLarge, accent);
+    panel_fill(fb, PANEL_LEFT + 6, PANEL_TOP + rule_dy, 596, 1, 0xff64461eu);
+}
+
 void draw_tier_list(Framebuffer& fb, const PortalPanel& panel, const QueueBoard& board)
 {
     const i32 left = PANEL_LEFT;
     const i32 top = PANEL_TOP;
-    panel_dim(fb, 0, 0, W, H, 3);
-    panel_fill(fb, left, top, PANEL_W, PANEL_H, 0xff0e0a0au);
-    panel_border(fb, left, top, PANEL_W, PANEL_H, 2, 0xffffb414u);
-    panel_text(fb, (W - 252) / 2, top + 13, "DUNGEON PORTAL", TextStyle::PixelLarge, 0xffffb414u);
-    panel_fill(fb, left + 6, top + 47, 596, 1, 0xff64461eu);
+    draw_large_frame(fb, 0xffffb414u, "DUNGEON PORTAL", 13, 47);
     for (u32 tier = 0; tier < PORTAL_TIER_COUNT; ++tier)
         draw_tier_row(fb, panel, tier, board);
     panel_fill(fb, left + 6, top + 420, 596, 1, 0xff64461eu);
@@ -184,8 +190,7 @@ void draw_confirm_box(Framebuffer& fb, const PortalPanel& panel)
     const i32 height = 32 * static_cast<i32>(rows) + 113;
     const i32 x = (W - 420) / 2;
     const i32 y = PANEL_TOP + 225 - height / 2;
-    panel_fill(fb, x, y, 420, height, 0xff120a08u);
-    panel_border(fb, x, y, 420, height, 2, accent);
+    panel_box(fb, x, y, 420, height, 0xff120a08u, 2, accent);
 
     const std::string_view title = tier == 1 ? "STABLE: SPEND 20 AETHER" : "EMPOWERED: SPEND 1 AETHER CORE";
     panel_text(fb, centred_text_x(0, W, title.size(), LARGE), y + 12, title, TextStyle::ClassicLarge, accent);
@@ -223,8 +228,7 @@ void draw_leader_overlay(std::span<const PartyMember> party, Framebuffer& fb, co
     const i32 n = std::max<i32>(1, static_cast<i32>(std::min<std::size_t>(party.size(), 16)));
     const i32 x = (W - 240) / 2;
     const i32 y = (H - 11 * n - 74) / 2;
-    panel_fill(fb, x, y, 240, 11 * n + 74, 0xff0e0a0au);
-    panel_border(fb, x, y, 240, 11 * n + 74, 2, 0xffffb414u);
+    panel_box(fb, x, y, 240, 11 * n + 74, 0xff0e0a0au, 2, 0xffffb414u);
     panel_text(fb, (W - 153) / 2, y + 8, "WAITING FOR PARTY", TextStyle::Classic, 0xffffb414u);
     const PortalTier* tier = portal_tier(overlay.mode);
     const std::string_view title = tier ? tier->title : std::string_view{};
@@ -254,8 +258,7 @@ void draw_member_overlay(Framebuffer& fb, const QueueOverlay& overlay)
 {
     const i32 height = overlay.leader_pays ? 42 : 32;
     const i32 x = (W - 260) / 2;
-    panel_fill(fb, x, 6, 260, height, 0xdc100a08u);
-    panel_border(fb, x, 6, 260, height, 2, 0xffffb414u);
+    panel_box(fb, x, 6, 260, height, 0xdc100a08u, 2, 0xffffb414u);
     const PortalTier* tier = portal_tier(overlay.mode);
     const std::string_view mode = overlay.mode != 0 && overlay.pvp ? "PVP" : "CO-OP";
     const std::string first = std::string(tier ? tier->title : std::string_view{}) + " - " + std::string(mode);
@@ -443,13 +446,8 @@ void draw_queue_overlay(std::span<const PartyMember> party, Framebuffer& framebu
 void draw_courier_panel(Framebuffer& framebuffer, const CourierPanel& courier)
 {
     Framebuffer& fb = framebuffer;
-    const i32 left = PANEL_LEFT;
     const i32 top = PANEL_TOP;
-    panel_dim(fb, 0, 0, W, H, 3);
-    panel_fill(fb, left, top, PANEL_W, PANEL_H, 0xff0e0a0au);
-    panel_border(fb, left, top, PANEL_W, PANEL_H, 2, 0xffdca03cu);
-    panel_text(fb, (W - 252) / 2, top + 16, "PORTAL COURIER", TextStyle::PixelLarge, 0xffdca03cu);
-    panel_fill(fb, left + 6, top + 52, 596, 1, 0xff64461eu);
+    draw_large_frame(fb, 0xffdca03cu, "PORTAL COURIER", 16, 52);
     panel_text(fb, (W - 507) / 2, top + 66, "CONSUMABLES TRAVEL IN QUICK SLOTS ONLY.", TextStyle::ClassicLarge,
                0xffe6c8c8u);
     panel_text(fb, (W - 324) / 2, top + 86, "These bagged items can't come along:", TextStyle::Classic, 0xff968278u);

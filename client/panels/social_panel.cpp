@@ -565,8 +565,7 @@ void draw_player_menu(Framebuffer& framebuffer, const PlayerMenu& menu)
     panel_dim(fb, 0, 0, W, H, 3);
     const i32 x = (W - 220) / 2;
     const i32 y = (H - 156) / 2;
-    panel_fill(fb, x, y, 220, 156, 0xff120c0au);
-    panel_border(fb, x, y, 220, 156, 2, 0xffffb414u);
+    panel_box(fb, x, y, 220, 156, 0xff120c0au, 2, 0xffffb414u);
     panel_text(fb, centred_text_x(x, 220, menu.name.size(), LARGE), y + 6, menu.name, TextStyle::ClassicLarge,
                0xffffe6c8u);
     const std::string_view class_word = class_name(static_cast<u8>(menu.class_));
@@ -625,8 +624,7 @@ void draw_party_invite_prompt(Framebuffer& framebuffer, const TownInvite& invite
 {
     Framebuffer& fb = framebuffer;
     const i32 x = (W - 210) / 2;
-    panel_fill(fb, x, 42, 210, 62, 0xe6100a0au);
-    panel_border(fb, x, 42, 210, 62, 2, 0xffffb414u);
+    panel_box(fb, x, 42, 210, 62, 0xe6100a0au, 2, 0xffffb414u);
     const std::string who = invite.name + " (" + std::string(class_name(static_cast<u8>(invite.class_))) + ")";
     panel_text(fb, centred_text_x(0, W, who.size(), CLASSIC), 50, who, TextStyle::Classic, 0xffffe6c8u);
     panel_text(fb, (W - 180) / 2, 61, "INVITES YOU TO PARTY", TextStyle::Classic, 0xff5ac8dcu);
@@ -638,8 +636,7 @@ void draw_friend_request_prompt(Framebuffer& framebuffer, std::string_view sende
 {
     Framebuffer& fb = framebuffer;
     const i32 x = (W - 380) / 2;
-    panel_fill(fb, x, H - 68, 380, 52, 0xff160e0au);
-    panel_border(fb, x, H - 68, 380, 52, 2, 0xffc88c50u);
+    panel_box(fb, x, H - 68, 380, 52, 0xff160e0au, 2, 0xffc88c50u);
     const std::string text = "FRIEND REQUEST FROM " + upper_ascii(sender);
     panel_text(fb, centred_text_x(0, W, text.size(), CLASSIC), H - 60, text, TextStyle::Classic, 0xffe6c8b4u);
     panel_text(fb, (W - 225) / 2, H - 46, "A:ACCEPT  X:DENY  Y:DEFER", TextStyle::Classic, 0xff826e64u);

@@ -119,8 +119,7 @@ std::pair<i32, i32> request_box(Framebuffer& fb, i32 width)
     panel_dim(fb, 0, 0, W, H, 3);
     const i32 x0 = (W - width) / 2;
     const i32 y0 = (H - 80) / 2;
-    panel_fill(fb, x0, y0, width, 80, 0xff160e0au);
-    panel_border(fb, x0, y0, width, 80, 2, 0xffdca050u);
+    panel_box(fb, x0, y0, width, 80, 0xff160e0au, 2, 0xffdca050u);
     return {x0, y0};
 }
 
@@ -236,8 +235,7 @@ void draw_picker(Framebuffer& fb, const TradePicker& picker)
     panel_dim(fb, 0, 0, W, H, 3);
     const i32 e = (W - 608) / 2;
     const i32 d = (H - 450) / 2;
-    panel_fill(fb, e, d, 608, 450, 0xff140c0au);
-    panel_border(fb, e, d, 608, 450, 2, 0xffb4643cu);
+    panel_box(fb, e, d, 608, 450, 0xff140c0au, 2, 0xffb4643cu);
     panel_text(fb, e + 8, d + 8, "SELECT ITEM TO OFFER", TextStyle::Classic, 0xffdcb48cu);
     panel_fill(fb, e + 4, d + 26, 600, 1, 0xff50321eu);
     const std::size_t count = items->size();
@@ -270,8 +268,7 @@ void draw_picker(Framebuffer& fb, const TradePicker& picker)
     }
     const i32 bx = e + 194;
     const i32 by = d + 189;
-    panel_fill(fb, bx, by, 220, 72, 0xff1c0e08u);
-    panel_border(fb, bx, by, 220, 72, 2, 0xffc88250u);
+    panel_box(fb, bx, by, 220, 72, 0xff1c0e08u, 2, 0xffc88250u);
     const Item* chosen = cursor < count ? &(*items)[cursor] : nullptr;
     const std::string_view name = chosen ? std::string_view(chosen->name).substr(0, 24) : std::string_view{};
     panel_text(fb, centred_text_x(bx, 220, name.size(), CLASSIC), d + 196, name, TextStyle::Classic, 0xfff0c8b4u);
@@ -297,8 +294,7 @@ void draw_completed(Framebuffer& fb, const TradeCompleted& done)
     const i32 h = 60 + 14 * n + (done.mailbox_overflow ? 14 : 0);
     const i32 m = (W - 340) / 2;
     const i32 top = (H - h) / 2;
-    panel_fill(fb, m, top, 340, h, 0xff160e08u);
-    panel_border(fb, m, top, 340, h, 2, 0xff64c83cu);
+    panel_box(fb, m, top, 340, h, 0xff160e08u, 2, 0xff64c83cu);
     panel_text(fb, m + 79, top + 8, "TRADE COMPLETE", TextStyle::ClassicLarge, 0xff8ce664u);
     panel_fill(fb, m + 4, top + 26, 332, 1, 0xff32501eu);
     i32 y = top + 32;

@@ -7,6 +7,7 @@
 #include "client/town/town_link.h"
 #include "tests/client/panels/social_fixture.h"
 #include "tests/client/town/town_test_link.h"
+#include "tests/support/button_presses.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,10 @@ using namespace std::chrono_literals;
 using test::expect;
 using test::item_of;
 using test::member_of;
+using test::presses;
 using test::send;
 using CM = ClientMessage;
 using SM = ServerMessage;
-
-std::vector<RawInput> presses(std::initializer_list<Button> buttons)
-{
-    std::vector<RawInput> input;
-    for (Button button : buttons)
-        input.push_back(RawInput::pressed(button));
-    return input;
-}
 
 CharacterSummary ash() { return CharacterSummary{17, "ash", CharacterClass::Warrior, 2, std::nullopt}; }
 
