@@ -199,15 +199,7 @@ void draw_inventory_tab(Framebuffer& fb, const InventoryState& state)
 
 void draw_equipment_slot(Framebuffer& fb, const InventoryState& state, std::size_t slot)
 {
-    const auto [x, y] = LOADOUT_SLOT_POSITIONS[slot];
-    const bool selected = state.loadout_cursor == slot;
-    if (const auto& item = state.equipped[slot]) {
-        draw_filled_cell(fb, x, y, *item, selected);
-        return;
-    }
-    panel_fill(fb, x, y, CELL, CELL, 0xFF16100Eu);
-    draw_cell_border(fb, x, y, 1, selected ? 0xFF645046u : 0xFF221916u);
-    panel_kind_icon(fb, x, y, SLOT_PLACEHOLDER_KINDS[slot], 0xFF362824u);
+    draw_equipment_slot_cell(fb, slot, state.equipped[slot], state.loadout_cursor == slot);
 }
 
 void draw_quick_slot(Framebuffer& fb, const InventoryState& state, std::size_t i)
@@ -307,6 +299,20 @@ void draw_loadout_tab(Framebuffer& fb, const InventoryState& state)
 }
 
 } // namespace
+
+void draw_equipment_slot_cell(Framebuffer& fb, std::size_t slot, const std::optional<Item>& item, bool selected)
+{
+    if (slot >= EQUIP_SLOT_COUNT)
+        return;
+    const auto [x, y] = LOADOUT_SLOT_POSITIONS[slot];
+    if (item) {
+        draw_filled_cell(fb, x, y, *item, selected);
+        return;
+    }
+    panel_fill(fb, x, y, CELL, CELL, 0xFF16100Eu);
+    draw_cell_border(fb, x, y, 1, selected ? 0xFF645046u : 0xFF221916u);
+    panel_kind_icon(fb, x, y, SLOT_PLACEHOLDER_KINDS[slot], 0xFF362824u);
+}
 
 void draw_inventory_screen(const InventoryState& state, Framebuffer& framebuffer)
 {

@@ -8,6 +8,7 @@
 #include "model/records/item.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -58,6 +59,22 @@ void draw_item_detail_pane(Framebuffer& framebuffer, const Item& item, u8 charac
 
 // The centred inspect panel over the whole screen.
 void draw_inspect_overlay(Framebuffer& framebuffer, const Item& item, u8 character_class);
+
+// How an inspect overlay differs where it shows someone else's item: without
+// the class line and the set bonus, its texts wrapped narrower and further in.
+struct InspectOverlayLook {
+    bool class_line = true;
+    bool set_bonus = true;
+    std::size_t wrap = 57;
+    i32 text_x = 12; // from the panel's left edge
+};
+void draw_inspect_overlay(Framebuffer& framebuffer, const Item& item, u8 character_class,
+                          const InspectOverlayLook& look);
+
+// One equipment slot of the loadout at its place, empty or filled, with the
+// selection border.
+void draw_equipment_slot_cell(Framebuffer& framebuffer, std::size_t slot, const std::optional<Item>& item,
+                              bool selected);
 
 // The class allowed to use the item (its CharacterClass), when the item names one.
 std::optional<u8> item_class_restriction(const Item& item);

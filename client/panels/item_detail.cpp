@@ -15,7 +15,6 @@ constexpr i32 W = static_cast<i32>(SCREEN_WIDTH);
 constexpr i32 H = static_cast<i32>(SCREEN_HEIGHT);
 constexpr i32 PANE_X = 370;
 constexpr std::size_t PANE_WRAP = 29;
-constexpr std::size_t OVERLAY_WRAP = 57;
 constexpr Colour ITEM_TEXT_COLOUR = 0xFF8C786Eu;
 constexpr Colour RULE_COLOUR = 0xFF281C19u;
 
@@ -278,6 +277,11 @@ void draw_item_detail_pane(Framebuffer& fb, const Item& item, u8 character_class
 
 void draw_inspect_overlay(Framebuffer& fb, const Item& item, u8 character_class)
 {
+    draw_inspect_overlay(fb, item, character_class, InspectOverlayLook{});
+}
+
+void draw_inspect_overlay(Framebuffer& fb, const Item& item, u8 character_class, const InspectOverlayLook& look)
+{
     const i32 px = (W - 540) / 2;
     const Colour rarity = rarity_colour(item.rarity);
     const Colour edge = colour_divided(rarity, 3);
@@ -318,7 +322,7 @@ void draw_inspect_overlay(Framebuffer& fb, const Item& item, u8 character_class)
     panel_fill(fb, px + 16, y + 16, 508, 1, RULE_COLOUR);
     y += 22;
 
-    if (const auto line = class_line(item, character_class)) {
+    if (const auto line = look.class_line ? class_line(item, character_class) : std::nullopt) {
         panel_text(fb, px + 16, y, line->text, TextStyle::ClassicLarge, line->colour);
         y += 16;
     }
@@ -337,13 +341,15 @@ void draw_inspect_overlay(Framebuffer& fb, const Item& item, u8 character_class)
 
     const i32 limit = H - 54;
     y += 6;
+    const i32 text_x = px + look.text_x;
     if (const auto text = text_block(item)) {
-        const i32 after = draw_wrapped(fb, px + 12, y, *text, OVERLAY_WRAP, limit);
+        const i32 after = draw_wrapped(fb, text_x, y, *text, look.wrap, limit);
         if (after != y)
             y = after + 10;
     }
-    y = draw_set_bonus_block(fb, px + 12, y, OVERLAY_WRAP, limit, item.rarity, item.set_name);
-    draw_flavour(fb, item, px + 12, y, OVERLAY_WRAP, limit);
+    if (look.set_bonus)
+        y = draw_set_bonus_block(fb, text_x, y, look.wrap, limit, item.rarity, item.set_name);
+    draw_flavour(fb, item, text_x, y, look.wrap, limit);
     panel_text(fb, px + 234, H - 40, "B: CLOSE", TextStyle::Classic, 0xFF735F5Au);
 }
 

@@ -4,6 +4,8 @@
 #include "client/render/painted_icons.h"
 #include "client/render/rect.h"
 
+#include <algorithm>
+
 namespace morva {
 namespace {
 
@@ -78,10 +80,7 @@ void panel_text_centred(Framebuffer& framebuffer, i32 y, std::string_view text, 
 
 void panel_outline(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, Colour colour)
 {
-    panel_fill(framebuffer, x, y, w, 1, colour);
-    panel_fill(framebuffer, x, y + h - 1, w, 1, colour);
-    panel_fill(framebuffer, x, y, 1, h, colour);
-    panel_fill(framebuffer, x + w - 1, y, 1, h, colour);
+    panel_border(framebuffer, x, y, w, h, 1, colour);
 }
 
 void panel_selected_row(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, RowEdges edges, Colour fill)
@@ -92,6 +91,28 @@ void panel_selected_row(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, Ro
         panel_fill(framebuffer, x, y, w, 1, SELECTED_ROW_LINE);
         panel_fill(framebuffer, x, y + h - 1, w, 1, SELECTED_ROW_LINE);
     }
+}
+
+void panel_border(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, i32 thickness, Colour colour)
+{
+    panel_fill(framebuffer, x, y, w, thickness, colour);
+    panel_fill(framebuffer, x, y + h - thickness, w, thickness, colour);
+    panel_fill(framebuffer, x, y, thickness, h, colour);
+    panel_fill(framebuffer, x + w - thickness, y, thickness, h, colour);
+}
+
+void panel_box(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, Colour fill, i32 thickness, Colour frame)
+{
+    panel_fill(framebuffer, x, y, w, h, fill);
+    panel_border(framebuffer, x, y, w, h, thickness, frame);
+}
+
+i32 centred_text_x(i32 left, i32 width, std::size_t length, i32 advance)
+{
+    // Longer texts than any screen line start at the left edge minus their
+    // overflow; the clamp only keeps the product inside i32.
+    const i64 text_width = static_cast<i64>(std::min<std::size_t>(length, 100'000)) * advance;
+    return static_cast<i32>(left + (width - text_width) / 2);
 }
 
 Colour colour_divided(Colour colour, u32 n)

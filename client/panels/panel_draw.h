@@ -12,6 +12,7 @@
 #include "model/ints.h"
 #include "model/records/item.h"
 
+#include <cstddef>
 #include <string_view>
 
 namespace morva {
@@ -73,6 +74,16 @@ inline constexpr Colour SELECTED_ROW_LINE = 0xff966e3c;
 enum class RowEdges : u8 { None, Lines };
 void panel_selected_row(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, RowEdges edges,
                         Colour fill = SELECTED_ROW_FILL);
+
+// A frame `thickness` pixels wide along the inside of the rectangle's four edges.
+void panel_border(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, i32 thickness, Colour colour);
+
+// A filled box with a frame of `thickness` pixels along the inside of its edges.
+void panel_box(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, Colour fill, i32 thickness, Colour frame);
+
+// Where a text of `length` bytes starts so that it is centred in [left, left + width)
+// at `advance` pixels per byte; the remainder of an odd split is dropped.
+i32 centred_text_x(i32 left, i32 width, std::size_t length, i32 advance);
 
 // Each channel of the colour divided by n (n ≥ 1), alpha 0xff.
 Colour colour_divided(Colour colour, u32 n);

@@ -1,25 +1,215 @@
-// Stand-ins until these panels are built: nothing opens, nothing is handled.
+// The portal choice, the party queue overlay and the courier as the town
+// drives them: the requests, the waits and the hand-over of the connection.
 #include "client/town/portal_input.h"
 
+#include "client/net/framing.h"
+#include "client/panels/portal_panel.h"
+#include "client/panels/social_panel.h"
+#include "client/town/town_awaits.h"
+#include "client/town/town_link.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace morva {
+namespace {
 
-TownOutcome courier_input(TownState&, TownInput, f32)
+using CM = ClientMessage;
+
+TownOutcome stay() { return {TownOutcome::Stay{}}; }
+
+bool pressed(const RawInput& event) { return event.kind == RawInput::Kind::Pressed; }
+
+// A solo co-op start: the connection leaves the town with EnterQueue written
+// on it, and the waiting room carries on with it.
+TownOutcome start_solo_run(TownState& town, u8 mode)
 {
-    return {TownOutcome::Stay{}};
+    UniqueFd connection = std::move(town.town_socket);
+    if (!connection.valid())
+        return stay();
+    write_client_message(connection.get(), CM::EnterQueue{static_cast<PortalMode>(mode), false, false});
+    std::vector<std::string> party_names;
+    for (PartyMember& member : town.party_members)
+        party_names.push_back(std::move(member.name));
+    town.party_members.clear();
+    TownOutcome::StartRun start;
+    start.connection = std::move(connection);
+    start.character = town.character;
+    start.queue.mode = mode;
+    start.queue.search_mode = mode;
+    start.queue.required_players = 1;
+    start.queue.carried = LobbyCarriedData{town.character, std::move(party_names), std::nullopt};
+    return {std::move(start)};
 }
 
-TownOutcome portal_panel_input(TownState&, TownInput, f32)
+TownOutcome enter_portal(TownState& town, const PortalPress& choice, bool leader)
 {
-    return {TownOutcome::Stay{}};
+    const CM::EnterQueue request{static_cast<PortalMode>(choice.mode), choice.pvp, choice.leader_pays};
+    if (leader) {
+        send_town_request(town, request);
+        town.queue_mode = choice.mode;
+        town.queue_overlay = leader_queue_overlay(choice.mode, choice.pvp, choice.leader_pays);
+        town.held_buttons = {};
+        return stay();
+    }
+    if (choice.pvp) {
+        // The server answers with PvpPoolJoined, which starts the run.
+        send_town_request(town, request);
+        town.queue_mode = choice.mode;
+        town.held_buttons = {};
+        return stay();
+    }
+    return start_solo_run(town, choice.mode);
 }
 
-TownOutcome queue_overlay_input(TownState&, TownInput, f32)
+void mark_queue_accepted(TownState& town)
 {
-    return {TownOutcome::Stay{}};
+    send_town_request(town, CM::PartyQueueAccepted{});
+    if (town.queue_overlay)
+        town.queue_overlay->accepted = true;
 }
 
-void use_portal_zone(TownState&) {}
+// Opens the courier when the server confirms that bagged consumables block the
+// portal; true when it did.
+bool open_courier_if_blocked(TownState& town, std::span<const Item> bag, bool then_accept_queue)
+{
+    send_town_request(town, CM::RequestPortalEntry{});
+    const auto check = await_portal_entry_check(town);
+    if (!check || check->blocked_stacks == 0)
+        return false;
+    town.courier = make_courier_panel(bag, *check, then_accept_queue);
+    return true;
+}
 
-void accept_party_queue(TownState&) {}
+std::vector<Item> fetch_bag(TownState& town)
+{
+    send_town_request(town, CM::RequestBag{});
+    return await_bag_contents(town).value_or(std::vector<Item>{});
+}
+
+} // namespace
+
+void open_portal_panel(TownState& town, std::span<const Item> bag)
+{
+    town.portal_panel = make_portal_panel(bag, leads_party(town.party_members, town.character.name));
+    town.held_buttons = {};
+}
+
+bool use_portal_zone(TownState& town)
+{
+    if (!town.party_members.empty() && !leads_party(town.party_members, town.character.name))
+        return false;
+    const std::vector<Item> bag = fetch_bag(town);
+    if (!bag_has_blocked_stack(bag))
+        open_portal_panel(town, bag);
+    else
+        open_courier_if_blocked(town, bag, false);
+    return true;
+}
+
+void accept_party_queue(TownState& town)
+{
+    const std::vector<Item> bag = fetch_bag(town);
+    if (bag_has_blocked_stack(bag))
+        open_courier_if_blocked(town, bag, true);
+    else
+        mark_queue_accepted(town);
+}
+
+TownOutcome courier_input(TownState& town, TownInput input, f32)
+{
+    town.held_buttons = {};
+    for (const RawInput& event : input) {
+        if (!town.courier)
+            break;
+        if (!pressed(event))
+            continue;
+        if (event.button == Button::B) {
+            town.courier.reset();
+            break;
+        }
+        if (event.button != Button::A || !courier_ready(*town.courier))
+            continue;
+        send_town_request(town, CM::DeliverConsumables{});
+        const auto reply = await_deliver_result(town);
+        if (!town.courier)
+            break;
+        if (!reply) {
+            town.courier->message = std::string(COURIER_NO_RESPONSE);
+            continue;
+        }
+        if (reply->error) {
+            town.courier->message = *reply->error;
+            continue;
+        }
+        const bool then_accept_queue = town.courier->then_accept_queue;
+        town.courier.reset();
+        if (then_accept_queue) {
+            mark_queue_accepted(town);
+        } else {
+            const std::vector<Item> bag = fetch_bag(town);
+            open_portal_panel(town, bag);
+        }
+        break;
+    }
+    return stay();
+}
+
+TownOutcome portal_panel_input(TownState& town, TownInput input, f32)
+{
+    for (const RawInput& event : input) {
+        if (!town.portal_panel)
+            break;
+        if (!pressed(event))
+            continue;
+        const PortalPress press = portal_panel_press(*town.portal_panel, event.button);
+        if (press.kind == PortalPress::Kind::Nothing)
+            continue;
+        const bool leader = town.portal_panel->leads_party;
+        town.portal_panel.reset();
+        town.held_buttons = {};
+        if (press.kind == PortalPress::Kind::Enter)
+            return enter_portal(town, press, leader);
+        break;
+    }
+    return stay();
+}
+
+TownOutcome queue_overlay_input(TownState& town, TownInput input, f32 dt)
+{
+    if (!town.queue_overlay)
+        return stay();
+    QueueOverlay& overlay = *town.queue_overlay;
+    overlay.elapsed += dt;
+    const auto b_pressed = [&] {
+        for (const RawInput& event : input)
+            if (pressed(event) && event.button == Button::B)
+                return true;
+        return false;
+    };
+    if (overlay.you_are_leader) {
+        if (b_pressed()) {
+            send_town_request(town, CM::LeaveParty{});
+            town.queue_mode = QUEUE_MODE_NONE;
+            town.party_members.clear();
+            town.queue_overlay.reset();
+            town.held_buttons = {};
+        }
+        return stay();
+    }
+    if (!overlay.accepted && (queue_timed_out(overlay) || b_pressed())) {
+        send_town_request(town, CM::PartyQueueDeclined{});
+        town.queue_overlay.reset();
+    }
+    return stay();
+}
+
+void apply_party_queue_started(TownState& town, const ServerMessage::PartyQueueStarted& started)
+{
+    town.queue_overlay = queue_overlay_started(started);
+    if (started.you_are_leader)
+        town.queue_mode = static_cast<u8>(started.mode);
+}
 
 } // namespace morva

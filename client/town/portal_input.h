@@ -5,6 +5,9 @@
 #pragma once
 
 #include "client/town/town_state.h"
+#include "model/server_message.h"
+
+#include <span>
 
 namespace morva {
 
@@ -12,9 +15,16 @@ TownOutcome courier_input(TownState& town, TownInput input, f32 dt);
 TownOutcome portal_panel_input(TownState& town, TownInput input, f32 dt);
 // For the leader the frame ends here; a member goes on down the chain.
 TownOutcome queue_overlay_input(TownState& town, TownInput input, f32 dt);
-// A in the Portal zone.
-void use_portal_zone(TownState& town);
+// A in the Portal zone. False when the zone has nothing for the player (a
+// party member who does not lead): the A then goes on as outside any zone.
+bool use_portal_zone(TownState& town);
 // A at the portal as a party member while the leader's queue waits.
 void accept_party_queue(TownState& town);
+
+// The portal choice over the bag's aether and cores; also reached after the courier delivered.
+void open_portal_panel(TownState& town, std::span<const Item> bag);
+
+// The server's PartyQueueStarted: the overlay it describes, and a leader's queue mode.
+void apply_party_queue_started(TownState& town, const ServerMessage::PartyQueueStarted& started);
 
 } // namespace morva

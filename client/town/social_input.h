@@ -5,6 +5,7 @@
 #pragma once
 
 #include "client/town/town_state.h"
+#include "model/server_message.h"
 
 namespace morva {
 
@@ -22,5 +23,14 @@ TownOutcome loadout_inspect_input(TownState& town, TownInput input, f32 dt);
 TownOutcome player_menu_input(TownState& town, TownInput input, f32 dt);
 // A on another player in reach.
 void open_player_menu(TownState& town, const TownInvite& player);
+
+// What the pump applies for these panels.
+// SocialData: kept only while the panel is open.
+void apply_social_data_message(TownState& town, ServerMessage::SocialData& data);
+// A friend event (a request received, a request's result, an acceptance):
+// the open panel asks for fresh lists on its next frame.
+void refresh_social_soon(TownState& town);
+// PlayerLoadoutContents: opens (or replaces) the loadout view.
+void apply_player_loadout(TownState& town, ServerMessage::PlayerLoadoutContents& contents);
 
 } // namespace morva

@@ -6,7 +6,9 @@
 #include "client/net/tcp_socket.h"
 #include "client/render/puny_sheet.h"
 #include "client/town/market_input.h"
+#include "client/town/portal_input.h"
 #include "client/town/shop_input.h"
+#include "client/town/social_input.h"
 #include "client/town/town_snapshot.h"
 #include "client/town/vault_input.h"
 
@@ -154,6 +156,8 @@ Next apply_side_message(TownState& town, SM& message, Reader reader)
     }
     if (message.is<SM::PartyDisbanded>()) {
         town.party_members.clear();
+        if (town.portal_panel)
+            town.portal_panel->leads_party = false;
         return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::ElowenState>()) {
@@ -188,27 +192,31 @@ Next apply_pushed_message(TownState& town, SM& message)
         return Next::Continue;
 
     if (auto* m = message.get_if<SM::PartyQueueStarted>()) {
-        if (m->you_are_leader)
-            town.queue_mode = static_cast<u8>(m->mode);
+        apply_party_queue_started(town, *m);
         return Next::Continue;
     }
     if (auto* m = message.get_if<SM::PartyQueueAllAccepted>()) {
         town.queue_mode = static_cast<u8>(m->mode);
+        town.queue_overlay.reset();
         town.queue_start_pending = true;
         return Next::StopPump;
     }
     if (auto* m = message.get_if<SM::PartyQueueCanceled>()) {
         town.queue_mode = QUEUE_MODE_NONE;
+        town.queue_overlay.reset();
         set_notice(town, upper_ascii(m->reason), SERVER_REASON_SECONDS);
         return Next::Continue;
     }
     if (auto* m = message.get_if<SM::EnterQueueFailed>()) {
+        town.portal_panel.reset();
         set_notice(town, upper_ascii(m->reason), SERVER_REASON_SECONDS);
         return Next::Continue;
     }
     if (auto* m = message.get_if<SM::PvpPoolJoined>()) {
         town.queue_mode = static_cast<u8>(m->mode);
         town.pvp_search_timeout = m->timeout_secs;
+        town.portal_panel.reset();
+        town.queue_overlay.reset();
         town.queue_start_pending = true;
         return Next::StopPump;
     }
@@ -217,11 +225,13 @@ Next apply_pushed_message(TownState& town, SM& message)
         return Next::Continue;
     }
     if (auto* m = message.get_if<SM::TradeCancelled>()) {
+        town.trade = TradeNone{};
         set_notice(town, upper_ascii(m->reason), SERVER_REASON_SECONDS);
         return Next::Continue;
     }
     if (auto* m = message.get_if<SM::FriendRequestReceived>()) {
         town.friend_request = TownInvite{std::move(m->from_name), m->from_id, m->from_class};
+        refresh_social_soon(town);
         return Next::Continue;
     }
     if (auto* m = message.get_if<SM::FriendRequestResult>()) {
@@ -229,10 +239,12 @@ Next apply_pushed_message(TownState& town, SM& message)
             set_notice(town, "FRIEND REQUEST SENT", CONFIRM_SECONDS);
         else
             set_notice(town, upper_ascii(m->reason), REFUSAL_SECONDS);
+        refresh_social_soon(town);
         return Next::Continue;
     }
     if (auto* m = message.get_if<SM::FriendAccepted>()) {
         set_notice(town, upper_ascii(m->by_name) + " IS NOW YOUR FRIEND", SERVER_REASON_SECONDS);
+        refresh_social_soon(town);
         return Next::Continue;
     }
     if (auto* m = message.get_if<SM::FriendPendingNotification>()) {
@@ -290,12 +302,37 @@ Next apply_pushed_message(TownState& town, SM& message)
     }
     if (apply_forge_message(town, message))
         return Next::Continue;
-    // Messages for the inventory, crucible, social and trade panels and
-    // the loadout view: none of those is open in this town, so each is taken
-    // and dropped as the panels' own rules say for a closed panel.
-    if (message.is<SM::EquipResult>() || message.is<SM::UnequipResult>() || message.is<SM::HubPosition>() || message.is<SM::TradeRequest>() || message.is<SM::TradeRequested>() ||
-        message.is<SM::TradeOpened>() || message.is<SM::TradeUpdated>() || message.is<SM::TradeComplete>() ||
-        message.is<SM::SocialData>() || message.is<SM::PlayerLoadoutContents>())
+    if (auto* m = message.get_if<SM::TradeRequest>()) {
+        apply_trade_request(town.trade, *m);
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::TradeRequested>()) {
+        apply_trade_requested(town.trade, *m);
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::TradeOpened>()) {
+        apply_trade_opened(town.trade, *m);
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::TradeUpdated>()) {
+        apply_trade_updated(town.trade, *m);
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::TradeComplete>()) {
+        apply_trade_complete(town.trade, *m);
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::SocialData>()) {
+        apply_social_data_message(town, *m);
+        return Next::Continue;
+    }
+    if (auto* m = message.get_if<SM::PlayerLoadoutContents>()) {
+        apply_player_loadout(town, *m);
+        return Next::Continue;
+    }
+    // Messages for the inventory screen: it is not open in this town, so each
+    // is taken and dropped as the screen's own rules say.
+    if (message.is<SM::EquipResult>() || message.is<SM::UnequipResult>() || message.is<SM::HubPosition>())
         return Next::Continue;
     return Next::Unhandled;
 }
