@@ -317,7 +317,7 @@ std::chrono::microseconds read_bound(Nanoseconds remaining)
 
 } // namespace
 
-Nanoseconds town_now(TownState& town)
+Nanoseconds town_now(const TownState& town)
 {
     if (town.clock)
         return town.clock->now();
@@ -329,15 +329,6 @@ void town_cue(TownState& town, std::string_view cue)
 {
     if (town.play_cue)
         town.play_cue(cue);
-}
-
-std::string upper_ascii(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 bool is_await_side_message(const ServerMessage& message)

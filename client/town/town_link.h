@@ -2,6 +2,7 @@
 // the server pushed, and the one blocking wait every town request uses.
 #pragma once
 
+#include "client/render/ascii_case.h"
 #include "client/town/town_state.h"
 #include "model/client_message.h"
 #include "model/server_message.h"
@@ -80,8 +81,5 @@ auto accept_either()
 
 // Writes one request while the town holds its connection; otherwise nothing.
 void send_town_request(TownState& town, const ClientMessage& message);
-
-// The server's reasons in notices: ASCII a to z in capitals, every other byte as it came.
-std::string upper_ascii(std::string_view text);
 
 } // namespace morva
