@@ -340,6 +340,9 @@ std::optional<std::pair<i32, i32>> objective_marker_centre(f32 x, f32 y)
 {
     constexpr f32 width = static_cast<f32>(W);
     constexpr f32 height = static_cast<f32>(H);
+    // A point that is no number has no direction to point in.
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return std::nullopt;
     if (x >= 0.0f && x < width && y >= 0.0f && y < height)
         return std::nullopt;
     constexpr f32 half_w = static_cast<f32>(W / 2);
@@ -355,8 +358,7 @@ std::optional<std::pair<i32, i32>> objective_marker_centre(f32 x, f32 y)
         t = std::min(t, (height - 16.0f - half_h) / dy);
     if (dy < 0.0f)
         t = std::min(t, (16.0f - half_h) / dy);
-    // A target at the centre itself (or a NaN point) has no direction to point in.
-    if (!std::isfinite(t) || t == std::numeric_limits<f32>::max())
+    if (!std::isfinite(t))
         return std::nullopt;
     return std::pair{saturating_cast<i32>(half_w + dx * t), saturating_cast<i32>(half_h + dy * t)};
 }
