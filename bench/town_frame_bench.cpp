@@ -2,7 +2,6 @@
 // 40 townsfolk, 100 players with speech bubbles) beside a plain memcpy of one
 // frame, so that the figure reads as a number of frame copies. The frame also
 // counts the allocations it makes once the scene has been drawn.
-#include "client/render/light_mask.h"
 #include "client/town/town_state.h"
 
 #include "bench/memcpy_baseline.h"
@@ -66,16 +65,7 @@ TownState crowded_town()
         test::block(town, tx, 35);
         test::add_fringe(town, tx, 44, 2, 1);
     }
-    for (InteractionZone& zone : town.map.zones) {
-        if (zone.kind == MapObjectKind::Portal) {
-            zone.x = 50;
-            zone.y = 40;
-        }
-    }
-    town.images.portal_frames = {test::framed_sprite(64, 64, 0xFF9040E0u, 12),
-                                 test::framed_sprite(64, 64, 0xFFB060F0u, 16)};
-    town.images.portal_frame_width = 64;
-    town.images.light_mask = make_light_mask(TOWN_LIGHT_MASK_SIZE, TOWN_LIGHT_MASK_INNER);
+    test::add_portal(town, 50, 40);
     LightGroup lights;
     for (u16 k = 0; k < 50; ++k)
         lights.lights.emplace_back(static_cast<u16>(view.first_x + 1 + k % 10 * 2),

@@ -304,7 +304,7 @@ u32 first_drawn_for(u32 first, u32 size, u32 drawn)
 void draw_character(Framebuffer& framebuffer, const Sprite* sheet, u32 column, u8 facing, i32 sx, i32 sy)
 {
     if (sheet == nullptr || sheet->width == 0) {
-        fill_rect(framebuffer, sx + 16, sy + 16, 32, 32, MISSING_SPRITE_GREY);
+        fill_area(framebuffer, i64{sx} + 16, i64{sy} + 16, i64{sx} + 48, i64{sy} + 48, MISSING_SPRITE_GREY);
         return;
     }
     const u32 row = std::min<u32>(facing, 7);
@@ -413,13 +413,15 @@ void draw_fringe_tops(const TownState& town, Framebuffer& framebuffer, const Tow
     }
 }
 
-void draw_hitbox(Framebuffer& framebuffer, i32 sx, i32 sy)
+// Positions from the server can put the player anywhere, so the bands are
+// worked out in 64 bits.
+void draw_hitbox(Framebuffer& framebuffer, i64 sx, i64 sy)
 {
     constexpr Colour red = 0xFFFF0000u;
-    fill_rect(framebuffer, sx + 16, sy + 20, 32, 2, red);
-    fill_rect(framebuffer, sx + 16, sy + 50, 32, 2, red);
-    fill_rect(framebuffer, sx + 16, sy + 20, 2, 32, red);
-    fill_rect(framebuffer, sx + 46, sy + 20, 2, 32, red);
+    fill_area(framebuffer, sx + 16, sy + 20, sx + 48, sy + 22, red);
+    fill_area(framebuffer, sx + 16, sy + 50, sx + 48, sy + 52, red);
+    fill_area(framebuffer, sx + 16, sy + 20, sx + 18, sy + 52, red);
+    fill_area(framebuffer, sx + 46, sy + 20, sx + 48, sy + 52, red);
 }
 
 void draw_lights(const TownState& town, Framebuffer& framebuffer, const TownView& view)

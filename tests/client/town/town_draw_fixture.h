@@ -3,6 +3,7 @@
 // townsfolk and walls.
 #pragma once
 
+#include "client/render/light_mask.h"
 #include "client/town/town_state.h"
 
 #include <cstdint>
@@ -151,6 +152,26 @@ inline void add_townsfolk(TownState& town, std::string id, std::string name, f32
     npc.x = x;
     npc.y = y;
     town.townfolk.npcs.push_back(std::move(npc));
+}
+
+// Moves the map's portal zone to anchor (x, y).
+inline void move_portal(TownState& town, i32 x, i32 y)
+{
+    for (InteractionZone& zone : town.map.zones) {
+        if (zone.kind == MapObjectKind::Portal) {
+            zone.x = x;
+            zone.y = y;
+        }
+    }
+}
+
+// The portal at anchor (x, y) with two frames of its animation and the town's light mask.
+inline void add_portal(TownState& town, i32 x, i32 y)
+{
+    move_portal(town, x, y);
+    town.images.portal_frames = {framed_sprite(64, 64, 0xFF9040E0u, 12), framed_sprite(64, 64, 0xFFB060F0u, 16)};
+    town.images.portal_frame_width = 64;
+    town.images.light_mask = make_light_mask(TOWN_LIGHT_MASK_SIZE, TOWN_LIGHT_MASK_INNER);
 }
 
 } // namespace morva::test

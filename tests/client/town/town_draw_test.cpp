@@ -4,7 +4,6 @@
 
 #include "client/panels/item_texts.h"
 #include "client/panels/town_banners.h"
-#include "client/render/light_mask.h"
 #include "client/town/town_hud.h"
 #include "client/town/town_state.h"
 #include "tests/client/panels/town_overlay_fixture.h"
@@ -147,6 +146,26 @@ TEST(TownDepth, ANaNPositionFromTheServerSortsLast)
     EXPECT_EQ(list.back().kind, DepthKind::RemotePlayer);
 }
 
+// Positions from the server can be anything: the frame still draws, with the
+// hitbox, the grid, the bubbles and the prompt, and nothing overflows.
+TEST(TownFrame, PositionsFarOffOrNotANumberStillDraw)
+{
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    for (const auto& [x, y] : {std::pair{1e30f, nan}, std::pair{-1e30f, 3e38f}, std::pair{nan, nan}}) {
+        TownState town = small_town(x, y);
+        town.show_hitboxes = true;
+        town.show_grid = true;
+        add_remote(town, 11, "BRAN", y, x, 0xFFC03030u);
+        add_remote(town, 12, "CORA", 2e9f, -2e9f, 0xFF30A040u);
+        town.remote_sprites.erase(12);
+        store_chat_bubble(town.chat_bubbles, 7, "Hello!");
+        store_chat_bubble(town.chat_bubbles, 11, "Hello!");
+        town.player_here = TownInvite{"Bran", 11, CharacterClass::Warrior};
+        Framebuffer framebuffer;
+        draw_town_frame(town, framebuffer, 30);
+    }
+}
+
 // The whole scene of the wall, with a leafy fringe_top tile over a player, a
 // spawn chest, a fountain, a light and the portal, and both kinds of bubble.
 TownState golden_scene()
@@ -165,16 +184,7 @@ TownState golden_scene()
     lights.lights.emplace_back(u16{44}, u16{36}, u8{0});
     lights.frames.push_back(test::framed_sprite(32, 32, 0xFFFFE080u, 8));
     town.images.light_groups.push_back(std::move(lights));
-    for (InteractionZone& zone : town.map.zones) {
-        if (zone.kind == MapObjectKind::Portal) {
-            zone.x = 57;
-            zone.y = 36;
-        }
-    }
-    town.images.portal_frames = {test::framed_sprite(64, 64, 0xFF9040E0u, 12),
-                                 test::framed_sprite(64, 64, 0xFFB060F0u, 16)};
-    town.images.portal_frame_width = 64;
-    town.images.light_mask = make_light_mask(TOWN_LIGHT_MASK_SIZE, TOWN_LIGHT_MASK_INNER);
+    test::add_portal(town, 57, 36);
     store_chat_bubble(town.chat_bubbles, 12, "Hello!");
     store_chat_bubble(town.chat_bubbles, 7, "On my way");
     town.ping_ms = 42;

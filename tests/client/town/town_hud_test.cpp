@@ -186,12 +186,7 @@ TEST(ObjectiveMarker, APortalOffEachSideOfTheScreenIsMarkedThere)
     for (const PortalSideCase& c : cases) {
         TownState town = small_town(760.0f, 760.0f);
         town.tutorial_step = 4;
-        for (InteractionZone& zone : town.map.zones) {
-            if (zone.kind == MapObjectKind::Portal) {
-                zone.x = c.anchor_x;
-                zone.y = c.anchor_y;
-            }
-        }
+        test::move_portal(town, c.anchor_x, c.anchor_y);
         Framebuffer framebuffer;
         draw_town_frame(town, framebuffer, 30);
         constexpr Colour gold = 0xFFE6BE50u;
