@@ -4,39 +4,13 @@
 // counts the allocations it makes once the scene has been drawn.
 #include "client/town/town_state.h"
 
+#include "bench/allocation_count.h"
 #include "bench/memcpy_baseline.h"
 #include "tests/client/town/town_draw_fixture.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
-
-// The counting operator new below hands out malloc's blocks and its delete
-// frees them; GCC cannot see the pair match once both are inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-
-std::atomic<std::size_t> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size))
-        return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept { std::free(block); }
-
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace morva {
 namespace {
@@ -94,13 +68,13 @@ void BM_TownFrameDraw(benchmark::State& state)
     const TownState town = crowded_town();
     Framebuffer framebuffer;
     draw_town_frame(town, framebuffer, 30);
-    const std::size_t before = allocations.load();
+    const std::size_t before = bench::allocation_count;
     for (auto _ : state) {
         draw_town_frame(town, framebuffer, 30);
         benchmark::ClobberMemory();
     }
     state.counters["allocations_per_frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(bench::allocation_count - before) / static_cast<double>(state.iterations());
     state.SetBytesProcessed(state.iterations() * FRAME_BYTES);
 }
 BENCHMARK(BM_TownFrameDraw);
