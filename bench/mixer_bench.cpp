@@ -4,6 +4,8 @@
 // about the budget. The mix should take well under 1% and allocate nothing.
 #include "client/audio/mixer.h"
 
+#include "bench/allocation_count.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,26 +13,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::size_t g_allocations = 0;
-
-} // namespace
-
-// The counting allocator below pairs malloc with free; GCC cannot see that
-// the pair is consistent once the operators are inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace morva {
 namespace {
@@ -61,7 +43,7 @@ void BM_MixPeriod(benchmark::State& state)
         voices.named.push_back({"loop" + std::to_string(i), noise(3000 + 500 * i, 10 + i), 0});
     MixPeriod period {};
 
-    std::size_t allocations_before = g_allocations;
+    std::size_t allocations_before = morva::bench::allocation_count;
     for (auto _ : state) {
         // Finished effects are replaced by new references to the same buffer,
         // which the reserved list takes without allocating.
@@ -72,7 +54,8 @@ void BM_MixPeriod(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     double periods = static_cast<double>(state.iterations());
-    state.counters["allocs_per_period"] = static_cast<double>(g_allocations - allocations_before) / periods;
+    state.counters["allocs_per_period"] =
+        static_cast<double>(morva::bench::allocation_count - allocations_before) / periods;
     // The measured time per period over the 25 ms a period lasts, in percent:
     // the library inverts iterations x (PERIOD_SECONDS / 100) / seconds.
     state.counters["period_share_pct"] = benchmark::Counter(

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace morva {
 namespace {
@@ -37,16 +38,23 @@ struct ScaledBlit {
     u32 dh;
 };
 
-// Clips the destination and fills the column table; false when nothing is drawn.
-bool plan_scaled(const ScaledBlit& blit, ScaledPlan& plan)
+constexpr DestRect WHOLE_SCREEN{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+
+// Clips the destination to the screen and the window and fills the column
+// table; false when nothing is drawn.
+bool plan_scaled(const ScaledBlit& blit, ScaledPlan& plan, const DestRect& window = WHOLE_SCREEN)
 {
     if (blit.dw == 0 || blit.dh == 0) {
         return false;
     }
-    plan.j_begin = std::max<i64>(0, -i64{blit.dx});
-    plan.j_end = std::min<i64>(blit.dw, i64{SCREEN_WIDTH} - blit.dx);
-    plan.i_begin = std::max<i64>(0, -i64{blit.dy});
-    plan.i_end = std::min<i64>(blit.dh, i64{SCREEN_HEIGHT} - blit.dy);
+    const i64 left = std::max<i64>(0, window.x);
+    const i64 top = std::max<i64>(0, window.y);
+    const i64 right = std::min<i64>(SCREEN_WIDTH, i64{window.x} + window.width);
+    const i64 bottom = std::min<i64>(SCREEN_HEIGHT, i64{window.y} + window.height);
+    plan.j_begin = std::max<i64>(0, left - blit.dx);
+    plan.j_end = std::min<i64>(blit.dw, right - blit.dx);
+    plan.i_begin = std::max<i64>(0, top - blit.dy);
+    plan.i_end = std::min<i64>(blit.dh, bottom - blit.dy);
     if (plan.j_begin >= plan.j_end || plan.i_begin >= plan.i_end) {
         return false;
     }
@@ -117,11 +125,17 @@ inline void put_with_source_alpha(u8* destination, const u8* pixel)
 
 void blit_scaled(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from, DestRect to)
 {
+    blit_scaled_window(framebuffer, source, stride, from, to, WHOLE_SCREEN);
+}
+
+void blit_scaled_window(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from,
+                        DestRect to, DestRect window)
+{
     const auto [sx, sy, sw, sh] = from;
     const auto [dx, dy, dw, dh] = to;
     const ScaledBlit blit{source, stride, sx, sy, sw, sh, dx, dy, dw, dh};
     ScaledPlan plan;
-    if (!plan_scaled(blit, plan)) {
+    if (!plan_scaled(blit, plan, window)) {
         return;
     }
     // The last pixel read is in the bottom row of the whole destination and the
@@ -136,6 +150,65 @@ void blit_scaled(Framebuffer& framebuffer, std::span<const u8> source, u32 strid
                       [](u8* destination, const u8* pixel, i64, i64) {
                           put_with_source_alpha(destination, pixel);
                       });
+}
+
+void blit_doubled(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from, i32 dx, i32 dy)
+{
+    const auto [sx, sy, sw, sh] = from;
+    const u32 dw = static_cast<u32>(std::min<u64>(u64{sw} * 2, std::numeric_limits<u32>::max()));
+    const u32 dh = static_cast<u32>(std::min<u64>(u64{sh} * 2, std::numeric_limits<u32>::max()));
+    const ScaledBlit blit{source, stride, sx, sy, sw, sh, dx, dy, dw, dh};
+    ScaledPlan plan;
+    if (!plan_scaled(blit, plan)) {
+        return;
+    }
+    // The same all-or-nothing test as blit_scaled, so both draw the same pictures.
+    const u64 last_row_base = source_row_base(stride, source_row(blit, i64{dh} - 1));
+    const u64 last_column = plan.source_column[static_cast<std::size_t>(plan.j_end - 1 - plan.j_begin)];
+    u8* surface = surface_bytes(framebuffer);
+    if (surface == nullptr || !source_pixel_exists(last_row_base, last_column, source.size() / 4)) {
+        return;
+    }
+    // Each source pixel covers two columns of two rows: its alpha is read once
+    // and an opaque pixel is stored as whole words.
+    auto put = [](u8* destination, const u8* pixel, bool pair, bool two_rows) {
+        const u32 alpha = pixel[3];
+        if (alpha == 0)
+            return;
+        if (alpha == 255) {
+            u32 word;
+            std::memcpy(&word, pixel, 4);
+            const u64 words = (u64{word} << 32) | word;
+            const std::size_t bytes = pair ? 8 : 4;
+            std::memcpy(destination, &words, bytes);
+            if (two_rows)
+                std::memcpy(destination + ROW_BYTES, &words, bytes);
+            return;
+        }
+        for (int k = 0; k < (pair ? 2 : 1); ++k) {
+            put_with_source_alpha(destination + k * 4, pixel);
+            if (two_rows)
+                put_with_source_alpha(destination + ROW_BYTES + k * 4, pixel);
+        }
+    };
+    for (i64 i = plan.i_begin; i < plan.i_end;) {
+        const bool two_rows = i % 2 == 0 && i + 1 < plan.i_end;
+        const u8* row = source.data() + source_row_base(stride, source_row(blit, i)) * 4;
+        u8* destination = pixel_at(surface, i64{dx} + plan.j_begin, i64{dy} + i);
+        i64 j = plan.j_begin;
+        // A clipped left edge can start on the right half of a source pixel.
+        if (j % 2 != 0) {
+            put(destination, row + (u64{sx} + static_cast<u64>(j) / 2) * 4, false, two_rows);
+            ++j;
+            destination += 4;
+        }
+        const u8* pixel = row + (u64{sx} + static_cast<u64>(j) / 2) * 4;
+        for (; j + 1 < plan.j_end; j += 2, pixel += 4, destination += 8)
+            put(destination, pixel, true, two_rows);
+        if (j < plan.j_end)
+            put(destination, pixel, false, two_rows);
+        i += two_rows ? 2 : 1;
+    }
 }
 
 void blit_scaled_alpha(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from,

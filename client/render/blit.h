@@ -20,6 +20,15 @@ namespace morva {
 // pixels this call would read, it draws nothing at all.
 void blit_scaled(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from, DestRect to);
 
+// As blit_scaled, drawing only the destination pixels that also lie inside
+// `window` (screen coordinates); which source pixel each one shows is still
+// that of the whole `to` rectangle. A caller that knows where the picture is
+// transparent skips that part this way.
+void blit_scaled_window(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from,
+                        DestRect to, DestRect window);
+// The same picture as blit_scaled onto a rectangle twice the source's size at
+// (dx, dy), written two rows at a time: the tile layers of the doubled world.
+void blit_doubled(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from, i32 dx, i32 dy);
 // As blit_scaled with every source alpha scaled by the opacity; source pixels past
 // the end of the bytes are skipped one by one.
 void blit_scaled_alpha(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from,

@@ -1,8 +1,658 @@
-// Drawing one town frame.
+// Drawing one town frame: a full-screen panel, or the world seen through the
+// camera with its sprites sorted by depth, then the HUD and overlays.
+#include "client/town/town_draw.h"
+
+#include "client/panels/bounty_draw.h"
+#include "client/panels/inventory_draw.h"
+#include "client/panels/item_texts.h"
+#include "client/panels/town_banners.h"
+#include "client/panels/tutorial_journal.h"
+#include "client/render/blit.h"
+#include "client/render/pixel.h"
+#include "client/render/rect.h"
+#include "client/render/text.h"
+#include "client/tiles/lights.h"
+#include "client/tiles/objects.h"
+#include "client/tiles/tile_screen.h"
+#include "client/tiles/torches.h"
+#include "client/town/town_hud.h"
 #include "client/town/town_state.h"
+#include "model/numeric.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <limits>
 
 namespace morva {
 
-void draw_town_frame(TownState&, Framebuffer&, u32) {}
+namespace {
+
+constexpr i32 W = SCREEN_WIDTH;
+constexpr i32 H = SCREEN_HEIGHT;
+constexpr u32 LAYER_TILE = TOWN_TILE_PIXELS;
+constexpr u32 CHARACTER_CELL = 32;
+constexpr u32 CHARACTER_DRAWN = 83;
+constexpr std::array<u32, 4> WALK_COLUMNS = {2, 3, 4, 3};
+constexpr Colour MISSING_SPRITE_GREY = 0xFF969696u;
+constexpr Colour BUBBLE_OUTLINE = 0xFF9BB4C8u;
+constexpr u32 PORTAL_DRAWN = 256;
+constexpr u32 CHEST_SOURCE_WIDTH = 18;
+constexpr u32 CHEST_SOURCE_HEIGHT = 32;
+constexpr u32 CHEST_CLOSED_ROW = 0;
+constexpr u32 CHEST_OPEN_ROW_PIXELS = 96;
+// How far below the last visible row a fringe tile's wall run is followed.
+constexpr i64 FRINGE_BASE_REACH = 8;
+// The torches take no per-light on/off list in the town.
+const std::vector<bool> ALL_LIGHTS_LIT;
+
+i32 to_i32(i64 value)
+{
+    return static_cast<i32>(
+        std::clamp<i64>(value, std::numeric_limits<i32>::min(), std::numeric_limits<i32>::max()));
+}
+
+u16 to_cell(i64 value)
+{
+    return static_cast<u16>(std::clamp<i64>(value, 0, std::numeric_limits<u16>::max()));
+}
+
+// Rows a sprite's pixels hold, however its height field reads.
+u64 sprite_rows(const Sprite& sprite)
+{
+    if (sprite.width == 0)
+        return 0;
+    return std::min<u64>(sprite.height, sprite.pixels.size() / 4 / sprite.width);
+}
+
+// The map's cell index of a tile, or none for a tile outside the map.
+std::optional<std::size_t> cell_index(const TownMap& map, i64 tx, i64 ty)
+{
+    if (tx < 0 || ty < 0 || tx >= map.width || ty >= map.height)
+        return std::nullopt;
+    return static_cast<std::size_t>(ty) * map.width + static_cast<std::size_t>(tx);
+}
+
+const LayerCell* layer_cell(const std::vector<LayerCell>& layer, std::optional<std::size_t> index)
+{
+    if (!index || *index >= layer.size())
+        return nullptr;
+    return &layer[*index];
+}
+
+bool has_tiles(const LayerCell* cell) { return cell && !cell->empty(); }
+
+u8 fringe_top_flag(const TownMap& map, std::optional<std::size_t> index)
+{
+    return index && *index < map.fringe_top.size() ? map.fringe_top[*index] : 0;
+}
+
+// One 16 × 16 tile of a tileset image, doubled to its 32 × 32 square. A tile
+// of a missing image, or one reaching past the image, is skipped.
+bool blit_layer_tile(Framebuffer& framebuffer, const TownImages& images, const LayerTile& tile, i32 sx, i32 sy)
+{
+    if (tile.tileset >= images.tilesets.size())
+        return false;
+    const Sprite& image = images.tilesets[tile.tileset];
+    const u64 x = u64{tile.column} * LAYER_TILE;
+    const u64 y = u64{tile.row} * LAYER_TILE;
+    if (image.width == 0 || x + LAYER_TILE > image.width || y + LAYER_TILE > sprite_rows(image))
+        return false;
+    blit_doubled(framebuffer, image.pixels, image.width,
+                 {static_cast<u32>(x), static_cast<u32>(y), LAYER_TILE, LAYER_TILE}, sx, sy);
+    return true;
+}
+
+void blit_layer_cell(Framebuffer& framebuffer, const TownImages& images, const LayerCell& cell, i32 sx, i32 sy)
+{
+    for (const LayerTile& tile : cell)
+        blit_layer_tile(framebuffer, images, tile, sx, sy);
+}
+
+// A colour at half brightness, opaque.
+Colour half_bright(Colour colour) { return ((colour >> 1) & 0x7F7F7Fu) | 0xFF000000u; }
+
+void draw_ground(const TownState& town, Framebuffer& framebuffer, const TownView& view)
+{
+    const TownMap& map = town.map;
+    const TownImages& images = town.images;
+    for (i32 ty = view.first_y; ty <= view.last_y; ++ty) {
+        const i32 sy = view.tile_y(ty);
+        for (i32 tx = view.first_x; tx <= view.last_x; ++tx) {
+            const i32 sx = view.tile_x(tx);
+            if (images.baked_ground) {
+                const Sprite& ground = *images.baked_ground;
+                blit_doubled(framebuffer, ground.pixels, ground.width,
+                             {static_cast<u32>(tx) * LAYER_TILE, static_cast<u32>(ty) * LAYER_TILE, LAYER_TILE,
+                              LAYER_TILE},
+                             sx, sy);
+                continue;
+            }
+            const auto index = cell_index(map, tx, ty);
+            const LayerCell* ground = layer_cell(map.ground, index);
+            if (has_tiles(ground) && blit_layer_tile(framebuffer, images, ground->front(), sx, sy))
+                continue;
+            const u8 paint = index && *index < map.tile_paint.size() ? map.tile_paint[*index] : 0;
+            const u8 region = ty < static_cast<i32>(TOWN_GRID_SIZE)
+                                  ? town.region_grid[static_cast<std::size_t>(ty) * TOWN_GRID_SIZE +
+                                                     static_cast<std::size_t>(tx)]
+                                  : 1;
+            const Colour colour = paint != 0 ? paint_color(paint) : region_color(region);
+            fill_rect(framebuffer, sx, sy, TOWN_TILE_SCREEN, TOWN_TILE_SCREEN, colour);
+            if (town.show_grid) {
+                fill_rect(framebuffer, sx + TOWN_TILE_SCREEN - 1, sy, 1, TOWN_TILE_SCREEN, half_bright(colour));
+                fill_rect(framebuffer, sx, sy + TOWN_TILE_SCREEN - 1, TOWN_TILE_SCREEN, 1, half_bright(colour));
+            }
+        }
+    }
+}
+
+void draw_mask(const TownState& town, Framebuffer& framebuffer, const TownView& view)
+{
+    if (town.images.baked_ground || town.images.tilesets.empty())
+        return;
+    for (i32 ty = view.first_y; ty <= view.last_y; ++ty) {
+        for (i32 tx = view.first_x; tx <= view.last_x; ++tx) {
+            if (const LayerCell* mask = layer_cell(town.map.mask, cell_index(town.map, tx, ty)))
+                blit_layer_cell(framebuffer, town.images, *mask, view.tile_x(tx), view.tile_y(ty));
+        }
+    }
+}
+
+void draw_fountains(const TownState& town, Framebuffer& framebuffer, const TownView& view)
+{
+    if (!town.images.fountain || town.map.fountains.empty())
+        return;
+    const Sprite& sheet = *town.images.fountain;
+    const u32 frame = static_cast<u32>(saturating_cast<i64>(town.town_clock * 5.0f) % 3 + 3) % 3;
+    for (const auto& [fx, fy] : town.map.fountains) {
+        const i32 x = view.tile_x(fx);
+        const i32 y = view.tile_y(fy);
+        if (i64{x} + 64 < 0 || i64{y} + 64 < 0 || x >= W || y >= H)
+            continue;
+        blit_doubled(framebuffer, sheet.pixels, sheet.width, {frame * 32, 0, 32, 32}, x, y);
+    }
+}
+
+void draw_zone_outlines(const TownState& town, Framebuffer& framebuffer, const TownView& view)
+{
+    for (const InteractionZone& zone : town.map.zones) {
+        if (!zone.rect || (zone.kind != MapObjectKind::VaultUpgrade && zone.kind != MapObjectKind::Crowe))
+            continue;
+        const Colour colour = zone.kind == MapObjectKind::VaultUpgrade ? 0xFFAF642Au : 0xFFB48250u;
+        const TileRect& rect = *zone.rect;
+        const i64 w = (i64{rect.x1} - rect.x0) * TOWN_TILE_SCREEN + TOWN_TILE_SCREEN;
+        const i64 h = (i64{rect.y1} - rect.y0) * TOWN_TILE_SCREEN + TOWN_TILE_SCREEN;
+        const i64 x = view.tile_x(rect.x0);
+        const i64 y = view.tile_y(rect.y0);
+        if (w <= 0 || h <= 0)
+            continue;
+        fill_area(framebuffer, x, y, x + w, y + 3, colour);
+        fill_area(framebuffer, x, y + h - 3, x + w, y + h, colour);
+        fill_area(framebuffer, x, y, x + 3, y + h, colour);
+        fill_area(framebuffer, x + w - 3, y, x + w, y + h, colour);
+    }
+}
+
+void draw_portal(const TownState& town, Framebuffer& framebuffer, const TownView& view)
+{
+    const auto portal = std::find_if(town.map.zones.begin(), town.map.zones.end(),
+                                     [](const InteractionZone& zone) { return zone.kind == MapObjectKind::Portal; });
+    if (portal == town.map.zones.end())
+        return;
+    const TownImages& images = town.images;
+    draw_animated_object(framebuffer, to_cell(i64{portal->x} - 3), to_cell(i64{portal->y} - 4), images.portal_frames,
+                         view.cam_x, view.cam_y, town.anim_phase, 1.0f,
+                         images.portal_idle.width != 0 ? &images.portal_idle : nullptr, PORTAL_DRAWN,
+                         ObjectMask{images.light_mask, TOWN_LIGHT_MASK_SIZE});
+}
+
+// The chest's pixels doubled by hand and stored without blending; the alpha
+// byte of the screen stays as it was.
+void draw_spawn_chest(Framebuffer& framebuffer, const Sprite& sheet, u32 first_row, i32 sx, i32 sy)
+{
+    u8* surface = surface_bytes(framebuffer);
+    const u64 rows = sprite_rows(sheet);
+    if (surface == nullptr || sheet.width == 0)
+        return;
+    const i64 left = i64{sx} - 2;
+    const i64 top = i64{sy} - 32;
+    for (u32 r = 0; r < CHEST_SOURCE_HEIGHT && u64{first_row} + r < rows; ++r) {
+        const u8* source_row = sheet.pixels.data() + (u64{first_row} + r) * sheet.width * 4;
+        for (u32 c = 0; c < CHEST_SOURCE_WIDTH && c < sheet.width; ++c) {
+            const u8* source = source_row + u64{c} * 4;
+            if (source[3] == 0)
+                continue;
+            for (i64 dy = 0; dy < 2; ++dy) {
+                for (i64 dx = 0; dx < 2; ++dx) {
+                    const i64 x = left + 2 * i64{c} + dx;
+                    const i64 y = top + 2 * i64{r} + dy;
+                    if (!on_surface(x, y))
+                        continue;
+                    u8* pixel = pixel_at(surface, x, y);
+                    pixel[0] = source[0];
+                    pixel[1] = source[1];
+                    pixel[2] = source[2];
+                }
+            }
+        }
+    }
+}
+
+void draw_spawn_chests(const TownState& town, Framebuffer& framebuffer, const TownView& view)
+{
+    const std::vector<SpawnZone>& zones = town.map.spawn_zones;
+    for (std::size_t k = 0; k < zones.size(); ++k) {
+        const i64 sx = view.tile_x(zones[k].chest_x);
+        const i64 sy = view.tile_y(zones[k].chest_y);
+        if (sx + 32 < 0 || sx > W || sy + 32 < 0 || sy > H)
+            continue;
+        const bool own_closed = town.spawn_zone && *town.spawn_zone == k && !town.spawn_chest_opened;
+        draw_spawn_chest(framebuffer, town.images.chest_sheet, own_closed ? CHEST_CLOSED_ROW : CHEST_OPEN_ROW_PIXELS,
+                         to_i32(sx), to_i32(sy));
+    }
+}
+
+// The smallest rectangle of a sheet cell holding every pixel that is not
+// fully transparent, in the cell's own pixels; none for an empty cell or one
+// reaching past the sheet.
+struct CellBounds {
+    u32 left = 0;
+    u32 top = 0;
+    u32 right = 0; // exclusive
+    u32 bottom = 0;
+};
+
+std::optional<CellBounds> opaque_bounds(const Sprite& sheet, u32 x, u32 y, u32 size)
+{
+    if (u64{x} + size > sheet.width || u64{y} + size > sprite_rows(sheet))
+        return std::nullopt;
+    CellBounds bounds{size, size, 0, 0};
+    for (u32 r = 0; r < size; ++r) {
+        const u8* row = sheet.pixels.data() + ((u64{y} + r) * sheet.width + x) * 4 + 3;
+        // Each row is read from both ends only as far as its first visible pixel.
+        u32 left = 0;
+        while (left < size && row[u64{left} * 4] == 0)
+            ++left;
+        if (left == size)
+            continue;
+        u32 right = size;
+        while (row[u64{right - 1} * 4] == 0)
+            --right;
+        bounds.left = std::min(bounds.left, left);
+        bounds.right = std::max(bounds.right, right);
+        if (bounds.bottom == 0)
+            bounds.top = r;
+        bounds.bottom = r + 1;
+    }
+    if (bounds.bottom == 0)
+        return std::nullopt;
+    return bounds;
+}
+
+// The first of `drawn` destination pixels that shows source pixel `first` or a later one
+// when `size` source pixels are scaled to `drawn`.
+u32 first_drawn_for(u32 first, u32 size, u32 drawn)
+{
+    return static_cast<u32>((u64{first} * drawn + size - 1) / size);
+}
+
+// A character from its paper-doll sheet: cell (column, facing row) drawn 83 × 83,
+// or a grey square without a sheet. Only the part of the square that shows
+// the figure is visited; the rest of the cell is transparent.
+void draw_character(Framebuffer& framebuffer, const Sprite* sheet, u32 column, u8 facing, i32 sx, i32 sy)
+{
+    if (sheet == nullptr || sheet->width == 0) {
+        fill_area(framebuffer, i64{sx} + 16, i64{sy} + 16, i64{sx} + 48, i64{sy} + 48, MISSING_SPRITE_GREY);
+        return;
+    }
+    const u32 row = std::min<u32>(facing, 7);
+    const u32 cell_x = column * CHARACTER_CELL;
+    const u32 cell_y = row * CHARACTER_CELL;
+    const auto bounds = opaque_bounds(*sheet, cell_x, cell_y, CHARACTER_CELL);
+    if (!bounds)
+        return;
+    const DestRect to{to_i32(i64{sx} - 9), to_i32(i64{sy} - 19), CHARACTER_DRAWN, CHARACTER_DRAWN};
+    const u32 left = first_drawn_for(bounds->left, CHARACTER_CELL, CHARACTER_DRAWN);
+    const u32 top = first_drawn_for(bounds->top, CHARACTER_CELL, CHARACTER_DRAWN);
+    const u32 right = first_drawn_for(bounds->right, CHARACTER_CELL, CHARACTER_DRAWN);
+    const u32 bottom = first_drawn_for(bounds->bottom, CHARACTER_CELL, CHARACTER_DRAWN);
+    const DestRect window{to_i32(i64{to.x} + left), to_i32(i64{to.y} + top), right - left, bottom - top};
+    blit_scaled_window(framebuffer, sheet->pixels, sheet->width, {cell_x, cell_y, CHARACTER_CELL, CHARACTER_CELL},
+                       to, window);
+}
+
+u32 character_column(bool moving, u32 walk_frame)
+{
+    return moving ? WALK_COLUMNS[walk_frame % WALK_COLUMNS.size()] : walk_frame % 2;
+}
+
+struct ShownPlayer {
+    f32 x = 0.0f;
+    f32 y = 0.0f;
+    const TownPlayer* glide = nullptr;
+};
+
+// Where a snapshot player is drawn: its gliding position when the town follows it.
+ShownPlayer shown_player(const TownState& town, const HubPlayerState& player)
+{
+    const auto found = town.remote_players.find(player.player_id);
+    if (found == town.remote_players.end())
+        return {player.x, player.y, nullptr};
+    return {found->second.drawn_x, found->second.drawn_y, &found->second};
+}
+
+bool character_reaches_screen(i64 sx, i64 sy)
+{
+    return rect_reaches_screen(sx - 9, sy - 19, CHARACTER_DRAWN, CHARACTER_DRAWN);
+}
+
+// The townsfolk drawer works around the tile's corner: the sprite, its name
+// and its marker stay within a name's half width plus this margin of it.
+constexpr i64 TOWNSFOLK_REACH = 128;
+
+bool townsfolk_reaches_screen(const Townfolk& npc, const TownView& view)
+{
+    const i64 sx = saturating_cast<i32>(view.off_x + 32.0f * npc.x);
+    const i64 sy = saturating_cast<i32>(view.off_y + 32.0f * npc.y);
+    const i64 half_name = 3 * static_cast<i64>(std::min<std::size_t>(npc.def.name.size(), 1000));
+    const i64 reach = TOWNSFOLK_REACH + half_name;
+    return rect_reaches_screen(sx - reach, sy - reach, 2 * reach + 32, 2 * reach + 32);
+}
+
+// Orders by key, a NaN key after every number, then by the order of adding.
+bool depth_before(const DepthEntry& a, const DepthEntry& b)
+{
+    const bool a_nan = std::isnan(a.key);
+    const bool b_nan = std::isnan(b.key);
+    if (a_nan != b_nan)
+        return b_nan;
+    if (!a_nan && a.key != b.key)
+        return a.key < b.key;
+    return a.order < b.order;
+}
+
+void draw_depth_entry(const TownState& town, Framebuffer& framebuffer, const TownView& view, const DepthEntry& entry)
+{
+    switch (entry.kind) {
+    case DepthKind::FringeCell:
+        if (const LayerCell* cell = layer_cell(town.map.fringe, cell_index(town.map, entry.index, entry.cell_y)))
+            blit_layer_cell(framebuffer, town.images, *cell, view.tile_x(entry.index), view.tile_y(entry.cell_y));
+        return;
+    case DepthKind::RemotePlayer: {
+        const HubPlayerState& player = town.hub_players[entry.index];
+        const ShownPlayer shown = shown_player(town, player);
+        const auto sprite = town.remote_sprites.find(player.player_id);
+        const Sprite* sheet = sprite == town.remote_sprites.end() ? nullptr : &sprite->second;
+        const u32 column = shown.glide ? character_column(shown.glide->walking, shown.glide->walk_frame)
+                                       : character_column(false, 1);
+        draw_character(framebuffer, sheet, column, player.facing, view.point_x(shown.x), view.point_y(shown.y));
+        return;
+    }
+    case DepthKind::LocalPlayer:
+        draw_character(framebuffer, &town.player_sprite, character_column(town.moving, town.walk_frame), town.facing,
+                       view.point_x(town.x), view.point_y(town.y));
+        return;
+    case DepthKind::Townsfolk:
+        draw_townfolk(town.townfolk, framebuffer, entry.index, view.off_x, view.off_y,
+                      static_cast<f32>(TOWN_TILE_SCREEN), town.town_clock);
+        return;
+    }
+}
+
+void draw_fringe_tops(const TownState& town, Framebuffer& framebuffer, const TownView& view)
+{
+    for (i32 ty = view.first_y; ty <= view.last_y; ++ty) {
+        for (i32 tx = view.first_x; tx <= view.last_x; ++tx) {
+            const auto index = cell_index(town.map, tx, ty);
+            const LayerCell* cell = layer_cell(town.map.fringe, index);
+            if (has_tiles(cell) && fringe_top_flag(town.map, index) != 0)
+                blit_layer_cell(framebuffer, town.images, *cell, view.tile_x(tx), view.tile_y(ty));
+        }
+    }
+}
+
+// Positions from the server can put the player anywhere, so the bands are
+// worked out in 64 bits.
+void draw_hitbox(Framebuffer& framebuffer, i64 sx, i64 sy)
+{
+    constexpr Colour red = 0xFFFF0000u;
+    fill_area(framebuffer, sx + 16, sy + 20, sx + 48, sy + 22, red);
+    fill_area(framebuffer, sx + 16, sy + 50, sx + 48, sy + 52, red);
+    fill_area(framebuffer, sx + 16, sy + 20, sx + 18, sy + 52, red);
+    fill_area(framebuffer, sx + 46, sy + 20, sx + 48, sy + 52, red);
+}
+
+void draw_lights(const TownState& town, Framebuffer& framebuffer, const TownView& view)
+{
+    for (const LightGroup& group : town.images.light_groups)
+        draw_torches(framebuffer, group.lights, group.frames, view.cam_x, view.cam_y, town.town_clock, 8.0f,
+                     ALL_LIGHTS_LIT);
+}
+
+void draw_name_tags(const TownState& town, Framebuffer& framebuffer, const TownView& view)
+{
+    for (const HubPlayerState& player : town.hub_players) {
+        const ShownPlayer shown = shown_player(town, player);
+        const i64 sx = view.point_x(shown.x);
+        const i64 sy = view.point_y(shown.y);
+        const i64 length = static_cast<i64>(player.name.size());
+        const i64 x = sx + (64 - 6 * length) / 2;
+        const i64 y = sy - 15;
+        if (!(x <= -6 * length || x >= W || y < -6 || y >= H)) {
+            draw_text(framebuffer, to_i32(x + 1), to_i32(y + 1), player.name, TextStyle::PixelSmall, 0xC8000000u);
+            draw_text(framebuffer, to_i32(x), to_i32(y), player.name, TextStyle::PixelSmall, 0xFFFFE6C8u);
+        }
+        if (const auto bubble = town.chat_bubbles.find(player.player_id); bubble != town.chat_bubbles.end())
+            draw_label_pill(framebuffer, to_i32(sx + 32), to_i32(sy - 15), bubble->second.text, BUBBLE_OUTLINE);
+    }
+}
+
+// The local player's own bubble, under the player's own id. An id that some
+// snapshot player carries is that player's, not ours.
+void draw_own_bubble(const TownState& town, Framebuffer& framebuffer, i32 sx, i32 sy)
+{
+    const auto bubble = town.chat_bubbles.find(town.character.id);
+    if (bubble == town.chat_bubbles.end())
+        return;
+    const bool taken = std::any_of(town.hub_players.begin(), town.hub_players.end(),
+                                   [&](const HubPlayerState& player) { return player.player_id == town.character.id; });
+    if (!taken)
+        draw_label_pill(framebuffer, to_i32(i64{sx} + 32), sy, bubble->second.text, BUBBLE_OUTLINE);
+}
+
+void draw_world(const TownState& town, Framebuffer& framebuffer, u32 fps)
+{
+    const TownView view = town_view(town.x, town.y);
+    draw_ground(town, framebuffer, view);
+    draw_mask(town, framebuffer, view);
+    draw_fountains(town, framebuffer, view);
+    draw_zone_outlines(town, framebuffer, view);
+    draw_portal(town, framebuffer, view);
+    draw_spawn_chests(town, framebuffer, view);
+    std::vector<DepthEntry>& list = town.draw_scratch.depth;
+    build_depth_list(town, view, list);
+    for (const DepthEntry& entry : list)
+        draw_depth_entry(town, framebuffer, view, entry);
+    draw_fringe_tops(town, framebuffer, view);
+    if (town.show_grid)
+        draw_grid_overlay(framebuffer, view.cam_x, view.cam_y);
+    const i32 sx = view.point_x(town.x);
+    const i32 sy = view.point_y(town.y);
+    if (town.show_hitboxes)
+        draw_hitbox(framebuffer, sx, sy);
+    draw_lights(town, framebuffer, view);
+    draw_name_tags(town, framebuffer, view);
+    draw_own_bubble(town, framebuffer, sx, sy);
+    draw_town_overlays(town, framebuffer, fps, view, sx, sy);
+}
+
+BountyCountdowns town_bounty_countdowns(const TownState& town)
+{
+    u64 elapsed = 0;
+    if (town.bounties_received_at) {
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(town_now(town) - *town.bounties_received_at).count();
+        elapsed = seconds > 0 ? static_cast<u64>(seconds) : 0;
+    }
+    return bounty_countdowns(town.daily_reset_in, town.weekly_reset_in, elapsed);
+}
+
+std::span<const NpcLabel> townsfolk_labels(const TownState& town)
+{
+    std::vector<NpcLabel>& labels = town.draw_scratch.labels;
+    labels.clear();
+    for (const Townfolk& npc : town.townfolk.npcs)
+        labels.push_back({npc.def.id, npc.def.name});
+    return labels;
+}
+
+// The first open full-screen panel, drawn; false when none is open.
+bool draw_full_screen_panel(const TownState& town, Framebuffer& framebuffer)
+{
+    if (town.drop_warning) {
+        if (town.inventory)
+            draw_inventory_screen(*town.inventory, framebuffer);
+        draw_drop_warning(framebuffer, *town.drop_warning);
+    } else if (town.inventory) {
+        draw_inventory_screen(*town.inventory, framebuffer);
+    } else if (town.vault_upgrade_offer) {
+        draw_vault_upgrade_offer(framebuffer, *town.vault_upgrade_offer);
+    } else if (town.vault) {
+        draw_vault_panel(framebuffer, *town.vault);
+    } else if (town.crucible) {
+        draw_crucible_panel(framebuffer, *town.crucible);
+    } else if (town.dye) {
+        draw_dye_screen(framebuffer, *town.dye, town.garden_colors);
+    } else if (town.forge) {
+        draw_forge_panel(framebuffer, *town.forge);
+    } else if (town.journal.mode != BountyViewMode::Closed) {
+        draw_town_bounty_journal(framebuffer, town.journal, town.bounties, town_bounty_countdowns(town),
+                                 townsfolk_labels(town), town.tutorial_step);
+    } else if (town.bounty_board.mode != BountyViewMode::Closed) {
+        draw_town_bounty_board(framebuffer, town.bounty_board, town.bounties, town_bounty_countdowns(town),
+                               townsfolk_labels(town));
+    } else if (town.mailbox) {
+        draw_mailbox_panel(framebuffer, *town.mailbox);
+    } else if (town.vendor) {
+        draw_vendor_panel(framebuffer, *town.vendor);
+    } else if (town.buyback) {
+        draw_buyback_panel(framebuffer, *town.buyback);
+    } else if (town.auction) {
+        draw_auction_panel(town.character.class_, framebuffer, *town.auction);
+    } else if (town.courier) {
+        draw_courier_panel(framebuffer, *town.courier);
+    } else if (town.portal_panel) {
+        draw_portal_panel(framebuffer, *town.portal_panel);
+    } else if (town.chest_popup) {
+        draw_chest_popup(town.chest_popup_items, framebuffer, item_text_colour);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+i32 TownView::tile_x(i64 tx) const
+{
+    return saturating_cast<i32>(off_x + static_cast<f32>(tx) * TOWN_TILE_SCREEN);
+}
+
+i32 TownView::tile_y(i64 ty) const
+{
+    return saturating_cast<i32>(off_y + static_cast<f32>(ty) * TOWN_TILE_SCREEN);
+}
+
+i32 TownView::point_x(f32 px) const { return saturating_cast<i32>(off_x + px * 2.0f); }
+
+i32 TownView::point_y(f32 py) const { return saturating_cast<i32>(off_y + py * 2.0f); }
+
+TownView town_view(f32 x, f32 y)
+{
+    TownView view;
+    view.half_w = static_cast<f32>(W / TOWN_TILE_SCREEN) * 0.5f;
+    view.half_h = static_cast<f32>(H / TOWN_TILE_SCREEN) * 0.5f;
+    // Two plain tests: the bounds never cross, and a NaN position stays put
+    // rather than reaching std::clamp.
+    auto hold = [](f32 value, f32 low, f32 high) {
+        if (value < low)
+            value = low;
+        if (value > high)
+            value = high;
+        return value;
+    };
+    view.cam_x = hold((x + 16.0f) / 16.0f, view.half_w, TOWN_CAMERA_EXTENT - view.half_w);
+    view.cam_y = hold((y + 16.0f) / 16.0f, view.half_h, TOWN_CAMERA_EXTENT - view.half_h);
+    view.off_x = (view.half_w - view.cam_x) * TOWN_TILE_SCREEN;
+    view.off_y = (view.half_h - view.cam_y) * TOWN_TILE_SCREEN;
+    view.first_x = std::max(saturating_floor<i32>(view.cam_x - view.half_w) - 1, 0);
+    view.last_x = std::min(saturating_ceil<i32>(view.cam_x + view.half_w) + 1, TOWN_LAST_TILE);
+    view.first_y = std::max(saturating_floor<i32>(view.cam_y - view.half_h) - 1, 0);
+    view.last_y = std::min(saturating_ceil<i32>(view.cam_y + view.half_h) + 1, TOWN_LAST_TILE);
+    return view;
+}
+
+i64 fringe_base_row(const TownState& town, i64 tx, i64 ty, i64 limit_row)
+{
+    const TownMap& map = town.map;
+    i64 base = ty;
+    while (base + 1 <= limit_row) {
+        const i64 next = base + 1;
+        const auto index = cell_index(map, tx, next);
+        const bool past_map = next >= map.height;
+        const bool fringe = has_tiles(layer_cell(map.fringe, index));
+        const bool blocked = index && *index < map.collision.size() && map.collision[*index] != 0;
+        if (!(fringe || past_map || blocked))
+            break;
+        base = next;
+    }
+    return base;
+}
+
+void build_depth_list(const TownState& town, const TownView& view, std::vector<DepthEntry>& list)
+{
+    list.clear();
+    u32 order = 0;
+    auto add = [&](f32 key, DepthKind kind, u32 index, u32 cell_y) {
+        list.push_back({key, kind, index, cell_y, order++});
+    };
+    const TownMap& map = town.map;
+    for (i32 ty = view.first_y; ty <= view.last_y; ++ty) {
+        for (i32 tx = view.first_x; tx <= view.last_x; ++tx) {
+            const auto index = cell_index(map, tx, ty);
+            if (!has_tiles(layer_cell(map.fringe, index)) || fringe_top_flag(map, index) != 0)
+                continue;
+            const i64 base = fringe_base_row(town, tx, ty, i64{view.last_y} + FRINGE_BASE_REACH);
+            add(static_cast<f32>(base + 1) * 16.0f, DepthKind::FringeCell, static_cast<u32>(tx),
+                static_cast<u32>(ty));
+        }
+    }
+    for (std::size_t i = 0; i < town.hub_players.size(); ++i) {
+        const ShownPlayer shown = shown_player(town, town.hub_players[i]);
+        if (character_reaches_screen(view.point_x(shown.x), view.point_y(shown.y)))
+            add(shown.y + 32.0f, DepthKind::RemotePlayer, static_cast<u32>(i), 0);
+    }
+    add(town.y + 32.0f, DepthKind::LocalPlayer, 0, 0);
+    for (std::size_t i = 0; i < town.townfolk.npcs.size(); ++i) {
+        const Townfolk& npc = town.townfolk.npcs[i];
+        if (townsfolk_reaches_screen(npc, view))
+            add((npc.y + 1.0f) * 16.0f, DepthKind::Townsfolk, static_cast<u32>(i), 0);
+    }
+    // Sorting by (key, order) gives a stable sort's result without the buffer
+    // std::stable_sort would allocate every frame.
+    std::sort(list.begin(), list.end(), depth_before);
+}
+
+void draw_town_frame(const TownState& town, Framebuffer& framebuffer, u32 fps)
+{
+    if (draw_full_screen_panel(town, framebuffer)) {
+        if (town.shutdown_seconds)
+            draw_shutdown_banner(framebuffer, *town.shutdown_seconds);
+        return;
+    }
+    draw_world(town, framebuffer, fps);
+}
 
 } // namespace morva

@@ -370,7 +370,7 @@ void apply_flowers_accepted(TownState& town, const ServerMessage::FlowersAccepte
     apply_flowers(town, flowers);
 }
 
-Nanoseconds town_now(TownState& town)
+Nanoseconds town_now(const TownState& town)
 {
     if (town.clock)
         return town.clock->now();

@@ -30,6 +30,7 @@
 #include "client/panels/trade_window.h"
 #include "client/panels/vendor_panel.h"
 #include "client/town/npc_dialogue.h"
+#include "client/town/town_draw.h"
 #include "client/town/town_images.h"
 #include "client/town/town_map.h"
 #include "client/town/town_player.h"
@@ -229,10 +230,13 @@ struct TownState {
     bool logout_confirm = false;
     bool show_grid = false;
     bool show_hitboxes = false;
+
+    // What drawing a frame reuses; drawing changes nothing else.
+    mutable TownDrawScratch draw_scratch;
 };
 
 // Now on the state's clock, or on the process's monotonic clock when it has none.
-Nanoseconds town_now(TownState& town);
+Nanoseconds town_now(const TownState& town);
 
 // Plays a cue through the state's player, when it has one.
 void town_cue(TownState& town, std::string_view cue);
@@ -249,7 +253,7 @@ inline constexpr std::string_view TOWN_NOT_AVAILABLE = "THE TOWN IS NOT AVAILABL
 // One town frame: network pump, watchdog, movement, panels.
 TownOutcome update_town_frame(TownState& town, std::span<const RawInput> input, float dt);
 
-// `fps` is the last completed frames-per-second count.
-void draw_town_frame(TownState& town, Framebuffer& framebuffer, u32 fps);
+// `fps` is the last completed frames-per-second count. Reads the state only.
+void draw_town_frame(const TownState& town, Framebuffer& framebuffer, u32 fps);
 
 } // namespace morva

@@ -1,0 +1,100 @@
+// The town frame's drawing on a crowded scene (the portal in view, 50 lights,
+// 40 townsfolk, 100 players with speech bubbles) beside a plain memcpy of one
+// frame, so that the figure reads as a number of frame copies. The frame also
+// counts the allocations it makes once the scene has been drawn.
+#include "client/town/town_state.h"
+
+#include "bench/allocation_count.h"
+#include "bench/memcpy_baseline.h"
+#include "tests/client/town/town_draw_fixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace morva {
+namespace {
+
+constexpr std::int64_t FRAME_BYTES = static_cast<std::int64_t>(BACK_BUFFER_BYTES);
+
+BENCHMARK(BM_Memcpy)->Arg(FRAME_BYTES);
+
+// The player in the middle of a town whose every tile has a ground tile, with
+// mask tiles here and there, a row of walls with fringe above them, a leafy
+// fringe_top row, and the crowd all within the camera's view.
+TownState crowded_town()
+{
+    TownState town = test::small_town(752.0f, 600.0f);
+    const TownView view = town_view(town.x, town.y);
+    for (u32 ty = 0; ty < town.map.height; ++ty) {
+        for (u32 tx = 0; tx < town.map.width; ++tx) {
+            town.map.ground[test::town_cell(town, tx, ty)] = {LayerTile{0, 0, 0}};
+            if ((tx * 7 + ty * 3) % 5 == 0)
+                town.map.mask[test::town_cell(town, tx, ty)] = {LayerTile{0, 3, 0}};
+        }
+    }
+    for (u32 tx = 30; tx <= 66; ++tx) {
+        test::add_fringe(town, tx, 33, 1);
+        test::add_fringe(town, tx, 34, 1);
+        test::block(town, tx, 35);
+        test::add_fringe(town, tx, 44, 2, 1);
+    }
+    test::add_portal(town, 50, 40);
+    LightGroup lights;
+    for (u16 k = 0; k < 50; ++k)
+        lights.lights.emplace_back(static_cast<u16>(view.first_x + 1 + k % 10 * 2),
+                                   static_cast<u16>(view.first_y + 1 + k / 10 * 3), u8{0});
+    for (u32 f = 0; f < 8; ++f)
+        lights.frames.push_back(test::framed_sprite(32, 32, 0xFFFFC060u + f, 6 + f % 3));
+    town.images.light_groups.push_back(std::move(lights));
+    for (u32 k = 0; k < 40; ++k) {
+        test::add_townsfolk(town, "npc" + std::to_string(k), "Folk " + std::to_string(k),
+                            static_cast<f32>(view.first_x + 2 + k % 8 * 2), static_cast<f32>(view.first_y + 2 + k / 8 * 3));
+        town.townfolk.composed_sprites[k] = test::character_sheet(0xFF40A060u + k);
+    }
+    for (u32 k = 0; k < 100; ++k) {
+        const f32 x = static_cast<f32>((view.first_x + 2) * 16 + k % 10 * 30);
+        const f32 y = static_cast<f32>((view.first_y + 2) * 16 + k / 10 * 22);
+        test::add_remote(town, 100 + k, "PLAYER" + std::to_string(k), x, y, 0xFF3050A0u + k, k % 2 == 0);
+        store_chat_bubble(town.chat_bubbles, 100 + k, "Heading to extract");
+    }
+    store_chat_bubble(town.chat_bubbles, town.character.id, "On my way");
+    town.ping_ms = 48;
+    return town;
+}
+
+void BM_TownFrameDraw(benchmark::State& state)
+{
+    const TownState town = crowded_town();
+    Framebuffer framebuffer;
+    draw_town_frame(town, framebuffer, 30);
+    const std::size_t before = bench::allocation_count;
+    for (auto _ : state) {
+        draw_town_frame(town, framebuffer, 30);
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(bench::allocation_count - before) / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(state.iterations() * FRAME_BYTES);
+}
+BENCHMARK(BM_TownFrameDraw);
+
+// The same town with the camera far from the crowd: what the off-screen
+// portal, lights and sprites still cost.
+void BM_TownFrameDrawCrowdOffScreen(benchmark::State& state)
+{
+    TownState town = crowded_town();
+    town.x = 80.0f * 16.0f;
+    town.y = 85.0f * 16.0f;
+    Framebuffer framebuffer;
+    draw_town_frame(town, framebuffer, 30);
+    for (auto _ : state) {
+        draw_town_frame(town, framebuffer, 30);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * FRAME_BYTES);
+}
+BENCHMARK(BM_TownFrameDrawCrowdOffScreen);
+
+} // namespace
+} // namespace morva
