@@ -12,6 +12,7 @@ inline constexpr u8 DIALOGUE_CLOSED = 7;
 
 struct NpcDialogueState {
     u8 mode = DIALOGUE_CLOSED;
+    u32 npc_index = 0; // the townsfolk spoken to, by index
 };
 
 inline bool dialogue_open(const NpcDialogueState& dialogue)

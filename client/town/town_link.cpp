@@ -5,6 +5,7 @@
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
 #include "client/render/puny_sheet.h"
+#include "client/town/inventory_input.h"
 #include "client/town/town_snapshot.h"
 
 #include <algorithm>
@@ -276,10 +277,14 @@ Next apply_pushed_message(TownState& town, SM& message)
         apply_pong(town, *m);
         return Next::Continue;
     }
-    // Messages for the inventory, forge, crucible, social and trade panels and
+    if (message.is<SM::EquipResult>() || message.is<SM::UnequipResult>()) {
+        apply_late_inventory_reply(town, message);
+        return Next::Continue;
+    }
+    // Messages for the forge, crucible, social and trade panels and
     // the loadout view: none of those is open in this town, so each is taken
     // and dropped as the panels' own rules say for a closed panel.
-    if (message.is<SM::EquipResult>() || message.is<SM::UnequipResult>() || message.is<SM::HubPosition>() || message.is<SM::TradeRequest>() || message.is<SM::TradeRequested>() ||
+    if (message.is<SM::HubPosition>() || message.is<SM::TradeRequest>() || message.is<SM::TradeRequested>() ||
         message.is<SM::TradeOpened>() || message.is<SM::TradeUpdated>() || message.is<SM::TradeComplete>() ||
         message.is<SM::SocialData>() || message.is<SM::AetherCoreCrafted>() ||
         message.is<SM::ApplySigilResult>() || message.is<SM::RemoveSigilResult>() ||
