@@ -133,39 +133,20 @@ bool leads_or_solo(const TownState& town)
     return false;
 }
 
-// A's zone action; false when the zone has none and the press goes on to the
-// popup, the player menu and the spawn chest.
-bool use_zone(TownState& town, MapObjectKind kind)
+// Whether a zone kind has an action for A here; the portal's only for the
+// party's leader or a player without a party.
+bool zone_has_action(const TownState& town, MapObjectKind kind)
 {
     switch (kind) {
     case MapObjectKind::Portal:
-        if (!leads_or_solo(town))
-            return false;
-        use_portal_zone(town);
-        return true;
+        return leads_or_solo(town);
     case MapObjectKind::Crucible:
-        use_crucible_zone(town);
-        town.held_buttons = {};
-        return true;
     case MapObjectKind::Ironvault:
-        use_vault_zone(town);
-        return true;
     case MapObjectKind::BountyBoard:
-        use_bounty_board_zone(town);
-        return true;
     case MapObjectKind::VaultUpgrade:
-        open_vault_upgrade_offer(town);
-        town.held_buttons = {};
-        return true;
     case MapObjectKind::AetherForge:
-        run_npc_action(town, "aether_forge", std::nullopt);
-        return true;
     case MapObjectKind::AuctionHouse:
-        use_auction_zone(town);
-        town.held_buttons = {};
-        return true;
     case MapObjectKind::Crowe:
-        run_npc_action(town, "crowe_shop", std::nullopt);
         return true;
     case MapObjectKind::Spawn:
     case MapObjectKind::EnemySpawn:
@@ -177,6 +158,41 @@ bool use_zone(TownState& town, MapObjectKind kind)
     return false;
 }
 
+void use_zone(TownState& town, MapObjectKind kind)
+{
+    switch (kind) {
+    case MapObjectKind::Portal:
+        use_portal_zone(town);
+        break;
+    case MapObjectKind::Crucible:
+        use_crucible_zone(town);
+        town.held_buttons = {};
+        break;
+    case MapObjectKind::Ironvault:
+        use_vault_zone(town);
+        break;
+    case MapObjectKind::BountyBoard:
+        use_bounty_board_zone(town);
+        break;
+    case MapObjectKind::VaultUpgrade:
+        open_vault_upgrade_offer(town);
+        town.held_buttons = {};
+        break;
+    case MapObjectKind::AetherForge:
+        run_npc_action(town, "aether_forge", std::nullopt);
+        break;
+    case MapObjectKind::AuctionHouse:
+        use_auction_zone(town);
+        town.held_buttons = {};
+        break;
+    case MapObjectKind::Crowe:
+        run_npc_action(town, "crowe_shop", std::nullopt);
+        break;
+    default:
+        break;
+    }
+}
+
 std::optional<MapObjectKind> zone_kind_here(const TownState& town)
 {
     if (!town.zone_here || *town.zone_here >= town.map.zones.size())
@@ -185,18 +201,13 @@ std::optional<MapObjectKind> zone_kind_here(const TownState& town)
 }
 
 // The last step of A: the chest popup, the player menu or the spawn chest.
-void popup_menu_or_chest(TownState& town)
+WorldAChoice popup_menu_or_chest(const TownState& town)
 {
-    if (town.chest_popup) {
-        town.chest_popup = false;
-        return;
-    }
-    if (!is_player_near_tile(town) || town.spawn_chest_opened) {
-        if (town.player_here)
-            open_player_menu(town, *town.player_here);
-        return;
-    }
-    send_town_request(town, ClientMessage::OpenSpawnChest{});
+    if (town.chest_popup)
+        return WorldAChoice::ClosePopup;
+    if (!is_player_near_tile(town) || town.spawn_chest_opened)
+        return town.player_here ? WorldAChoice::PlayerMenu : WorldAChoice::Nothing;
+    return WorldAChoice::OpenSpawnChest;
 }
 
 void store_player_here(TownState& town)
@@ -404,24 +415,45 @@ void move_town_player(TownState& town, f32 dt)
     advance_walk_cycle(town.walk_frame, town.walk_timer, true, dt);
 }
 
+WorldAChoice world_a_choice(const TownState& town)
+{
+    if (town.npc_here)
+        return WorldAChoice::Conversation;
+    const auto kind = zone_kind_here(town);
+    const bool waiting_member =
+        town.queue_overlay && !town.queue_overlay->you_are_leader && !town.queue_overlay->accepted;
+    if (waiting_member && kind == MapObjectKind::Portal)
+        return WorldAChoice::QueueAcceptance;
+    if (kind && zone_has_action(town, *kind))
+        return WorldAChoice::ZoneAction;
+    return popup_menu_or_chest(town);
+}
+
 void handle_world_a(TownState& town)
 {
-    if (town.npc_here) {
+    switch (world_a_choice(town)) {
+    case WorldAChoice::Conversation:
         town.held_buttons = {};
         talk_to_npc(town, *town.npc_here);
-        return;
+        break;
+    case WorldAChoice::QueueAcceptance:
+        accept_party_queue(town);
+        break;
+    case WorldAChoice::ZoneAction:
+        use_zone(town, town.map.zones[*town.zone_here].kind);
+        break;
+    case WorldAChoice::ClosePopup:
+        town.chest_popup = false;
+        break;
+    case WorldAChoice::PlayerMenu:
+        open_player_menu(town, *town.player_here);
+        break;
+    case WorldAChoice::OpenSpawnChest:
+        send_town_request(town, ClientMessage::OpenSpawnChest{});
+        break;
+    case WorldAChoice::Nothing:
+        break;
     }
-    const auto kind = zone_kind_here(town);
-    if (town.queue_overlay && !town.queue_overlay->you_are_leader && !town.queue_overlay->accepted) {
-        if (kind == MapObjectKind::Portal)
-            accept_party_queue(town);
-        else if (!kind || !use_zone(town, *kind))
-            popup_menu_or_chest(town);
-        return;
-    }
-    if (kind && use_zone(town, *kind))
-        return;
-    popup_menu_or_chest(town);
 }
 
 void run_free_world(TownState& town, TownInput input, f32 dt)

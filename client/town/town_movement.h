@@ -57,7 +57,19 @@ void advance_walk_cycle(u32& frame, f32& timer, bool walking, f32 dt);
 // the walk cycle. Changes nothing else.
 void move_town_player(TownState& town, f32 dt);
 
-// One A press in the free world, acting on the previous frame's reach results.
+// What one A press in the free world does, from the previous frame's reach results.
+enum class WorldAChoice : u8 {
+    Conversation,   // an NPC in reach
+    QueueAcceptance, // a party member at the portal while the leader's queue waits
+    ZoneAction,     // the zone under the player's feet has an action
+    ClosePopup,     // the spawn-chest popup is showing
+    PlayerMenu,     // another player in reach
+    OpenSpawnChest, // next to the unopened spawn chest
+    Nothing,
+};
+WorldAChoice world_a_choice(const TownState& town);
+
+// One A press in the free world.
 void handle_world_a(TownState& town);
 
 // The whole free-world frame: the world buttons, the step and the reach
