@@ -172,14 +172,12 @@ TEST(CharacterSelectWalkOnFixedPort, SignInCreateACharacterGiveAnotherALookAndEn
 
     ASSERT_TRUE(server.finished());
     // In the town the client announces its position and asks for its quick
-    // slots; after that it only goes on reporting where it stands (and pings).
-    ASSERT_TRUE(server.wait_for_messages(8, 10s));
+    // slots; then the fall screen holds the town, so nothing more is sent.
+    ASSERT_TRUE(server.wait_for_messages(7, 10s));
     const auto received = server.received();
-    ASSERT_GE(received.size(), 8u);
+    ASSERT_EQ(received.size(), 7u);
     EXPECT_TRUE(received[5].is<ClientMessage::HubMove>());
     EXPECT_TRUE(received[6].is<ClientMessage::RequestQuickSlots>());
-    for (std::size_t i = 7; i < received.size(); ++i)
-        EXPECT_TRUE(received[i].is<ClientMessage::HubMove>() || received[i].is<ClientMessage::Ping>()) << i;
     EXPECT_EQ(received[2], ClientMessage(ClientMessage::CreateCharacter{"Wren", CharacterClass::Ranger, 1, wren_look}));
     EXPECT_EQ(received[3], ClientMessage(ClientMessage::SetCharacterRecipe{41, ash_look}));
     EXPECT_EQ(received[4], ClientMessage(ClientMessage::SelectCharacter{41}));
