@@ -81,6 +81,13 @@ bool row_matches(const TownState& town, TownInput input, Row row)
     return true;
 }
 
+// The courier, the board and the journal let no button stay held across them.
+TownOutcome without_held_buttons(TownState& town, TownOutcome outcome)
+{
+    town.held_buttons = {};
+    return outcome;
+}
+
 // The handler of a row that holds the frame (every row but the free world).
 TownOutcome run_row(TownState& town, TownInput input, f32 dt, Row row)
 {
@@ -97,11 +104,7 @@ TownOutcome run_row(TownState& town, TownInput input, f32 dt, Row row)
     case Row::QuickChat: return quick_chat_input(town, input, dt);
     case Row::PauseMenu: return pause_menu_input(town, input);
     case Row::LogoutConfirm: return logout_confirm_input(town, input);
-    case Row::Courier: {
-        TownOutcome outcome = courier_input(town, input, dt);
-        town.held_buttons = {};
-        return outcome;
-    }
+    case Row::Courier: return without_held_buttons(town, courier_input(town, input, dt));
     case Row::Portal: return portal_panel_input(town, input, dt);
     case Row::QueueOverlay: return queue_overlay_input(town, input, dt);
     case Row::DropWarning: return drop_warning_input(town, input, dt);
@@ -110,16 +113,8 @@ TownOutcome run_row(TownState& town, TownInput input, f32 dt, Row row)
     case Row::Crucible: return crucible_panel_input(town, input, dt);
     case Row::Dye: return dye_shop_input(town, input, dt);
     case Row::Forge: return forge_input(town, input, dt);
-    case Row::Journal: {
-        TownOutcome outcome = journal_input(town, input, dt);
-        town.held_buttons = {};
-        return outcome;
-    }
-    case Row::BountyBoard: {
-        TownOutcome outcome = bounty_board_input(town, input, dt);
-        town.held_buttons = {};
-        return outcome;
-    }
+    case Row::Journal: return without_held_buttons(town, journal_input(town, input, dt));
+    case Row::BountyBoard: return without_held_buttons(town, bounty_board_input(town, input, dt));
     case Row::Mailbox: return mailbox_input(town, input, dt);
     case Row::Buyback: return buyback_input(town, input, dt);
     case Row::Vendor: return vendor_input(town, input, dt);

@@ -11,7 +11,6 @@
 #include "tests/support/scripted_server.h"
 
 #include "build_settings.h"
-#include "client/assets/sha256.h"
 #include "client/town/town_map.h"
 
 #include <gtest/gtest.h>
@@ -32,47 +31,27 @@ TEST(TownWalkOnFixedPort, SignInChooseACharacterAndWalkDownFromTheSpawn)
     const std::string lan_address = test::lan_game_address();
     ASSERT_TRUE(test::wait_for_free_port(LAN_SERVER_HOST, static_cast<u16>(GAME_PORT))) << lan_address << " stays taken";
 
-    ServerMessage::ServerStatus status;
-    status.players_online = 1;
-    ServerMessage::LoginResult login;
-    login.success = true;
-    login.session_token = "town-walk-token";
     const CharacterSummary ash = test::character(41, "Ash", CharacterClass::Warrior);
-    login.characters = {ash};
-
-    test::ScriptedServer server(
-        {
-            test::expect_close(), // the start-up ping connects and leaves at once
-            test::accept_connection(),
-            test::expect<ClientMessage::RequestServerStatus>(),
-            test::send(status),
-            test::accept_connection(),
-            test::expect<ClientMessage::Login>(),
-            test::send(login),
-            test::expect<ClientMessage::SelectCharacter>(),
-            test::send(ServerMessage::HubReady{ash}),
-            // Neither a position nor a spawn zone: the town keeps its map's spawn.
-            test::send(ServerMessage::MetNpcs{0}),
-            test::expect<ClientMessage::HubMove>(),
-            test::expect<ClientMessage::RequestQuickSlots>(),
-            test::send(ServerMessage::QuickSlotsContents{}),
-        },
-        test::lan_walk_options());
+    test::Script script = test::sign_in_steps(1, test::accepted_login("town-walk-token", {ash}));
+    for (test::ScriptStep step : {
+             test::expect<ClientMessage::SelectCharacter>(),
+             test::send(ServerMessage::HubReady{ash}),
+             // Neither a position nor a spawn zone: the town keeps its map's spawn.
+             test::send(ServerMessage::MetNpcs{0}),
+             test::expect<ClientMessage::HubMove>(),
+             test::expect<ClientMessage::RequestQuickSlots>(),
+             test::send(ServerMessage::QuickSlotsContents{}),
+         })
+        script.push_back(std::move(step));
+    test::ScriptedServer server(std::move(script), test::lan_walk_options());
 
     test::ClientSetup setup;
-    setup.config_toml = "server_address = \"" + lan_address + "\"\nlast_username = \"ash\"\n"
-                        "saved_password_hash = \"" + sha256_hex("qwe") + "\"\n";
+    setup.config_toml = test::saved_password_config(lan_address);
     test::ClientProcess client(setup);
     ASSERT_TRUE(client.started()) << client.start_error();
 
     std::size_t seen = 0;
-    ASSERT_TRUE(test::wait_for_menu(client, seen));
-    ASSERT_TRUE(client.click(PadButton::A)) << "PLAY";
-    ASSERT_TRUE(client.wait_for_line("[client] screen: Menu -> Login", 10s, seen));
-    ASSERT_TRUE(test::wait_for_picture(client, [](const auto& f) { return f.pixel(120, 291) == 0xFFFFC85Au; }));
-    ASSERT_TRUE(client.click(PadButton::A)) << "CONTINUE";
-    ASSERT_TRUE(client.wait_for_line("[client] screen: Login -> CharacterSelect", 10s, seen));
-    seen = client.line_count();
+    ASSERT_TRUE(test::walk_to_character_list(client, seen));
     ASSERT_TRUE(client.wait_for_line("[fps] ", 3s, seen));
     ASSERT_TRUE(client.click(PadButton::A)) << "Ash";
     ASSERT_TRUE(client.wait_for_line("[client] screen: CharacterSelect -> Town", 10s, seen));
