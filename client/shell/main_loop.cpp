@@ -21,6 +21,8 @@ void on_stop_signal(int)
     request_stop();
 }
 
+} // namespace
+
 // Where the player stands in the town, for a report filed there: the
 // position, the round-trip time in milliseconds as the town's value and the
 // tutorial step as its byte.
@@ -53,8 +55,6 @@ BugReportSource shell_bug_report_source(const LiveScreenMachine& screens, const 
         source.town = town_report_details(*town);
     return source;
 }
-
-} // namespace
 
 LoopState start_loop_state(Clock& clock)
 {
