@@ -107,6 +107,7 @@ int main()
     // Start-up step 11: the splash, a fresh frames-per-second window, and the loop.
     MonotonicClock clock;
     LiveScreens live_screens{clock, panel};
+    live_screens.config = &config;
     LiveScreenMachine screens(live_screens,
                               ShellContext{framebuffer, panel, clock, title_image, records, config, asset_root,
                                            SplashDevices{input_device.valid(), audio_available}});

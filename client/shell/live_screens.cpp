@@ -107,8 +107,12 @@ std::unique_ptr<TownState> LiveScreens::build_town_state(UniqueFd connection, Ch
                                                          const std::string& asset_root, bool skip_hub_drop_warning,
                                                          TownEntryDetails entry)
 {
-    return std::make_unique<TownState>(morva::build_town_state(std::move(connection), std::move(character),
-                                                               asset_root, skip_hub_drop_warning, entry));
+    auto town = std::make_unique<TownState>(morva::build_town_state(std::move(connection), std::move(character),
+                                                                    asset_root, skip_hub_drop_warning, entry));
+    town->play_cue = [](std::string_view cue) { morva::play_cue(cue); };
+    town->config = config;
+    town->save_config = [](const ClientConfig& saved) { morva::save_config(saved); };
+    return town;
 }
 
 TownOutcome LiveScreens::update_town_frame(TownState& town, std::span<const RawInput> input, float dt)

@@ -33,6 +33,9 @@ struct LiveScreens {
     // present in the middle of a frame, before they block.
     Panel& panel;
     SignInLinks auth_links = live_sign_in_links(panel);
+    // The program's configuration, which a town changes and saves (the drop
+    // warning's "never show" choice); the program sets it before the first frame.
+    ClientConfig* config = nullptr;
 
     using SignInState = morva::SignInState;
     using SignUpState = morva::SignUpState;

@@ -21,9 +21,24 @@ void on_stop_signal(int)
     request_stop();
 }
 
+} // namespace
+
+// Where the player stands in the town, for a report filed there: the
+// position, the round-trip time in milliseconds as the town's value and the
+// tutorial step as its byte.
+TownReportDetails town_report_details(const TownState& town)
+{
+    TownReportDetails details;
+    details.player_x = town.x;
+    details.player_y = town.y;
+    details.state_value = town.ping_ms;
+    details.context_byte = town.tutorial_step;
+    return details;
+}
+
 // What the BUG REPORT form gathers from the shell when it opens: the screen
-// the report is filed from and the current character's name. The town's and
-// the run's own details are theirs to add.
+// the report is filed from, the current character's name and, in the town,
+// where the player stands. The run's own details are its to add.
 BugReportSource shell_bug_report_source(const LiveScreenMachine& screens, const ClientConfig* config)
 {
     BugReportScreen screen = BugReportScreen::Menu;
@@ -36,10 +51,10 @@ BugReportSource shell_bug_report_source(const LiveScreenMachine& screens, const 
     BugReportSource source = bug_report_source(screen, config);
     if (const auto& character = screens.memory().character)
         source.character_name = character->name;
+    if (const TownState* town = screens.town_state())
+        source.town = town_report_details(*town);
     return source;
 }
-
-} // namespace
 
 LoopState start_loop_state(Clock& clock)
 {

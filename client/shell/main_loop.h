@@ -53,6 +53,12 @@ LoopState start_loop_state(Clock& clock);
 // One turn: input, the current screen's update and draw, the common tail
 // (overlay, frames-per-second line, presentation) and pacing. Returns how the
 // program is to end once a screen asks it to stop, else nothing.
+// Where the player stands in the town, for a report filed there.
+TownReportDetails town_report_details(const TownState& town);
+
+// What the BUG REPORT form gathers from the shell when it opens.
+BugReportSource shell_bug_report_source(const LiveScreenMachine& screens, const ClientConfig* config);
+
 std::optional<ExitRequest> run_loop_turn(LoopContext& context, LoopState& state);
 
 // Turns until a screen or a stop signal ends the loop.

@@ -201,6 +201,7 @@ public:
 
     // The open town or run, for the BUG REPORT form; null on other screens.
     typename Neighbours::TownState* town_state();
+    const typename Neighbours::TownState* town_state() const;
     typename Neighbours::DungeonRun* dungeon_run();
 
     // Replaces the screen, dropping the old one's state. The loop's own frames
@@ -277,6 +278,13 @@ template <ScreenNeighbours N>
 typename N::TownState* ScreenMachine<N>::town_state()
 {
     auto* town = std::get_if<typename ScreenSet::Town>(&m_screen);
+    return town ? town->town.get() : nullptr;
+}
+
+template <ScreenNeighbours N>
+const typename N::TownState* ScreenMachine<N>::town_state() const
+{
+    const auto* town = std::get_if<typename ScreenSet::Town>(&m_screen);
     return town ? town->town.get() : nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
 #include "client/render/puny_sheet.h"
+#include "client/town/inventory_input.h"
 #include "client/town/market_input.h"
 #include "client/town/portal_input.h"
 #include "client/town/shop_input.h"
@@ -330,9 +331,13 @@ Next apply_pushed_message(TownState& town, SM& message)
         apply_player_loadout(town, *m);
         return Next::Continue;
     }
-    // Messages for the inventory screen: it is not open in this town, so each
-    // is taken and dropped as the screen's own rules say.
-    if (message.is<SM::EquipResult>() || message.is<SM::UnequipResult>() || message.is<SM::HubPosition>())
+    if (message.is<SM::EquipResult>() || message.is<SM::UnequipResult>()) {
+        apply_late_inventory_reply(town, message);
+        return Next::Continue;
+    }
+    // The server's idea of the player's position: the town never corrects the
+    // walk from it, so it is taken and dropped.
+    if (message.is<SM::HubPosition>())
         return Next::Continue;
     return Next::Unhandled;
 }

@@ -1,9 +1,6 @@
 // The town as the shell sees it: the whole town mode in one TownState, built
 // from a connection and a character, run one frame at a time into a
 // TownOutcome, and drawn.
-//
-// The frame itself is still a stand-in that logs out at once; the state, its
-// connection and the link routines around it are the real ones.
 #pragma once
 
 #include "client/core/clock.h"
@@ -144,6 +141,11 @@ struct TownState {
     QuickSlotItems quick_slots;
     u8 bag_capacity = BASE_BAG_CAPACITY;
     bool skip_hub_drop_warning = false;
+    // The running program's configuration, lent by the shell for the town's
+    // life, and how to save it: the drop warning's "never show" choice goes
+    // into it. Null where the town runs without a program around it.
+    ClientConfig* config = nullptr;
+    ConfigSaver save_config;
 
     // The world.
     TownMap map;
@@ -246,9 +248,6 @@ void town_cue(TownState& town, std::string_view cue);
 // town requests.
 TownState build_town_state(UniqueFd connection, CharacterSummary character, const std::string& asset_root,
                            bool skip_hub_drop_warning, TownEntryDetails entry);
-
-// The stand-in town's banner on the menu.
-inline constexpr std::string_view TOWN_NOT_AVAILABLE = "THE TOWN IS NOT AVAILABLE IN THIS BUILD";
 
 // One town frame: network pump, watchdog, movement, panels.
 TownOutcome update_town_frame(TownState& town, std::span<const RawInput> input, float dt);

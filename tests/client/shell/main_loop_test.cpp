@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 namespace morva {
 namespace {
@@ -85,6 +86,29 @@ TEST_F(MainLoop, AStopRequestLeavesTheLoopWithAPlainReturn)
     testing::internal::CaptureStderr();
     EXPECT_EQ(run_main_loop(context, state), ExitRequest::Return);
     testing::internal::GetCapturedStderr();
+}
+
+// A bug report filed in the town carries where the player stands there.
+TEST_F(MainLoop, ABugReportFromTheTownCarriesThePlayersTileAndTheTownsValues)
+{
+    auto town = std::make_unique<TownState>();
+    town->x = 100.0f;
+    town->y = 200.0f;
+    town->ping_ms = 42;
+    town->tutorial_step = 3;
+    screens.go_to(LiveScreenMachine::ScreenSet::Town{std::move(town)});
+
+    const BugReportSource source = shell_bug_report_source(screens, &config);
+    EXPECT_EQ(source.screen, BugReportScreen::Hub);
+    const BugReportForm form = open_bug_report_form(framebuffer.back, source);
+    ASSERT_TRUE(form.context.player_tile);
+    EXPECT_EQ(*form.context.player_tile, (TilePosition{6, 12}));
+    EXPECT_EQ(form.context.count, u16{42});
+    EXPECT_EQ(form.context_byte, 3);
+
+    // Off the town nothing of it remains.
+    screens.go_to(LiveScreenMachine::ScreenSet::Menu{});
+    EXPECT_FALSE(shell_bug_report_source(screens, &config).town);
 }
 
 } // namespace

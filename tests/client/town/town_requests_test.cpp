@@ -249,8 +249,11 @@ TEST(TownOwnership, EveryOtherWayOutClosesTheConnectionWithTheTown)
 {
     test::ScriptedServer server({test::expect_close()});
     auto town = std::make_unique<TownState>(test::town_connected_to(server));
-    TownOutcome outcome = update_town_frame(*town, {}, 0.05f);
-    EXPECT_TRUE(std::holds_alternative<TownOutcome::Kicked>(outcome.value));
+    // A on the LOG OUT? confirmation.
+    town->logout_confirm = true;
+    const RawInput a = RawInput::pressed(Button::A);
+    TownOutcome outcome = update_town_frame(*town, std::span(&a, 1), 0.05f);
+    EXPECT_TRUE(std::holds_alternative<TownOutcome::Logout>(outcome.value));
     town.reset();
     EXPECT_TRUE(server.finished());
 }

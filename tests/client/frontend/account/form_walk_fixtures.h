@@ -6,6 +6,7 @@
 #include "tests/support/scripted_server.h"
 
 #include "build_settings.h"
+#include "client/assets/sha256.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace morva::test {
 
@@ -67,6 +69,59 @@ inline ScriptedServerOptions lan_walk_options()
     options.tcp_port = static_cast<u16>(GAME_PORT);
     options.step_timeout = std::chrono::seconds(60); // the splash alone takes 15 s
     return options;
+}
+
+// A login the server accepts, with the session's token and characters.
+inline ServerMessage::LoginResult accepted_login(std::string token, std::vector<CharacterSummary> characters)
+{
+    ServerMessage::LoginResult login;
+    login.success = true;
+    login.session_token = std::move(token);
+    login.characters = std::move(characters);
+    return login;
+}
+
+// The server's side of a sign-in with the saved password: the start-up ping
+// that connects and leaves, the status the SIGN IN screen asks for on its own
+// connection, then the login on a fresh one.
+inline Script sign_in_steps(u32 players_online, ServerMessage::LoginResult login)
+{
+    ServerMessage::ServerStatus status;
+    status.players_online = players_online;
+    return {
+        expect_close(),
+        accept_connection(),
+        expect<ClientMessage::RequestServerStatus>(),
+        send(std::move(status)),
+        accept_connection(),
+        expect<ClientMessage::Login>(),
+        send(std::move(login)),
+    };
+}
+
+// A configuration that signs in as "ash" with the saved password "qwe".
+inline std::string saved_password_config(const std::string& server_address)
+{
+    return "server_address = \"" + server_address + "\"\nlast_username = \"ash\"\n"
+           "saved_password_hash = \"" + sha256_hex("qwe") + "\"\n";
+}
+
+// From the splash to the character list: PLAY, then CONTINUE, on which SIGN
+// IN opens with a saved password. `seen` ends where the log stood at the list.
+inline ::testing::AssertionResult walk_to_character_list(ClientProcess& client, std::size_t& seen)
+{
+    using namespace std::chrono_literals;
+    if (!wait_for_menu(client, seen))
+        return ::testing::AssertionFailure() << "no menu";
+    if (!client.click(PadButton::A) || !client.wait_for_line("[client] screen: Menu -> Login", 10s, seen))
+        return ::testing::AssertionFailure() << "PLAY did not open SIGN IN";
+    if (!wait_for_picture(client, [](const CapturedFrame& f) { return f.pixel(120, 291) == 0xFFFFC85Au; }))
+        return ::testing::AssertionFailure() << "SIGN IN did not open on CONTINUE";
+    if (!client.click(PadButton::A) ||
+        !client.wait_for_line("[client] screen: Login -> CharacterSelect", 10s, seen))
+        return ::testing::AssertionFailure() << "CONTINUE did not reach the character list";
+    seen = client.line_count();
+    return ::testing::AssertionSuccess();
 }
 
 inline std::string read_text(const std::filesystem::path& path)

@@ -104,19 +104,12 @@ TEST(CharacterSelectWalkOnFixedPort, SignInCreateACharacterGiveAnotherALookAndEn
     test::PreviewArt art;
     test::ClientSetup setup;
     setup.assets = art_files(art);
-    setup.config_toml = "server_address = \"" + lan_address + "\"\nlast_username = \"ash\"\n"
-                        "saved_password_hash = \"" + sha256_hex("qwe") + "\"\n";
+    setup.config_toml = test::saved_password_config(lan_address);
     test::ClientProcess client(setup);
     ASSERT_TRUE(client.started()) << client.start_error();
 
     std::size_t seen = 0;
-    ASSERT_TRUE(test::wait_for_menu(client, seen));
-    ASSERT_TRUE(client.click(PadButton::A)) << "PLAY";
-    ASSERT_TRUE(client.wait_for_line("[client] screen: Menu -> Login", 10s, seen));
-    // SIGN IN opens on CONTINUE with the saved password.
-    ASSERT_TRUE(wait_for_picture(client, [](const auto& f) { return f.pixel(120, 291) == SELECTED_MARKER; }));
-    ASSERT_TRUE(client.click(PadButton::A)) << "CONTINUE";
-    ASSERT_TRUE(client.wait_for_line("[client] screen: Login -> CharacterSelect", 10s, seen));
+    ASSERT_TRUE(test::walk_to_character_list(client, seen));
 
     // CHOOSE CHARACTER: Ash, then the create row.
     ASSERT_TRUE(wait_for_picture(client, list_on_row(0)));
@@ -171,7 +164,8 @@ TEST(CharacterSelectWalkOnFixedPort, SignInCreateACharacterGiveAnotherALookAndEn
     ASSERT_TRUE(client.wait_for_line("[client] screen: CharacterSelect -> Town", 10s, seen));
 
     ASSERT_TRUE(server.finished());
-    // In the town the client announces its position and asks for its quick slots.
+    // In the town the client announces its position and asks for its quick
+    // slots; then the fall screen holds the town, so nothing more is sent.
     ASSERT_TRUE(server.wait_for_messages(7, 10s));
     const auto received = server.received();
     ASSERT_EQ(received.size(), 7u);
