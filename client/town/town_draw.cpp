@@ -544,7 +544,7 @@ bool draw_full_screen_panel(const TownState& town, Framebuffer& framebuffer)
     } else if (town.courier) {
         draw_courier_panel(framebuffer, *town.courier);
     } else if (town.portal_panel) {
-        draw_portal_panel(framebuffer, *town.portal_panel);
+        draw_portal_panel(framebuffer, *town.portal_panel, QueueBoard{town.queue_counts, town.queue_count_flash});
     } else if (town.chest_popup) {
         draw_chest_popup(town.chest_popup_items, framebuffer, item_text_colour);
     } else {

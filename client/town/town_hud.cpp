@@ -1,6 +1,8 @@
 // The town's HUD and the overlays over its world, in the order they stack.
 #include "client/town/town_hud.h"
 
+#include "client/core/clock.h"
+
 #include "client/panels/hud_text.h"
 #include "client/panels/item_texts.h"
 #include "client/panels/town_banners.h"
@@ -405,7 +407,9 @@ void draw_town_overlays(const TownState& town, Framebuffer& framebuffer, u32 fps
     if (town.mailbox_banner.shown)
         draw_mailbox_banner(framebuffer, town.mailbox_banner.count);
     if (town.social)
-        draw_social_panel(framebuffer, *town.social);
+        draw_social_panel(framebuffer, *town.social,
+                          SocialView{town.party_members, town.character.name, town.players_in_hub,
+                                     town.players_in_dungeon, unix_seconds_now()});
     if (!std::holds_alternative<TradeNone>(town.trade))
         draw_trade_window(framebuffer, town.trade);
     if (town.death_notice)

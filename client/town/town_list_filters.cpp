@@ -9,10 +9,6 @@ namespace {
 
 bool is_gear(ItemKind kind) { return static_cast<u32>(kind) <= static_cast<u32>(ItemKind::Backpack); }
 
-bool is_weapon(ItemKind kind) { return kind == ItemKind::Sword || kind == ItemKind::Bow || kind == ItemKind::Staff; }
-
-bool same_equipment_slot(ItemKind a, ItemKind b) { return a == b || (is_weapon(a) && is_weapon(b)); }
-
 bool is_ready(const BountyStatus& bounty)
 {
     return bounty.accepted && !bounty.claimed && bounty.progress >= bounty.def.count;
@@ -147,15 +143,6 @@ std::vector<const Item*> collect_item_refs(std::span<const Item> items)
     for (const Item& item : items)
         refs.push_back(&item);
     return refs;
-}
-
-std::vector<Item> collect_other_slot_items(std::span<const Item> items, const Item& reference)
-{
-    std::vector<Item> others;
-    for (const Item& item : items)
-        if (!same_equipment_slot(item.slot, reference.slot))
-            others.push_back(item);
-    return others;
 }
 
 std::vector<std::size_t> collect_townfolk_in_box(std::span<const Townfolk> townsfolk, f32 x0, f32 y0, f32 x1, f32 y1)

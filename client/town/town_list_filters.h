@@ -3,6 +3,7 @@
 // of large counts. Each returns a new list and leaves its input as it was.
 #pragma once
 
+#include "client/panels/dye_screen.h" // collect_other_slot_items
 #include "client/town/townsfolk.h"
 #include "model/ints.h"
 #include "model/records/item.h"
@@ -55,9 +56,6 @@ std::vector<std::string> dedup_text_entries(std::span<const std::string> texts);
 
 // Every item, in order (the crucible's deposit list).
 std::vector<const Item*> collect_item_refs(std::span<const Item> items);
-// Copies of the items whose equipment slot differs from the reference's;
-// SWORD, BOW and STAFF count as one slot.
-std::vector<Item> collect_other_slot_items(std::span<const Item> items, const Item& reference);
 // Indices of the townsfolk whose 10 × 10 box around their tile's centre
 // overlaps the rectangle (x0, y0)–(x1, y1) in world pixels, edges not counting.
 std::vector<std::size_t> collect_townfolk_in_box(std::span<const Townfolk> townsfolk, f32 x0, f32 y0, f32 x1, f32 y1);

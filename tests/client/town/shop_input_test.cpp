@@ -136,7 +136,7 @@ TEST(VendorInput, ARefusalIsShownInCapitalsAndSilenceChangesNothing)
         std::optional<TownNotice> notice;
     };
     const std::vector<Case> cases{
-        {SM::TradeBuyFailed{"sold out"}, {"SOLD OUT", 2.5f}},
+        {SM::TradeBuyFailed{"sold out"}, TownNotice{"SOLD OUT", 2.5f}},
         {std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {

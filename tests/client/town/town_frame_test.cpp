@@ -150,7 +150,7 @@ const std::vector<Opener>& openers()
         {TownChainRow::PartyInvite, [](TownState& t) { t.party_invite = TownInvite{}; }},
         {TownChainRow::LoadoutInspect, [](TownState& t) { t.loadout_inspect = LoadoutInspect{}; }},
         {TownChainRow::PlayerMenu, [](TownState& t) { t.player_menu = PlayerMenu{}; }},
-        {TownChainRow::Conversation, [](TownState& t) { t.conversation.mode = 0; }},
+        {TownChainRow::Conversation, [](TownState& t) { t.conversation.mode = DialogueMode::Text; }},
     };
     return list;
 }

@@ -78,7 +78,7 @@ TEST(InteractionPrompt, TheFirstRuleThatAppliesGivesTheLine)
         add_townsfolk(town, "grim", "Grim", 49.0f, 38.0f);
         town.npc_here = 0;
     };
-    auto talking = [](TownState& town) { town.conversation.mode = 0; };
+    auto talking = [](TownState& town) { town.conversation.mode = DialogueMode::Text; };
     const PromptCase cases[] = {
         {"nothing", [](TownState&) {}, PromptKind::StartMenu, "START: MENU", 0xFF463737u},
         {"npc", npc, PromptKind::Floating, "A: GRIM", 0xFFA0C83Cu},
