@@ -5,6 +5,7 @@
 #include "client/core/stop_request.h"
 #include "client/input/input_device.h"
 #include "client/services/bug_report/bug_report_overlay.h"
+#include "client/shell/run_report.h"
 
 #include <algorithm>
 #include <csignal>
@@ -22,9 +23,9 @@ void on_stop_signal(int)
 }
 
 // What the BUG REPORT form gathers from the shell when it opens: the screen
-// the report is filed from and the current character's name. The town's and
-// the run's own details are theirs to add.
-BugReportSource shell_bug_report_source(const LiveScreenMachine& screens, const ClientConfig* config)
+// the report is filed from, the current character's name and, in a run, the
+// run's own details. The town's details are the town's to add.
+BugReportSource shell_bug_report_source(LiveScreenMachine& screens, const ClientConfig* config)
 {
     BugReportScreen screen = BugReportScreen::Menu;
     switch (screens.kind()) {
@@ -36,6 +37,10 @@ BugReportSource shell_bug_report_source(const LiveScreenMachine& screens, const 
     BugReportSource source = bug_report_source(screen, config);
     if (const auto& character = screens.memory().character)
         source.character_name = character->name;
+    if (screen == BugReportScreen::Dungeon) {
+        if (const DungeonRun* run = screens.dungeon_run())
+            source.run = run_report_details(*run);
+    }
     return source;
 }
 
