@@ -3,6 +3,7 @@
 
 #include "client/dungeon/run_tables.h"
 #include "client/render/ascii_case.h"
+#include "client/render/centred_text.h"
 #include "client/render/rect.h"
 #include "client/render/text.h"
 #include "model/numeric.h"
@@ -24,16 +25,9 @@ constexpr Colour PARTY_COLOUR = 0xFF96826E;
 constexpr Colour WARNING_COLOUR = 0xFF785A5A;
 constexpr std::string_view TITLE = "ENTERING DUNGEON";
 constexpr std::string_view WARNING = "Die and you drop everything you carry. Extract to keep it.";
-// The classic font advances this many pixels a character.
-constexpr i32 CLASSIC_ADVANCE = 9;
-
-// A line of the classic font centred across the screen: counted in bytes, the
-// remainder of the halving dropped.
 void draw_centred(Framebuffer& framebuffer, i32 y, std::string_view text, Colour colour)
 {
-    const i64 width = static_cast<i64>(text.size()) * CLASSIC_ADVANCE;
-    const i32 x = static_cast<i32>((i64{SCREEN_WIDTH} - width) / 2);
-    draw_text(framebuffer, x, y, text, TextStyle::Classic, colour);
+    draw_centred_text(framebuffer, y, text, TextStyle::Classic, colour);
 }
 
 std::string party_line(const DungeonAlly& member)
