@@ -122,7 +122,8 @@ void update_downed_players(DungeonRun& run, f32 dt)
     for (u32 id : downed)
         run.downed_time[id] += dt;
     // Players who were down and are up again, alive, get a burst.
-    for (const auto& [id, seconds] : run.downed_time) {
+    for (const auto& entry : run.downed_time) {
+        const u32 id = entry.first;
         if (downed.contains(id))
             continue;
         auto entity = std::find_if(entities.begin(), entities.end(), [id](const EntityState& e) { return e.id == id; });
