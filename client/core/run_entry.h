@@ -7,6 +7,7 @@
 #include "model/records/town_records.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace morva {
@@ -20,6 +21,16 @@ enum class RunEntryKind { Rejoin, Match, TestChamber };
 struct RunSpawn {
     f32 x = 0.0f;
     f32 y = 0.0f;
+};
+
+// A party member of the run, listed on the loading screen and handed to the run.
+struct DungeonAlly {
+    std::string name;
+    u32 player_id = 0;
+    // Set for every entry of the list.
+    bool is_ally = true;
+    CharacterClass class_ = CharacterClass::Warrior;
+    bool operator==(const DungeonAlly&) const = default;
 };
 
 struct RunEntryData {

@@ -1,13 +1,59 @@
-// Stand-in run: back to the town on its first frame.
+// One frame of a dungeon run: the fixed order of its steps. Each step lives in
+// its own file; the frame only decides which runs and where the frame ends.
 #include "client/dungeon/dungeon_run.h"
-#include "model/ints.h"
+
+#include "client/dungeon/link_watch.h"
+#include "client/dungeon/load_sync.h"
+#include "client/dungeon/local_updates.h"
+#include "client/dungeon/run_draw.h"
+#include "client/dungeon/run_input.h"
+#include "client/dungeon/run_messages.h"
+#include "client/dungeon/run_panel_input.h"
+#include "client/dungeon/run_prologue.h"
+#include "client/dungeon/snapshot_intake.h"
 
 namespace morva {
 
-DungeonOutcome run_dungeon_frame(DungeonRun&, DungeonAssets&, Framebuffer&, float, u32,
-                                 std::span<const RawInput>, std::span<const Gesture>)
+DungeonOutcome run_dungeon_frame(DungeonRun& run, const DungeonAssets& assets, Framebuffer& framebuffer, f32 dt,
+                                 u32 fps, std::span<const RawInput> input, std::span<const Gesture> gestures)
 {
-    return {DungeonOutcome::ReturnToTown{}};
+    // A run the build refused never starts; its reason was logged then.
+    if (run.refused)
+        return DungeonOutcome{DungeonOutcome::ReturnToTown{*run.refused}};
+    const RunFrame frame{dt, fps, input, gestures};
+
+    // 1. Prologue.
+    if (RunStep step = run_prologue(run, dt))
+        return *step;
+    // 2. and 3. Downed players and the revive hold.
+    update_downed_players(run, dt);
+    check_revive_range(run);
+    // 4. A forced logout stored by the previous frame's messages.
+    if (run.forced_logout_reason) {
+        std::string message = std::move(*run.forced_logout_reason);
+        run.forced_logout_reason.reset();
+        return DungeonOutcome{DungeonOutcome::ToMenu{std::move(message)}};
+    }
+    // 5. Loading and syncing; falls through in the frame the phase ends.
+    if (RunStep step = run_load_and_sync(run, framebuffer))
+        return *step;
+    // 6. to 11. Playing.
+    if (RunStep step = run_input_phase(run, frame))
+        return *step;
+    take_world_snapshots(run, frame);
+    if (RunStep step = run_panel_input(run, assets, framebuffer, frame))
+        return *step;
+    if (RunStep step = watch_run_link(run, framebuffer, frame))
+        return *step;
+    if (RunStep step = apply_run_messages(run, frame))
+        return *step;
+    if (RunStep step = update_local_run(run, assets, framebuffer, frame))
+        return *step;
+    // 12. Drawing.
+    draw_run_world(framebuffer, run, assets);
+    draw_run_hud(framebuffer, run, assets, frame);
+    // 13.
+    return continue_run();
 }
 
 } // namespace morva

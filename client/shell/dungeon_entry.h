@@ -62,16 +62,6 @@ inline constexpr float LOADED_BAR = 0.75f;
 // The local team's players take these marker colours in roster order, the fourth the first again.
 inline constexpr std::array<Colour, 3> ALLY_COLOUR_CYCLE = {0xFF3CA0FF, 0xFFFFDC28, 0xFF3CDC3C};
 
-// A party member of the run, listed on the loading screen and handed to the run.
-struct DungeonAlly {
-    std::string name;
-    u32 player_id = 0;
-    // Set for every entry of the list.
-    bool is_ally = true;
-    CharacterClass class_ = CharacterClass::Warrior;
-    bool operator==(const DungeonAlly&) const = default;
-};
-
 // The game server's host from `server_address` with the run's UDP port:
 // "host:9877". The host is the text before the first ':' (all of it when there
 // is none), or the address inside the brackets of an IPv6 literal
@@ -100,46 +90,12 @@ float baking_bar(float p);
 // "[1, 2, 3]": a list of player ids as the dungeon log lines print it.
 std::string bracketed_ids(std::span<const u32> ids);
 
-// What the image loader gets.
-struct DungeonAssetsRequest {
-    std::string asset_root;
-    PortalMode portal_mode = PortalMode::Unstable;
-    // The current character, when one is known, and its sprite number (0 without one).
-    std::optional<CharacterSummary> character;
-    u32 sprite = 0;
-    u8 tileset_id = 0;
-};
-
-// What the builder of the run gets; it takes over the map and the maps.
-struct DungeonRunRequest {
-    RunEntryKind kind = RunEntryKind::Match;
-    DungeonMap map;
-    u32 player_id = 0;
-    u64 run_token = 0;
-    std::optional<RunSpawn> spawn;
-    PortalMode portal_mode = PortalMode::Unstable;
-    u8 team_id = 1;
-    std::string udp_server;
-    std::map<u32, std::string> player_names;
-    std::map<u32, Colour> ally_colours;
-    std::vector<DungeonAlly> allies;
-    std::optional<CharacterSummary> character;
-    // For the run's reconnect worker; the token is empty when none is saved.
-    std::string server_address;
-    std::string session_token;
-};
-
 // The run's side of the game connection: the handle it writes on (none when
 // the connection could not be duplicated) and the channel the reader thread fills.
 struct DungeonLink {
     std::optional<UniqueFd> writer;
     Receiver<ServerMessage> messages;
 };
-
-// The image loader's report: a status text and its fraction done, 0 to 1.
-using LoadProgress = std::function<void(std::string_view status, float fraction)>;
-// The builder's report while it bakes the map: a fraction, 0 to 1.
-using BakeProgress = std::function<void(float fraction)>;
 
 // What the entry calls outside the shell. The program uses the run's own
 // loader, builder and loading screen, the real presentation and music; tests

@@ -5,52 +5,26 @@
 #include "client/shell/dungeon_entry.h"
 
 #include "client/audio/audio_system.h"
-#include "client/core/log.h"
-#include "client/render/rect.h"
-#include "client/shell/shell_draw.h"
 
 namespace morva {
-namespace {
-
-// Stand-ins for the run's own loader, builder and loading screen, until those
-// are part of the build: an empty run with no images on a plain loading screen.
-// Each is replaced by a one-line call of the run's function.
-std::unique_ptr<DungeonAssets> stand_in_load_assets(const DungeonAssetsRequest&, const LoadProgress&)
-{
-    return std::make_unique<DungeonAssets>();
-}
-
-std::unique_ptr<DungeonRun> stand_in_build_run(DungeonRunRequest request, const DungeonAssets&, const BakeProgress&)
-{
-    log_line("[dungeon] dungeon runs are not part of this build yet; player_id=" +
-             std::to_string(request.player_id));
-    return std::make_unique<DungeonRun>();
-}
-
-void stand_in_hand_over_link(DungeonRun& run, DungeonLink link)
-{
-    // The stand-in run reads no messages; dropping the receiver here ends the
-    // reader thread at its next message.
-    run.connection = link.writer ? std::move(*link.writer) : UniqueFd{};
-}
-
-void stand_in_loading_screen(Framebuffer& framebuffer, u8, float, PortalMode, std::span<const DungeonAlly>,
-                             std::string_view status)
-{
-    fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF000000);
-    draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 - 56, "ENTERING DUNGEON", TextStyle::ClassicLarge, 0xFFE6C8C8);
-    draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 + 20, status, TextStyle::Classic, 0xFFB48C8C);
-}
-
-} // namespace
 
 DungeonEntryServices live_dungeon_entry_services(Panel& panel)
 {
     return DungeonEntryServices{
-        stand_in_load_assets,
-        stand_in_build_run,
-        stand_in_hand_over_link,
-        stand_in_loading_screen,
+        [](const DungeonAssetsRequest& request, const LoadProgress& progress) {
+            return std::make_unique<DungeonAssets>(load_dungeon_assets(request, progress));
+        },
+        [](DungeonRunRequest request, const DungeonAssets& assets, const BakeProgress& progress) {
+            return build_dungeon_run(std::move(request), assets, progress);
+        },
+        [](DungeonRun& run, DungeonLink link) {
+            run.game_stream = std::move(link.writer);
+            run.server_messages = std::move(link.messages);
+        },
+        [](Framebuffer& framebuffer, u8 phase, float progress, PortalMode tier, std::span<const DungeonAlly> party,
+           std::string_view status) {
+            draw_entering_dungeon_screen(framebuffer, phase, progress, static_cast<u8>(tier), party, status);
+        },
         [&panel](Framebuffer& framebuffer) { present_frame(framebuffer, panel); },
         [](const std::string& path) { play_music(path); },
     };

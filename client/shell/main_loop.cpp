@@ -5,6 +5,7 @@
 #include "client/core/stop_request.h"
 #include "client/input/input_device.h"
 #include "client/services/bug_report/bug_report_overlay.h"
+#include "client/shell/run_report.h"
 
 #include <algorithm>
 #include <csignal>
@@ -37,9 +38,9 @@ TownReportDetails town_report_details(const TownState& town)
 }
 
 // What the BUG REPORT form gathers from the shell when it opens: the screen
-// the report is filed from, the current character's name and, in the town,
-// where the player stands. The run's own details are its to add.
-BugReportSource shell_bug_report_source(const LiveScreenMachine& screens, const ClientConfig* config)
+// the report is filed from, the current character's name and, in the town or
+// a run, where the player stands there.
+BugReportSource shell_bug_report_source(LiveScreenMachine& screens, const ClientConfig* config)
 {
     BugReportScreen screen = BugReportScreen::Menu;
     switch (screens.kind()) {
@@ -53,6 +54,10 @@ BugReportSource shell_bug_report_source(const LiveScreenMachine& screens, const 
         source.character_name = character->name;
     if (const TownState* town = screens.town_state())
         source.town = town_report_details(*town);
+    if (screen == BugReportScreen::Dungeon) {
+        if (const DungeonRun* run = screens.dungeon_run())
+            source.run = run_report_details(*run);
+    }
     return source;
 }
 

@@ -57,7 +57,7 @@ LoopState start_loop_state(Clock& clock);
 TownReportDetails town_report_details(const TownState& town);
 
 // What the BUG REPORT form gathers from the shell when it opens.
-BugReportSource shell_bug_report_source(const LiveScreenMachine& screens, const ClientConfig* config);
+BugReportSource shell_bug_report_source(LiveScreenMachine& screens, const ClientConfig* config);
 
 std::optional<ExitRequest> run_loop_turn(LoopContext& context, LoopState& state);
 

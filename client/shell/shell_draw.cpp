@@ -1,4 +1,4 @@
-// Centred text, the version line and the scaled title image.
+// The version line and the scaled title image.
 #include "client/shell/shell_draw.h"
 #include "model/ints.h"
 
@@ -12,19 +12,6 @@
 #include <vector>
 
 namespace morva {
-
-i32 centred_x(std::string_view text, TextStyle style)
-{
-    // In 64 bits: text_width saturates, and W minus a saturated width must not wrap.
-    i64 x = (i64{SCREEN_WIDTH} - text_width(text, style)) / 2;
-    return static_cast<i32>(std::max<i64>(x, INT32_MIN));
-}
-
-void draw_centred_text(Framebuffer& framebuffer, i32 y, std::string_view text, TextStyle style,
-                       Colour colour)
-{
-    draw_text(framebuffer, centred_x(text, style), y, text, style, colour);
-}
 
 void draw_version_line(Framebuffer& framebuffer)
 {

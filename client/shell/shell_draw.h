@@ -2,6 +2,7 @@
 // line, and the title image behind the menu and the front-end screens.
 #pragma once
 
+#include "client/render/centred_text.h"
 #include "client/render/framebuffer.h"
 #include "client/render/sprite.h"
 #include "client/render/text.h"
@@ -10,14 +11,6 @@
 #include <string_view>
 
 namespace morva {
-
-// The left edge that centres the text on the screen: (W - advance x length) / 2,
-// rounded towards zero as the screens' layouts assume; negative for a text wider
-// than the screen, whose ends are then clipped evenly.
-i32 centred_x(std::string_view text, TextStyle style);
-
-void draw_centred_text(Framebuffer& framebuffer, i32 y, std::string_view text, TextStyle style,
-                       Colour colour);
 
 // "v0.5.565" in the bottom-right corner, as the menu, the splash and the sign-in
 // screens show it.

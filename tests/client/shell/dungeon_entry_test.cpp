@@ -9,6 +9,7 @@
 #include "tests/client/render/render_test_support.h"
 #include "tests/client/shell/screen_test_support.h"
 #include "tests/support/loopback.h"
+#include "tests/support/run_fixture.h"
 #include "tests/support/scripted_server.h"
 
 #include <gtest/gtest.h>
@@ -433,6 +434,10 @@ TEST(DungeonEntry, AConnectionThatCannotBeDuplicatedLeavesTheRunWithoutAWriter)
 TEST(DungeonEntry, TheProgramsEntryHandsTheRunItsWritingHandle)
 {
     EntrySetup setup;
+    // The program's loader needs a tileset and the character's base sheet.
+    RunFixture assets;
+    assets.write_png("character_sprites/character_3/character_3_base.png", 8, 8, 0xFFFFFFFF);
+    setup.asset_root = assets.root.string();
     // The program's entry presents every report on the panel.
     PanelFile panel;
     auto [client, server] = tcp_pair();
@@ -442,7 +447,8 @@ TEST(DungeonEntry, TheProgramsEntryHandsTheRunItsWritingHandle)
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(entered.run);
     ASSERT_TRUE(entered.assets);
-    ASSERT_TRUE(entered.run->connection.valid());
+    ASSERT_TRUE(entered.run->game_stream);
+    ASSERT_TRUE(entered.run->game_stream->valid());
     EXPECT_EQ(pixel(setup.framebuffer, 320, 240), 0xFF000000u);
     // Leaving the run drops it with its handle; the reader thread, whose
     // channel is gone, ends at the next message and closes the last handle, so

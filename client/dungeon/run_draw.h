@@ -1,0 +1,20 @@
+// The run frame's drawing step: the world, then the HUD and panels.
+#pragma once
+
+#include "client/dungeon/dungeon_assets.h"
+#include "client/dungeon/run_frame.h"
+#include "client/dungeon/run_outcome.h"
+#include "client/dungeon/run_state.h"
+#include "client/render/framebuffer.h"
+
+namespace morva {
+
+// Step 12 of the frame, first half: the world (ground, objects, characters,
+// creatures, projectiles and effects, walls in front, lights).
+void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets);
+
+// Step 12 of the frame, second half: the HUD, prompts, markers, notices and the
+// open panels over the world.
+void draw_run_hud(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, const RunFrame& frame);
+
+} // namespace morva

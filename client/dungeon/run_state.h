@@ -1,0 +1,176 @@
+// The state of one dungeon run: everything the run keeps between frames, built
+// once when the player enters and dropped (closing its sockets) when the run
+// ends. The phase of the run is not stored: it is read from the flags.
+#pragma once
+
+#include "client/core/channel.h"
+#include "client/core/clock.h"
+#include "client/core/run_entry.h"
+#include "client/dungeon/run_link.h"
+#include "client/panels/inventory_state.h"
+#include "client/render/framebuffer.h"
+#include "client/render/puny_library.h"
+#include "client/render/sprite.h"
+#include "client/tiles/ground.h"
+#include "client/tiles/loot.h"
+#include "client/tiles/tile_animation.h"
+#include "client/tiles/tile_bake.h"
+#include "client/tiles/tile_layers.h"
+#include "model/datagrams.h"
+#include "model/movement.h"
+#include "model/records/dungeon_map.h"
+#include "model/records/item.h"
+#include "model/server_message.h"
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace morva {
+
+// The StatusEffect index of Songstruck, which scrambles the d-pad.
+inline constexpr u8 SONGSTRUCK_EFFECT = 10;
+
+// A short-lived spark drawn and aged by the world draw.
+struct ImpactParticle {
+    f32 x = 0.0f;
+    f32 y = 0.0f;
+    u8 kind = 0; // 0..5
+    u8 frames_left = 0;
+    bool operator==(const ImpactParticle&) const = default;
+};
+
+// The gold burst over a player who got back up.
+struct SparkleBurst {
+    f32 x = 0.0f;
+    f32 y = 0.0f;
+    u8 frames_left = 0;
+    bool operator==(const SparkleBurst&) const = default;
+};
+
+// One of the local player's status effects.
+struct LocalEffect {
+    f32 remaining = 0.0f; // server ticks
+    u8 kind = 0;          // StatusEffect index
+    u32 total = 0;        // ticks
+};
+
+struct WorldPoint {
+    f32 x = 0.0f;
+    f32 y = 0.0f;
+    bool operator==(const WorldPoint&) const = default;
+};
+
+struct RunFacing {
+    i32 dx = 0;
+    i32 dy = 1;
+    bool operator==(const RunFacing&) const = default;
+};
+
+using TorchTiles = std::unordered_map<MapCellPos, u8, CellPosHash>;
+
+struct DungeonRun {
+    // Identity and link.
+    u32 player_id = 0;
+    u64 run_token = 0;
+    std::optional<RunUdpSocket> udp_socket;
+    std::optional<SocketAddress> server_udp_addr;
+    std::optional<UniqueFd> game_stream;
+    std::optional<Receiver<ServerMessage>> server_messages;
+    std::optional<Receiver<int>> reconnect_result;
+    std::optional<Nanoseconds> reconnect_deadline;
+    Nanoseconds last_snapshot_at{0};
+    std::optional<WorldSnapshot> latest_snapshot;
+    std::string server_address;
+    std::string session_token;
+    // The monotonic clock every instant of the run reads; never null once built.
+    Clock* time_source = nullptr;
+
+    // Phase flags and timers (seconds unless stated).
+    f32 clock = 0.0f; // seconds since the build, dt added at the start of every frame
+    bool loading = true;
+    bool is_test_chamber = false;
+    bool syncing = false;
+    u8 ready_count = 0;
+    u8 ready_total = 0; // 0 until ReadyToPlay went out
+    f32 sync_started_at = 0.0f;
+    f32 last_registration_at = 0.0f;
+    std::optional<std::string> death_reason;
+    u32 death_items_lost = 0;
+    f32 death_elapsed = 0.0f;
+    std::optional<std::string> forced_logout_reason;
+    f32 revive_flash = 0.0f;
+    std::optional<u32> reviving;
+    bool local_downed = false;
+    std::unordered_map<u32, f32> downed_time;
+    u8 jump_watch_frames = 0;
+    WorldPoint jump_watch_pos;
+    bool controls_scrambled = false;
+    u8 scramble_permutation = 0; // 1..3 while scrambled
+    std::vector<LocalEffect> local_effects;
+    // Every datagram of the run is received into this one buffer.
+    std::array<u8, MAX_SNAPSHOT_DATAGRAM_BYTES> datagram_buffer{};
+    // Set when the build refused the run (a map beyond the tile engine's
+    // limits); the first frame goes back to the town with it.
+    std::optional<std::string> refused;
+
+    // Local character.
+    f32 x = 0.0f; // world pixels, top-left of the 32x32 cell
+    f32 y = 0.0f;
+    RunFacing facing;
+    u8 class_ = 0; // CharacterClass index
+    u8 team = 1;
+    CharacterSummary character;
+    Sprite local_sheet; // 928 pixels wide
+    f32 stamina = 0.0f;
+    f32 stamina_max = 0.0f;
+
+    // World.
+    DungeonMap map;
+    BakedLayers baked;
+    GroundImage prerendered;
+    CellSet canal_tiles;
+    CellSet platform_tiles;
+    CellSet chest_tiles;
+    CellSet breakable_tiles;
+    TorchTiles torch_tiles;
+    CellSet blocked_tiles;
+    AnimationTable tile_animations;
+    TileLayerTable tile_layers; // the tileset description's drawing pass of each tile
+    std::optional<MapCellPos> portal_tile;
+    u8 tier = 0; // 0..2
+    std::vector<DungeonAlly> party; // the loading screen's party lines
+    std::map<u32, std::string> roster_names;
+    std::map<u32, Colour> team_colours;
+    std::unordered_map<u32, Sprite> remote_sheets;
+    std::unordered_map<u32, u8> remote_weapons;
+    PunyLibrary puny;
+
+    // Items.
+    std::array<std::optional<u64>, 3> quick_slot_ids;
+    std::vector<Item> bag;
+    std::vector<Item> equipped;
+    u8 bag_capacity = 10;
+    std::vector<GroundLoot> ground_loot;
+    std::optional<InventoryState> inventory;
+
+    // Effects.
+    std::vector<ImpactParticle> impact_particles;
+    std::vector<SparkleBurst> sparkle_bursts;
+};
+
+// Read from the flags in this order of precedence.
+enum class RunPhase : u8 { DeathPending, Loading, Syncing, Reconnecting, Playing };
+
+RunPhase run_phase(const DungeonRun& run);
+
+// The process's monotonic clock, which a run reads unless it was given another.
+Clock& process_monotonic_clock();
+
+// The monotonic time on the run's clock.
+Nanoseconds run_now(const DungeonRun& run);
+
+} // namespace morva

@@ -1,0 +1,95 @@
+// A dungeon run for tests: a tiny map, a few small PNG assets in a temporary
+// folder, a fake clock, recorded progress reports, a UDP receiver standing in
+// for the server's endpoint on its own loopback address, and the run's message
+// channel with the sending end kept by the test.
+#pragma once
+
+#include "client/core/channel.h"
+#include "client/dungeon/dungeon_run.h"
+#include "client/platform/unique_fd.h"
+#include "model/server_message.h"
+#include "tests/client/shell/fake_clock.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace morva::test {
+
+// The server's stand-in UDP endpoint.
+inline constexpr const char* RUN_SERVER_HOST = "127.0.0.3";
+// Another loopback address, for datagrams that only pretend to be the server's.
+inline constexpr const char* RUN_SPOOF_HOST = "127.0.0.4";
+
+// A UDP socket bound to `host` at an ephemeral port.
+struct UdpEndpoint {
+    UniqueFd fd;
+    std::string host;
+    u16 port = 0;
+    std::string address() const { return host + ":" + std::to_string(port); }
+    // The next datagram within the time, or none.
+    std::optional<std::vector<u8>> receive_within(std::chrono::milliseconds limit) const;
+    // Every datagram waiting now.
+    std::vector<std::vector<u8>> drain() const;
+    // Sends to 127.0.0.1 at the port.
+    bool send_to_port(u16 port, const std::vector<u8>& bytes) const;
+};
+
+UdpEndpoint bind_udp(const std::string& host);
+
+// The run's own UDP port, for sending it datagrams.
+u16 run_udp_port(const DungeonRun& run);
+// Waits until a datagram waits on the run's socket (true) or the time is up.
+bool wait_for_datagram(const DungeonRun& run, std::chrono::milliseconds limit);
+
+// Reports as the loader and the builder made them.
+struct ProgressRecorder {
+    std::vector<std::pair<std::string, float>> loads;
+    std::vector<float> builds;
+    LoadProgress load_callback();
+    BakeProgress build_callback();
+};
+
+// A map 48 x 16 cells: walls round a floor, spawn at tile (40, 12), one portal,
+// one torch, one chest and one breakable.
+DungeonMap tiny_map();
+
+// A bytes-exact snapshot with the given entities.
+std::vector<u8> snapshot_datagram(u32 tick, std::vector<EntityState> entities = {});
+
+class RunFixture {
+public:
+    RunFixture();
+    ~RunFixture();
+    RunFixture(const RunFixture&) = delete;
+    RunFixture& operator=(const RunFixture&) = delete;
+
+    // Writes a small PNG (w x h, one colour) at the path under the asset root.
+    void write_png(const std::string& relative, u32 width, u32 height, u32 rgba) const;
+    void write_text(const std::string& relative, const std::string& text) const;
+
+    DungeonAssets load(u8 tileset_id = 0);
+    // Builds a run of the map against the UDP receiver, then hands it the
+    // message channel (the test keeps the sender) and, when given, a handle to write on.
+    std::unique_ptr<DungeonRun> build(DungeonMap map, RunEntryKind kind = RunEntryKind::Match,
+                                      std::optional<UniqueFd> writer = std::nullopt);
+
+    // One frame with exact dt and no input.
+    DungeonOutcome frame(DungeonRun& run, f32 dt);
+
+    std::filesystem::path root;
+    FakeClock clock;
+    ProgressRecorder progress;
+    UdpEndpoint server;
+    std::optional<Sender<ServerMessage>> messages;
+    DungeonAssets assets;
+    Framebuffer framebuffer;
+    u32 player_id = 7;
+    u64 run_token = 0x0102030405060708ull;
+};
+
+} // namespace morva::test
