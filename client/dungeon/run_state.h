@@ -7,12 +7,14 @@
 #include "client/core/clock.h"
 #include "client/core/run_entry.h"
 #include "client/dungeon/run_link.h"
+#include "client/dungeon/run_view_records.h"
 #include "client/panels/inventory_state.h"
 #include "client/render/framebuffer.h"
 #include "client/render/puny_library.h"
 #include "client/render/sprite.h"
 #include "client/tiles/ground.h"
 #include "client/tiles/loot.h"
+#include "client/tiles/objects.h"
 #include "client/tiles/tile_animation.h"
 #include "client/tiles/tile_bake.h"
 #include "client/tiles/tile_layers.h"
@@ -25,6 +27,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -160,6 +163,35 @@ struct DungeonRun {
     // Effects.
     std::vector<ImpactParticle> impact_particles;
     std::vector<SparkleBurst> sparkle_bursts;
+
+    // The world view: its camera, what it has discovered, the animation state
+    // of the figures it draws and the depth list it reuses every frame; and the
+    // few values it reads that the frame's other steps keep (display positions,
+    // stun ticks, the pause menu's overlays, the local walk, the object states).
+    f32 camera_x = 0.0f; // tiles, the screen centre of the last drawn frame
+    f32 camera_y = 0.0f;
+    u8 camera_lag = 0; // frames of smooth follow left after a stun
+    u32 camera_glide_frames = 0;
+    std::optional<WorldPoint> camera_glide_from; // tiles
+    bool portal_seen = false;
+    std::set<u32> crucibles_seen; // indices into map.crucibles
+    std::unordered_map<u32, PlayerAnim> remote_anims;
+    std::unordered_map<u32, EnemyAnim> enemy_anims;
+    std::vector<DrawEntry> draw_list;
+    f32 view_clock = 0.0f; // clock of the last drawn frame, for the animators' dt
+    bool unknown_creature_logged = false;
+    std::unordered_map<u32, WorldPoint> enemy_display_positions;
+    std::unordered_map<u32, WorldPoint> player_display_positions;
+    u32 stun_ticks = 0; // the local character's, from the snapshot
+    bool grid_overlay = false;
+    bool hitbox_overlay = false;
+    u32 walk_frame = 0; // the local walk step 0..3
+    bool moving = false;
+    CellMap<u8> chest_opened;
+    CellMap<f32> chest_open_timers;
+    CellMap<u8> breakable_states;
+    CellMap<f32> breakable_shakes;
+    CellMap<u8> crucible_lit;
 };
 
 // Read from the flags in this order of precedence.

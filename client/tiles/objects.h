@@ -4,6 +4,7 @@
 #include "client/render/framebuffer.h"
 #include "client/render/sprite.h"
 #include "model/ints.h"
+#include "model/movement.h"
 #include "model/records/dungeon_map.h"
 
 #include <functional>
@@ -13,13 +14,6 @@
 #include <unordered_map>
 
 namespace morva {
-
-struct CellPosHash {
-    std::size_t operator()(const MapCellPos& cell) const noexcept
-    {
-        return std::hash<u32>{}((u32{cell.first} << 16) | cell.second);
-    }
-};
 
 // Run state kept per map cell (hit counts, wobble and opening timers, opened flags).
 template <class Value>

@@ -1,0 +1,127 @@
+// The run's whole world view on a heavy scene (50 enemies, 6 players, the walls
+// of a dense room), beside a plain memcpy of one frame so the figure reads as a
+// ratio of it; and the count of allocations per drawn frame once warm.
+#include "bench/allocation_count.h"
+#include "bench/memcpy_baseline.h"
+
+#include "client/dungeon/run_draw.h"
+#include "client/tiles/ground.h"
+#include "client/tiles/tile_bake.h"
+#include "client/tiles/tile_layers.h"
+
+#include <benchmark/benchmark.h>
+
+namespace morva {
+namespace {
+
+constexpr std::int64_t FRAME_BYTES = static_cast<std::int64_t>(BACK_BUFFER_BYTES);
+
+BENCHMARK(BM_Memcpy)->Arg(FRAME_BYTES);
+
+Sprite solid_sheet(u32 w, u32 h, u8 tone)
+{
+    Sprite sheet;
+    sheet.width = w;
+    sheet.height = h;
+    sheet.pixels.assign(std::size_t{w} * h * 4, 0);
+    for (std::size_t i = 0; i < sheet.pixels.size(); i += 4) {
+        const std::size_t pixel = i / 4;
+        const bool inside = (pixel % w) % 32 >= 6 && (pixel % w) % 32 < 26;
+        sheet.pixels[i] = tone;
+        sheet.pixels[i + 1] = 90;
+        sheet.pixels[i + 2] = 160;
+        sheet.pixels[i + 3] = inside ? 255 : 0;
+    }
+    return sheet;
+}
+
+// A 40×30 room with walls round its edge and pillars every few cells, a
+// 64×64-cell ground image, and the crowd standing around the camera.
+struct HeavyScene {
+    DungeonRun run;
+    DungeonAssets assets;
+
+    HeavyScene()
+    {
+        run.loading = false;
+        run.player_id = 1;
+        run.map.width = 40;
+        run.map.height = 30;
+        run.map.tiles.assign(40 * 30, MapTile::Floor);
+        for (u32 y = 0; y < 30; ++y)
+            for (u32 x = 0; x < 40; ++x)
+                if (x == 0 || y == 0 || x == 39 || y == 29 || (x % 4 == 0 && y % 3 == 0))
+                    run.map.tiles[y * 40 + x] = MapTile::Wall;
+        for (u16 k = 0; k < 8; ++k)
+            run.map.chests.emplace_back(u16(10 + 2 * k), u16(12), u8(k % 8));
+        run.x = 320.0f;
+        run.y = 240.0f;
+        assets.tileset = solid_sheet(256, 256, 70);
+        for (std::size_t i = 3; i < assets.tileset.pixels.size(); i += 4)
+            assets.tileset.pixels[i] = 255;
+        if (auto baked = bake_tile_layers(run.map, assets.tileset_config, [](f32) {}))
+            run.baked = std::move(*baked);
+        run.tile_layers = build_tile_layer_table(assets.tileset_config);
+        const DungeonCellInputs inputs{run.map, run.baked, view_of(assets.tileset), run.tile_layers,
+                                       assets.tileset_config.void_tile, run.tile_animations};
+        if (auto ground = prerender_layers(inputs))
+            run.prerendered = std::move(*ground);
+        run.local_sheet = solid_sheet(928, 256, 200);
+        assets.monster_sheets[5] = CreatureSheet{solid_sheet(72, 96, 40), 24, 24};
+        assets.monster_sheets[6] = CreatureSheet{solid_sheet(48, 64, 120), 16, 16};
+        assets.chest_sheet = solid_sheet(144, 128, 30);
+        WorldSnapshot snapshot;
+        snapshot.tick = 10;
+        snapshot.entities.push_back({});
+        snapshot.entities.back().id = 1;
+        for (u32 i = 0; i < 5; ++i) {
+            EntityState other;
+            other.id = 10 + i;
+            other.x = 260.0f + 30.0f * static_cast<f32>(i);
+            other.y = 200.0f + 10.0f * static_cast<f32>(i);
+            other.health = 50.0f;
+            other.max_health = 100.0f;
+            other.marked = i % 2 == 0;
+            snapshot.entities.push_back(other);
+            run.remote_sheets[other.id] = solid_sheet(928, 256, static_cast<u8>(40 * i));
+            run.roster_names[other.id] = "Player" + std::to_string(i);
+        }
+        for (u32 i = 0; i < 50; ++i) {
+            EnemyState enemy;
+            enemy.id = 100 + i;
+            enemy.kind = i % 2 == 0 ? 5 : 6;
+            enemy.x = 180.0f + 28.0f * static_cast<f32>(i % 10);
+            enemy.y = 150.0f + 36.0f * static_cast<f32>(i / 10);
+            enemy.health = static_cast<f32>(10 + i);
+            enemy.max_health = 60.0f;
+            enemy.attacking = i % 5 == 0;
+            enemy.bleed = i % 7 == 0;
+            enemy.stun_type = static_cast<u8>(i % 3);
+            enemy.facing = static_cast<u8>(i % 4);
+            snapshot.enemies.push_back(enemy);
+        }
+        run.latest_snapshot = std::move(snapshot);
+    }
+};
+
+void BM_RunWorldHeavy(benchmark::State& state)
+{
+    HeavyScene scene;
+    Framebuffer framebuffer;
+    draw_run_world(framebuffer, scene.run, scene.assets); // warm: maps and the depth list
+    const std::size_t before = bench::allocation_count;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        scene.run.clock += 1.0f / 30.0f;
+        draw_run_world(framebuffer, scene.run, scene.assets);
+        benchmark::ClobberMemory();
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::allocation_count - before) / static_cast<double>(frames ? frames : 1);
+    state.SetBytesProcessed(state.iterations() * FRAME_BYTES);
+}
+BENCHMARK(BM_RunWorldHeavy);
+
+} // namespace
+} // namespace morva

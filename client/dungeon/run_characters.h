@@ -1,0 +1,36 @@
+// The figures of the depth-sorted pass: the local character, other players,
+// decoys and enemies with their overlays, and the enemies' overhead health bars.
+#pragma once
+
+#include "client/dungeon/dungeon_assets.h"
+#include "client/dungeon/run_camera.h"
+#include "client/dungeon/run_state.h"
+#include "client/render/framebuffer.h"
+
+namespace morva {
+
+// The local character at its predicted position.
+void draw_local_character(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera);
+
+// Snapshot player `index` (not the local one), advancing its animation.
+void draw_remote_player(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera, u32 index);
+
+// Snapshot decoy `index`, drawn from its owner's sheet.
+void draw_decoy(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera, u32 index);
+
+// Snapshot enemy `index` with its overlays, advancing its animation by dt.
+void draw_enemy_figure(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, RunCamera camera,
+                       u32 index, f32 dt);
+
+// The enemy overhead health bars (the last step of the world view).
+void draw_enemy_health_bars(Framebuffer& framebuffer, const DungeonRun& run, const DungeonAssets& assets,
+                            RunCamera camera);
+
+// Where an enemy is drawn: its display position (else the snapshot's), along
+// its leap arc while one runs.
+WorldPoint enemy_draw_position(const DungeonRun& run, const EnemyState& enemy);
+
+// The creature sheet of a kind, or null when the kind has none.
+const CreatureSheet* creature_sheet(const DungeonAssets& assets, u32 kind);
+
+} // namespace morva

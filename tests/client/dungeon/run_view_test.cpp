@@ -1,0 +1,311 @@
+#include "client/dungeon/run_camera.h"
+#include "client/dungeon/run_draw.h"
+#include "client/dungeon/run_figures.h"
+
+#include "tests/support/picture_hash.h"
+#include "tests/support/run_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace morva {
+namespace {
+
+// A sheet of w×h cells: each cell a figure whose body colour names its column
+// and whose head colour names its row, on a transparent background.
+Sprite figure_sheet(u32 columns, u32 rows, u32 w, u32 h, u8 tone)
+{
+    Sprite sheet;
+    sheet.width = columns * w;
+    sheet.height = rows * h;
+    sheet.pixels.assign(std::size_t{sheet.width} * sheet.height * 4, 0);
+    for (u32 y = 0; y < sheet.height; ++y) {
+        for (u32 x = 0; x < sheet.width; ++x) {
+            const u32 cx = x % w;
+            const u32 cy = y % h;
+            const u32 column = x / w;
+            const u32 row = y / h;
+            const bool head = cx >= w * 3 / 8 && cx < w * 5 / 8 && cy >= h / 8 && cy < h * 3 / 8;
+            const bool body = cx >= w / 4 && cx < w * 3 / 4 && cy >= h * 3 / 8 && cy < h;
+            if (!head && !body)
+                continue;
+            u8* p = sheet.pixels.data() + (std::size_t{y} * sheet.width + x) * 4;
+            const bool edge = cx == w / 4 || cx + 1 == w * 3 / 4 || cy + 1 == h;
+            p[0] = edge ? 20 : static_cast<u8>(head ? 40 * row : tone);
+            p[1] = edge ? 20 : static_cast<u8>(head ? 220 - 20 * row : 60 + 8 * column);
+            p[2] = edge ? 20 : static_cast<u8>(head ? 200 : 255 - tone);
+            p[3] = 255;
+        }
+    }
+    return sheet;
+}
+
+CreatureSheet creature(u32 w, u32 h, u8 tone)
+{
+    return CreatureSheet{figure_sheet(3, 4, w, h, tone), w, h};
+}
+
+EnemyState enemy(u32 id, u32 kind, f32 x, f32 y, f32 health, u8 facing = 0)
+{
+    EnemyState e;
+    e.id = id;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    e.health = health;
+    e.max_health = 100.0f;
+    e.facing = facing;
+    return e;
+}
+
+EntityState player(u32 id, f32 x, f32 y, std::optional<CharacterClass> cls)
+{
+    EntityState p;
+    p.id = id;
+    p.x = x;
+    p.y = y;
+    p.health = 50.0f;
+    p.max_health = 100.0f;
+    p.class_ = cls;
+    return p;
+}
+
+// The fixture's run, playing, with figure sheets for the local and two other
+// players, three creature kinds and a chest sheet.
+struct ViewScene {
+    test::RunFixture fixture;
+    std::unique_ptr<DungeonRun> run;
+
+    ViewScene()
+    {
+        run = fixture.build(test::tiny_map());
+        run->loading = false;
+        run->local_sheet = figure_sheet(29, 8, 32, 32, 200);
+        run->remote_sheets[9] = figure_sheet(29, 8, 32, 32, 90);
+        run->remote_sheets[11] = figure_sheet(29, 8, 32, 32, 150);
+        fixture.assets.monster_sheets[5] = creature(24, 24, 30);
+        fixture.assets.monster_sheets[6] = creature(16, 16, 240);
+        fixture.assets.chest_sheet = figure_sheet(8, 4, 18, 32, 120);
+    }
+
+    void draw()
+    {
+        std::fill(fixture.framebuffer.back.begin(), fixture.framebuffer.back.end(), u8{0});
+        draw_run_world(fixture.framebuffer, *run, fixture.assets);
+    }
+};
+
+// The chest stands on tile (6, 6), its depth 112: the local character above it
+// (depth 102) is drawn under it, the player Bea below it (depth 120) over it.
+WorldSnapshot busy_snapshot()
+{
+    WorldSnapshot snapshot;
+    snapshot.tick = 30;
+    snapshot.entities.push_back(player(7, 80.0f, 70.0f, CharacterClass::Ranger));
+    snapshot.entities.push_back(player(9, 100.0f, 88.0f, CharacterClass::Warrior));
+    // A class the client does not know draws the plain figure.
+    EntityState stranger = player(11, 150.0f, 120.0f, static_cast<CharacterClass>(9));
+    stranger.ability_active = true;
+    snapshot.entities.push_back(stranger);
+    snapshot.enemies.push_back(enemy(1, 5, 130.0f, 60.0f, 100.0f, 1));
+    snapshot.enemies.push_back(enemy(2, 6, 60.0f, 110.0f, 50.0f, 2));
+    // A facing past 3 counts as up; a kind without a sheet shows its bar only.
+    snapshot.enemies.push_back(enemy(3, 5, 190.0f, 90.0f, 20.0f, 200));
+    snapshot.enemies.push_back(enemy(4, 4000, 200.0f, 40.0f, 80.0f));
+    // Health that is not a number, and a max health of 0.
+    EnemyState broken = enemy(5, 6, 40.0f, 50.0f, std::numeric_limits<f32>::quiet_NaN());
+    broken.max_health = 0.0f;
+    snapshot.enemies.push_back(broken);
+    return snapshot;
+}
+
+TEST(RunViewGolden, ASmallSceneInDepthOrder)
+{
+    ViewScene scene;
+    scene.run->x = 80.0f;
+    scene.run->y = 70.0f;
+    scene.run->latest_snapshot = busy_snapshot();
+    scene.draw();
+    test::save_screen(scene.fixture.framebuffer, "run_view_scene.png");
+    EXPECT_EQ(scene.run->camera_x, 10.0f);
+    EXPECT_EQ(scene.run->camera_y, 7.5f);
+    EXPECT_EQ(test::picture_hash(scene.fixture.framebuffer.back), 16479935055266439135ull);
+}
+
+TEST(RunViewGolden, TheCameraStopsAtTheMapCorner)
+{
+    ViewScene scene;
+    scene.run->x = 8.0f;
+    scene.run->y = 200.0f;
+    WorldSnapshot snapshot;
+    snapshot.entities.push_back(player(7, 8.0f, 200.0f, CharacterClass::Warrior));
+    snapshot.enemies.push_back(enemy(1, 6, 40.0f, 210.0f, 70.0f, 3));
+    scene.run->latest_snapshot = snapshot;
+    scene.draw();
+    test::save_screen(scene.fixture.framebuffer, "run_view_corner.png");
+    EXPECT_EQ(scene.run->camera_x, 10.0f);
+    EXPECT_EQ(scene.run->camera_y, 8.5f);
+    EXPECT_EQ(test::picture_hash(scene.fixture.framebuffer.back), 8946404274909210176ull);
+}
+
+struct CameraCase {
+    const char* name;
+    u32 width;
+    u32 height;
+    f32 x;
+    f32 y;
+    f32 camera_x;
+    f32 camera_y;
+};
+
+class RunCameraTarget : public testing::TestWithParam<CameraCase> {};
+
+TEST_P(RunCameraTarget, HoldsTheViewInsideTheMap)
+{
+    const CameraCase& c = GetParam();
+    const RunCamera camera = camera_target(c.x, c.y, c.width, c.height);
+    EXPECT_EQ(camera.x, c.camera_x);
+    EXPECT_EQ(camera.y, c.camera_y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunCameraTarget,
+    testing::Values(CameraCase{"Centre", 48, 40, 304.0f, 304.0f, 20.0f, 20.0f},
+                    CameraCase{"ExactScreenMap", 20, 15, 100.0f, 10.0f, 10.0f, 7.5f},
+                    CameraCase{"TopLeftCorner", 48, 40, 0.0f, 0.0f, 10.0f, 7.5f},
+                    CameraCase{"BottomRightCorner", 48, 40, 760.0f, 630.0f, 38.0f, 32.5f},
+                    CameraCase{"NarrowMapIsCentred", 12, 9, 100.0f, 100.0f, 6.0f, 4.5f},
+                    CameraCase{"PositionNotANumber", 48, 40, std::numeric_limits<f32>::quiet_NaN(), 0.0f, 10.0f,
+                               7.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunCamera, AfterAStunItEasesForTwentyThreeFramesThenSnaps)
+{
+    DungeonRun run;
+    run.map.width = 100;
+    run.map.height = 100;
+    run.x = 304.0f;
+    run.y = 304.0f;
+    run.stun_ticks = 5;
+    update_run_camera(run); // eases from (0, 0)
+    run.stun_ticks = 0;
+    run.x = 800.0f;
+    int easing = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        const f32 before = run.camera_x;
+        update_run_camera(run);
+        if (run.camera_x != 51.0f && run.camera_x != before)
+            ++easing;
+        else
+            break;
+    }
+    EXPECT_EQ(easing, 23);
+    update_run_camera(run);
+    EXPECT_EQ(run.camera_x, 51.0f);
+}
+
+TEST(RunCamera, AVoidShiftGlideStartsAtTheOldCentreAndArrivesInTenFrames)
+{
+    DungeonRun run;
+    run.map.width = 100;
+    run.map.height = 100;
+    run.x = 784.0f; // target 50
+    run.y = 304.0f;
+    run.camera_glide_frames = 10;
+    run.camera_glide_from = WorldPoint{20.0f, 20.0f};
+    update_run_camera(run);
+    EXPECT_EQ(run.camera_x, 20.0f);
+    for (int i = 0; i < 9; ++i)
+        update_run_camera(run);
+    EXPECT_FALSE(run.camera_glide_from);
+    EXPECT_FLOAT_EQ(run.camera_x, 49.7f);
+    update_run_camera(run);
+    EXPECT_EQ(run.camera_x, 50.0f);
+}
+
+TEST(RunFigures, FacingRowsRunRoundTheCompass)
+{
+    const std::array<std::array<i32, 3>, 9> cases = {{{0, 1, 0}, {1, 1, 1}, {1, 0, 2}, {1, -1, 3}, {0, -1, 4},
+                                                      {-1, -1, 5}, {-1, 0, 6}, {-1, 1, 7}, {0, 0, 0}}};
+    for (const auto& [dx, dy, row] : cases)
+        EXPECT_EQ(facing_row(dx, dy), static_cast<u32>(row)) << dx << "," << dy;
+}
+
+TEST(RunFigures, AStandingPlayerTogglesItsIdleFrameEveryTenFrames)
+{
+    PlayerAnim anim;
+    std::vector<u32> columns;
+    for (int frame = 0; frame < 30; ++frame)
+        columns.push_back(animate_remote_player(anim, false, 10.0f, 10.0f).column);
+    // Timer 5 at creation: the first flip comes on the fifth frame, then every ten.
+    EXPECT_EQ(columns[3], 0u);
+    EXPECT_EQ(columns[4], 1u);
+    EXPECT_EQ(columns[13], 1u);
+    EXPECT_EQ(columns[14], 0u);
+    EXPECT_EQ(columns[24], 1u);
+}
+
+TEST(RunFigures, AWalkingPlayerCyclesItsWalkColumns)
+{
+    PlayerAnim anim;
+    anim.timer = 0;
+    std::vector<u32> columns;
+    for (int frame = 0; frame < 21; ++frame)
+        columns.push_back(animate_remote_player(anim, false, 2.0f * static_cast<f32>(frame + 1), 0.0f).column);
+    // Steps 1, 2, 3, 0 last 6, 4, 6, 4 frames.
+    const std::vector<u32> expected = {3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 3};
+    EXPECT_EQ(columns, expected);
+    EXPECT_EQ(anim.row, 2u);
+}
+
+TEST(RunFigures, ShallowDiagonalsFaceSideways)
+{
+    PlayerAnim anim;
+    animate_remote_player(anim, false, -10.0f, 3.0f);
+    EXPECT_EQ(anim.row, 6u);
+}
+
+TEST(RunFigures, AnEnemyMovingExactlyTwoTenthsStands)
+{
+    EnemyAnim anim;
+    const SheetCell cell = animate_enemy(anim, false, 9, 0.2f, 0.2f, 0.05f);
+    EXPECT_EQ(cell, (SheetCell{0, 3}));
+    EXPECT_EQ(anim.timer, 5u);
+}
+
+TEST(RunFigures, AnAttackStartsALungeInTheFacingRow)
+{
+    EnemyAnim anim;
+    animate_enemy(anim, true, 1, 0.0f, 0.0f, 0.05f);
+    EXPECT_EQ(anim.lunge, 0.27f);
+    EXPECT_EQ(anim.lunge_row, 1u);
+}
+
+TEST(RunFigures, SmallCreaturesAreDrawnTwoAndAHalfTimes)
+{
+    EXPECT_EQ(creature_draw_size(16, 16), (CreatureDrawSize{40, 40, -4, -8}));
+    EXPECT_EQ(creature_draw_size(24, 24), (CreatureDrawSize{48, 48, 0, 0}));
+}
+
+TEST(RunFigures, HealthBarFills)
+{
+    EXPECT_EQ(enemy_health_fill(50.0f, 100.0f), (HealthBarFill{14, 0xFFBEB414u}));
+    EXPECT_EQ(enemy_health_fill(100.0f, 100.0f), (HealthBarFill{28, 0xFF00B414u}));
+    EXPECT_EQ(enemy_health_fill(10.0f, 0.0f).width, 0);
+    EXPECT_EQ(enemy_health_fill(std::numeric_limits<f32>::quiet_NaN(), 100.0f).width, 0);
+    EXPECT_EQ(enemy_health_fill(std::numeric_limits<f32>::infinity(), 100.0f).width, 28);
+}
+
+TEST(RunFigures, ACellOutsideTheSheetDrawsNothing)
+{
+    Framebuffer framebuffer;
+    const Sprite sheet = figure_sheet(2, 1, 32, 32, 100);
+    draw_player(framebuffer, sheet, RunCamera{10.0f, 7.5f}, 144.0f, 104.0f, SheetCell{24, 0});
+    draw_player(framebuffer, sheet, RunCamera{10.0f, 7.5f}, 144.0f, 104.0f, SheetCell{1, 7});
+    EXPECT_EQ(test::picture_hash(framebuffer.back), test::picture_hash(Framebuffer{}.back));
+}
+
+} // namespace
+} // namespace morva
