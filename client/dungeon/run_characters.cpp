@@ -4,6 +4,7 @@
 
 #include "client/core/log.h"
 #include "client/dungeon/run_figures.h"
+#include "client/dungeon/run_vines.h"
 #include "client/render/blit.h"
 #include "client/render/rect.h"
 #include "client/render/shapes.h"
@@ -69,6 +70,27 @@ void draw_warrior_glow(Framebuffer& framebuffer, const Sprite& sheet, RunCamera 
     draw_player_tinted(framebuffer, sheet, camera, at.x, at.y, cell, with_alpha(WARRIOR_GLOW, alpha), size);
 }
 
+VoidShiftTicks void_shift_of(const EntityState& entity)
+{
+    return VoidShiftTicks{entity.void_shift_sink_ticks, entity.void_shift_emerge_ticks, entity.void_shift_ghost};
+}
+
+// The StatusEffect index of Root.
+constexpr u8 ROOT_EFFECT = 5;
+
+bool locally_rooted(const DungeonRun& run)
+{
+    for (const LocalEffect& effect : run.local_effects)
+        if (effect.kind == ROOT_EFFECT && effect.remaining > 0.0f)
+            return true;
+    return false;
+}
+
+void draw_vines_under(Framebuffer& framebuffer, ScreenPoint at, f32 t)
+{
+    draw_root_vines(framebuffer, at.x + 32, at.y + 54, t);
+}
+
 bool is_class(const EntityState& entity, CharacterClass wanted)
 {
     return entity.class_ && *entity.class_ == wanted;
@@ -124,7 +146,12 @@ void draw_local_character(Framebuffer& framebuffer, const DungeonRun& run, RunCa
         if (is_class(*self, CharacterClass::Warrior))
             draw_warrior_glow(framebuffer, run.local_sheet, camera, at, cell, run.clock);
     }
+    if (const EntityState* self = local_entity(run);
+        self && draw_void_shift(framebuffer, run.local_sheet, camera, at.x, at.y, cell, void_shift_of(*self)))
+        return;
     draw_player(framebuffer, run.local_sheet, camera, at.x, at.y, cell);
+    if (locally_rooted(run))
+        draw_vines_under(framebuffer, world_to_screen(at.x, at.y, camera), run.clock);
 }
 
 void draw_remote_player(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera, u32 index)
@@ -171,7 +198,7 @@ void draw_remote_player(Framebuffer& framebuffer, DungeonRun& run, RunCamera cam
             draw_warrior_glow(framebuffer, *sheet, camera, at, cell, run.clock);
         if (silhouette)
             draw_player_tinted(framebuffer, *sheet, camera, at.x, at.y, cell, RANGER_SILHOUETTE, PLAYER_DRAWN);
-        else
+        else if (!draw_void_shift(framebuffer, *sheet, camera, at.x, at.y, cell, void_shift_of(entity)))
             draw_player(framebuffer, *sheet, camera, at.x, at.y, cell);
         if (entity.marked) {
             const u8 alpha = pulse_alpha(90.0f, 50.0f, 6.0f, run.clock);
@@ -182,6 +209,8 @@ void draw_remote_player(Framebuffer& framebuffer, DungeonRun& run, RunCamera cam
                             DestRect{screen.x - 3, screen.y - 3, 70, 70}, with_alpha(MARK_TINT, alpha));
         }
     }
+    if (alive && !downed && entity.rooted)
+        draw_vines_under(framebuffer, screen, run.clock);
     if (const auto name = run.roster_names.find(entity.id); name != run.roster_names.end()) {
         const auto team = run.team_colours.find(entity.id);
         draw_name_tag(framebuffer, name->second, team == run.team_colours.end() ? NAME_WITHOUT_TEAM : team->second,
@@ -274,6 +303,30 @@ void draw_enemy_figure(Framebuffer& framebuffer, DungeonRun& run, const DungeonA
         fill_rect(framebuffer, x - 2, s.y - 15, 4, 1, BLOOD_DROP);
         fill_rect(framebuffer, x - 1, s.y - 14, 2, 1, BLOOD_DROP);
     }
+}
+
+void prune_figure_anims(DungeonRun& run)
+{
+    if (run.enemy_anims.size() <= MAX_FIGURE_ANIMS && run.remote_anims.size() <= MAX_FIGURE_ANIMS)
+        return;
+    const auto in_enemies = [&run](u32 id) {
+        if (!run.latest_snapshot)
+            return false;
+        for (const EnemyState& enemy : run.latest_snapshot->enemies)
+            if (enemy.id == id)
+                return true;
+        return false;
+    };
+    const auto in_players = [&run](u32 id) {
+        if (!run.latest_snapshot)
+            return false;
+        for (const EntityState& entity : run.latest_snapshot->entities)
+            if (entity.id == id)
+                return true;
+        return false;
+    };
+    std::erase_if(run.enemy_anims, [&](const auto& entry) { return !in_enemies(entry.first); });
+    std::erase_if(run.remote_anims, [&](const auto& entry) { return !in_players(entry.first); });
 }
 
 void draw_enemy_health_bars(Framebuffer& framebuffer, const DungeonRun& run, const DungeonAssets& assets,

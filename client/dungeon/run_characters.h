@@ -26,6 +26,12 @@ void draw_enemy_figure(Framebuffer& framebuffer, DungeonRun& run, const DungeonA
 void draw_enemy_health_bars(Framebuffer& framebuffer, const DungeonRun& run, const DungeonAssets& assets,
                             RunCamera camera);
 
+// The animation maps keep an entry per id drawn; once either passes
+// MAX_FIGURE_ANIMS the entries of ids no longer in the snapshot are dropped, so
+// a server cannot grow them without bound.
+inline constexpr std::size_t MAX_FIGURE_ANIMS = 256;
+void prune_figure_anims(DungeonRun& run);
+
 // Where an enemy is drawn: its display position (else the snapshot's), along
 // its leap arc while one runs.
 WorldPoint enemy_draw_position(const DungeonRun& run, const EnemyState& enemy);

@@ -76,9 +76,9 @@ void note_seen_objects(DungeonRun& run, RunCamera camera)
     }
 }
 
-// Fills the run's depth list in push order and sorts it by depth; equal depths
-// keep the push order.
-void build_depth_list(DungeonRun& run, const DungeonAssets& assets)
+} // namespace
+
+void build_run_depth_list(DungeonRun& run, const DungeonAssets& assets)
 {
     std::vector<DrawEntry>& list = run.draw_list;
     list.clear();
@@ -117,6 +117,8 @@ void build_depth_list(DungeonRun& run, const DungeonAssets& assets)
         return a.push_order < b.push_order;
     });
 }
+
+namespace {
 
 void draw_depth_list(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, RunCamera camera,
                      f32 dt)
@@ -204,7 +206,7 @@ void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAsse
     // 16, 17. What has come into view.
     note_seen_objects(run, camera);
     // 19. The depth-sorted pass.
-    build_depth_list(run, assets);
+    build_run_depth_list(run, assets);
     draw_depth_list(framebuffer, run, assets, camera, dt);
     // 21. Overlays of the pause menu.
     if (run.grid_overlay)
@@ -225,6 +227,7 @@ void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAsse
                  view_of(assets.tileset), run.tile_animations, 2);
     // 28. Enemy health bars.
     draw_enemy_health_bars(framebuffer, run, assets, camera);
+    prune_figure_anims(run);
 }
 
 void draw_run_hud(Framebuffer&, DungeonRun&, const DungeonAssets&, const RunFrame&)

@@ -13,6 +13,12 @@ namespace morva {
 // creatures, projectiles and effects, walls in front, lights).
 void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets);
 
+// The world view's depth list for this frame, in run.draw_list: the local
+// character, chests, standing breakables, crucibles and the snapshot's enemies,
+// other players and decoys, sorted by depth; equal depths keep this push order
+// and a depth that is not a number sorts last.
+void build_run_depth_list(DungeonRun& run, const DungeonAssets& assets);
+
 // Step 12 of the frame, second half: the HUD, prompts, markers, notices and the
 // open panels over the world.
 void draw_run_hud(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, const RunFrame& frame);

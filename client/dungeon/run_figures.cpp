@@ -115,6 +115,43 @@ void draw_player_tinted(Framebuffer& framebuffer, const Sprite& sheet, RunCamera
                 colour);
 }
 
+bool draw_void_shift(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera, f32 x, f32 y, SheetCell cell,
+                     VoidShiftTicks ticks)
+{
+    i32 rows = 0;
+    f32 alpha = 0.0f;
+    if (ticks.sink > 0) {
+        const f32 e = static_cast<f32>(ticks.sink) / 10.0f;
+        rows = 32 - saturating_cast<i32>((1.0f - e) * 32.0f);
+        alpha = 60.0f + 195.0f * e;
+    } else if (ticks.emerge > 0) {
+        const f32 e = 1.0f - static_cast<f32>(ticks.emerge) / 10.0f;
+        rows = saturating_cast<i32>(e * 32.0f);
+        alpha = 60.0f + 68.0f * e;
+    } else if (ticks.ghost) {
+        rows = 32;
+        alpha = 128.0f;
+    } else {
+        return false;
+    }
+    // Ticks past 10 from the server would ask for more rows than a cell has or
+    // fewer than one; the cell is held to its own 32 rows.
+    rows = rows < 1 ? 1 : (rows > 32 ? 32 : rows);
+    const u8 opacity = alpha <= 0.0f ? u8{0} : (alpha >= 255.0f ? u8{255} : saturating_cast<u8>(alpha));
+    const auto from = player_cell_rect(sheet, cell);
+    if (!from)
+        return true;
+    const ScreenPoint at = world_to_screen(x, y, camera);
+    const i32 height = rows * 26 / 10;
+    const i64 top = i64{at.y} - PLAYER_OFFSET_Y + PLAYER_DRAWN - height;
+    if (!rect_reaches_screen(i64{at.x} - PLAYER_OFFSET_X, top, PLAYER_DRAWN, height))
+        return true;
+    blit_scaled_alpha(framebuffer, sheet.pixels, sheet.width, SourceRect{from->x, from->y, PLAYER_CELL, static_cast<u32>(rows)},
+                      DestRect{at.x - PLAYER_OFFSET_X, static_cast<i32>(top), PLAYER_DRAWN, static_cast<u32>(height)},
+                      opacity);
+    return true;
+}
+
 SheetCell animate_remote_player(PlayerAnim& anim, bool spinning, f32 x, f32 y)
 {
     if (spinning) {

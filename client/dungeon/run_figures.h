@@ -52,6 +52,18 @@ void draw_player(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera
 void draw_player_tinted(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera, f32 x, f32 y,
                         SheetCell cell, Colour colour, i32 size);
 
+// The void shift's partial figure: the top rows of the cell, sinking into or
+// rising from the floor, faded. Sink and emerge ticks count down from 10; a
+// ghost with neither shows the whole cell at half opacity. False (nothing
+// drawn) when the figure is in none of the three states.
+struct VoidShiftTicks {
+    u8 sink = 0;
+    u8 emerge = 0;
+    bool ghost = false;
+};
+bool draw_void_shift(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera, f32 x, f32 y, SheetCell cell,
+                     VoidShiftTicks ticks);
+
 // Another player's pose for this frame; advances its animation.
 SheetCell animate_remote_player(PlayerAnim& anim, bool spinning, f32 x, f32 y);
 

@@ -1,13 +1,17 @@
 #include "client/dungeon/run_camera.h"
 #include "client/dungeon/run_draw.h"
+#include "client/dungeon/run_characters.h"
 #include "client/dungeon/run_figures.h"
+#include "client/dungeon/run_vines.h"
 
+#include "client/render/rect.h"
 #include "tests/support/picture_hash.h"
 #include "tests/support/run_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace morva {
@@ -305,6 +309,130 @@ TEST(RunFigures, ACellOutsideTheSheetDrawsNothing)
     draw_player(framebuffer, sheet, RunCamera{10.0f, 7.5f}, 144.0f, 104.0f, SheetCell{24, 0});
     draw_player(framebuffer, sheet, RunCamera{10.0f, 7.5f}, 144.0f, 104.0f, SheetCell{1, 7});
     EXPECT_EQ(test::picture_hash(framebuffer.back), test::picture_hash(Framebuffer{}.back));
+}
+
+std::vector<DrawKind> depth_kinds(const DungeonRun& run)
+{
+    std::vector<DrawKind> kinds;
+    for (const DrawEntry& entry : run.draw_list)
+        kinds.push_back(entry.kind);
+    return kinds;
+}
+
+// The chest on tile (6, 6) has depth 112; the breakable on (8, 8) 144.
+TEST(RunDepth, ACharacterBelowAChestIsDrawnOverItAndOneAboveUnderIt)
+{
+    DungeonRun run;
+    run.map.chests.emplace_back(u16{6}, u16{6}, u8{1});
+    run.map.breakables.emplace_back(u16{8}, u16{8}, u8{0});
+    run.breakable_tiles.insert(MapCellPos{8, 8});
+    const DungeonAssets assets;
+    run.y = 81.0f; // depth 113
+    build_run_depth_list(run, assets);
+    EXPECT_EQ(depth_kinds(run), (std::vector<DrawKind>{DrawKind::Chest, DrawKind::LocalPlayer, DrawKind::Breakable}));
+    run.y = 79.0f; // depth 111
+    build_run_depth_list(run, assets);
+    EXPECT_EQ(depth_kinds(run), (std::vector<DrawKind>{DrawKind::LocalPlayer, DrawKind::Chest, DrawKind::Breakable}));
+    // Equal depths keep the push order: the local character before the chest.
+    run.y = 80.0f;
+    build_run_depth_list(run, assets);
+    EXPECT_EQ(depth_kinds(run), (std::vector<DrawKind>{DrawKind::LocalPlayer, DrawKind::Chest, DrawKind::Breakable}));
+    // Once destroyed, the breakable leaves the sorted pass.
+    run.breakable_tiles.clear();
+    build_run_depth_list(run, assets);
+    EXPECT_EQ(depth_kinds(run), (std::vector<DrawKind>{DrawKind::LocalPlayer, DrawKind::Chest}));
+}
+
+TEST(RunDepth, DepthsThatAreNotNumbersSortLastAndTiesKeepPushOrder)
+{
+    DungeonRun run;
+    run.y = 100.0f; // depth 132
+    WorldSnapshot snapshot;
+    snapshot.enemies.push_back(enemy(1, 9, 0.0f, std::numeric_limits<f32>::quiet_NaN(), 10.0f));
+    snapshot.enemies.push_back(enemy(2, 9, 0.0f, 116.0f, 10.0f)); // no sheet: depth y + 16 = 132
+    snapshot.entities.push_back(player(3, 0.0f, 100.0f, std::nullopt)); // 132
+    DecoyState decoy;
+    decoy.y = 100.0f; // 132
+    snapshot.decoys.push_back(decoy);
+    snapshot.enemies.push_back(enemy(4, 9, 0.0f, -50.0f, 10.0f));
+    run.latest_snapshot = snapshot;
+    build_run_depth_list(run, DungeonAssets{});
+    std::vector<std::pair<DrawKind, u32>> order;
+    for (const DrawEntry& entry : run.draw_list)
+        order.emplace_back(entry.kind, entry.index);
+    const std::vector<std::pair<DrawKind, u32>> expected = {{DrawKind::Enemy, 2},      {DrawKind::LocalPlayer, 0},
+                                                            {DrawKind::Enemy, 1},      {DrawKind::RemotePlayer, 0},
+                                                            {DrawKind::Decoy, 0},      {DrawKind::Enemy, 0}};
+    EXPECT_EQ(order, expected);
+}
+
+TEST(RunFigures, VoidShiftTicksFromTheServerStayInsideTheCell)
+{
+    Framebuffer framebuffer;
+    const Sprite sheet = figure_sheet(29, 8, 32, 32, 100);
+    const RunCamera camera{10.0f, 7.5f};
+    EXPECT_FALSE(draw_void_shift(framebuffer, sheet, camera, 144.0f, 104.0f, SheetCell{0, 0}, {}));
+    for (const VoidShiftTicks ticks : {VoidShiftTicks{255, 0, false}, VoidShiftTicks{0, 255, false},
+                                       VoidShiftTicks{0, 1, false}, VoidShiftTicks{0, 0, true}})
+        EXPECT_TRUE(draw_void_shift(framebuffer, sheet, camera, 144.0f, 104.0f, SheetCell{28, 7}, ticks));
+}
+
+TEST(RunFigures, AnimationMapsArePrunedToTheSnapshotPastTheirCap)
+{
+    DungeonRun run;
+    WorldSnapshot snapshot;
+    snapshot.enemies.push_back(enemy(3, 1, 0.0f, 0.0f, 1.0f));
+    run.latest_snapshot = snapshot;
+    for (u32 id = 0; id <= MAX_FIGURE_ANIMS; ++id)
+        run.enemy_anims[id] = EnemyAnim{};
+    prune_figure_anims(run);
+    EXPECT_EQ(run.enemy_anims.size(), 1u);
+    EXPECT_TRUE(run.enemy_anims.contains(3));
+}
+
+// Artefact for a person to look at: every player pose and facing, every
+// creature frame at both drawn sizes, the vine strands and the void shift.
+TEST(RunViewArtefact, ContactSheetOfPosesAndCreatures)
+{
+    Framebuffer framebuffer;
+    fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF504030u);
+    const Sprite sheet = figure_sheet(29, 8, 32, 32, 200);
+    // The camera at (10, 7.5) puts world (x, y) at screen (2x, 2y).
+    const RunCamera camera{10.0f, 7.5f};
+    for (u32 column = 0; column < 25; ++column)
+        draw_player(framebuffer, sheet, camera, 5.0f + 12.0f * static_cast<f32>(column % 13),
+                    10.0f + 44.0f * static_cast<f32>(column / 13), SheetCell{column, 0});
+    for (u32 row = 0; row < 8; ++row)
+        draw_player(framebuffer, sheet, camera, 5.0f + 20.0f * static_cast<f32>(row), 100.0f, SheetCell{0, row});
+    const CreatureSheet big = creature(24, 24, 30);
+    const CreatureSheet small = creature(16, 16, 240);
+    for (u32 frame = 0; frame < 12; ++frame) {
+        draw_enemy(framebuffer, big, SheetCell{frame % 3, frame / 3}, 5.0f + 26.0f * static_cast<f32>(frame), 150.0f,
+                   camera, EnemyAnim{});
+        draw_enemy(framebuffer, small, SheetCell{frame % 3, frame / 3}, 5.0f + 26.0f * static_cast<f32>(frame),
+                   190.0f, camera, EnemyAnim{});
+    }
+    draw_vine_strands(framebuffer, 560, 220, 0.0f);
+    draw_void_shift(framebuffer, sheet, camera, 250.0f, 100.0f, SheetCell{0, 0}, VoidShiftTicks{5, 0, false});
+    draw_void_shift(framebuffer, sheet, camera, 270.0f, 100.0f, SheetCell{0, 0}, VoidShiftTicks{0, 0, true});
+    test::save_screen(framebuffer, "run_view_contact_sheet.png");
+}
+
+TEST(RunVines, TheStrandsArePlottedOnlyInsideTheSurface)
+{
+    Framebuffer framebuffer;
+    draw_vine_strands(framebuffer, 2, 2, 1.0f);
+    draw_vine_strands(framebuffer, SCREEN_WIDTH - 2, SCREEN_HEIGHT - 2, 1.0f);
+    // The leaf at the top of the second strand: its colour is written, not blended.
+    Framebuffer alone;
+    draw_vine_strands(alone, 320, 240, 0.0f);
+    u32 leaf = 0;
+    for (std::size_t i = 0; i < alone.back.size(); i += 4) {
+        u32 word = 0;
+        std::memcpy(&word, alone.back.data() + i, 4);
+        leaf += word == 0xFF4BCD37u ? 1 : 0;
+    }
+    EXPECT_EQ(leaf, 4u * 29u);
 }
 
 } // namespace
