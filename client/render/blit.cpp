@@ -152,6 +152,68 @@ void blit_scaled_window(Framebuffer& framebuffer, std::span<const u8> source, u3
                       });
 }
 
+std::optional<DestRect> opaque_window(std::span<const u8> source, u32 stride, SourceRect from, DestRect to)
+{
+    const auto [sx, sy, sw, sh] = from;
+    if (sw == 0 || sh == 0 || to.width == 0 || to.height == 0 || u64{sx} + sw > stride) {
+        return std::nullopt;
+    }
+    const u64 last_row_base = source_row_base(stride, u64{sy} + sh - 1);
+    if (!source_pixel_exists(last_row_base, u64{sx} + sw - 1, source.size() / 4)) {
+        return std::nullopt;
+    }
+    // Rows are read from both ends only as far as the widest span found so
+    // far: a figure's rows rarely widen it, so most rows cost a few reads.
+    u32 left = sw;
+    u32 right = 0; // exclusive
+    u32 top = 0;
+    u32 bottom = 0; // exclusive; 0 while no row has shown a pixel
+    for (u32 r = 0; r < sh; ++r) {
+        const u8* alpha = source.data() + ((u64{sy} + r) * stride + sx) * 4 + 3;
+        u32 first = 0;
+        while (first < left && alpha[u64{first} * 4] == 0)
+            ++first;
+        u32 end = sw;
+        while (end > right && end > first && alpha[u64{end - 1} * 4] == 0)
+            --end;
+        if (first == left && end == right) {
+            // Nothing outside the span so far; the row counts only if it shows
+            // a pixel inside it.
+            bool shown = false;
+            for (u32 c = left; c < right && !shown; ++c)
+                shown = alpha[u64{c} * 4] != 0;
+            if (!shown)
+                continue;
+        } else if (first == sw || end == first) {
+            continue;
+        }
+        left = std::min(left, first);
+        right = std::max(right, end);
+        if (bottom == 0)
+            top = r;
+        bottom = r + 1;
+    }
+    if (bottom == 0) {
+        return std::nullopt;
+    }
+    // The first destination pixel of `size` that shows source pixel `first` or a later one.
+    auto first_shown = [](u32 first, u32 size, u32 drawn) {
+        return static_cast<i64>((u64{first} * drawn + size - 1) / size);
+    };
+    const i64 x0 = first_shown(left, sw, to.width);
+    const i64 x1 = first_shown(right, sw, to.width);
+    const i64 y0 = first_shown(top, sh, to.height);
+    const i64 y1 = first_shown(bottom, sh, to.height);
+    if (x0 >= x1 || y0 >= y1) {
+        return std::nullopt;
+    }
+    auto to_i32 = [](i64 value) {
+        return static_cast<i32>(std::clamp<i64>(value, std::numeric_limits<i32>::min(), std::numeric_limits<i32>::max()));
+    };
+    return DestRect{to_i32(i64{to.x} + x0), to_i32(i64{to.y} + y0), static_cast<u32>(x1 - x0),
+                    static_cast<u32>(y1 - y0)};
+}
+
 void blit_doubled(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from, i32 dx, i32 dy)
 {
     const auto [sx, sy, sw, sh] = from;
