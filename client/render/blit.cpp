@@ -42,7 +42,8 @@ constexpr DestRect WHOLE_SCREEN{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
 
 // Clips the destination to the screen and the window and fills the column
 // table; false when nothing is drawn.
-bool plan_scaled(const ScaledBlit& blit, ScaledPlan& plan, const DestRect& window = WHOLE_SCREEN)
+bool plan_scaled(const ScaledBlit& blit, ScaledPlan& plan, const DestRect& window = WHOLE_SCREEN,
+                 bool fill_columns = true)
 {
     if (blit.dw == 0 || blit.dh == 0) {
         return false;
@@ -58,7 +59,9 @@ bool plan_scaled(const ScaledBlit& blit, ScaledPlan& plan, const DestRect& windo
     if (plan.j_begin >= plan.j_end || plan.i_begin >= plan.i_end) {
         return false;
     }
-    for (i64 j = plan.j_begin; j < plan.j_end; ++j) {
+    // A caller that works the columns out itself only needs the last one.
+    const i64 first_column = fill_columns ? plan.j_begin : plan.j_end - 1;
+    for (i64 j = first_column; j < plan.j_end; ++j) {
         plan.source_column[static_cast<std::size_t>(j - plan.j_begin)] =
             blit.sx + static_cast<u64>(j) * blit.sw / blit.dw;
     }
@@ -119,6 +122,37 @@ inline void put_with_source_alpha(u8* destination, const u8* pixel)
         return;
     }
     store_pixel(destination, blend_opaque(load_pixel(destination), load_pixel(pixel), alpha));
+}
+
+// Whether all `count` pixels from `pixel` on are fully opaque.
+bool all_opaque(const u8* pixel, u64 count)
+{
+    u32 alpha = 0xFF;
+    for (u64 k = 0; k < count; ++k)
+        alpha &= pixel[k * 4 + 3];
+    return alpha == 0xFF;
+}
+
+// Destination columns [j_begin, j_end) of a doubled row, column j showing
+// source pixel j / 2 counted from the one `first` points at (that of j_begin):
+// whole words, two at a time.
+void doubled_opaque_row(u8* destination, const u8* first, i64 j_begin, i64 j_end)
+{
+    const u8* pixel = first;
+    i64 j = j_begin;
+    if (j % 2 != 0) {
+        std::memcpy(destination, pixel, 4);
+        destination += 4;
+        pixel += 4;
+        ++j;
+    }
+    for (; j + 1 < j_end; j += 2, pixel += 4, destination += 8) {
+        const u64 word = load_pixel(pixel);
+        const u64 pair = word | (word << 32);
+        std::memcpy(destination, &pair, 8);
+    }
+    if (j < j_end)
+        std::memcpy(destination, pixel, 4);
 }
 
 } // namespace
@@ -221,7 +255,7 @@ void blit_doubled(Framebuffer& framebuffer, std::span<const u8> source, u32 stri
     const u32 dh = static_cast<u32>(std::min<u64>(u64{sh} * 2, std::numeric_limits<u32>::max()));
     const ScaledBlit blit{source, stride, sx, sy, sw, sh, dx, dy, dw, dh};
     ScaledPlan plan;
-    if (!plan_scaled(blit, plan)) {
+    if (!plan_scaled(blit, plan, WHOLE_SCREEN, false)) {
         return;
     }
     // The same all-or-nothing test as blit_scaled, so both draw the same pictures.
@@ -257,6 +291,17 @@ void blit_doubled(Framebuffer& framebuffer, std::span<const u8> source, u32 stri
         const bool two_rows = i % 2 == 0 && i + 1 < plan.i_end;
         const u8* row = source.data() + source_row_base(stride, source_row(blit, i)) * 4;
         u8* destination = pixel_at(surface, i64{dx} + plan.j_begin, i64{dy} + i);
+        const u8* first_pixel = row + (u64{sx} + static_cast<u64>(plan.j_begin) / 2) * 4;
+        const u64 pixels = static_cast<u64>(plan.j_end - 1) / 2 - static_cast<u64>(plan.j_begin) / 2 + 1;
+        if (all_opaque(first_pixel, pixels)) {
+            // A wholly opaque span (most tiles) is copied without a test per pixel,
+            // and its second row is the first one again.
+            doubled_opaque_row(destination, first_pixel, plan.j_begin, plan.j_end);
+            if (two_rows)
+                std::memcpy(destination + ROW_BYTES, destination, static_cast<std::size_t>(plan.j_end - plan.j_begin) * 4);
+            i += two_rows ? 2 : 1;
+            continue;
+        }
         i64 j = plan.j_begin;
         // A clipped left edge can start on the right half of a source pixel.
         if (j % 2 != 0) {
@@ -309,7 +354,7 @@ void blit_scaled_alpha(Framebuffer& framebuffer, std::span<const u8> source, u32
 }
 
 void blit_scaled_masked(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from,
-                        DestRect to, u8 opacity, std::span<const u8> mask)
+                        DestRect to, u8 opacity, std::span<const u8> mask, DestRect window)
 {
     const auto [sx, sy, sw, sh] = from;
     const auto [dx, dy, dw, dh] = to;
@@ -319,7 +364,7 @@ void blit_scaled_masked(Framebuffer& framebuffer, std::span<const u8> source, u3
     }
     const ScaledBlit blit{source, stride, sx, sy, sw, sh, dx, dy, dw, dh};
     ScaledPlan plan;
-    if (opacity == 0 || !plan_scaled(blit, plan)) {
+    if (opacity == 0 || !plan_scaled(blit, plan, window)) {
         return;
     }
     const u32 scale = opacity;

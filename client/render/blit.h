@@ -45,8 +45,10 @@ void blit_scaled_alpha(Framebuffer& framebuffer, std::span<const u8> source, u32
 
 // As blit_scaled_alpha with a further per-pixel weight: `mask` holds
 // to.width·to.height bytes in destination space, row-major. A mask shorter than that draws nothing.
+// Only the destination pixels inside `window` (screen coordinates) are drawn.
 void blit_scaled_masked(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from,
-                        DestRect to, u8 opacity, std::span<const u8> mask);
+                        DestRect to, u8 opacity, std::span<const u8> mask,
+                        DestRect window = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT});
 
 // Paints the colour wherever the scaled source is not fully transparent (a
 // silhouette): opaque when the colour's alpha is 255, blended by it otherwise.

@@ -132,8 +132,13 @@ void draw_animated_object(Framebuffer& framebuffer, u16 x, u16 y, std::span<cons
             // A clipped picture would read the mask with the wrong row length.
             return;
         }
-        blit_scaled_masked(framebuffer, picture->pixels, picture->width, {0, 0, source_width, source_height},
-                           {corner.x, corner.y, drawn_width, drawn_height}, alpha, mask->bytes);
+        // The picture lies inside its pixels here, so no window means it is wholly
+        // transparent; its clear margin is never visited.
+        const SourceRect from{0, 0, source_width, source_height};
+        const DestRect to{corner.x, corner.y, drawn_width, drawn_height};
+        if (const auto window = opaque_window(picture->pixels, picture->width, from, to)) {
+            blit_scaled_masked(framebuffer, picture->pixels, picture->width, from, to, alpha, mask->bytes, *window);
+        }
         return;
     }
     blit_scaled_alpha(framebuffer, picture->pixels, picture->width, {0, 0, source_width, source_height},
