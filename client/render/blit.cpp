@@ -196,6 +196,14 @@ std::optional<DestRect> opaque_window(std::span<const u8> source, u32 stride, So
     if (!source_pixel_exists(last_row_base, u64{sx} + sw - 1, source.size() / 4)) {
         return std::nullopt;
     }
+    // A figure's rows lie far apart in a big sheet and are rarely in the cache:
+    // asking for all of them first lets the fetches overlap instead of each
+    // read waiting for the one before.
+    for (u32 r = 0; r < sh; ++r) {
+        const u8* row = source.data() + ((u64{sy} + r) * stride + sx) * 4;
+        __builtin_prefetch(row);
+        __builtin_prefetch(row + (u64{sw} - 1) * 4);
+    }
     // Rows are read from both ends only as far as the widest span found so
     // far: a figure's rows rarely widen it, so most rows cost a few reads.
     u32 left = sw;
@@ -281,10 +289,27 @@ void blit_doubled(Framebuffer& framebuffer, std::span<const u8> source, u32 stri
                 std::memcpy(destination + ROW_BYTES, &words, bytes);
             return;
         }
-        for (int k = 0; k < (pair ? 2 : 1); ++k) {
-            put_with_source_alpha(destination + k * 4, pixel);
-            if (two_rows)
-                put_with_source_alpha(destination + ROW_BYTES + k * 4, pixel);
+        // The pixels under a doubled picture often share one colour (they are
+        // a doubled pixel themselves): the blend is worked out again only when
+        // the colour underneath changes.
+        const u32 source_word = load_pixel(pixel);
+        u32 under = load_pixel(destination);
+        u32 blended = blend_opaque(under, source_word, alpha);
+        auto put_blended = [&](u8* at) {
+            const u32 here = load_pixel(at);
+            if (here != under) {
+                under = here;
+                blended = blend_opaque(under, source_word, alpha);
+            }
+            store_pixel(at, blended);
+        };
+        store_pixel(destination, blended);
+        if (pair)
+            put_blended(destination + 4);
+        if (two_rows) {
+            put_blended(destination + ROW_BYTES);
+            if (pair)
+                put_blended(destination + ROW_BYTES + 4);
         }
     };
     for (i64 i = plan.i_begin; i < plan.i_end;) {
