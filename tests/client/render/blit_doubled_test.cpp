@@ -20,10 +20,9 @@ struct Placement {
 // Whole, clipped on each edge by an even and an odd count, and off the screen.
 constexpr Placement PLACEMENTS[] = {{100, 50}, {-1, 7}, {-6, -3}, {627, 470}, {630, 473}, {-40, 10}, {700, 10}};
 
-TEST(BlitDoubled, DrawsWhatBlitScaledDrawsAtTwiceTheSize)
+// Blits parts of a 24-pixel-wide image at every placement both ways over noise.
+void expect_doubled_as_scaled(const std::vector<u8>& image, std::mt19937& random)
 {
-    std::mt19937 random(11);
-    const std::vector<u8> image = test::random_image(random, 24 * 20);
     for (const Placement& at : PLACEMENTS) {
         for (const SourceRect from : {SourceRect{0, 0, 16, 16}, SourceRect{3, 2, 7, 9}, SourceRect{8, 4, 16, 16}}) {
             Framebuffer expected;
@@ -36,6 +35,13 @@ TEST(BlitDoubled, DrawsWhatBlitScaledDrawsAtTwiceTheSize)
     }
 }
 
+TEST(BlitDoubled, DrawsWhatBlitScaledDrawsAtTwiceTheSize)
+{
+    std::mt19937 random(11);
+    const std::vector<u8> image = test::random_image(random, 24 * 20);
+    expect_doubled_as_scaled(image, random);
+}
+
 // Tiles are mostly wholly opaque: such rows are copied without a test per pixel.
 TEST(BlitDoubled, DrawsAnOpaqueSourceAsBlitScaledDoes)
 {
@@ -45,16 +51,7 @@ TEST(BlitDoubled, DrawsAnOpaqueSourceAsBlitScaledDoes)
         image[k] = 0xFF;
     // One row with a clear pixel in it, among the opaque ones.
     image[(5 * 24 + 9) * 4 + 3] = 0;
-    for (const Placement& at : PLACEMENTS) {
-        for (const SourceRect from : {SourceRect{0, 0, 16, 16}, SourceRect{3, 2, 7, 9}, SourceRect{8, 4, 16, 16}}) {
-            Framebuffer expected;
-            test::fill_noise(expected, random);
-            Framebuffer drawn = expected;
-            blit_scaled(expected, image, 24, from, {at.x, at.y, from.width * 2, from.height * 2});
-            blit_doubled(drawn, image, 24, from, at.x, at.y);
-            EXPECT_EQ(test::first_difference(expected, drawn), "") << at.x << "," << at.y;
-        }
-    }
+    expect_doubled_as_scaled(image, random);
 }
 
 TEST(BlitDoubled, ASourceTooShortDrawsNothing)
