@@ -1,7 +1,8 @@
-// The town frame's drawing on a crowded scene (the portal in view, 50 lights,
-// 40 townsfolk, 100 players with speech bubbles) beside a plain memcpy of one
-// frame, so that the figure reads as a number of frame copies. The frame also
-// counts the allocations it makes once the scene has been drawn.
+// The town frame's drawing and update on a crowded scene (the portal in view,
+// 50 lights, 40 townsfolk, 100 players with speech bubbles) beside a plain
+// memcpy of one frame, so that the figures read as numbers of frame copies.
+// Both also count the allocations a frame makes once the scene is running.
+#include "client/town/town_frame.h"
 #include "client/town/town_state.h"
 
 #include "bench/allocation_count.h"
@@ -78,6 +79,42 @@ void BM_TownFrameDraw(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * FRAME_BYTES);
 }
 BENCHMARK(BM_TownFrameDraw);
+
+// One update of the same town at 30 frames a second, without a server: the
+// other players glide back and forth between two points 60 px apart, never
+// quite arriving before they turn, and the townsfolk wander.
+void BM_TownFrameUpdate(benchmark::State& state)
+{
+    constexpr f32 DT = 1.0f / 30.0f;
+    constexpr u32 TURN_FRAMES = 20;
+    constexpr f32 LEG = 60.0f;
+    TownState town = crowded_town();
+    for (auto& [id, player] : town.remote_players) {
+        player.server_x = player.drawn_x + LEG;
+        player.moving_timer = 1.0e9f;
+    }
+    auto run_frame = [&town](u32 frame) {
+        // Nothing arrives without a server; the link is not left to time out.
+        town.traffic_silence = 0.0f;
+        if (frame % TURN_FRAMES == 0) {
+            for (auto& [id, player] : town.remote_players)
+                player.server_x += player.server_x > player.drawn_x ? -LEG : LEG;
+        }
+        return update_town_frame(town, {}, DT);
+    };
+    u32 frame = 1;
+    for (; frame <= 5 * TURN_FRAMES; ++frame)
+        run_frame(frame);
+    const std::size_t before = bench::allocation_count;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(run_frame(frame++));
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(bench::allocation_count - before) / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(state.iterations() * FRAME_BYTES);
+}
+BENCHMARK(BM_TownFrameUpdate);
 
 // The same town with the camera far from the crowd: what the off-screen
 // portal, lights and sprites still cost.

@@ -42,7 +42,8 @@ constexpr DestRect WHOLE_SCREEN{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
 
 // Clips the destination to the screen and the window and fills the column
 // table; false when nothing is drawn.
-bool plan_scaled(const ScaledBlit& blit, ScaledPlan& plan, const DestRect& window = WHOLE_SCREEN)
+bool plan_scaled(const ScaledBlit& blit, ScaledPlan& plan, const DestRect& window = WHOLE_SCREEN,
+                 bool fill_columns = true)
 {
     if (blit.dw == 0 || blit.dh == 0) {
         return false;
@@ -58,7 +59,9 @@ bool plan_scaled(const ScaledBlit& blit, ScaledPlan& plan, const DestRect& windo
     if (plan.j_begin >= plan.j_end || plan.i_begin >= plan.i_end) {
         return false;
     }
-    for (i64 j = plan.j_begin; j < plan.j_end; ++j) {
+    // A caller that works the columns out itself only needs the last one.
+    const i64 first_column = fill_columns ? plan.j_begin : plan.j_end - 1;
+    for (i64 j = first_column; j < plan.j_end; ++j) {
         plan.source_column[static_cast<std::size_t>(j - plan.j_begin)] =
             blit.sx + static_cast<u64>(j) * blit.sw / blit.dw;
     }
@@ -121,6 +124,37 @@ inline void put_with_source_alpha(u8* destination, const u8* pixel)
     store_pixel(destination, blend_opaque(load_pixel(destination), load_pixel(pixel), alpha));
 }
 
+// Whether all `count` pixels from `pixel` on are fully opaque.
+bool all_opaque(const u8* pixel, u64 count)
+{
+    u32 alpha = 0xFF;
+    for (u64 k = 0; k < count; ++k)
+        alpha &= pixel[k * 4 + 3];
+    return alpha == 0xFF;
+}
+
+// Destination columns [j_begin, j_end) of a doubled row, column j showing
+// source pixel j / 2 counted from the one `first` points at (that of j_begin):
+// whole words, two at a time.
+void doubled_opaque_row(u8* destination, const u8* first, i64 j_begin, i64 j_end)
+{
+    const u8* pixel = first;
+    i64 j = j_begin;
+    if (j % 2 != 0) {
+        std::memcpy(destination, pixel, 4);
+        destination += 4;
+        pixel += 4;
+        ++j;
+    }
+    for (; j + 1 < j_end; j += 2, pixel += 4, destination += 8) {
+        const u64 word = load_pixel(pixel);
+        const u64 pair = word | (word << 32);
+        std::memcpy(destination, &pair, 8);
+    }
+    if (j < j_end)
+        std::memcpy(destination, pixel, 4);
+}
+
 } // namespace
 
 void blit_scaled(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from, DestRect to)
@@ -152,6 +186,76 @@ void blit_scaled_window(Framebuffer& framebuffer, std::span<const u8> source, u3
                       });
 }
 
+std::optional<DestRect> opaque_window(std::span<const u8> source, u32 stride, SourceRect from, DestRect to)
+{
+    const auto [sx, sy, sw, sh] = from;
+    if (sw == 0 || sh == 0 || to.width == 0 || to.height == 0 || u64{sx} + sw > stride) {
+        return std::nullopt;
+    }
+    const u64 last_row_base = source_row_base(stride, u64{sy} + sh - 1);
+    if (!source_pixel_exists(last_row_base, u64{sx} + sw - 1, source.size() / 4)) {
+        return std::nullopt;
+    }
+    // A figure's rows lie far apart in a big sheet and are rarely in the cache:
+    // asking for all of them first lets the fetches overlap instead of each
+    // read waiting for the one before.
+    for (u32 r = 0; r < sh; ++r) {
+        const u8* row = source.data() + ((u64{sy} + r) * stride + sx) * 4;
+        __builtin_prefetch(row);
+        __builtin_prefetch(row + (u64{sw} - 1) * 4);
+    }
+    // Rows are read from both ends only as far as the widest span found so
+    // far: a figure's rows rarely widen it, so most rows cost a few reads.
+    u32 left = sw;
+    u32 right = 0; // exclusive
+    u32 top = 0;
+    u32 bottom = 0; // exclusive; 0 while no row has shown a pixel
+    for (u32 r = 0; r < sh; ++r) {
+        const u8* alpha = source.data() + ((u64{sy} + r) * stride + sx) * 4 + 3;
+        u32 first = 0;
+        while (first < left && alpha[u64{first} * 4] == 0)
+            ++first;
+        u32 end = sw;
+        while (end > right && end > first && alpha[u64{end - 1} * 4] == 0)
+            --end;
+        if (first == left && end == right) {
+            // Nothing outside the span so far; the row counts only if it shows
+            // a pixel inside it.
+            bool shown = false;
+            for (u32 c = left; c < right && !shown; ++c)
+                shown = alpha[u64{c} * 4] != 0;
+            if (!shown)
+                continue;
+        } else if (first == sw || end == first) {
+            continue;
+        }
+        left = std::min(left, first);
+        right = std::max(right, end);
+        if (bottom == 0)
+            top = r;
+        bottom = r + 1;
+    }
+    if (bottom == 0) {
+        return std::nullopt;
+    }
+    // The first destination pixel of `size` that shows source pixel `first` or a later one.
+    auto first_shown = [](u32 first, u32 size, u32 drawn) {
+        return static_cast<i64>((u64{first} * drawn + size - 1) / size);
+    };
+    const i64 x0 = first_shown(left, sw, to.width);
+    const i64 x1 = first_shown(right, sw, to.width);
+    const i64 y0 = first_shown(top, sh, to.height);
+    const i64 y1 = first_shown(bottom, sh, to.height);
+    if (x0 >= x1 || y0 >= y1) {
+        return std::nullopt;
+    }
+    auto to_i32 = [](i64 value) {
+        return static_cast<i32>(std::clamp<i64>(value, std::numeric_limits<i32>::min(), std::numeric_limits<i32>::max()));
+    };
+    return DestRect{to_i32(i64{to.x} + x0), to_i32(i64{to.y} + y0), static_cast<u32>(x1 - x0),
+                    static_cast<u32>(y1 - y0)};
+}
+
 void blit_doubled(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from, i32 dx, i32 dy)
 {
     const auto [sx, sy, sw, sh] = from;
@@ -159,7 +263,7 @@ void blit_doubled(Framebuffer& framebuffer, std::span<const u8> source, u32 stri
     const u32 dh = static_cast<u32>(std::min<u64>(u64{sh} * 2, std::numeric_limits<u32>::max()));
     const ScaledBlit blit{source, stride, sx, sy, sw, sh, dx, dy, dw, dh};
     ScaledPlan plan;
-    if (!plan_scaled(blit, plan)) {
+    if (!plan_scaled(blit, plan, WHOLE_SCREEN, false)) {
         return;
     }
     // The same all-or-nothing test as blit_scaled, so both draw the same pictures.
@@ -185,16 +289,44 @@ void blit_doubled(Framebuffer& framebuffer, std::span<const u8> source, u32 stri
                 std::memcpy(destination + ROW_BYTES, &words, bytes);
             return;
         }
-        for (int k = 0; k < (pair ? 2 : 1); ++k) {
-            put_with_source_alpha(destination + k * 4, pixel);
-            if (two_rows)
-                put_with_source_alpha(destination + ROW_BYTES + k * 4, pixel);
+        // The pixels under a doubled picture often share one colour (they are
+        // a doubled pixel themselves): the blend is worked out again only when
+        // the colour underneath changes.
+        const u32 source_word = load_pixel(pixel);
+        u32 under = load_pixel(destination);
+        u32 blended = blend_opaque(under, source_word, alpha);
+        auto put_blended = [&](u8* at) {
+            const u32 here = load_pixel(at);
+            if (here != under) {
+                under = here;
+                blended = blend_opaque(under, source_word, alpha);
+            }
+            store_pixel(at, blended);
+        };
+        store_pixel(destination, blended);
+        if (pair)
+            put_blended(destination + 4);
+        if (two_rows) {
+            put_blended(destination + ROW_BYTES);
+            if (pair)
+                put_blended(destination + ROW_BYTES + 4);
         }
     };
     for (i64 i = plan.i_begin; i < plan.i_end;) {
         const bool two_rows = i % 2 == 0 && i + 1 < plan.i_end;
         const u8* row = source.data() + source_row_base(stride, source_row(blit, i)) * 4;
         u8* destination = pixel_at(surface, i64{dx} + plan.j_begin, i64{dy} + i);
+        const u8* first_pixel = row + (u64{sx} + static_cast<u64>(plan.j_begin) / 2) * 4;
+        const u64 pixels = static_cast<u64>(plan.j_end - 1) / 2 - static_cast<u64>(plan.j_begin) / 2 + 1;
+        if (all_opaque(first_pixel, pixels)) {
+            // A wholly opaque span (most tiles) is copied without a test per pixel,
+            // and its second row is the first one again.
+            doubled_opaque_row(destination, first_pixel, plan.j_begin, plan.j_end);
+            if (two_rows)
+                std::memcpy(destination + ROW_BYTES, destination, static_cast<std::size_t>(plan.j_end - plan.j_begin) * 4);
+            i += two_rows ? 2 : 1;
+            continue;
+        }
         i64 j = plan.j_begin;
         // A clipped left edge can start on the right half of a source pixel.
         if (j % 2 != 0) {
@@ -247,7 +379,7 @@ void blit_scaled_alpha(Framebuffer& framebuffer, std::span<const u8> source, u32
 }
 
 void blit_scaled_masked(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from,
-                        DestRect to, u8 opacity, std::span<const u8> mask)
+                        DestRect to, u8 opacity, std::span<const u8> mask, DestRect window)
 {
     const auto [sx, sy, sw, sh] = from;
     const auto [dx, dy, dw, dh] = to;
@@ -257,7 +389,7 @@ void blit_scaled_masked(Framebuffer& framebuffer, std::span<const u8> source, u3
     }
     const ScaledBlit blit{source, stride, sx, sy, sw, sh, dx, dy, dw, dh};
     ScaledPlan plan;
-    if (opacity == 0 || !plan_scaled(blit, plan)) {
+    if (opacity == 0 || !plan_scaled(blit, plan, window)) {
         return;
     }
     const u32 scale = opacity;

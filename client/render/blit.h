@@ -10,6 +10,7 @@
 #include "client/render/image_rect.h"
 #include "model/ints.h"
 
+#include <optional>
 #include <span>
 
 namespace morva {
@@ -26,6 +27,14 @@ void blit_scaled(Framebuffer& framebuffer, std::span<const u8> source, u32 strid
 // transparent skips that part this way.
 void blit_scaled_window(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from,
                         DestRect to, DestRect window);
+
+// The part of `to` (screen coordinates, not clipped) whose pixels show a source
+// pixel of `from` that is not fully transparent: the window to hand to
+// blit_scaled_window so that the transparent margin of a figure is never
+// visited. None when every pixel of `from` is transparent, or when `from` does
+// not lie wholly inside the source.
+std::optional<DestRect> opaque_window(std::span<const u8> source, u32 stride, SourceRect from, DestRect to);
+
 // The same picture as blit_scaled onto a rectangle twice the source's size at
 // (dx, dy), written two rows at a time: the tile layers of the doubled world.
 void blit_doubled(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from, i32 dx, i32 dy);
@@ -36,8 +45,10 @@ void blit_scaled_alpha(Framebuffer& framebuffer, std::span<const u8> source, u32
 
 // As blit_scaled_alpha with a further per-pixel weight: `mask` holds
 // to.width·to.height bytes in destination space, row-major. A mask shorter than that draws nothing.
+// Only the destination pixels inside `window` (screen coordinates) are drawn.
 void blit_scaled_masked(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from,
-                        DestRect to, u8 opacity, std::span<const u8> mask);
+                        DestRect to, u8 opacity, std::span<const u8> mask,
+                        DestRect window = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT});
 
 // Paints the colour wherever the scaled source is not fully transparent (a
 // silhouette): opaque when the colour's alpha is 255, blended by it otherwise.

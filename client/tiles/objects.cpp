@@ -9,7 +9,7 @@
 #include "model/numeric.h"
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 
 namespace morva {
 namespace {
@@ -27,23 +27,72 @@ const Sprite* object_picture(std::span<const Sprite> frames, float clock, float 
     return default_sprite;
 }
 
-// One pill: for each row y + i with i in [first, last], the span from xl − m to
-// xr + m, m = floor(sqrt(r² − (i + 13)²)), clipped to the screen.
-void fill_pill(Framebuffer& framebuffer, i64 xl, i64 xr, i64 baseline, i64 first,
-               i64 last, i64 radius, Colour colour)
+// Half the width a pill row adds beyond the text on each side, for the
+// pill's radius and d = i + 13: floor(sqrt(r² − d²)), or −1 where the row lies
+// outside the pill.
+constexpr i64 pill_reach(i64 radius, i64 d)
 {
-    for (i64 i = first; i <= last; ++i) {
+    const i64 room = radius * radius - d * d;
+    if (room < 0) {
+        return -1;
+    }
+    i64 m = 0;
+    while ((m + 1) * (m + 1) <= room) {
+        ++m;
+    }
+    return m;
+}
+
+constexpr i64 PILL_FIRST_ROW = -22;
+constexpr i64 PILL_LAST_ROW = -4;
+
+// pill_reach for both radii, worked out once.
+struct PillReaches {
+    std::array<i64, 19> outer{};
+    std::array<i64, 19> inner{};
+};
+
+constexpr PillReaches PILL_REACHES = [] {
+    PillReaches reaches;
+    for (i64 d = -9; d <= 9; ++d) {
+        reaches.outer[static_cast<std::size_t>(d + 9)] = pill_reach(9, d);
+        reaches.inner[static_cast<std::size_t>(d + 9)] = pill_reach(8, d);
+    }
+    return reaches;
+}();
+
+// One row of the pill, clipped to the screen's columns.
+void fill_pill_span(Framebuffer& framebuffer, i64 from, i64 to, i64 y, Colour colour)
+{
+    from = std::max<i64>(from, 0);
+    to = std::min<i64>(to, i64{SCREEN_WIDTH} - 1);
+    if (from <= to) {
+        fill_area(framebuffer, from, y, to + 1, y + 1, colour);
+    }
+}
+
+// The outer pill (radius 9) for rows y + i, i in [−22, −4], spans xl − m9 to
+// xr + m9; the inner one (radius 8) covers rows [−21, −5] from xl − m8 to
+// xr + m8 on top of it. Both are stored, not blended, so each pixel is
+// written once with the colour that ends up there.
+void fill_pills(Framebuffer& framebuffer, i64 xl, i64 xr, i64 baseline, Colour outline)
+{
+    for (i64 i = PILL_FIRST_ROW; i <= PILL_LAST_ROW; ++i) {
         const i64 d = i + 13;
-        const i64 room = radius * radius - d * d;
-        if (room < 0) {
+        const auto row = static_cast<std::size_t>(d + 9);
+        const i64 outer = PILL_REACHES.outer[row];
+        const i64 inner = i == PILL_FIRST_ROW || i == PILL_LAST_ROW ? -1 : PILL_REACHES.inner[row];
+        const i64 y = baseline + i;
+        if (outer < 0) {
             continue;
         }
-        const auto m = static_cast<i64>(std::floor(std::sqrt(static_cast<double>(room))));
-        const i64 from = std::max<i64>(xl - m, 0);
-        const i64 to = std::min<i64>(xr + m, i64{SCREEN_WIDTH} - 1);
-        if (from <= to) {
-            fill_area(framebuffer, from, baseline + i, to + 1, baseline + i + 1, colour);
+        if (inner < 0) {
+            fill_pill_span(framebuffer, xl - outer, xr + outer, y, outline);
+            continue;
         }
+        fill_pill_span(framebuffer, xl - outer, xl - inner - 1, y, outline);
+        fill_pill_span(framebuffer, xl - inner, xr + inner, y, PILL_INNER_COLOUR);
+        fill_pill_span(framebuffer, xr + inner + 1, xr + outer, y, outline);
     }
 }
 
@@ -83,8 +132,13 @@ void draw_animated_object(Framebuffer& framebuffer, u16 x, u16 y, std::span<cons
             // A clipped picture would read the mask with the wrong row length.
             return;
         }
-        blit_scaled_masked(framebuffer, picture->pixels, picture->width, {0, 0, source_width, source_height},
-                           {corner.x, corner.y, drawn_width, drawn_height}, alpha, mask->bytes);
+        // The picture lies inside its pixels here, so no window means it is wholly
+        // transparent; its clear margin is never visited.
+        const SourceRect from{0, 0, source_width, source_height};
+        const DestRect to{corner.x, corner.y, drawn_width, drawn_height};
+        if (const auto window = opaque_window(picture->pixels, picture->width, from, to)) {
+            blit_scaled_masked(framebuffer, picture->pixels, picture->width, from, to, alpha, mask->bytes, *window);
+        }
         return;
     }
     blit_scaled_alpha(framebuffer, picture->pixels, picture->width, {0, 0, source_width, source_height},
@@ -97,8 +151,7 @@ void draw_label_pill(Framebuffer& framebuffer, i32 centre_x, i32 baseline_y, std
     const auto text_width = static_cast<i64>(label.size()) * PILL_CLASSIC_ADVANCE;
     const i64 xl = i64{centre_x} - (text_width + 16) / 2 + 8;
     const i64 xr = i64{centre_x} - (text_width + 16) / 2 + text_width + 7;
-    fill_pill(framebuffer, xl, xr, baseline_y, -22, -4, 9, outline);
-    fill_pill(framebuffer, xl, xr, baseline_y, -21, -5, 8, PILL_INNER_COLOUR);
+    fill_pills(framebuffer, xl, xr, baseline_y, outline);
     if (xl >= INT32_MIN && xl <= INT32_MAX && i64{baseline_y} - 16 >= INT32_MIN) {
         draw_text(framebuffer, static_cast<i32>(xl), baseline_y - 16, label, TextStyle::Classic,
                   PILL_TEXT_COLOUR);

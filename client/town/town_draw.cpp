@@ -254,50 +254,6 @@ void draw_spawn_chests(const TownState& town, Framebuffer& framebuffer, const To
     }
 }
 
-// The smallest rectangle of a sheet cell holding every pixel that is not
-// fully transparent, in the cell's own pixels; none for an empty cell or one
-// reaching past the sheet.
-struct CellBounds {
-    u32 left = 0;
-    u32 top = 0;
-    u32 right = 0; // exclusive
-    u32 bottom = 0;
-};
-
-std::optional<CellBounds> opaque_bounds(const Sprite& sheet, u32 x, u32 y, u32 size)
-{
-    if (u64{x} + size > sheet.width || u64{y} + size > sprite_rows(sheet))
-        return std::nullopt;
-    CellBounds bounds{size, size, 0, 0};
-    for (u32 r = 0; r < size; ++r) {
-        const u8* row = sheet.pixels.data() + ((u64{y} + r) * sheet.width + x) * 4 + 3;
-        // Each row is read from both ends only as far as its first visible pixel.
-        u32 left = 0;
-        while (left < size && row[u64{left} * 4] == 0)
-            ++left;
-        if (left == size)
-            continue;
-        u32 right = size;
-        while (row[u64{right - 1} * 4] == 0)
-            --right;
-        bounds.left = std::min(bounds.left, left);
-        bounds.right = std::max(bounds.right, right);
-        if (bounds.bottom == 0)
-            bounds.top = r;
-        bounds.bottom = r + 1;
-    }
-    if (bounds.bottom == 0)
-        return std::nullopt;
-    return bounds;
-}
-
-// The first of `drawn` destination pixels that shows source pixel `first` or a later one
-// when `size` source pixels are scaled to `drawn`.
-u32 first_drawn_for(u32 first, u32 size, u32 drawn)
-{
-    return static_cast<u32>((u64{first} * drawn + size - 1) / size);
-}
-
 // A character from its paper-doll sheet: cell (column, facing row) drawn 83 × 83,
 // or a grey square without a sheet. Only the part of the square that shows
 // the figure is visited; the rest of the cell is transparent.
@@ -308,19 +264,12 @@ void draw_character(Framebuffer& framebuffer, const Sprite* sheet, u32 column, u
         return;
     }
     const u32 row = std::min<u32>(facing, 7);
-    const u32 cell_x = column * CHARACTER_CELL;
-    const u32 cell_y = row * CHARACTER_CELL;
-    const auto bounds = opaque_bounds(*sheet, cell_x, cell_y, CHARACTER_CELL);
-    if (!bounds)
+    const SourceRect cell{column * CHARACTER_CELL, row * CHARACTER_CELL, CHARACTER_CELL, CHARACTER_CELL};
+    if (u64{cell.y} + CHARACTER_CELL > sprite_rows(*sheet))
         return;
     const DestRect to{to_i32(i64{sx} - 9), to_i32(i64{sy} - 19), CHARACTER_DRAWN, CHARACTER_DRAWN};
-    const u32 left = first_drawn_for(bounds->left, CHARACTER_CELL, CHARACTER_DRAWN);
-    const u32 top = first_drawn_for(bounds->top, CHARACTER_CELL, CHARACTER_DRAWN);
-    const u32 right = first_drawn_for(bounds->right, CHARACTER_CELL, CHARACTER_DRAWN);
-    const u32 bottom = first_drawn_for(bounds->bottom, CHARACTER_CELL, CHARACTER_DRAWN);
-    const DestRect window{to_i32(i64{to.x} + left), to_i32(i64{to.y} + top), right - left, bottom - top};
-    blit_scaled_window(framebuffer, sheet->pixels, sheet->width, {cell_x, cell_y, CHARACTER_CELL, CHARACTER_CELL},
-                       to, window);
+    if (const auto window = opaque_window(sheet->pixels, sheet->width, cell, to))
+        blit_scaled_window(framebuffer, sheet->pixels, sheet->width, cell, to, *window);
 }
 
 u32 character_column(bool moving, u32 walk_frame)

@@ -236,7 +236,11 @@ bool blit_cell(Framebuffer& framebuffer, const Sprite& sheet, u32 sx, u32 sy, u3
     const u64 rows = sheet.pixels.size() / (static_cast<u64>(sheet.width) * 4);
     if (static_cast<u64>(sy) + size > rows)
         return false;
-    blit_scaled(framebuffer, sheet.pixels, sheet.width, {sx, sy, size, size}, {dx, dy, dw, dh});
+    // The cell's transparent margin is skipped: most of a figure's square is empty.
+    const SourceRect cell{sx, sy, size, size};
+    const DestRect to{dx, dy, dw, dh};
+    if (const auto window = opaque_window(sheet.pixels, sheet.width, cell, to))
+        blit_scaled_window(framebuffer, sheet.pixels, sheet.width, cell, to, *window);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The doubled blit and the windowed blit draw exactly what blit_scaled draws:
-// the first everywhere, the second inside its window only.
+// the first everywhere, the second inside its window only; the opaque window
+// of a figure leaves out only pixels that would not change.
 #include "client/render/blit.h"
 
 #include "tests/client/render/render_test_support.h"
@@ -19,10 +20,9 @@ struct Placement {
 // Whole, clipped on each edge by an even and an odd count, and off the screen.
 constexpr Placement PLACEMENTS[] = {{100, 50}, {-1, 7}, {-6, -3}, {627, 470}, {630, 473}, {-40, 10}, {700, 10}};
 
-TEST(BlitDoubled, DrawsWhatBlitScaledDrawsAtTwiceTheSize)
+// Blits parts of a 24-pixel-wide image at every placement both ways over noise.
+void expect_doubled_as_scaled(const std::vector<u8>& image, std::mt19937& random)
 {
-    std::mt19937 random(11);
-    const std::vector<u8> image = test::random_image(random, 24 * 20);
     for (const Placement& at : PLACEMENTS) {
         for (const SourceRect from : {SourceRect{0, 0, 16, 16}, SourceRect{3, 2, 7, 9}, SourceRect{8, 4, 16, 16}}) {
             Framebuffer expected;
@@ -33,6 +33,25 @@ TEST(BlitDoubled, DrawsWhatBlitScaledDrawsAtTwiceTheSize)
             EXPECT_EQ(test::first_difference(expected, drawn), "") << at.x << "," << at.y;
         }
     }
+}
+
+TEST(BlitDoubled, DrawsWhatBlitScaledDrawsAtTwiceTheSize)
+{
+    std::mt19937 random(11);
+    const std::vector<u8> image = test::random_image(random, 24 * 20);
+    expect_doubled_as_scaled(image, random);
+}
+
+// Tiles are mostly wholly opaque: such rows are copied without a test per pixel.
+TEST(BlitDoubled, DrawsAnOpaqueSourceAsBlitScaledDoes)
+{
+    std::mt19937 random(14);
+    std::vector<u8> image = test::random_image(random, 24 * 20);
+    for (std::size_t k = 3; k < image.size(); k += 4)
+        image[k] = 0xFF;
+    // One row with a clear pixel in it, among the opaque ones.
+    image[(5 * 24 + 9) * 4 + 3] = 0;
+    expect_doubled_as_scaled(image, random);
 }
 
 TEST(BlitDoubled, ASourceTooShortDrawsNothing)
@@ -71,6 +90,64 @@ TEST(BlitScaledWindow, DrawsBlitScaledsPixelsInsideTheWindowOnly)
             }
         }
     }
+}
+
+// A 32 × 32 image, clear but for a figure in columns [10, 22) and rows [6, 30),
+// with a notch at its left edge and one stray pixel at (25, 12).
+std::vector<u8> figure_image(std::mt19937& random)
+{
+    std::vector<u8> image = test::random_image(random, 32 * 32);
+    for (u32 y = 0; y < 32; ++y) {
+        for (u32 x = 0; x < 32; ++x) {
+            const bool inside = x >= 10 && x < 22 && y >= 6 && y < 30 && !(x == 10 && y < 12);
+            u8& alpha = image[(std::size_t{y} * 32 + x) * 4 + 3];
+            if (!inside && !(x == 25 && y == 12))
+                alpha = 0;
+            else if (alpha == 0)
+                alpha = 0xFF;
+        }
+    }
+    return image;
+}
+
+TEST(OpaqueWindow, CoversExactlyTheDestinationPixelsShowingAVisiblePixel)
+{
+    std::mt19937 random(15);
+    const std::vector<u8> image = figure_image(random);
+    // 32 → 83: source column c shows from destination column ⌈c·83/32⌉.
+    const auto window = opaque_window(image, 32, {0, 0, 32, 32}, {-5, 20, 83, 83});
+    ASSERT_TRUE(window.has_value());
+    EXPECT_EQ(window->x, -5 + 26);
+    EXPECT_EQ(window->y, 20 + 16);
+    EXPECT_EQ(window->width, 68u - 26u);
+    EXPECT_EQ(window->height, 78u - 16u);
+}
+
+TEST(OpaqueWindow, TheWindowedFigureIsTheWholeBlitsPicture)
+{
+    std::mt19937 random(16);
+    const std::vector<u8> image = figure_image(random);
+    for (const DestRect to : {DestRect{-5, 20, 83, 83}, DestRect{600, 440, 83, 83}, DestRect{100, 100, 32, 32},
+                              DestRect{-40, -30, 64, 96}}) {
+        Framebuffer expected;
+        test::fill_noise(expected, random);
+        Framebuffer drawn = expected;
+        blit_scaled(expected, image, 32, {0, 0, 32, 32}, to);
+        const auto window = opaque_window(image, 32, {0, 0, 32, 32}, to);
+        ASSERT_TRUE(window.has_value());
+        blit_scaled_window(drawn, image, 32, {0, 0, 32, 32}, to, *window);
+        EXPECT_EQ(test::first_difference(expected, drawn), "") << to.x << "," << to.y;
+    }
+}
+
+TEST(OpaqueWindow, NoneForAClearCellOrOneReachingPastTheImage)
+{
+    std::mt19937 random(17);
+    std::vector<u8> image = figure_image(random);
+    EXPECT_FALSE(opaque_window(image, 32, {0, 0, 8, 32}, {0, 0, 16, 64}).has_value());
+    EXPECT_FALSE(opaque_window(image, 32, {16, 16, 17, 16}, {0, 0, 16, 16}).has_value());
+    EXPECT_FALSE(opaque_window(image, 32, {0, 20, 32, 13}, {0, 0, 32, 32}).has_value());
+    EXPECT_FALSE(opaque_window(image, 32, {0, 0, 32, 32}, {0, 0, 0, 32}).has_value());
 }
 
 } // namespace

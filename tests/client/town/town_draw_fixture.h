@@ -151,6 +151,8 @@ inline void add_townsfolk(TownState& town, std::string id, std::string name, f32
     npc.def.behavior = "vendor";
     npc.x = x;
     npc.y = y;
+    // Each townsfolk wanders on its own seed, as a loaded one does.
+    town.townfolk.rng_states.push_back(npc_seed(npc.def.id));
     town.townfolk.npcs.push_back(std::move(npc));
 }
 
