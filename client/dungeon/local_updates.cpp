@@ -4,6 +4,7 @@
 
 #include "client/dungeon/run_hooks.h"
 #include "client/dungeon/run_link.h"
+#include "client/dungeon/snapshot_intake.h"
 
 #include <algorithm>
 #include <numbers>
@@ -17,12 +18,6 @@ constexpr f32 LOW_HEALTH_FRACTION = 0.25f;
 constexpr f32 FOOD_HEAL_INTERVAL = 1.0f;
 constexpr u32 FOOD_HEAL_NUMBER = 2;
 constexpr f32 PORTAL_AREA = 64.0f;
-
-void play(const DungeonRun& run, std::string_view cue)
-{
-    if (run.sounds.play_cue)
-        run.sounds.play_cue(cue);
-}
 
 // A timer that stops at 0.
 void count_down(f32& timer, f32 amount)
@@ -43,12 +38,7 @@ void advance_swing(RemoteSwing& swing, f32 dt)
 
 const EntityState* local_player(const DungeonRun& run)
 {
-    if (!run.latest_snapshot)
-        return nullptr;
-    for (const EntityState& entity : run.latest_snapshot->entities)
-        if (entity.id == run.player_id)
-            return &entity;
-    return nullptr;
+    return run.latest_snapshot ? find_snapshot_player(*run.latest_snapshot, run.player_id) : nullptr;
 }
 
 void keep_low_health_loop(const DungeonRun& run)
@@ -69,7 +59,7 @@ void play_portal_cue(DungeonRun& run)
         near = dx * dx + dy * dy <= CUE_RANGE_SQUARED;
     }
     if (near && !run.near_portal)
-        play(run, "C5");
+        play_run_cue(run.sounds, "C5");
     run.near_portal = near;
 }
 

@@ -11,12 +11,6 @@
 namespace morva {
 namespace {
 
-void play(const DungeonRun& run, std::string_view cue)
-{
-    if (run.sounds.play_cue)
-        run.sounds.play_cue(cue);
-}
-
 void run_sleep(const DungeonRun& run, Nanoseconds duration)
 {
     if (run.time_source)
@@ -58,7 +52,7 @@ server_messages::DeathResult await_death_result(DungeonRun& run)
 
 void apply_player_died(DungeonRun& run)
 {
-    play(run, "D8");
+    play_run_cue(run.sounds, "D8");
     log_line("[client] player died — waiting for DeathResult");
     server_messages::DeathResult result = await_death_result(run);
     log_line("[client] death result: items_lost=" + std::to_string(result.items_lost) + " reason=" + result.reason);
@@ -72,7 +66,7 @@ void apply_player_died(DungeonRun& run)
 
 void apply_player_downed(DungeonRun& run, const server_messages::PlayerDowned& downed)
 {
-    play(run, "M7");
+    play_run_cue(run.sounds, "M7");
     log_line("[client] DOWNED — " + std::to_string(downed.window_secs) + "s window");
     run.downed_window_secs = downed.window_secs;
     release_held_attack(run);
@@ -85,11 +79,11 @@ void apply_tutorial_objectives(DungeonRun& run, const server_messages::TutorialO
 {
     const u8 previous = run.objectives_known ? run.objectives_mask : 0;
     if (objectives.mask != ALL_OBJECTIVES && objectives.mask != previous) {
-        play(run, "M19");
+        play_run_cue(run.sounds, "M19");
     } else if (objectives.mask == ALL_OBJECTIVES &&
                !(run.objectives_known && run.objectives_mask == ALL_OBJECTIVES)) {
         run.objectives_banner = OBJECTIVES_BANNER_SECONDS;
-        play(run, "M20");
+        play_run_cue(run.sounds, "M20");
     }
     run.objectives_mask = objectives.mask;
     run.objectives_light_hits = objectives.light_hits;
@@ -102,18 +96,18 @@ RunStep apply_control_message(DungeonRun& run, const ServerMessage& message)
     if (message.is<M::PlayerDied>()) {
         apply_player_died(run);
     } else if (message.is<M::PlayerExtracted>()) {
-        play(run, "D5");
+        play_run_cue(run.sounds, "D5");
         log_line("[client] extraction successful");
         return DungeonOutcome{DungeonOutcome::Extracted{}};
     } else if (const auto* failed = message.get_if<M::RunFailed>()) {
         log_line("[client] run failed: " + failed->reason);
         return DungeonOutcome{DungeonOutcome::ReturnToTown{failed->reason}};
     } else if (const auto* logout = message.get_if<M::ForceLogout>()) {
-        play(run, "K6");
+        play_run_cue(run.sounds, "K6");
         run.forced_logout_reason = logout->reason;
     } else if (const auto* shutdown = message.get_if<M::ServerShutdown>()) {
         if (!run.shutdown_seconds)
-            play(run, "K5");
+            play_run_cue(run.sounds, "K5");
         run.shutdown_seconds = shutdown->seconds_remaining;
     } else if (const auto* status = message.get_if<M::DungeonReadyStatus>()) {
         run.ready_count = status->ready_count;
@@ -123,7 +117,7 @@ RunStep apply_control_message(DungeonRun& run, const ServerMessage& message)
     } else if (const auto* downed = message.get_if<M::PlayerDowned>()) {
         apply_player_downed(run, *downed);
     } else if (message.is<M::PlayerRevived>()) {
-        play(run, "M9");
+        play_run_cue(run.sounds, "M9");
         log_line("[client] revived");
         run.revive_flash = REVIVE_FLASH_SECONDS;
         run.local_downed = false;

@@ -24,12 +24,6 @@ constexpr f32 HALF_HEALTH_RING_RADIUS = 42.0f;
 constexpr f32 HALF_HEALTH_RING_TICKS = 18.0f;
 constexpr Colour HALF_HEALTH_RING_COLOUR = 0xFFFF2828;
 
-void play(const DungeonRun& run, std::string_view cue)
-{
-    if (run.sounds.play_cue)
-        run.sounds.play_cue(cue);
-}
-
 bool is_blinker(u32 kind)
 {
     return kind == 37 || kind == 49;
@@ -57,14 +51,6 @@ const EnemyState* find_enemy(const WorldSnapshot& snapshot, u32 id)
     for (const EnemyState& enemy : snapshot.enemies)
         if (enemy.id == id)
             return &enemy;
-    return nullptr;
-}
-
-const EntityState* find_player(const WorldSnapshot& snapshot, u32 id)
-{
-    for (const EntityState& player : snapshot.entities)
-        if (player.id == id)
-            return &player;
     return nullptr;
 }
 
@@ -142,7 +128,7 @@ void apply_enemy(DungeonRun& run, const EnemyState& enemy)
         if (auto drawn = drawn_enemy_position(run, enemy.id))
             at = *drawn;
         push_damage_number(run, at.x + 8.0f, at.y, *remembered - enemy.health);
-        play(run, killed && enemy.kind > LAST_BOSS_KIND ? "H15" : "E6");
+        play_run_cue(run.sounds, killed && enemy.kind > LAST_BOSS_KIND ? "H15" : "E6");
         if (killed)
             run.dying_enemies.push_back(start_dying(enemy));
     }
@@ -166,7 +152,7 @@ void apply_player(DungeonRun& run, const EntityState& player)
         push_damage_number(run, player.x + 16.0f, player.y, remembered->second - player.health);
         if (player.id == run.player_id) {
             run.hurt_flash = HURT_FLASH_SECONDS;
-            play(run, "E14");
+            play_run_cue(run.sounds, "E14");
         }
     }
     run.last_health[key] = player.health;
@@ -240,12 +226,12 @@ void apply_timers(DungeonRun& run, const WorldSnapshot& snapshot)
     const u32 old_portal = run.portal_opens_in_ticks;
     run.portal_opens_in_ticks = snapshot.portal_opens_in_ticks;
     if (old_portal != 0 && old_portal != NO_PORTAL && snapshot.portal_opens_in_ticks == 0)
-        play(run, "D3");
+        play_run_cue(run.sounds, "D3");
     const u32 old_collapse = run.collapse_in_ticks;
     run.collapse_in_ticks = snapshot.collapse_in_ticks;
     if (old_collapse > COLLAPSE_WARNING_TICKS && snapshot.collapse_in_ticks >= 1 &&
         snapshot.collapse_in_ticks <= COLLAPSE_WARNING_TICKS)
-        play(run, "D7");
+        play_run_cue(run.sounds, "D7");
 }
 
 void apply_local_figures(DungeonRun& run, const EntityState& local)
@@ -256,8 +242,8 @@ void apply_local_figures(DungeonRun& run, const EntityState& local)
         run.exhausted = false;
     if (local.stun_ticks != 0 && run.stun_ticks == 0) {
         run.stun_flash = STUN_FLASH_TICKS;
-        play(run, "J5");
-        play(run, "E16");
+        play_run_cue(run.sounds, "J5");
+        play_run_cue(run.sounds, "E16");
     }
     run.stun_ticks = local.stun_ticks;
     run.bleed_ticks = local.bleed_ticks;
@@ -307,6 +293,14 @@ void prune_id_maps(DungeonRun& run, const std::unordered_set<u32>& enemy_ids, co
 
 } // namespace
 
+const EntityState* find_snapshot_player(const WorldSnapshot& snapshot, u32 id)
+{
+    for (const EntityState& player : snapshot.entities)
+        if (player.id == id)
+            return &player;
+    return nullptr;
+}
+
 void offer_snapshot_datagram(std::optional<WorldSnapshot>& candidate, std::span<const u8> datagram)
 {
     auto snapshot = read_world_snapshot(datagram);
@@ -333,7 +327,7 @@ void apply_world_snapshot(DungeonRun& run, WorldSnapshot snapshot)
         apply_enemy(run, enemy);
     for (const EntityState& player : snapshot.entities)
         apply_player(run, player);
-    const EntityState* local = find_player(snapshot, run.player_id);
+    const EntityState* local = find_snapshot_player(snapshot, run.player_id);
     apply_local_states(run, local);
     reconcile_local_player(run, snapshot);
     check_target_locks(run, snapshot);

@@ -16,6 +16,9 @@ namespace morva {
 // Players share `last_health` with enemies under their id with the top bit set.
 inline constexpr u32 PLAYER_HEALTH_KEY_BIT = 0x80000000u;
 
+// The first player of the snapshot with the id, or null.
+const EntityState* find_snapshot_player(const WorldSnapshot& snapshot, u32 id);
+
 // Step 7 of the frame: drain the UDP socket, keep the newest WorldSnapshot,
 // apply it, smooth the other entities and reconcile the predicted position.
 void take_world_snapshots(DungeonRun& run, const RunFrame& frame);

@@ -71,4 +71,10 @@ struct RunSounds {
     std::function<void(std::string_view)> stop_named_loop;
 };
 
+inline void play_run_cue(const RunSounds& sounds, std::string_view cue)
+{
+    if (sounds.play_cue)
+        sounds.play_cue(cue);
+}
+
 } // namespace morva
