@@ -37,7 +37,9 @@ DungeonOutcome run_dungeon_frame(DungeonRun& run, const DungeonAssets& assets, F
     // 5. Loading and syncing; falls through in the frame the phase ends.
     if (RunStep step = run_load_and_sync(run, framebuffer))
         return *step;
-    // 6. to 11. Playing.
+    // 6. to 11. Playing. The local upkeep's short block runs before the
+    // frame's button events.
+    run_upkeep_start(run, dt);
     if (RunStep step = run_input_phase(run, frame))
         return *step;
     take_world_snapshots(run, frame);

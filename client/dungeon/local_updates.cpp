@@ -1,11 +1,211 @@
-// The run frame's local step: prediction and the run's own timers.
+// The run frame's local step: prediction and the run's own timers, the ageing
+// of what the snapshots and messages left for display, and the extraction hold.
 #include "client/dungeon/local_updates.h"
 
-namespace morva {
+#include "client/dungeon/run_hooks.h"
+#include "client/dungeon/run_link.h"
+#include "client/dungeon/snapshot_intake.h"
 
-RunStep update_local_run(DungeonRun&, const DungeonAssets&, Framebuffer&, const RunFrame&)
+#include <algorithm>
+#include <numbers>
+
+namespace morva {
+namespace {
+
+constexpr f32 TICKS_PER_SECOND = 30.0f;
+constexpr f32 QUARTER_TURN = std::numbers::pi_v<f32> / 2.0f;
+constexpr f32 LOW_HEALTH_FRACTION = 0.25f;
+constexpr f32 FOOD_HEAL_INTERVAL = 1.0f;
+constexpr u32 FOOD_HEAL_NUMBER = 2;
+constexpr f32 PORTAL_AREA = 64.0f;
+
+// A timer that stops at 0.
+void count_down(f32& timer, f32 amount)
 {
-    // Will predict the local character and run the local timers and panels.
+    timer = std::max(timer - amount, 0.0f);
+}
+
+void advance_swing(RemoteSwing& swing, f32 dt)
+{
+    if (swing.frame < 0)
+        return;
+    swing.time += dt;
+    if (swing.time >= SWING_FRAME_SECONDS) {
+        swing.time -= SWING_FRAME_SECONDS;
+        swing.frame = swing.frame >= 2 ? -1 : swing.frame + 1;
+    }
+}
+
+const EntityState* local_player(const DungeonRun& run)
+{
+    return run.latest_snapshot ? find_snapshot_player(*run.latest_snapshot, run.player_id) : nullptr;
+}
+
+void keep_low_health_loop(const DungeonRun& run)
+{
+    const EntityState* local = local_player(run);
+    const bool low = local && local->health > 0.0f && local->health < LOW_HEALTH_FRACTION * local->max_health;
+    const auto& loop = low ? run.sounds.play_named_loop : run.sounds.stop_named_loop;
+    if (loop)
+        loop("E15");
+}
+
+void play_portal_cue(DungeonRun& run)
+{
+    bool near = false;
+    if (run.in_portal_area && run.portal_tile) {
+        const f32 dx = run.x + 16.0f - (static_cast<f32>(run.portal_tile->first) + 1.0f) * 16.0f;
+        const f32 dy = run.y + 16.0f - (static_cast<f32>(run.portal_tile->second) + 1.0f) * 16.0f;
+        near = dx * dx + dy * dy <= CUE_RANGE_SQUARED;
+    }
+    if (near && !run.near_portal)
+        play_run_cue(run.sounds, "C5");
+    run.near_portal = near;
+}
+
+template <class T, class Life>
+void age_ticks(std::vector<T>& list, Life life, f32 dt)
+{
+    for (T& entry : list)
+        entry.*life -= TICKS_PER_SECOND * dt;
+    std::erase_if(list, [&](const T& entry) { return !(entry.*life > 0.0f); });
+}
+
+void age_local_effects(DungeonRun& run, f32 dt)
+{
+    for (LocalEffect& effect : run.local_effects)
+        effect.remaining = std::max(effect.remaining - TICKS_PER_SECOND * dt, 0.0f);
+    std::erase_if(run.local_effects, [](const LocalEffect& effect) { return !(effect.remaining > 0.0f); });
+}
+
+bool portal_blocked(const DungeonRun& run)
+{
+    return std::any_of(run.local_effects.begin(), run.local_effects.end(), [](const LocalEffect& effect) {
+        return effect.kind == PORTAL_BLOCK_EFFECT && effect.remaining > 0.0f;
+    });
+}
+
+bool feet_in_portal(const DungeonRun& run)
+{
+    const f32 left = static_cast<f32>(run.portal_tile->first) * 16.0f;
+    const f32 top = static_cast<f32>(run.portal_tile->second) * 16.0f;
+    return run.x + 8.0f < left + PORTAL_AREA && run.x + 24.0f > left && run.y + 10.0f < top + PORTAL_AREA &&
+           run.y + 26.0f > top;
+}
+
+void update_extraction(DungeonRun& run, f32 dt)
+{
+    const bool open = run.portal_opens_in_ticks == 0 && run.portal_tile;
+    run.in_portal_area = open && !portal_blocked(run) && feet_in_portal(run);
+    if (!run.in_portal_area) {
+        run.extract_hold = 0.0f;
+    } else if (run.select_held) {
+        run.extract_hold += dt;
+        if (run.extract_hold >= EXTRACTION_HOLD_SECONDS) {
+            // One request per press: Select must go down again for another.
+            run.select_held = false;
+            run.extract_hold = 0.0f;
+            send_run_message(run.game_stream, ClientMessage::RequestExtraction{run.player_id});
+        }
+    }
+    run.portal_glow = run.in_portal_area ? std::min(run.portal_glow + dt, 1.0f) : std::max(run.portal_glow - dt, 0.0f);
+    run.portal_phase += dt * (8.0f + 8.0f * run.portal_glow);
+}
+
+void age_floating_texts(DungeonRun& run, f32 dt)
+{
+    for (FloatingText& text : run.floating_texts) {
+        text.x += text.vx * dt;
+        text.y += text.vy * dt;
+        text.age += dt;
+    }
+    std::erase_if(run.floating_texts, [](const FloatingText& text) { return !(text.age < FLOATING_TEXT_LIFE); });
+}
+
+void age_dying_enemies(DungeonRun& run, f32 dt)
+{
+    for (DyingEnemy& dying : run.dying_enemies) {
+        if (dying.angle < QUARTER_TURN) {
+            dying.angle = std::min(dying.angle + std::numbers::pi_v<f32> * dt, QUARTER_TURN);
+            dying.x += dying.vx * dt;
+            dying.y += dying.vy * dt;
+        } else if (dying.settle < 1.0f) {
+            dying.settle = std::min(dying.settle + 2.0f * dt, 1.0f);
+        } else {
+            dying.opacity = std::max(dying.opacity - 2.0f * dt, 0.0f);
+        }
+    }
+    std::erase_if(run.dying_enemies, [](const DyingEnemy& dying) {
+        return dying.angle >= QUARTER_TURN && dying.settle >= 1.0f && dying.opacity <= 0.0f;
+    });
+}
+
+void tick_food(DungeonRun& run, f32 dt)
+{
+    const EntityState* local = local_player(run);
+    if (!local || local->food_cooldown == 0) {
+        run.food_tick_timer = 0.0f;
+        return;
+    }
+    run.food_tick_timer -= dt;
+    if (run.food_tick_timer <= 0.0f) {
+        run.floating_texts.push_back(FloatingText{.x = run.x + 16.0f, .y = run.y, .value = FOOD_HEAL_NUMBER, .heal = true});
+        run.food_tick_timer += FOOD_HEAL_INTERVAL;
+    }
+}
+
+void finish_orb_channel(DungeonRun& run, f32 dt)
+{
+    if (!(run.orb_channel > 0.0f))
+        return;
+    run.orb_channel -= dt;
+    if (run.orb_channel > 0.0f)
+        return;
+    run.orb_channel = 0.0f;
+    run.orb_cooldown = ORB_COOLDOWN_SECONDS;
+    const bool bound_tome = std::any_of(run.equipped.begin(), run.equipped.end(), [](const Item& item) {
+        return item.slot == ItemKind::Tome && item.soul_bound;
+    });
+    if (bound_tome) {
+        run.portal_revealed = true;
+        return;
+    }
+    run.orb_spent_timer = ORB_SPENT_SECONDS;
+    send_run_message(run.game_stream, ClientMessage::SpendOrbCharge{});
+}
+
+} // namespace
+
+void run_upkeep_start(DungeonRun& run, f32 dt)
+{
+    for (auto& [id, swing] : run.remote_swings)
+        advance_swing(swing, dt);
+}
+
+void run_upkeep(DungeonRun& run, f32 dt)
+{
+    run.anim_clock += dt;
+    keep_low_health_loop(run);
+    play_portal_cue(run);
+    age_ticks(run.blink_trails, &BlinkTrail::life, dt);
+    age_ticks(run.flash_rings, &FlashRing::life, dt);
+    age_local_effects(run, dt);
+    count_down(run.stun_flash, TICKS_PER_SECOND * dt);
+    update_extraction(run, dt);
+    age_floating_texts(run, dt);
+    age_dying_enemies(run, dt);
+    tick_food(run, dt);
+    count_down(run.hurt_flash, dt);
+    count_down(run.objectives_banner, dt);
+    count_down(run.orb_cooldown, dt);
+    count_down(run.orb_spent_timer, dt);
+    finish_orb_channel(run, dt);
+}
+
+RunStep update_local_run(DungeonRun& run, const DungeonAssets&, Framebuffer&, const RunFrame& frame)
+{
+    predict_local_movement(run, frame);
+    run_upkeep(run, frame.dt);
     return std::nullopt;
 }
 

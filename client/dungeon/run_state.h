@@ -8,6 +8,8 @@
 #include "client/core/run_entry.h"
 #include "client/dungeon/run_link.h"
 #include "client/dungeon/run_view_records.h"
+#include "client/dungeon/snapshot_records.h"
+#include "client/net/reconnect.h"
 #include "client/panels/inventory_state.h"
 #include "client/render/framebuffer.h"
 #include "client/render/puny_library.h"
@@ -30,6 +32,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace morva {
@@ -83,7 +86,7 @@ struct DungeonRun {
     std::optional<SocketAddress> server_udp_addr;
     std::optional<UniqueFd> game_stream;
     std::optional<Receiver<ServerMessage>> server_messages;
-    std::optional<Receiver<int>> reconnect_result;
+    std::optional<Receiver<UniqueFd>> reconnect_result; // an invalid descriptor: the reconnect failed
     std::optional<Nanoseconds> reconnect_deadline;
     Nanoseconds last_snapshot_at{0};
     std::optional<WorldSnapshot> latest_snapshot;
@@ -182,7 +185,6 @@ struct DungeonRun {
     bool unknown_creature_logged = false;
     std::unordered_map<u32, WorldPoint> enemy_display_positions;
     std::unordered_map<u32, WorldPoint> player_display_positions;
-    u32 stun_ticks = 0; // the local character's, from the snapshot
     bool grid_overlay = false;
     bool hitbox_overlay = false;
     u32 walk_frame = 0; // the local walk step 0..3
@@ -192,6 +194,53 @@ struct DungeonRun {
     CellMap<u8> breakable_states;
     CellMap<f32> breakable_shakes;
     CellMap<u8> crucible_lit;
+
+    // Snapshot intake, local upkeep, link watch and run control: the fields of
+    // snapshot_intake, local_updates, link_watch and run_messages.
+    RunSounds sounds;
+    std::unordered_map<u32, f32> last_health; // enemy id, or player id | 0x80000000
+    std::unordered_set<u32> seen_friendlies;
+    std::vector<FloatingText> floating_texts;
+    std::vector<DyingEnemy> dying_enemies;
+    std::vector<BlinkTrail> blink_trails;
+    std::vector<FlashRing> flash_rings;
+    std::unordered_set<u32> half_health_bosses;
+    std::unordered_map<u32, RemoteSwing> remote_swings;
+    std::unordered_map<u32, u32> remote_heavy_cooldowns;
+    std::unordered_map<u32, u32> remote_light_cooldowns;
+    f32 hurt_flash = 0.0f; // seconds
+    bool was_echo_stepping = false;
+    u8 was_sinking = 0;
+    bool exhausted = false;
+    f32 stun_flash = 0.0f; // server ticks
+    u32 stun_ticks = 0; // the local character's, from the snapshot
+    u32 bleed_ticks = 0;
+    u32 portal_opens_in_ticks = 0xFFFFFFFF; // 0 = open, 0xFFFFFFFF = no portal yet
+    u32 collapse_in_ticks = 0;
+    std::vector<bool> party_present; // one per entry of `party`
+    f32 anim_clock = 0.0f;
+    bool in_portal_area = false;
+    f32 extract_hold = 0.0f;
+    f32 portal_glow = 0.0f; // 0..1
+    f32 portal_phase = 0.0f;
+    bool near_portal = false;
+    bool select_held = false; // set and cleared by the input phase's Select
+    f32 food_tick_timer = 0.0f;
+    f32 orb_channel = 0.0f; // seconds of the crystal-ball channel left; started by the input phase
+    f32 orb_cooldown = 0.0f;
+    f32 orb_spent_timer = 0.0f;
+    bool portal_revealed = false;
+    std::optional<std::vector<u8>> reconnect_backdrop; // the picture frozen under the countdown
+    ReconnectTiming reconnect_timing; // tests shorten the worker's window
+    std::optional<u32> shutdown_seconds;
+    u32 downed_window_secs = 30;
+    std::vector<BountyStatus> bounty_states;
+    u64 bounty_daily_reset_in = 0;
+    u64 bounty_weekly_reset_in = 0;
+    bool objectives_known = false;
+    u8 objectives_mask = 0;
+    u8 objectives_light_hits = 0;
+    f32 objectives_banner = 0.0f; // seconds
 };
 
 // Read from the flags in this order of precedence.

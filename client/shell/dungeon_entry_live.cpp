@@ -15,7 +15,12 @@ DungeonEntryServices live_dungeon_entry_services(Panel& panel)
             return std::make_unique<DungeonAssets>(load_dungeon_assets(request, progress));
         },
         [](DungeonRunRequest request, const DungeonAssets& assets, const BakeProgress& progress) {
-            return build_dungeon_run(std::move(request), assets, progress);
+            auto run = build_dungeon_run(std::move(request), assets, progress);
+            // The run's cues and loops go to the audio system.
+            run->sounds = RunSounds{[](std::string_view cue) { play_cue(cue); },
+                                    [](std::string_view loop) { play_named_loop(loop); },
+                                    [](std::string_view loop) { stop_named_loop(loop); }};
+            return run;
         },
         [](DungeonRun& run, DungeonLink link) {
             run.game_stream = std::move(link.writer);

@@ -1,6 +1,7 @@
 // The dungeon run fixture.
 #include "tests/support/run_fixture.h"
 
+#include "client/net/framing.h"
 #include "tests/support/png_io.h"
 #include "tests/support/test_paths.h"
 
@@ -106,6 +107,19 @@ DungeonMap tiny_map()
     map.chests.emplace_back(u16{6}, u16{6}, u8{1});
     map.breakables.emplace_back(u16{8}, u16{8}, u8{0});
     return map;
+}
+
+std::vector<ClientMessage> read_sent_messages(int server_end)
+{
+    std::vector<ClientMessage> messages;
+    while (true) {
+        auto body = read_frame_within(server_end, MAX_SERVER_FRAME_BYTES,
+                                      std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+        if (!body)
+            return messages;
+        if (auto message = decode_client_message(*body))
+            messages.push_back(std::move(*message));
+    }
 }
 
 std::vector<u8> snapshot_datagram(u32 tick, std::vector<EntityState> entities)

@@ -7,6 +7,7 @@
 #include "client/core/channel.h"
 #include "client/dungeon/dungeon_run.h"
 #include "client/platform/unique_fd.h"
+#include "model/client_message.h"
 #include "model/server_message.h"
 #include "tests/client/shell/fake_clock.h"
 
@@ -57,6 +58,10 @@ struct ProgressRecorder {
 // A map 48 x 16 cells: walls round a floor, spawn at tile (40, 12), one portal,
 // one torch, one chest and one breakable.
 DungeonMap tiny_map();
+
+// Every message the run wrote on its handle so far, read from the other end of
+// the connection; stops after 50 ms without another.
+std::vector<ClientMessage> read_sent_messages(int server_end);
 
 // A bytes-exact snapshot with the given entities.
 std::vector<u8> snapshot_datagram(u32 tick, std::vector<EntityState> entities = {});

@@ -15,20 +15,6 @@ using SM = ServerMessage;
 
 constexpr f32 STEP = 1.0f / 32.0f;
 
-// Every message the run wrote on its handle so far.
-std::vector<ClientMessage> sent_messages(int server_end)
-{
-    std::vector<ClientMessage> messages;
-    while (true) {
-        auto body = read_frame_within(server_end, MAX_SERVER_FRAME_BYTES,
-                                      std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
-        if (!body)
-            return messages;
-        if (auto message = decode_client_message(*body))
-            messages.push_back(std::move(*message));
-    }
-}
-
 bool continues(const DungeonOutcome& outcome)
 {
     return outcome.continues();
@@ -53,7 +39,7 @@ TEST(LoadSync, SendsReadyToPlayOnceAndShowsTheReadyCount)
     LoadingRun r;
     EXPECT_TRUE(continues(r.frame()));
     EXPECT_TRUE(continues(r.frame()));
-    const auto sent = sent_messages(r.link.second.get());
+    const auto sent = test::read_sent_messages(r.link.second.get());
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(sent[0].is<ClientMessage::ReadyToPlay>());
     EXPECT_EQ(r.run->ready_total, 1);
@@ -68,7 +54,7 @@ TEST(LoadSync, SendsReadyToPlayOnceAndShowsTheReadyCount)
     r.send(SM::DungeonReadyStatus{0, 0});
     r.frame();
     r.frame();
-    EXPECT_EQ(sent_messages(r.link.second.get()).size(), 1u);
+    EXPECT_EQ(test::read_sent_messages(r.link.second.get()).size(), 1u);
 }
 
 TEST(LoadSync, ResendsTheRegistrationEveryThreeTenthsOfASecond)
@@ -289,7 +275,7 @@ TEST(DownedPlayers, TheReviveHoldEndsWhenSomeoneElseIsNearer)
     run.latest_snapshot->entities.push_back(player(9, 10, 0, 0.5f));
     check_revive_range(run);
     EXPECT_FALSE(run.reviving);
-    const auto sent = sent_messages(link.second.get());
+    const auto sent = test::read_sent_messages(link.second.get());
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(sent[0].is<ClientMessage::ReviveStop>());
 
