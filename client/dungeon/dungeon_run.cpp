@@ -38,7 +38,7 @@ DungeonOutcome run_dungeon_frame(DungeonRun& run, const DungeonAssets& assets, F
     if (RunStep step = run_load_and_sync(run, framebuffer))
         return *step;
     // 6. to 11. Playing.
-    if (RunStep step = run_input_phase(run, frame))
+    if (RunStep step = run_input_phase(run, assets, framebuffer, frame))
         return *step;
     take_world_snapshots(run, frame);
     if (RunStep step = run_panel_input(run, assets, framebuffer, frame))

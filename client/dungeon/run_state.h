@@ -6,6 +6,7 @@
 #include "client/core/channel.h"
 #include "client/core/clock.h"
 #include "client/core/run_entry.h"
+#include "client/dungeon/run_controls.h"
 #include "client/dungeon/run_link.h"
 #include "client/panels/inventory_state.h"
 #include "client/render/framebuffer.h"
@@ -160,6 +161,57 @@ struct DungeonRun {
     // Effects.
     std::vector<ImpactParticle> impact_particles;
     std::vector<SparkleBurst> sparkle_bursts;
+
+    // Input, action flags, targeting, movement prediction, reconciliation and
+    // the smoothing of the other creatures (the run's input files own these).
+    std::array<bool, 4> dpad_held{}; // up, down, left, right
+    PauseMenu pause_menu;
+    bool grid_overlay = false;
+    bool hitbox_overlay = false;
+    f32 screenshot_flash = 0.0f; // seconds
+    // The frozen frame of a SCREENSHOT from the pause menu, waiting for the main
+    // loop to write it (the screenshot writer sits above the run).
+    std::optional<std::vector<u8>> screenshot_request;
+    std::optional<Nanoseconds> a_pressed_at;
+    bool a_heavy_sent = false;
+    u8 attack_started = 2; // 0 light just triggered, 1 heavy just triggered, 2 handled
+    f32 unarmed_swing = 0.0f; // seconds
+    std::optional<Nanoseconds> l1_pressed_at;
+    bool target_mode = false;
+    bool l1_held_long = false;
+    bool l1_double_tapped = false;
+    bool l1_cycled = false;
+    std::optional<Nanoseconds> select_pressed_at;
+    bool select_held = false;
+    bool sprint_held = false;
+    RunActions actions;
+    u32 input_seq = 0; // 0 is the registration datagram's
+    InputHistory input_history;
+    std::optional<u32> target_enemy;
+    std::optional<u32> target_player;
+    bool manual_lock = false; // the enemy target was the player's pick
+    bool aim_request = false;
+    f32 aim_hold = 0.0f;
+    std::array<i8, 2> aim_facing{0, 1};
+    f32 aim_timer = 0.0f;
+    i32 attack_anim_frame = -1; // -1 idle
+    f32 attack_anim_time = 0.0f;
+    bool moving = false;
+    u32 walk_frame = 0; // 0..3
+    f32 walk_time = 0.0f;
+    bool exhausted = false; // no sprint and no dash until stamina is full again
+    f32 stamina_regen_delay = 0.0f;
+    bool charging = false;
+    WorldPoint charge_dir{0.0f, 1.0f};
+    f32 charge_time = 0.0f;
+    u32 charge_anim_frame = 0;
+    f32 charge_anim_time = 0.0f;
+    u32 rtt_ms = 0;
+    f32 correction_px = 0.0f;
+    std::unordered_map<u32, WorldPoint> enemy_display_positions;
+    std::unordered_map<u32, WorldPoint> player_display_positions; // never the local player
+    std::unordered_map<u32, WorldPoint> previous_enemy_positions;
+    std::unordered_map<u32, WorldPoint> previous_player_positions;
 };
 
 // Read from the flags in this order of precedence.
