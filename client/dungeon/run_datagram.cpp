@@ -107,7 +107,10 @@ void send_input_datagram(DungeonRun& run, Nanoseconds now)
     input.actions = actions;
     input.target_enemy = run.target_enemy;
     input.target_player = run.target_player;
-    const std::vector<u8> bytes = encode_udp_input(input);
+    // One buffer for the run's whole life: the steady frame does not allocate.
+    static thread_local std::vector<u8> bytes;
+    bytes.clear();
+    serialize_udp_input(input, bytes);
     if (run.server_udp_addr)
         (void)send_datagram(*run.udp_socket, *run.server_udp_addr, bytes); // a lost datagram is the next one's job
     run.input_history.push({now, run.input_seq, run.x, run.y});
