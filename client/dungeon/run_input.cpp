@@ -193,6 +193,79 @@ void class_dash(DungeonRun& run)
     }
 }
 
+Item* bag_item(DungeonRun& run, u64 id)
+{
+    const auto found = std::find_if(run.bag.begin(), run.bag.end(), [id](const Item& item) { return item.id == id; });
+    return found == run.bag.end() ? nullptr : &*found;
+}
+
+// The picker's A: drinks or eats what the slot resolves to. The server acts on
+// the action bit; the bag and stamina change here at once.
+void use_quick_slot(DungeonRun& run, u32 slot)
+{
+    run.quick_picker_open = false;
+    const EntityState* local = local_entity(run);
+    if (run.quick_use_cooldown > 0.0f || (local && local->potion_cooldown != 0))
+        return;
+    const std::optional<u64> id = resolve_quick_slot(run, slot);
+    if (!id)
+        return;
+    Item* item = bag_item(run, *id);
+    switch (slot) {
+    case 0:
+        run.actions.stamina_potion = true;
+        run.exhausted = false;
+        run.stamina = std::min(run.stamina + 30.0f, run.stamina_max);
+        break;
+    case 1: run.actions.health_potion = true; break;
+    default:
+        run.actions.food = true;
+        run.food_tick_timer = 1.0f;
+        run.food_kind_eaten = item && item->food_kind ? static_cast<u8>(*item->food_kind) : u8{5};
+        break;
+    }
+    run.quick_use_cooldown = 2.0f;
+    run.quick_slot_flash = std::pair<u32, f32>{slot, 2.0f};
+    if (!item)
+        return;
+    if (item->amount <= 1) {
+        if (run.quick_slot_ids[slot] == item->id)
+            run.quick_slot_ids[slot].reset();
+        run.bag.erase(run.bag.begin() + (item - run.bag.data()));
+    } else {
+        item->amount -= 1;
+    }
+}
+
+void press_in_quick_picker(DungeonRun& run, Button button)
+{
+    switch (button) {
+    case Button::Left: run.quick_picker_cursor = run.quick_picker_cursor == 0 ? 0 : run.quick_picker_cursor - 1; break;
+    case Button::Right: run.quick_picker_cursor = std::min<u32>(run.quick_picker_cursor + 1, 2); break;
+    case Button::A: use_quick_slot(run, std::min<u32>(run.quick_picker_cursor, 2)); break;
+    case Button::B:
+    case Button::R1: run.quick_picker_open = false; break;
+    default: break;
+    }
+}
+
+// The run's inventory screen: the bag without the items bound to quick slots,
+// which the screen shows in its quick slots instead.
+void open_run_inventory(DungeonRun& run)
+{
+    std::vector<Item> loose;
+    for (const Item& item : run.bag)
+        if (std::find(run.quick_slot_ids.begin(), run.quick_slot_ids.end(), std::optional<u64>(item.id)) ==
+            run.quick_slot_ids.end())
+            loose.push_back(item);
+    InventoryState screen = open_inventory(std::move(loose), run.equipped, run.bag_capacity, run.character);
+    for (std::size_t slot = 0; slot < run.quick_slot_ids.size() && slot < screen.quick.size(); ++slot)
+        if (run.quick_slot_ids[slot])
+            if (const Item* item = bag_item(run, *run.quick_slot_ids[slot]))
+                screen.quick[slot] = *item;
+    run.inventory = std::move(screen);
+}
+
 void close_pause_menu(DungeonRun& run)
 {
     run.pause_menu.open = false;
@@ -250,6 +323,10 @@ void press_play_key(DungeonRun& run, Button button, Nanoseconds now)
         run.l1_held_long = false;
         run.l1_cycled = false;
         break;
+    case Button::R1:
+        run.quick_picker_open = true;
+        run.quick_picker_cursor = 1;
+        break;
     case Button::R2:
         run.dpad_held = {};
         send_run_message(run.game_stream, ClientMessage::RequestBounties{});
@@ -278,7 +355,9 @@ void release(DungeonRun& run, const DungeonAssets& assets, Button button, Nanose
         }
         run.l1_double_tapped = false;
     } else if (button == Button::Select) {
-        run.select_pressed_at.reset();
+        const std::optional<Nanoseconds> pressed = std::exchange(run.select_pressed_at, std::nullopt);
+        if (pressed && now - *pressed < SELECT_TAP && !run.is_test_chamber)
+            open_run_inventory(run);
         run.select_held = false;
     }
 }
@@ -294,6 +373,26 @@ void open_pause_menu(DungeonRun& run, const Framebuffer& framebuffer)
 
 } // namespace
 
+std::optional<u64> resolve_quick_slot(const DungeonRun& run, u32 slot)
+{
+    if (slot >= run.quick_slot_ids.size())
+        return std::nullopt;
+    const auto usable = [&](u64 id) {
+        return std::any_of(run.bag.begin(), run.bag.end(),
+                           [id](const Item& item) { return item.id == id && item.amount > 0; });
+    };
+    if (const auto bound = run.quick_slot_ids[slot]; bound && usable(*bound))
+        return bound;
+    if (slot != 2)
+        return std::nullopt;
+    for (const Item& item : run.bag)
+        if (item.food_kind && item.amount > 0 &&
+            std::find(run.quick_slot_ids.begin(), run.quick_slot_ids.end(), std::optional<u64>(item.id)) ==
+                run.quick_slot_ids.end())
+            return item.id;
+    return std::nullopt;
+}
+
 RunStep apply_run_buttons(DungeonRun& run, const DungeonAssets& assets, const Framebuffer&,
                           std::span<const RawInput> input, Nanoseconds now)
 {
@@ -305,6 +404,10 @@ RunStep apply_run_buttons(DungeonRun& run, const DungeonAssets& assets, const Fr
         if (run.pause_menu.open) {
             if (RunStep step = press_in_pause_menu(run, event.button))
                 return step;
+            continue;
+        }
+        if (run.quick_picker_open) {
+            press_in_quick_picker(run, event.button);
             continue;
         }
         if (run.target_mode) {

@@ -23,6 +23,10 @@ RunStep apply_run_buttons(DungeonRun& run, const DungeonAssets& assets, const Fr
 void apply_run_gestures(DungeonRun& run, const DungeonAssets& assets, const Framebuffer& framebuffer,
                         std::span<const Gesture> gestures);
 
+// The bag item bound to a quick slot (0 stamina, 1 health, 2 food) when it is
+// still in the bag; for food, else the first unbound food in the bag.
+std::optional<u64> resolve_quick_slot(const DungeonRun& run, u32 slot);
+
 // Triggers the heavy attack once A has been held this long, while it is still down.
 inline constexpr std::chrono::milliseconds HEAVY_ATTACK_HOLD{500};
 // An L1 press shorter than this cycles the target on release.

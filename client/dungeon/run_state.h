@@ -172,6 +172,12 @@ struct DungeonRun {
     // The frozen frame of a SCREENSHOT from the pause menu, waiting for the main
     // loop to write it (the screenshot writer sits above the run).
     std::optional<std::vector<u8>> screenshot_request;
+    bool quick_picker_open = false;
+    u32 quick_picker_cursor = 1; // 0 stamina, 1 health, 2 food
+    f32 quick_use_cooldown = 0.0f; // seconds
+    std::optional<std::pair<u32, f32>> quick_slot_flash; // slot and seconds of highlight
+    f32 food_tick_timer = 0.0f;
+    u8 food_kind_eaten = 5; // FoodKind index, 5 when the item was missing
     std::optional<Nanoseconds> a_pressed_at;
     bool a_heavy_sent = false;
     u8 attack_started = 2; // 0 light just triggered, 1 heavy just triggered, 2 handled

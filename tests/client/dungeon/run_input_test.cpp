@@ -268,5 +268,80 @@ TEST_F(RunInputTest, TheWarriorDashCostsFortyAndStartsTheCharge)
     EXPECT_EQ(step({}, {gesture(Gesture::Kind::DoubleTap, Button::B)}).actions[1], 0) << "no stamina left";
 }
 
+Item bag_entry(u64 id, u32 amount, std::optional<FoodKind> food = std::nullopt)
+{
+    Item item;
+    item.id = id;
+    item.amount = amount;
+    item.slot = food ? ItemKind::Food : ItemKind::HealthPotion;
+    item.food_kind = food;
+    return item;
+}
+
+TEST(ResolveQuickSlot, BoundItemElseForFoodTheFirstUnboundFood)
+{
+    struct Case {
+        const char* name;
+        std::array<std::optional<u64>, 3> bound;
+        u32 slot;
+        std::optional<u64> expected;
+    };
+    const std::vector<Item> bag{bag_entry(1, 2), bag_entry(2, 0), bag_entry(3, 1, FoodKind::BreadLoaf),
+                                bag_entry(4, 1, FoodKind::HeartyStew)};
+    const Case cases[] = {
+        {"bound and present", {std::nullopt, 1u, std::nullopt}, 1, 1u},
+        {"bound but empty", {std::nullopt, 2u, std::nullopt}, 1, std::nullopt},
+        {"bound but gone", {99u, std::nullopt, std::nullopt}, 0, std::nullopt},
+        {"food falls back", {std::nullopt, std::nullopt, 99u}, 2, 3u},
+        {"food skips a bound food", {3u, std::nullopt, std::nullopt}, 2, 4u},
+        {"out of range", {1u, 1u, 1u}, 3, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        DungeonRun run;
+        run.bag = bag;
+        run.quick_slot_ids = c.bound;
+        EXPECT_EQ(resolve_quick_slot(run, c.slot), c.expected) << c.name;
+    }
+}
+
+TEST_F(RunInputTest, AHealthPotionGoesOutInExactlyOneDatagramAndLeavesTheBag)
+{
+    run->bag = {bag_entry(1, 1)};
+    run->quick_slot_ids[1] = 1u;
+    step({press(Button::R1)});
+    ASSERT_TRUE(run->quick_picker_open);
+    EXPECT_EQ(step({press(Button::A)}).actions[0], ACTION_HEALTH);
+    EXPECT_EQ(step().actions[0], 0);
+    EXPECT_FALSE(run->quick_picker_open);
+    EXPECT_TRUE(run->bag.empty());
+    EXPECT_FALSE(run->quick_slot_ids[1].has_value());
+    EXPECT_FLOAT_EQ(run->quick_use_cooldown, 2.0f);
+    // Within the cooldown a second use does nothing but close the picker.
+    run->bag = {bag_entry(1, 3)};
+    run->quick_slot_ids[1] = 1u;
+    step({press(Button::R1), press(Button::A)});
+    EXPECT_EQ(run->bag[0].amount, 3u);
+}
+
+TEST_F(RunInputTest, ATapOfSelectOpensTheInventoryWithoutTheQuickSlotItems)
+{
+    run->bag = {bag_entry(1, 2), bag_entry(2, 1)};
+    run->quick_slot_ids[1] = 2u;
+    step({press(Button::Select)});
+    clock.advance(299ms);
+    step({release(Button::Select)});
+    ASSERT_TRUE(run->inventory.has_value());
+    ASSERT_EQ(run->inventory->bag.size(), 1u);
+    EXPECT_EQ(run->inventory->bag[0].id, 1u);
+    ASSERT_TRUE(run->inventory->quick[1].has_value());
+    EXPECT_EQ(run->inventory->quick[1]->id, 2u);
+
+    run->inventory.reset();
+    step({press(Button::Select)});
+    clock.advance(300ms);
+    step({release(Button::Select)});
+    EXPECT_FALSE(run->inventory.has_value()) << "0.3 s is a hold, not a tap";
+}
+
 } // namespace
 } // namespace morva
