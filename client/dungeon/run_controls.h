@@ -4,6 +4,7 @@
 
 #include "client/core/clock.h"
 #include "model/ints.h"
+#include "model/records/item.h"
 
 #include <array>
 #include <optional>
@@ -19,6 +20,12 @@ struct PauseMenu {
     std::optional<std::vector<u8>> frozen_frame; // the back buffer's bytes
 };
 inline constexpr u32 PAUSE_MENU_ENTRIES = 5;
+
+// The stack being dropped from the run's bag and how much of it.
+struct DropDialog {
+    Item item;      // a copy of the bag entry
+    u32 amount = 1; // 1..item.amount
+};
 
 // A triggered action goes out in several datagrams in a row, so one lost
 // datagram does not lose the action.

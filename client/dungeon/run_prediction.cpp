@@ -208,7 +208,7 @@ void predict_local_movement(DungeonRun& run, f32 dt, Nanoseconds now)
 
     const bool rooted = has_effect(run, ROOT_EFFECT);
     const f32 factor = has_effect(run, SLOW_EFFECT) ? 0.5f : 1.0f;
-    const bool gate_open = !run.inventory && local_stun_ticks(run) == 0;
+    const bool gate_open = !run.inventory && !run.drop_dialog && local_stun_ticks(run) == 0;
     const DpadState pad = effective_dpad(run);
     if (rooted && gate_open) {
         const i32 dx = i32{pad.right} - i32{pad.left};

@@ -178,6 +178,7 @@ struct DungeonRun {
     std::optional<std::pair<u32, f32>> quick_slot_flash; // slot and seconds of highlight
     f32 food_tick_timer = 0.0f;
     u8 food_kind_eaten = 5; // FoodKind index, 5 when the item was missing
+    std::optional<DropDialog> drop_dialog;
     std::optional<Nanoseconds> a_pressed_at;
     bool a_heavy_sent = false;
     u8 attack_started = 2; // 0 light just triggered, 1 heavy just triggered, 2 handled
