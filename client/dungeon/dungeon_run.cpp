@@ -40,7 +40,7 @@ DungeonOutcome run_dungeon_frame(DungeonRun& run, const DungeonAssets& assets, F
     // 6. to 11. Playing. The local upkeep's short block runs before the
     // frame's button events.
     run_upkeep_start(run, dt);
-    if (RunStep step = run_input_phase(run, frame))
+    if (RunStep step = run_input_phase(run, assets, framebuffer, frame))
         return *step;
     take_world_snapshots(run, frame);
     if (RunStep step = run_panel_input(run, assets, framebuffer, frame))

@@ -1,10 +1,12 @@
 // The points where the snapshot step and the local step hand over to work that
 // lives elsewhere: reconciliation, smoothing, target locks and prediction (the
 // input side), the camera and the drawn enemy positions (the world view). Each
-// is called from exactly one place; until its owner fills it in it does nothing.
+// is called from exactly one place. The smoothing of the other creatures is
+// run_reconcile.h's `smooth_remote_entities`.
 #pragma once
 
 #include "client/dungeon/run_frame.h"
+#include "client/dungeon/run_reconcile.h"
 #include "client/dungeon/run_state.h"
 #include "model/datagrams.h"
 
@@ -15,8 +17,9 @@ namespace morva {
 // Input side.
 
 // Reconciles the predicted position against the snapshot's acknowledged input;
-// called once per applied snapshot, after the local hard snap.
-void reconcile_local_player(DungeonRun& run, const WorldSnapshot& snapshot);
+// called once per applied snapshot, after the local hard snap. `echo_ended`:
+// echo-stepping ended with this snapshot.
+void reconcile_local_player(DungeonRun& run, const WorldSnapshot& snapshot, bool echo_ended);
 // The hard snap put the local player at the server position: the correction
 // distance becomes 0 and the input history is emptied.
 void forget_predicted_inputs(DungeonRun& run);
@@ -25,8 +28,6 @@ void check_target_locks(DungeonRun& run, const WorldSnapshot& snapshot);
 // Before the new snapshot replaces `previous`: remembers the previous positions,
 // gives newcomers a display position and prunes the four position maps.
 void keep_position_maps(DungeonRun& run, const WorldSnapshot* previous, const WorldSnapshot& snapshot);
-// Every Playing frame with a snapshot: moves the display positions toward it.
-void smooth_remote_entities(DungeonRun& run, f32 dt);
 // Death or a downed player: every held d-pad direction counts as released.
 void release_held_input(DungeonRun& run);
 // A downed player drops a held attack (the time A went down is forgotten).

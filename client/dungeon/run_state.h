@@ -6,6 +6,7 @@
 #include "client/core/channel.h"
 #include "client/core/clock.h"
 #include "client/core/run_entry.h"
+#include "client/dungeon/run_controls.h"
 #include "client/dungeon/run_link.h"
 #include "client/dungeon/run_view_records.h"
 #include "client/dungeon/snapshot_records.h"
@@ -241,6 +242,54 @@ struct DungeonRun {
     u8 objectives_mask = 0;
     u8 objectives_light_hits = 0;
     f32 objectives_banner = 0.0f; // seconds
+    // Input, action flags, targeting, movement prediction, reconciliation and
+    // the smoothing of the other creatures (the run's input files own these).
+    std::array<bool, 4> dpad_held{}; // up, down, left, right
+    PauseMenu pause_menu;
+    f32 screenshot_flash = 0.0f; // seconds
+    // The frozen frame of a SCREENSHOT from the pause menu, waiting for the main
+    // loop to write it (the screenshot writer sits above the run).
+    std::optional<std::vector<u8>> screenshot_request;
+    bool quick_picker_open = false;
+    u32 quick_picker_cursor = 1; // 0 stamina, 1 health, 2 food
+    f32 quick_use_cooldown = 0.0f; // seconds
+    std::optional<std::pair<u32, f32>> quick_slot_flash; // slot and seconds of highlight
+    u8 food_kind_eaten = 5; // FoodKind index, 5 when the item was missing
+    std::optional<DropDialog> drop_dialog;
+    std::optional<Nanoseconds> a_pressed_at;
+    bool a_heavy_sent = false;
+    u8 attack_started = 2; // 0 light just triggered, 1 heavy just triggered, 2 handled
+    f32 unarmed_swing = 0.0f; // seconds
+    std::optional<Nanoseconds> l1_pressed_at;
+    bool target_mode = false;
+    bool l1_held_long = false;
+    bool l1_double_tapped = false;
+    bool l1_cycled = false;
+    std::optional<Nanoseconds> select_pressed_at;
+    bool sprint_held = false;
+    RunActions actions;
+    u32 input_seq = 0; // 0 is the registration datagram's
+    InputHistory input_history;
+    std::optional<u32> target_enemy;
+    std::optional<u32> target_player;
+    bool manual_lock = false; // the enemy target was the player's pick
+    bool aim_request = false;
+    f32 aim_hold = 0.0f;
+    std::array<i8, 2> aim_facing{0, 1};
+    f32 aim_timer = 0.0f;
+    i32 attack_anim_frame = -1; // -1 idle
+    f32 attack_anim_time = 0.0f;
+    f32 walk_time = 0.0f;
+    f32 stamina_regen_delay = 0.0f;
+    bool charging = false;
+    WorldPoint charge_dir{0.0f, 1.0f};
+    f32 charge_time = 0.0f;
+    u32 charge_anim_frame = 0;
+    f32 charge_anim_time = 0.0f;
+    u32 rtt_ms = 0;
+    f32 correction_px = 0.0f;
+    std::unordered_map<u32, WorldPoint> previous_enemy_positions;
+    std::unordered_map<u32, WorldPoint> previous_player_positions;
 };
 
 // Read from the flags in this order of precedence.

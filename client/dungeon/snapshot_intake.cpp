@@ -328,8 +328,8 @@ void apply_world_snapshot(DungeonRun& run, WorldSnapshot snapshot)
     for (const EntityState& player : snapshot.entities)
         apply_player(run, player);
     const EntityState* local = find_snapshot_player(snapshot, run.player_id);
-    apply_local_states(run, local);
-    reconcile_local_player(run, snapshot);
+    const bool echo_ended = apply_local_states(run, local);
+    reconcile_local_player(run, snapshot, echo_ended);
     check_target_locks(run, snapshot);
     run.party_present.assign(run.party.size(), false);
     for (std::size_t i = 0; i < run.party.size(); ++i)
