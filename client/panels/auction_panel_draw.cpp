@@ -168,37 +168,6 @@ void draw_list_view(Framebuffer& fb, const AuctionPanel& auction)
         draw_footer(fb, (W - 351) / 2, H - 13, "A:INSPECT/CANCEL  L2/R2:BROWSE  B:CLOSE", HINT);
 }
 
-// The class a piece is made for: by its weapon kind, else by its set.
-std::optional<CharacterClass> class_of(const Item& item)
-{
-    switch (item.slot) {
-    case ItemKind::Sword:
-        return CharacterClass::Warrior;
-    case ItemKind::Bow:
-        return CharacterClass::Ranger;
-    case ItemKind::Staff:
-        return CharacterClass::Arcanist;
-    case ItemKind::Shield:
-        return std::nullopt;
-    default:
-        break;
-    }
-    if (!item.set_name)
-        return std::nullopt;
-    switch (*item.set_name) {
-    case GearSet::Ironclad:
-    case GearSet::Voidguard:
-        return CharacterClass::Warrior;
-    case GearSet::Shadowthread:
-    case GearSet::Voidstitched:
-        return CharacterClass::Ranger;
-    case GearSet::ArcanicMantle:
-    case GearSet::Voidsilk:
-        return CharacterClass::Arcanist;
-    }
-    return std::nullopt;
-}
-
 std::string_view class_line(CharacterClass class_)
 {
     switch (class_) {
@@ -266,7 +235,7 @@ void draw_inspect_view(Framebuffer& fb, CharacterClass player_class, const Aucti
         y += 16;
     }
     if (item.rarity != Rarity::Contraband) {
-        if (const std::optional<CharacterClass> made_for = class_of(item)) {
+        if (const std::optional<CharacterClass> made_for = gear_class(item)) {
             panel_text(fb, X, y + 4, class_line(*made_for), LARGE, *made_for == player_class ? 0xff78c850 : SHORT_RED);
             y += 20;
         }

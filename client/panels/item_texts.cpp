@@ -92,6 +92,36 @@ Colour item_text_colour(const Item& item)
 
 Colour item_tint_colour(const Item& item) { return icon_tint(item); }
 
+std::optional<CharacterClass> gear_class(const Item& item)
+{
+    switch (item.slot) {
+    case ItemKind::Sword:
+        return CharacterClass::Warrior;
+    case ItemKind::Bow:
+        return CharacterClass::Ranger;
+    case ItemKind::Staff:
+        return CharacterClass::Arcanist;
+    case ItemKind::Shield:
+        return std::nullopt;
+    default:
+        break;
+    }
+    if (!item.set_name)
+        return std::nullopt;
+    switch (*item.set_name) {
+    case GearSet::Ironclad:
+    case GearSet::Voidguard:
+        return CharacterClass::Warrior;
+    case GearSet::Shadowthread:
+    case GearSet::Voidstitched:
+        return CharacterClass::Ranger;
+    case GearSet::ArcanicMantle:
+    case GearSet::Voidsilk:
+        return CharacterClass::Arcanist;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> item_use_text(const Item& item)
 {
     switch (item.slot) {

@@ -86,6 +86,10 @@ Colour item_text_colour(const Item& item);
 // The tint handed to the icon painters.
 Colour item_tint_colour(const Item& item);
 
+// The class a piece is made for: a sword, bow or staff by its kind, anything
+// else by its gear set; none for a shield or a piece of no set.
+std::optional<CharacterClass> gear_class(const Item& item);
+
 // The quick-use text of consumables and crystal-ball tomes, when the item has one.
 std::optional<std::string> item_use_text(const Item& item);
 

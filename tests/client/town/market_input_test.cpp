@@ -8,6 +8,7 @@
 #include "tests/client/town/talk_fixture.h"
 #include "tests/client/town/town_test_link.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/button_presses.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,7 @@ namespace {
 using SM = ServerMessage;
 using CM = ClientMessage;
 
-std::vector<RawInput> presses(std::initializer_list<Button> buttons)
-{
-    std::vector<RawInput> out;
-    for (Button b : buttons)
-        out.push_back(RawInput::pressed(b));
-    return out;
-}
+using test::presses;
 
 Item item(u64 id, ItemKind kind, std::string name, u32 amount = 1)
 {
