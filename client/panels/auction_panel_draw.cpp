@@ -181,21 +181,6 @@ std::string_view class_line(CharacterClass class_)
     return {};
 }
 
-// A long name breaks at the last blank among its first 22 characters, else
-// after 22; the second line drops its leading blanks.
-std::pair<std::string_view, std::string_view> split_name(std::string_view name)
-{
-    constexpr std::size_t FIRST = 22;
-    if (name.size() < 23)
-        return {name, {}};
-    const std::size_t blank = name.substr(0, FIRST).find_last_of(' ');
-    const std::size_t cut = blank == std::string_view::npos ? FIRST : blank;
-    std::string_view rest = name.substr(cut);
-    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
-    // The second line stays within the left column.
-    return {name.substr(0, cut), rest.substr(0, FIRST)};
-}
-
 void draw_inspect_view(Framebuffer& fb, CharacterClass player_class, const AuctionPanel& auction)
 {
     const AuctionListingEntry& listing = *auction.inspected;
@@ -206,7 +191,7 @@ void draw_inspect_view(Framebuffer& fb, CharacterClass player_class, const Aucti
 
     const Colour tint = item_tint_colour(item);
     panel_kind_icon(fb, 123, 44, item.slot, tint);
-    const auto [first_line, second_line] = split_name(item.name);
+    const auto [first_line, second_line] = break_item_name(item.name, 22);
     panel_text(fb, 12, 112, first_line, LARGE, tint);
     i32 y = 127;
     if (item.name.size() >= 23) {
