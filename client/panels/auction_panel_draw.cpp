@@ -168,37 +168,6 @@ void draw_list_view(Framebuffer& fb, const AuctionPanel& auction)
         draw_footer(fb, (W - 351) / 2, H - 13, "A:INSPECT/CANCEL  L2/R2:BROWSE  B:CLOSE", HINT);
 }
 
-// The class a piece is made for: by its weapon kind, else by its set.
-std::optional<CharacterClass> class_of(const Item& item)
-{
-    switch (item.slot) {
-    case ItemKind::Sword:
-        return CharacterClass::Warrior;
-    case ItemKind::Bow:
-        return CharacterClass::Ranger;
-    case ItemKind::Staff:
-        return CharacterClass::Arcanist;
-    case ItemKind::Shield:
-        return std::nullopt;
-    default:
-        break;
-    }
-    if (!item.set_name)
-        return std::nullopt;
-    switch (*item.set_name) {
-    case GearSet::Ironclad:
-    case GearSet::Voidguard:
-        return CharacterClass::Warrior;
-    case GearSet::Shadowthread:
-    case GearSet::Voidstitched:
-        return CharacterClass::Ranger;
-    case GearSet::ArcanicMantle:
-    case GearSet::Voidsilk:
-        return CharacterClass::Arcanist;
-    }
-    return std::nullopt;
-}
-
 std::string_view class_line(CharacterClass class_)
 {
     switch (class_) {
@@ -212,21 +181,6 @@ std::string_view class_line(CharacterClass class_)
     return {};
 }
 
-// A long name breaks at the last blank among its first 22 characters, else
-// after 22; the second line drops its leading blanks.
-std::pair<std::string_view, std::string_view> split_name(std::string_view name)
-{
-    constexpr std::size_t FIRST = 22;
-    if (name.size() < 23)
-        return {name, {}};
-    const std::size_t blank = name.substr(0, FIRST).find_last_of(' ');
-    const std::size_t cut = blank == std::string_view::npos ? FIRST : blank;
-    std::string_view rest = name.substr(cut);
-    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
-    // The second line stays within the left column.
-    return {name.substr(0, cut), rest.substr(0, FIRST)};
-}
-
 void draw_inspect_view(Framebuffer& fb, CharacterClass player_class, const AuctionPanel& auction)
 {
     const AuctionListingEntry& listing = *auction.inspected;
@@ -237,7 +191,7 @@ void draw_inspect_view(Framebuffer& fb, CharacterClass player_class, const Aucti
 
     const Colour tint = item_tint_colour(item);
     panel_kind_icon(fb, 123, 44, item.slot, tint);
-    const auto [first_line, second_line] = split_name(item.name);
+    const auto [first_line, second_line] = break_item_name(item.name, 22);
     panel_text(fb, 12, 112, first_line, LARGE, tint);
     i32 y = 127;
     if (item.name.size() >= 23) {
@@ -266,7 +220,7 @@ void draw_inspect_view(Framebuffer& fb, CharacterClass player_class, const Aucti
         y += 16;
     }
     if (item.rarity != Rarity::Contraband) {
-        if (const std::optional<CharacterClass> made_for = class_of(item)) {
+        if (const std::optional<CharacterClass> made_for = gear_class(item)) {
             panel_text(fb, X, y + 4, class_line(*made_for), LARGE, *made_for == player_class ? 0xff78c850 : SHORT_RED);
             y += 20;
         }

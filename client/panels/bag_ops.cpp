@@ -212,6 +212,16 @@ void bag_clamp_cursor(InventoryState& state)
 
 void bag_set_cursor(InventoryState& state, u32 index) { scroll_to_index(state, std::min(index, last_bag_index(state))); }
 
+u32 bag_total_of_kind(std::span<const Item> bag, ItemKind kind)
+{
+    // A 64-bit sum of 32-bit amounts cannot wrap for any bag that fits in memory.
+    u64 total = 0;
+    for (const Item& item : bag)
+        if (item.slot == kind)
+            total += item.amount;
+    return static_cast<u32>(std::min<u64>(total, UINT32_MAX));
+}
+
 Item clone_item(const Item& item) { return item; }
 
 std::optional<std::size_t> find_bag_entry(std::span<const Item> bag, u64 id, std::optional<u32> at)

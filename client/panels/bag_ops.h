@@ -74,6 +74,10 @@ void apply_equip_result(InventoryState& state, const Item& item, const std::opti
 void bag_clamp_cursor(InventoryState& state);
 void bag_set_cursor(InventoryState& state, u32 index);
 
+// The amounts of the bag's items of one kind added up, stopping at the u32
+// limit: the player's ingots, Aether, cores or void stones.
+u32 bag_total_of_kind(std::span<const Item> bag, ItemKind kind);
+
 // A deep copy of an item.
 Item clone_item(const Item& item);
 

@@ -231,11 +231,16 @@ BountyPanelRequests update_bounty_journal(BountyBoardView& view, std::span<const
     return requests;
 }
 
+bool bounty_ready_to_hand_in(const BountyStatus& posting)
+{
+    return posting.accepted && !posting.claimed && posting.progress >= posting.def.count;
+}
+
 std::optional<u32> bounty_ready_for_hand_in(std::span<const BountyStatus> postings, std::string_view npc_id)
 {
     for (std::size_t i = 0; i < postings.size(); ++i) {
         const BountyStatus& p = postings[i];
-        if (p.accepted && !p.claimed && p.def.poster == npc_id && p.progress >= p.def.count)
+        if (p.def.poster == npc_id && bounty_ready_to_hand_in(p))
             return static_cast<u32>(i);
     }
     return std::nullopt;

@@ -109,6 +109,9 @@ BountyPanelRequests update_bounty_journal(BountyBoardView& view, std::span<const
                                           u8 tutorial_step, std::span<const RawInput> events,
                                           const PortraitLoader& load_portrait);
 
+// Taken, not yet paid, and its count reached: the poster pays on the next talk.
+bool bounty_ready_to_hand_in(const BountyStatus& posting);
+
 // The first taken, unpaid posting of this NPC whose count is reached: the one a
 // conversation with the NPC hands in.
 std::optional<u32> bounty_ready_for_hand_in(std::span<const BountyStatus> postings, std::string_view npc_id);

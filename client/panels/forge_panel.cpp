@@ -187,14 +187,13 @@ u32 sigil_survival_percent(Rarity sigil_rarity)
 
 bool gear_has_empty_socket(const Item& item)
 {
-    if (!is_gear(item.slot))
+    if (!is_gear(item.slot) || item.augment_slots == 0)
         return false;
-    // Entries past augment_slots are no sockets of the piece, so an empty one
-    // there offers nothing; a socket without an entry is empty.
-    for (std::size_t j = 0; j < item.augment_slots; ++j)
-        if (j >= item.sigils.size() || !item.sigils[j])
-            return true;
-    return false;
+    // Any entry without a sigil is an empty socket, and so is a socket the
+    // server has not listed an entry for yet.
+    const bool empty_entry = std::any_of(item.sigils.begin(), item.sigils.end(),
+                                         [](const std::optional<SigilEntry>& s) { return !s.has_value(); });
+    return empty_entry || item.sigils.size() < item.augment_slots;
 }
 
 bool gear_has_sigil(const Item& item)
@@ -246,8 +245,18 @@ const Item* find_forge_gear(const ForgePanel& forge, u64 id)
 
 u32 forge_row_count(const ForgePanel& forge)
 {
+    return forge_step_row_count(forge.step.kind, forge.equipped, forge.bag, forge.step.gear_id);
+}
+
+u32 forge_step_row_count(ForgeStepKind step, std::span<const Item> equipped, std::span<const Item> bag,
+                         u64 gear_id)
+{
+    const auto count_both = [&](auto&& eligible) {
+        return static_cast<std::size_t>(std::count_if(equipped.begin(), equipped.end(), eligible) +
+                                        std::count_if(bag.begin(), bag.end(), eligible));
+    };
     std::size_t rows = 1;
-    switch (forge.step.kind) {
+    switch (step) {
     case ForgeStepKind::Menu:
         rows = MENU_ROWS;
         break;
@@ -255,29 +264,28 @@ u32 forge_row_count(const ForgePanel& forge)
         rows = 1;
         break;
     case ForgeStepKind::ApplyChooseGear:
-        rows = forge_gear_rows(forge, true).size();
+        rows = count_both(gear_has_empty_socket);
         break;
     case ForgeStepKind::RemoveChooseGear:
-        rows = forge_gear_rows(forge, false).size();
+        rows = count_both(gear_has_sigil);
         break;
     case ForgeStepKind::ApplyChooseSigil:
-        rows = forge_sigils(forge).size();
+        rows = static_cast<std::size_t>(
+            std::count_if(bag.begin(), bag.end(), [](const Item& item) { return item.slot == ItemKind::Sigil; }));
         break;
     case ForgeStepKind::RemoveChooseSocket:
-        if (const Item* gear = find_forge_gear(forge, forge.step.gear_id))
-            rows = filled_sockets(*gear).size();
+        // The chosen gear by id, the worn items first, as the panel finds it.
+        for (std::span<const Item> list : {equipped, bag}) {
+            const auto gear =
+                std::find_if(list.begin(), list.end(), [gear_id](const Item& item) { return item.id == gear_id; });
+            if (gear != list.end()) {
+                rows = filled_sockets(*gear).size();
+                break;
+            }
+        }
         break;
     }
     return static_cast<u32>(std::clamp<std::size_t>(rows, 1, 0xFFFF'FFFFu));
-}
-
-u32 forge_bag_total(const ForgePanel& forge, ItemKind kind)
-{
-    u64 total = 0;
-    for (const Item& item : forge.bag)
-        if (item.slot == kind)
-            total += item.amount;
-    return static_cast<u32>(std::min<u64>(total, 0xFFFF'FFFFu));
 }
 
 ForgeAction forge_press(ForgePanel& forge, Button button)

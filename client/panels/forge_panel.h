@@ -12,6 +12,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,8 +88,9 @@ u32 sigil_apply_fee(Rarity sigil_rarity);
 // The chance, in percent, that a removed sigil comes back.
 u32 sigil_survival_percent(Rarity sigil_rarity);
 
-// A gear piece (HELMET to BACKPACK) with a socket, among its first
-// augment_slots, that holds no sigil.
+// A gear piece (HELMET to BACKPACK) with at least one augment slot and a
+// socket to fill: an empty socket entry, or fewer entries than augment slots
+// (a socket the server has not listed yet).
 bool gear_has_empty_socket(const Item& item);
 // Any socket entry holds a sigil.
 bool gear_has_sigil(const Item& item);
@@ -115,8 +117,10 @@ std::vector<const Item*> forge_sigils(const ForgePanel& forge);
 const Item* find_forge_gear(const ForgePanel& forge, u64 id);
 // The rows the current step offers, never below 1.
 u32 forge_row_count(const ForgePanel& forge);
-// The sum of the bag copy's stacks of a kind.
-u32 forge_bag_total(const ForgePanel& forge, ItemKind kind);
+// The same over item lists: the rows `step` offers with these worn and bag
+// items and, in RemoveChooseSocket, the chosen gear's id.
+u32 forge_step_row_count(ForgeStepKind step, std::span<const Item> equipped, std::span<const Item> bag,
+                         u64 gear_id);
 
 // What one press asks of the town.
 struct ForgeAction {

@@ -2,6 +2,7 @@
 // gear picker and the sigil and socket choices.
 #include "client/panels/forge_panel.h"
 
+#include "client/panels/bag_ops.h"
 #include "client/panels/item_texts.h"
 #include "client/panels/panel_draw.h"
 #include "client/render/ascii_case.h"
@@ -135,7 +136,7 @@ void draw_craft_core(Framebuffer& fb, const ForgePanel& forge)
         {132, ItemKind::VoidStone, "1 VOID STONE", 0xff6400a0, FORGE_CORE_VOID_STONES},
     }};
     for (const Ingredient& row : INGREDIENTS) {
-        const u32 have = forge_bag_total(forge, row.kind);
+        const u32 have = bag_total_of_kind(forge.bag, row.kind);
         paint_kind_icon(fb, 312, row.y, row.kind, row.colour);
         panel_text(fb, 348, row.y + 4, row.label, LARGE, row.colour);
         panel_text(fb, 348, row.y + 17, "have " + std::to_string(have), SMALL, have >= row.needed ? 0xff50dc50 : 0xffdc3c50);
@@ -185,7 +186,7 @@ void draw_gear_detail(Framebuffer& fb, const ForgePanel& forge, const ForgeGearR
     }
     panel_fill(fb, 368, H - 57, W - 372, 1, RULE);
     panel_text(fb, 372, H - 52, apply ? "FEE: 20-60 INGOTS BY RARITY" : "FEE: 25 INGOTS PER REMOVAL", SMALL, INGOT_BLUE);
-    panel_text(fb, 372, H - 40, "HAVE " + std::to_string(forge_bag_total(forge, ItemKind::CruxIngot)) + " INGOTS", SMALL,
+    panel_text(fb, 372, H - 40, "HAVE " + std::to_string(bag_total_of_kind(forge.bag, ItemKind::CruxIngot)) + " INGOTS", SMALL,
          DIM_TEXT);
 }
 
@@ -245,7 +246,7 @@ void draw_choose_sigil(Framebuffer& fb, const ForgePanel& forge)
     }
     const u32 fee = forge.cursor < sigils.size() ? sigil_apply_fee(sigils[forge.cursor]->rarity)
                                                  : sigil_apply_fee(Rarity::Common);
-    draw_fee_column(fb, fee, forge_bag_total(forge, ItemKind::CruxIngot));
+    draw_fee_column(fb, fee, bag_total_of_kind(forge.bag, ItemKind::CruxIngot));
 }
 
 void draw_choose_socket(Framebuffer& fb, const ForgePanel& forge)

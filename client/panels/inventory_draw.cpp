@@ -54,13 +54,7 @@ i32 text_x_centred_on_320(std::size_t length, i32 advance)
 
 void draw_tabs(Framebuffer& fb, InventoryTab tab)
 {
-    const bool inventory = tab == InventoryTab::Inventory;
-    panel_text(fb, 8, 2, "INVENTORY", TextStyle::ClassicLarge, inventory ? 0xFFF0E1DCu : 0xFF645048u);
-    panel_text(fb, 145, 2, "LOADOUT", TextStyle::ClassicLarge, inventory ? 0xFF645048u : 0xFFF0E1DCu);
-    if (inventory)
-        panel_fill(fb, 8, 16, 117, 3, 0xFFC88C64u);
-    else
-        panel_fill(fb, 145, 16, 91, 3, 0xFFC88C64u);
+    panel_tabs(fb, "INVENTORY", "LOADOUT", tab == InventoryTab::Inventory);
 }
 
 void draw_grid_cell(Framebuffer& fb, const InventoryState& state, u32 row, u32 column)

@@ -18,26 +18,6 @@ constexpr std::size_t PANE_WRAP = 29;
 constexpr Colour ITEM_TEXT_COLOUR = 0xFF8C786Eu;
 constexpr Colour RULE_COLOUR = 0xFF281C19u;
 
-struct NameLines {
-    std::string_view first;
-    std::string_view second; // empty when the name fits one line
-};
-
-// Splits a name longer than `limit` at its last blank at index limit − 1 or
-// lower (or after `limit` characters); the second line drops leading blanks,
-// tabs and line breaks and keeps at most `limit` characters.
-NameLines split_name(std::string_view name, std::size_t limit)
-{
-    if (name.size() <= limit)
-        return {name, {}};
-    const std::size_t blank = name.substr(0, limit).rfind(' ');
-    const std::size_t cut = blank == std::string_view::npos ? limit : blank;
-    std::string_view rest = name.substr(cut);
-    const std::size_t start = rest.find_first_not_of(" \t\r\n");
-    rest = start == std::string_view::npos ? std::string_view{} : rest.substr(start);
-    return {name.substr(0, cut), rest.substr(0, limit)};
-}
-
 std::string signed_value(i32 value)
 {
     const i64 wide = value;
@@ -232,7 +212,7 @@ std::optional<u8> item_class_restriction(const Item& item)
 void draw_item_detail_pane(Framebuffer& fb, const Item& item, u8 character_class)
 {
     const Colour name_colour = item_text_colour(item);
-    const NameLines name = split_name(item.name, 22);
+    const ItemNameLines name = break_item_name(item.name, 22);
     panel_text(fb, PANE_X, 18, name.first, TextStyle::PixelMedium, name_colour);
     if (!name.second.empty())
         panel_text(fb, PANE_X, 36, name.second, TextStyle::PixelMedium, name_colour);
@@ -302,7 +282,7 @@ void draw_inspect_overlay(Framebuffer& fb, const Item& item, u8 character_class,
 
     const Colour name_colour = item_text_colour(item);
     const auto centred_x = [&](std::size_t length) { return px + 270 - 13 * static_cast<i32>(length) / 2; };
-    const NameLines name = split_name(item.name, 39);
+    const ItemNameLines name = break_item_name(item.name, 39);
     panel_text(fb, centred_x(name.first.size()), 104, name.first, TextStyle::ClassicLarge, name_colour);
     i32 y = 120;
     if (!name.second.empty()) {

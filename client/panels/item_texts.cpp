@@ -92,6 +92,48 @@ Colour item_text_colour(const Item& item)
 
 Colour item_tint_colour(const Item& item) { return icon_tint(item); }
 
+ItemNameLines break_item_name(std::string_view name, std::size_t n)
+{
+    if (name.size() <= n)
+        return {name, {}};
+    const std::size_t blank = name.substr(0, n).rfind(' ');
+    const std::size_t cut = blank == std::string_view::npos ? n : blank;
+    std::string_view rest = name.substr(cut);
+    const std::size_t start = rest.find_first_not_of(" \t\n\f\r");
+    rest = start == std::string_view::npos ? std::string_view{} : rest.substr(start);
+    return {name.substr(0, cut), rest.substr(0, n)};
+}
+
+std::optional<CharacterClass> gear_class(const Item& item)
+{
+    switch (item.slot) {
+    case ItemKind::Sword:
+        return CharacterClass::Warrior;
+    case ItemKind::Bow:
+        return CharacterClass::Ranger;
+    case ItemKind::Staff:
+        return CharacterClass::Arcanist;
+    case ItemKind::Shield:
+        return std::nullopt;
+    default:
+        break;
+    }
+    if (!item.set_name)
+        return std::nullopt;
+    switch (*item.set_name) {
+    case GearSet::Ironclad:
+    case GearSet::Voidguard:
+        return CharacterClass::Warrior;
+    case GearSet::Shadowthread:
+    case GearSet::Voidstitched:
+        return CharacterClass::Ranger;
+    case GearSet::ArcanicMantle:
+    case GearSet::Voidsilk:
+        return CharacterClass::Arcanist;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> item_use_text(const Item& item)
 {
     switch (item.slot) {

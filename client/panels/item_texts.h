@@ -86,6 +86,20 @@ Colour item_text_colour(const Item& item);
 // The tint handed to the icon painters.
 Colour item_tint_colour(const Item& item);
 
+// A name broken for a column of n characters: the first line ends at the last
+// blank among its first n characters (else after n); the second line drops the
+// blanks, tabs and line breaks it would start with and keeps at most n
+// characters; empty when the name fits.
+struct ItemNameLines {
+    std::string_view first;
+    std::string_view second;
+};
+ItemNameLines break_item_name(std::string_view name, std::size_t n);
+
+// The class a piece is made for: a sword, bow or staff by its kind, anything
+// else by its gear set; none for a shield or a piece of no set.
+std::optional<CharacterClass> gear_class(const Item& item);
+
 // The quick-use text of consumables and crystal-ball tomes, when the item has one.
 std::optional<std::string> item_use_text(const Item& item);
 

@@ -78,6 +78,21 @@ void panel_text_centred(Framebuffer& framebuffer, i32 y, std::string_view text, 
     panel_text(framebuffer, (SCREEN_WIDTH - text_width(text, style)) / 2, y, text, style, colour);
 }
 
+void panel_tabs(Framebuffer& framebuffer, std::string_view first, std::string_view second, bool first_chosen)
+{
+    constexpr Colour CHOSEN = 0xFFF0E1DCu;
+    constexpr Colour OTHER = 0xFF645048u;
+    constexpr Colour UNDERLINE = 0xFFC88C64u;
+    const i32 first_width = text_width(first, TextStyle::ClassicLarge);
+    const i32 second_x = 8 + first_width + 20;
+    panel_text(framebuffer, 8, 2, first, TextStyle::ClassicLarge, first_chosen ? CHOSEN : OTHER);
+    panel_text(framebuffer, second_x, 2, second, TextStyle::ClassicLarge, first_chosen ? OTHER : CHOSEN);
+    if (first_chosen)
+        panel_fill(framebuffer, 8, 16, first_width, 3, UNDERLINE);
+    else
+        panel_fill(framebuffer, second_x, 16, text_width(second, TextStyle::ClassicLarge), 3, UNDERLINE);
+}
+
 void panel_outline(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, Colour colour)
 {
     panel_border(framebuffer, x, y, w, h, 1, colour);

@@ -63,6 +63,10 @@ void panel_kind_icon(Framebuffer& framebuffer, i32 x, i32 y, ItemKind kind, Colo
 
 // Text centred on the screen's width at row y: it starts at (W − width) / 2.
 void panel_text_centred(Framebuffer& framebuffer, i32 y, std::string_view text, TextStyle style, Colour colour);
+// The two tabs at the top of the bag screens (inventory and loadout, deposit
+// and withdraw): large text from x 8, the second 20 pixels after the first,
+// the chosen one bright with a 3-pixel underline as wide as its word.
+void panel_tabs(Framebuffer& framebuffer, std::string_view first, std::string_view second, bool first_chosen);
 // A one-pixel frame around the rectangle.
 void panel_outline(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, Colour colour);
 

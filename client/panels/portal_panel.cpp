@@ -1,6 +1,7 @@
 // The portal choice, the party queue overlay and the portal courier: their steps and drawers.
 #include "client/panels/portal_panel.h"
 
+#include "client/panels/bag_ops.h"
 #include "client/panels/panel_draw.h"
 #include "client/render/ascii_case.h"
 #include "client/render/icons.h"
@@ -27,15 +28,6 @@ constexpr i32 LARGE = 13;   // advance of TextStyle::ClassicLarge
 u32 saturating_add(u32 a, u32 b)
 {
     return b > std::numeric_limits<u32>::max() - a ? std::numeric_limits<u32>::max() : a + b;
-}
-
-u32 bag_total(std::span<const Item> bag, ItemKind kind)
-{
-    u32 total = 0;
-    for (const Item& item : bag)
-        if (item.slot == kind)
-            total = saturating_add(total, item.amount);
-    return total;
 }
 
 void right_aligned_large(Framebuffer& fb, i32 right, i32 y, std::string_view text, Colour colour)
@@ -284,8 +276,8 @@ PortalPanel make_portal_panel(std::span<const Item> bag, bool leads_party)
 {
     PortalPanel panel;
     panel.leads_party = leads_party;
-    panel.aether = bag_total(bag, ItemKind::Aether);
-    panel.cores = bag_total(bag, ItemKind::AetherCore);
+    panel.aether = bag_total_of_kind(bag, ItemKind::Aether);
+    panel.cores = bag_total_of_kind(bag, ItemKind::AetherCore);
     return panel;
 }
 

@@ -217,15 +217,6 @@ std::optional<std::size_t> sold_row(const BuybackPanel& buyback, u64 item_id)
 
 } // namespace
 
-u32 bag_ingots(std::span<const Item> bag)
-{
-    u32 total = 0;
-    for (const Item& item : bag)
-        if (item.slot == ItemKind::CruxIngot)
-            total = saturating_add(total, item.amount);
-    return total;
-}
-
 VendorPanel open_vendor_panel(std::string title, std::vector<TradeItem> stock, u32 ingots,
                               std::optional<u32> return_to)
 {
@@ -318,7 +309,7 @@ BuybackPanel open_buyback_panel(std::span<const Item> bag, std::optional<u32> re
     BuybackPanel buyback;
     buyback.return_to = return_to;
     buyback.rows = buyback_rows(bag);
-    buyback.ingots = bag_ingots(bag);
+    buyback.ingots = bag_total_of_kind(bag, ItemKind::CruxIngot);
     return buyback;
 }
 
@@ -378,7 +369,7 @@ void apply_sell_result(BuybackPanel& buyback, InventoryState* inventory, const S
 void refresh_buyback_rows(BuybackPanel& buyback, std::span<const Item> bag)
 {
     buyback.rows = buyback_rows(bag);
-    buyback.ingots = bag_ingots(bag);
+    buyback.ingots = bag_total_of_kind(bag, ItemKind::CruxIngot);
     const u32 count = row_count(buyback.rows.size());
     buyback.cursor = std::min(buyback.cursor, count > 0 ? count - 1 : 0);
     keep_buyback_cursor_shown(buyback);

@@ -93,8 +93,6 @@ struct BuybackRequest {
     bool operator==(const BuybackRequest&) const = default;
 };
 
-// The Crux Ingots a bag holds: the sum of its CRUX INGOT stacks, saturating.
-u32 bag_ingots(std::span<const Item> bag);
 
 // The vendor as it opens: cursor 0, no message.
 VendorPanel open_vendor_panel(std::string title, std::vector<TradeItem> stock, u32 ingots,

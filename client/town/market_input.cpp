@@ -4,13 +4,13 @@
 // answers and hand them back.
 #include "client/town/market_input.h"
 
-#include "client/assets/image_loader.h"
 #include "client/core/log.h"
 #include "client/panels/bag_ops.h"
 #include "client/town/conversation.h"
 #include "client/town/town_awaits.h"
 #include "client/town/town_link.h"
 #include "client/town/town_requests.h"
+#include "client/town/vault_input.h"
 
 #include <chrono>
 
@@ -33,24 +33,13 @@ bool is_press(const RawInput& event)
 
 // --- Portraits -------------------------------------------------------------
 
-// "{asset_root}/portraits/{portrait}.png"; a missing or broken file gives no
-// portrait without a word, as the conversations' portraits do.
-std::optional<Sprite> load_portrait_sprite(std::string_view asset_root, std::string_view portrait)
-{
-    const std::string path = std::string(asset_root) + "/portraits/" + std::string(portrait) + ".png";
-    auto image = load_image_asset(path);
-    if (!image)
-        return std::nullopt;
-    return Sprite{image->width, image->height, convert_rgba_pixels(image->rgba)};
-}
-
 PortraitLoader portrait_loader(const TownState& town)
 {
     return [&town](std::string_view npc_id) -> std::optional<Sprite> {
         const std::optional<std::string> portrait = npc_portrait_path(town.townfolk, npc_id);
         if (!portrait)
             return std::nullopt;
-        return load_portrait_sprite(town.asset_root, *portrait);
+        return load_portrait(town.asset_root, *portrait);
     };
 }
 
@@ -65,9 +54,10 @@ void close_forge(TownState& town, std::optional<std::string_view> farewell = std
     town.held_buttons = {};
     if (!npc)
         return;
-    open_npc_dialogue(town, *npc);
     if (farewell)
-        log_line("[hub] forge keeper: " + std::string(*farewell));
+        set_dialogue_text(town, *npc, *farewell);
+    else
+        open_npc_dialogue(town, *npc);
 }
 
 void replace_in_inventory(InventoryState& inventory, const Item& item)
@@ -217,10 +207,8 @@ void run_auction_command(TownState& town, AuctionCommand command)
 void carry_out(TownState& town, const BountyPanelRequests& requests)
 {
     town.held_buttons = {};
-    if (requests.open_mailbox) {
-        open_mailbox(town);
-        town.mailbox = MailboxPanel{};
-    }
+    if (requests.open_mailbox)
+        open_mailbox_panel(town);
     if (requests.accept_key && town.town_socket.valid()) {
         send_town_request(town, CM::AcceptBounty{*requests.accept_key});
         town_cue(town, BOUNTY_ACCEPT_CUE);

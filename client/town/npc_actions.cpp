@@ -2,10 +2,13 @@
 #include "client/town/npc_actions.h"
 
 #include "client/core/log.h"
+#include "client/panels/bag_ops.h"
+#include "client/panels/bounty_board.h"
 #include "client/town/market_input.h"
 #include "client/town/shop_input.h"
 #include "client/town/town_awaits.h"
 #include "client/town/town_link.h"
+#include "client/town/town_list_filters.h"
 #include "client/town/town_requests.h"
 #include "client/town/vault_input.h"
 
@@ -33,25 +36,10 @@ bool is_bag_kind(ItemKind kind)
     return kind == ItemKind::Sash || kind == ItemKind::Pouch || kind == ItemKind::Backpack;
 }
 
-// "1234567" as "1,234,567": groups of three from the right.
-std::string grouped_digits(u64 value)
-{
-    const std::string digits = std::to_string(value);
-    std::string out;
-    const std::size_t first = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
-    out += digits.substr(0, first);
-    for (std::size_t at = first; at < digits.size(); at += 3) {
-        out += ',';
-        out += digits.substr(at, 3);
-    }
-    return out;
-}
-
 bool flower_posting_complete(const std::vector<BountyStatus>& bounties)
 {
     return std::any_of(bounties.begin(), bounties.end(), [](const BountyStatus& bounty) {
-        return std::holds_alternative<bounty_kind::DonateFlowers>(bounty.def.kind) && bounty.accepted &&
-               !bounty.claimed && bounty.progress >= bounty.def.count;
+        return std::holds_alternative<bounty_kind::DonateFlowers>(bounty.def.kind) && bounty_ready_to_hand_in(bounty);
     });
 }
 
@@ -202,7 +190,7 @@ std::string flower_reply_line(u32 old_total, const ServerMessage::FlowersAccepte
     if (reply.flowers_left != 0)
         line += " Still carrying more? Hand them over whenever you're ready.";
     else if (reply.garden_total != 0)
-        line += " This garden has taken in " + grouped_digits(reply.garden_total) +
+        line += " This garden has taken in " + group_digits_text(std::to_string(reply.garden_total)) +
                 " blooms from every player who's passed through, and it remembers every one.";
     return line;
 }

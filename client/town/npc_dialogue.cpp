@@ -228,11 +228,20 @@ void draw_npc_dialogue(Framebuffer& framebuffer, const NpcDialogueState& dialogu
 
 NpcNameLabel npc_name_label(const std::vector<Townfolk>& npcs, u32 index)
 {
+    NpcNameLabel label;
+    write_npc_name_label(label.text, npcs, index);
+    return label;
+}
+
+void write_npc_name_label(std::string& out, const std::vector<Townfolk>& npcs, u32 index)
+{
+    out.clear();
     if (index >= npcs.size())
-        return {};
+        return;
     // Names are folded to ASCII when the townsfolk load, so ASCII capitals are
     // the whole rule here.
-    return {"A: " + upper_ascii(npcs[index].def.name)};
+    out.append("A: ");
+    append_upper_ascii(out, npcs[index].def.name);
 }
 
 std::string npc_id_at(const std::vector<Townfolk>& npcs, u32 index)

@@ -89,6 +89,8 @@ struct NpcNameLabel {
 
 // Empty text for an index outside the list.
 NpcNameLabel npc_name_label(const std::vector<Townfolk>& npcs, u32 index);
+// The label's text written into `out`, whose storage the frame reuses.
+void write_npc_name_label(std::string& out, const std::vector<Townfolk>& npcs, u32 index);
 
 // A copy of the NPC's id; empty for an index outside the list.
 std::string npc_id_at(const std::vector<Townfolk>& npcs, u32 index);

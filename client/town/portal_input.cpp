@@ -7,6 +7,7 @@
 #include "client/panels/social_panel.h"
 #include "client/town/town_awaits.h"
 #include "client/town/town_link.h"
+#include "client/town/waiting_room_start.h"
 
 #include <string>
 #include <utility>
@@ -29,18 +30,7 @@ TownOutcome start_solo_run(TownState& town, u8 mode)
     if (!connection.valid())
         return stay();
     write_client_message(connection.get(), CM::EnterQueue{static_cast<PortalMode>(mode), false, false});
-    std::vector<std::string> party_names;
-    for (PartyMember& member : town.party_members)
-        party_names.push_back(std::move(member.name));
-    town.party_members.clear();
-    TownOutcome::StartRun start;
-    start.connection = std::move(connection);
-    start.character = town.character;
-    start.queue.mode = mode;
-    start.queue.search_mode = mode;
-    start.queue.required_players = 1;
-    start.queue.carried = LobbyCarriedData{town.character, std::move(party_names), std::nullopt};
-    return {std::move(start)};
+    return {start_waiting_room(town, std::move(connection), mode, QueueStart::Solo)};
 }
 
 TownOutcome enter_portal(TownState& town, const PortalPress& choice, bool leader)

@@ -6,6 +6,7 @@
 #include "client/panels/bag_ops.h"
 #include "client/render/puny_sheet.h"
 #include "client/town/conversation.h"
+#include "client/town/npc_actions.h"
 #include "client/town/town_awaits.h"
 #include "client/town/town_link.h"
 #include "client/town/town_requests.h"
@@ -23,33 +24,6 @@ using CM = ClientMessage;
 
 // Each wait of a shop's opening.
 constexpr milliseconds SHOP_OPEN_WAIT{500};
-
-// The shops by the action id they open with. Until the conversations' own
-// filter takes its place, the vendor's title and stock rule live here.
-struct VendorShop {
-    std::string_view title;
-    bool (*keeps)(ItemKind kind);
-};
-
-bool is_bag_kind(ItemKind kind)
-{
-    return kind == ItemKind::Sash || kind == ItemKind::Pouch || kind == ItemKind::Backpack;
-}
-
-VendorShop vendor_shop(std::string_view shop_id)
-{
-    if (shop_id == "grim_inn")
-        return {"VARNHOLT", [](ItemKind kind) { return kind == ItemKind::Food; }};
-    if (shop_id == "mira_shop")
-        return {"IRONVAULT SUPPLY", is_bag_kind};
-    return {"CROWE'S PRIVATE STOCK", [](ItemKind kind) { return !is_bag_kind(kind) && kind != ItemKind::Food; }};
-}
-
-std::vector<TradeItem> kept_stock(std::vector<TradeItem> items, const VendorShop& shop)
-{
-    std::erase_if(items, [&](const TradeItem& row) { return !shop.keeps(row.item.slot); });
-    return items;
-}
 
 enum class ShopStep { Stay, Close };
 
@@ -212,9 +186,9 @@ void open_vendor_action(TownState& town, std::string_view shop_id, std::optional
     send_town_request(town, CM::RequestTradeList{});
     const auto bag = await_bag_contents(town);
     auto trade = await_reply(town, accept_only<SM::TradeListContents>(), SHOP_OPEN_WAIT);
-    const VendorShop shop = vendor_shop(shop_id);
-    std::vector<TradeItem> stock = trade ? kept_stock(std::move(trade->items), shop) : std::vector<TradeItem>{};
-    town.vendor = open_vendor_panel(std::string(shop.title), std::move(stock), bag ? bag_ingots(*bag) : 0, npc);
+    std::vector<TradeItem> stock = trade ? vendor_stock_filter(shop_id, trade->items) : std::vector<TradeItem>{};
+    town.vendor = open_vendor_panel(std::string(vendor_shop_title(shop_id)), std::move(stock),
+                                    bag ? bag_total_of_kind(*bag, ItemKind::CruxIngot) : 0, npc);
     town.held_buttons = {};
 }
 
@@ -233,7 +207,7 @@ void open_dye_action(TownState& town, std::optional<u32> npc)
     send_town_request(town, CM::RequestEquipped{});
     auto equipped = await_reply(town, accept_only<SM::EquippedContents>(), SHOP_OPEN_WAIT);
     const std::vector<Item> worn = equipped ? std::move(equipped->items) : std::vector<Item>{};
-    town.dye = open_dye_screen(worn, bag, bag_ingots(bag), npc, town.puny_library, town.garden_colors);
+    town.dye = open_dye_screen(worn, bag, bag_total_of_kind(bag, ItemKind::CruxIngot), npc, town.puny_library, town.garden_colors);
     town.held_buttons = {};
 }
 

@@ -6,6 +6,7 @@
 #include "client/core/log.h"
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
+#include "client/panels/bounty_board.h"
 #include "client/town/conversation.h"
 #include "client/town/inventory_input.h"
 #include "client/town/market_input.h"
@@ -15,6 +16,7 @@
 #include "client/town/town_link.h"
 #include "client/town/town_movement.h"
 #include "client/town/vault_input.h"
+#include "client/town/waiting_room_start.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,23 +165,8 @@ std::optional<TownOutcome> start_queued_run(TownState& town)
     town.queue_start_pending = false;
     if (!town.town_socket.valid() || town.queue_mode == QUEUE_MODE_NONE)
         return std::nullopt;
-    TownOutcome::StartRun start;
-    start.connection = std::move(town.town_socket);
-    start.character = town.character;
-    start.queue.mode = std::exchange(town.queue_mode, QUEUE_MODE_NONE);
-    start.queue.carried.character = town.character;
-    start.queue.carried.pvp_search_timeout = std::exchange(town.pvp_search_timeout, std::nullopt);
-    for (PartyMember& member : town.party_members)
-        start.queue.carried.party_names.push_back(std::move(member.name));
-    town.party_members.clear();
-    if (start.queue.carried.pvp_search_timeout) {
-        // A PvP pool search: the waiting room shows the search from now on.
-        start.queue.search_mode = start.queue.mode;
-        start.queue.searching_since = town_now(town);
-    } else {
-        // A party queue starts once everyone who accepted is in the room.
-        start.queue.required_players = static_cast<u32>(start.queue.carried.party_names.size());
-    }
+    const u8 mode = std::exchange(town.queue_mode, QUEUE_MODE_NONE);
+    TownOutcome::StartRun start = start_waiting_room(town, std::move(town.town_socket), mode, QueueStart::Announced);
     town.queue_overlay.reset();
     return TownOutcome{std::move(start)};
 }
@@ -249,7 +236,7 @@ void rebuild_marked_ids(TownState& town)
     std::vector<std::string>& marked = town.townfolk.marked_ids;
     std::size_t count = 0;
     for (const BountyStatus& bounty : town.bounties)
-        if (bounty.accepted && !bounty.claimed && bounty.progress >= bounty.def.count)
+        if (bounty_ready_to_hand_in(bounty))
             put_marked(marked, count, bounty.def.poster);
     const std::size_t bounty_count = count;
     for (std::string_view id : tutorial_step_npcs(town.tutorial_step)) {

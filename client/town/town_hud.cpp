@@ -10,6 +10,9 @@
 #include "client/render/format_decimal.h"
 #include "client/render/rect.h"
 #include "client/render/text.h"
+#include "client/town/npc_dialogue.h"
+#include "client/town/town_list_filters.h"
+#include "client/town/town_movement.h"
 #include "client/town/town_state.h"
 #include "model/numeric.h"
 
@@ -53,12 +56,6 @@ void draw_frame(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, i32 thickn
     fill_rect(framebuffer, x + w - thickness, y, thickness, h, colour);
 }
 
-void append_upper(std::string& out, std::string_view text)
-{
-    for (char c : text)
-        out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-}
-
 struct ZonePromptLook {
     std::string_view text; // empty: the zone's own name (plus the suffix)
     Colour colour;
@@ -81,17 +78,6 @@ constexpr std::array<ZonePromptLook, 13> ZONE_PROMPTS = {{
     {"A: CROWE", 0xFF5082B4u, false},          // Crowe
     {"", 0xFF8C8C8Cu, true},                   // Other
 }};
-
-// The spawn chest is near when the reach point lies within 24 pixels of its
-// tile's centre on both axes.
-bool near_spawn_chest(const TownState& town)
-{
-    if (!town.spawn_chest)
-        return false;
-    const f32 cx = static_cast<f32>(town.spawn_chest->first) * 16.0f + 8.0f;
-    const f32 cy = static_cast<f32>(town.spawn_chest->second) * 16.0f + 8.0f;
-    return std::fabs(town.x + 16.0f - cx) < 24.0f && std::fabs(town.y + 18.0f - cy) < 24.0f;
-}
 
 std::optional<std::pair<f32, f32>> first_zone_centre(const TownMap& map, MapObjectKind kind)
 {
@@ -124,11 +110,6 @@ std::optional<std::pair<f32, f32>> tutorial_target(const TownState& town)
     default:
         return std::nullopt;
     }
-}
-
-bool ready_to_hand_in(const BountyStatus& posting)
-{
-    return posting.accepted && !posting.claimed && posting.progress >= posting.def.count;
 }
 
 void draw_name_and_class(const TownState& town, Framebuffer& framebuffer)
@@ -289,15 +270,14 @@ InteractionPrompt interaction_prompt(const TownState& town, std::string& scratch
 {
     const bool talking = dialogue_open(town.conversation);
     if (!talking && town.npc_here && *town.npc_here < town.townfolk.npcs.size()) {
-        scratch.assign("A: ");
-        append_upper(scratch, town.townfolk.npcs[*town.npc_here].def.name);
+        write_npc_name_label(scratch, town.townfolk.npcs, *town.npc_here);
         return {PromptKind::Floating, scratch, 0xFFA0C83Cu};
     }
     if (!talking && town.zone_here && *town.zone_here < town.map.zones.size()) {
         const Colour colour = zone_prompt_text(town.map.zones, *town.zone_here, scratch);
         return {PromptKind::Floating, scratch, colour};
     }
-    if (near_spawn_chest(town)) {
+    if (is_player_near_tile(town)) {
         if (town.spawn_chest_opened)
             return {PromptKind::Floating, "CHEST OPENED", 0xFF786E6Eu};
         return {PromptKind::Floating, "A: OPEN CHEST", 0xFFDCC81Eu};
@@ -321,20 +301,12 @@ ObjectiveTargets objective_targets(const TownState& town)
     }
     // The posters of ready bounties, a poster repeated right after itself once,
     // the first three of them.
-    const std::string* previous = nullptr;
     u32 posters = 0;
-    for (const BountyStatus& posting : town.bounties) {
-        if (posters == 3)
-            break;
-        if (!ready_to_hand_in(posting))
-            continue;
-        if (previous && *previous == posting.def.poster)
-            continue;
-        previous = &posting.def.poster;
-        ++posters;
-        if (const auto position = npc_position(town.townfolk, posting.def.poster))
+    visit_ready_bounty_posters(town.bounties, [&](const std::string& poster) {
+        if (const auto position = npc_position(town.townfolk, poster))
             targets.points[targets.count++] = *position;
-    }
+        return ++posters < 3;
+    });
     return targets;
 }
 

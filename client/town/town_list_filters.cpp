@@ -5,38 +5,9 @@
 
 namespace morva {
 
-namespace {
+bool has_empty_socket(const Item& item) { return gear_has_empty_socket(item); }
 
-bool is_gear(ItemKind kind) { return static_cast<u32>(kind) <= static_cast<u32>(ItemKind::Backpack); }
-
-bool is_ready(const BountyStatus& bounty)
-{
-    return bounty.accepted && !bounty.claimed && bounty.progress >= bounty.def.count;
-}
-
-u32 count_u32(std::size_t n) { return static_cast<u32>(std::min<std::size_t>(n, UINT32_MAX)); }
-
-const Item* find_by_id(std::span<const Item> items, u64 id)
-{
-    auto it = std::find_if(items.begin(), items.end(), [id](const Item& item) { return item.id == id; });
-    return it == items.end() ? nullptr : &*it;
-}
-
-} // namespace
-
-bool has_empty_socket(const Item& item)
-{
-    if (!is_gear(item.slot) || item.augment_slots == 0)
-        return false;
-    const bool empty_entry =
-        std::any_of(item.sigils.begin(), item.sigils.end(), [](const auto& socket) { return !socket.has_value(); });
-    return empty_entry || item.sigils.size() < item.augment_slots;
-}
-
-bool has_sigil(const Item& item)
-{
-    return std::any_of(item.sigils.begin(), item.sigils.end(), [](const auto& socket) { return socket.has_value(); });
-}
+bool has_sigil(const Item& item) { return gear_has_sigil(item); }
 
 std::vector<const Item*> collect_sigils(std::span<const Item> items)
 {
@@ -66,38 +37,12 @@ std::vector<std::pair<std::size_t, SigilEntry>> collect_matching_indices_b(
 u32 count_forge_targets(u8 step, std::span<const Item> bag, std::span<const Item> equipped,
                         std::optional<u64> chosen_gear)
 {
-    auto count_both = [&](auto&& passes) {
-        const auto in_bag = std::count_if(bag.begin(), bag.end(), passes);
-        const auto worn = std::count_if(equipped.begin(), equipped.end(), passes);
-        return count_u32(static_cast<std::size_t>(in_bag + worn));
-    };
-    u32 count = 1;
-    switch (step) {
-    case 0:
-        count = 3;
-        break;
-    case 2:
-        count = count_both(has_empty_socket);
-        break;
-    case 3:
-        count = count_u32(collect_sigils(bag).size());
-        break;
-    case 4:
-        count = count_both(has_sigil);
-        break;
-    case 5:
-        if (chosen_gear) {
-            const Item* gear = find_by_id(bag, *chosen_gear);
-            if (!gear)
-                gear = find_by_id(equipped, *chosen_gear);
-            if (gear)
-                count = count_u32(collect_matching_indices(gear->sigils).size());
-        }
-        break;
-    default:
-        break;
-    }
-    return std::max<u32>(count, 1);
+    if (step > static_cast<u8>(ForgeStepKind::RemoveChooseSocket))
+        return 1;
+    const auto kind = static_cast<ForgeStepKind>(step);
+    if (kind == ForgeStepKind::RemoveChooseSocket && !chosen_gear)
+        return 1;
+    return forge_step_row_count(kind, equipped, bag, chosen_gear.value_or(0));
 }
 
 std::vector<BountyStatus> collect_taken_bounties(std::span<const BountyStatus> bounties)
@@ -122,7 +67,7 @@ std::vector<std::string> collect_ready_bounty_posters(std::span<const BountyStat
 {
     std::vector<std::string> posters;
     for (const BountyStatus& bounty : bounties)
-        if (is_ready(bounty))
+        if (bounty_ready_to_hand_in(bounty))
             posters.push_back(bounty.def.poster);
     return posters;
 }

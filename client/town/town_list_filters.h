@@ -3,7 +3,9 @@
 // of large counts. Each returns a new list and leaves its input as it was.
 #pragma once
 
+#include "client/panels/bounty_board.h"
 #include "client/panels/dye_screen.h" // collect_other_slot_items
+#include "client/panels/forge_panel.h"
 #include "client/town/townsfolk.h"
 #include "model/ints.h"
 #include "model/records/item.h"
@@ -20,10 +22,9 @@ namespace morva {
 
 // Forge.
 
-// Gear (HELMET to BACKPACK) with a socket to fill: an empty socket entry, or
-// fewer entries than augment slots (a socket the server has not listed yet).
+// The forge panel's own rules under the names the town's callers use:
+// `gear_has_empty_socket`, `gear_has_sigil` and `forge_step_row_count`.
 bool has_empty_socket(const Item& item);
-// Any socket holds a sigil.
 bool has_sigil(const Item& item);
 // The SIGIL items, in list order.
 std::vector<const Item*> collect_sigils(std::span<const Item> items);
@@ -51,6 +52,21 @@ std::vector<BountyStatus> collect_open_bounties(std::span<const BountyStatus> bo
 std::vector<std::string> collect_ready_bounty_posters(std::span<const BountyStatus> bounties);
 // Drops each text equal to the one just before it; equal texts apart stay.
 std::vector<std::string> dedup_text_entries(std::span<const std::string> texts);
+// The two above together without a list, for the frame's drawing: calls
+// `visit` with each ready poster that differs from the ready one before it,
+// until `visit` returns false.
+template <class Visit>
+void visit_ready_bounty_posters(std::span<const BountyStatus> bounties, Visit&& visit)
+{
+    const std::string* previous = nullptr;
+    for (const BountyStatus& bounty : bounties) {
+        if (!bounty_ready_to_hand_in(bounty) || (previous && *previous == bounty.def.poster))
+            continue;
+        previous = &bounty.def.poster;
+        if (!visit(bounty.def.poster))
+            return;
+    }
+}
 
 // Other collectors.
 

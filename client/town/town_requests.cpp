@@ -2,6 +2,7 @@
 #include "client/town/town_requests.h"
 
 #include "client/core/log.h"
+#include "client/panels/bag_ops.h"
 #include "client/town/town_awaits.h"
 #include "client/town/town_link.h"
 
@@ -17,26 +18,7 @@ namespace {
 using std::chrono::milliseconds;
 using SM = ServerMessage;
 
-u32 saturating_add(u32 a, u32 b)
-{
-    return a > std::numeric_limits<u32>::max() - b ? std::numeric_limits<u32>::max() : a + b;
-}
-
-u32 total_of_kind(const std::vector<Item>& bag, ItemKind kind)
-{
-    u32 total = 0;
-    for (const Item& item : bag)
-        if (item.slot == kind)
-            total = saturating_add(total, item.amount);
-    return total;
-}
-
 } // namespace
-
-u32 bag_total_of_kind(const std::vector<Item>& bag, ItemKind kind)
-{
-    return total_of_kind(bag, kind);
-}
 
 MailboxOpening open_mailbox(TownState& town)
 {
@@ -136,8 +118,8 @@ AuctionHouseOpening open_auction_house(TownState& town)
     if (auto own = await_reply(town, accept_only<SM::MyAuctionListings>(), milliseconds(1000)))
         opening.own = std::move(own->listings);
     if (auto bag = await_reply(town, accept_only<SM::BagContents>(), milliseconds(800))) {
-        opening.ingots = total_of_kind(bag->items, ItemKind::CruxIngot);
-        opening.aether = total_of_kind(bag->items, ItemKind::Aether);
+        opening.ingots = bag_total_of_kind(bag->items, ItemKind::CruxIngot);
+        opening.aether = bag_total_of_kind(bag->items, ItemKind::Aether);
     }
     return opening;
 }

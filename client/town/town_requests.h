@@ -18,9 +18,6 @@ namespace morva {
 inline constexpr f32 MAILBOX_SLOW_SECONDS = 6.0f;
 inline constexpr f32 VAULT_SLOW_SECONDS = 6.0f;
 
-// The amounts of the bag's items of one kind added up, stopping at the u32 limit:
-// the player's ingots, Aether or void stones.
-u32 bag_total_of_kind(const std::vector<Item>& bag, ItemKind kind);
 
 // What the mailbox panel opens with.
 struct MailboxOpening {

@@ -84,16 +84,7 @@ f32 smelt_fraction(const DungeonSmeltingItem& current)
 i32 fraction_of(i32 width, f32 fraction) { return saturating_cast<i32>(static_cast<f32>(width) * fraction); }
 
 // Tabs and their underline, shared by the vault and the crucible.
-void draw_tabs(Framebuffer& fb, VaultSide side)
-{
-    const bool deposit = side == VaultSide::Deposit;
-    panel_text(fb, 8, 2, "DEPOSIT", TextStyle::ClassicLarge, deposit ? 0xFFF0E1DCu : 0xFF645048u);
-    panel_text(fb, 119, 2, "WITHDRAW", TextStyle::ClassicLarge, deposit ? 0xFF645048u : 0xFFF0E1DCu);
-    if (deposit)
-        panel_fill(fb, 8, 16, 91, 3, 0xFFC88C64u);
-    else
-        panel_fill(fb, 119, 16, 104, 3, 0xFFC88C64u);
-}
+void draw_tabs(Framebuffer& fb, VaultSide side) { panel_tabs(fb, "DEPOSIT", "WITHDRAW", side == VaultSide::Deposit); }
 
 // A rectangle's outline, `thickness` pixels wide, inside the rectangle.
 void outline(Framebuffer& fb, i32 x, i32 y, i32 w, i32 h, i32 thickness, Colour colour)
@@ -403,44 +394,7 @@ std::optional<CharacterClass> class_usage_label(const Item& item)
 {
     if (item.rarity == Rarity::Contraband || is_material(item.slot) || item.slot == ItemKind::Flower)
         return std::nullopt;
-    switch (item.slot) {
-    case ItemKind::Sword:
-        return CharacterClass::Warrior;
-    case ItemKind::Bow:
-        return CharacterClass::Ranger;
-    case ItemKind::Staff:
-        return CharacterClass::Arcanist;
-    case ItemKind::Shield:
-        return std::nullopt;
-    default:
-        break;
-    }
-    if (!item.set_name)
-        return std::nullopt;
-    switch (*item.set_name) {
-    case GearSet::Ironclad:
-    case GearSet::Voidguard:
-        return CharacterClass::Warrior;
-    case GearSet::Shadowthread:
-    case GearSet::Voidstitched:
-        return CharacterClass::Ranger;
-    case GearSet::ArcanicMantle:
-    case GearSet::Voidsilk:
-        return CharacterClass::Arcanist;
-    }
-    return std::nullopt;
-}
-
-ItemNameLines break_item_name(std::string_view name, std::size_t n)
-{
-    if (name.size() <= n)
-        return {name, {}};
-    const std::size_t blank = name.substr(0, n).rfind(' ');
-    const std::size_t cut = blank == std::string_view::npos ? n : blank;
-    std::string_view rest = name.substr(cut);
-    const std::size_t start = rest.find_first_not_of(" \t\n\f\r");
-    rest = start == std::string_view::npos ? std::string_view{} : rest.substr(start);
-    return {name.substr(0, cut), rest.substr(0, n)};
+    return gear_class(item);
 }
 
 std::string crucible_time_left(f32 elapsed, f32 total)

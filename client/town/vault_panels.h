@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/input/button.h"
+#include "client/panels/item_texts.h"
 #include "client/panels/panel_records.h"
 #include "client/render/framebuffer.h"
 #include "model/ints.h"
@@ -157,13 +158,6 @@ std::optional<CharacterClass> class_usage_label(const Item& item);
 enum class DetailLayout : u8 { Vault, Crucible };
 i32 draw_item_details(Framebuffer& framebuffer, const Item& item, CharacterClass player_class, DetailLayout layout);
 
-// A name broken for a column of n characters: the first line, and the rest
-// (empty when the name fits).
-struct ItemNameLines {
-    std::string_view first;
-    std::string_view second;
-};
-ItemNameLines break_item_name(std::string_view name, std::size_t n);
 
 // The time left on the smelting item: "{s}s" below a minute, else "{m}m{ss}s".
 std::string crucible_time_left(f32 elapsed, f32 total);

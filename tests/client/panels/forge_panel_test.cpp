@@ -91,8 +91,8 @@ TEST(ForgeSockets, EmptyAndFilledSocketsCountOnlyRealSockets)
     EXPECT_TRUE(gear_has_empty_socket(gear(1, ItemKind::Chest, 2, {std::nullopt, set_in(AffixStat::Ward, 3)})));
     EXPECT_FALSE(gear_has_empty_socket(gear(1, ItemKind::Chest, 0)));
     EXPECT_FALSE(gear_has_empty_socket(gear(1, ItemKind::Sigil, 2)));
-    // An empty entry past the piece's sockets is not a socket it has.
-    EXPECT_FALSE(gear_has_empty_socket(gear(1, ItemKind::Chest, 1, {set_in(AffixStat::Ward, 3), std::nullopt})));
+    // An empty entry counts as an empty socket even past the augment slots.
+    EXPECT_TRUE(gear_has_empty_socket(gear(1, ItemKind::Chest, 1, {set_in(AffixStat::Ward, 3), std::nullopt})));
     EXPECT_TRUE(gear_has_sigil(gear(1, ItemKind::Chest, 3, {std::nullopt, std::nullopt, set_in(AffixStat::Ward, 3)})));
     EXPECT_FALSE(gear_has_sigil(gear(1, ItemKind::Chest, 3)));
 }

@@ -1,6 +1,7 @@
 // The vendor's and the buyback's reducers and replies, and their screens by
 // drawing calls and golden pictures.
 #include "client/panels/vendor_panel.h"
+#include "client/panels/bag_ops.h"
 #include "tests/client/panels/inventory_fixture.h"
 #include "tests/support/draw_recorder.h"
 #include "tests/support/picture_hash.h"
@@ -142,8 +143,9 @@ TEST(BuybackRows, PotionsAndChickenInBagOrderWithPellsPrices)
     EXPECT_EQ(buyback.rows[2].price_ingots, 4u);
     EXPECT_EQ(buyback.ingots, 42u);
     EXPECT_EQ(buyback.return_to, 3u);
-    EXPECT_EQ(bag_ingots(std::vector<Item>{make_item(1, ItemKind::CruxIngot, Rarity::Common, 0xFFFFFFF0u),
-                                           make_item(2, ItemKind::CruxIngot, Rarity::Common, 100)}),
+    EXPECT_EQ(bag_total_of_kind(std::vector<Item>{make_item(1, ItemKind::CruxIngot, Rarity::Common, 0xFFFFFFF0u),
+                                                  make_item(2, ItemKind::CruxIngot, Rarity::Common, 100)},
+                                ItemKind::CruxIngot),
               0xFFFFFFFFu)
         << "saturates";
 }
@@ -227,7 +229,7 @@ TEST(BuybackReplies, TheStaleListRefreshKeepsTheCursorInRange)
         refresh_buyback_rows(buyback, c.bag);
         EXPECT_EQ(buyback.cursor, c.cursor_after);
         EXPECT_EQ(buyback.rows.size(), c.rows);
-        EXPECT_EQ(buyback.ingots, bag_ingots(c.bag));
+        EXPECT_EQ(buyback.ingots, bag_total_of_kind(c.bag, ItemKind::CruxIngot));
         EXPECT_EQ(buyback.message, (TownNotice{"LIST REFRESHED - TRY AGAIN", 2.0f}));
     }
     BuybackPanel buyback = open_buyback_panel(pell_bag(), std::nullopt);

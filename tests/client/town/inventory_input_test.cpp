@@ -6,6 +6,7 @@
 #include "client/town/town_frame.h"
 #include "tests/client/panels/inventory_fixture.h"
 #include "tests/client/town/town_test_link.h"
+#include "tests/support/button_presses.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,7 @@ using CM = ClientMessage;
 using SM = ServerMessage;
 using test::make_item;
 
-std::vector<RawInput> presses(std::initializer_list<Button> buttons)
-{
-    std::vector<RawInput> out;
-    for (Button b : buttons)
-        out.push_back(RawInput::pressed(b));
-    return out;
-}
+using test::presses;
 
 // A town with the screen open over two helmets.
 TownState town_with_screen()

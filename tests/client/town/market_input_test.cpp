@@ -3,9 +3,12 @@
 #include "client/town/market_input.h"
 #include "client/town/town_link.h"
 #include "client/town/town_requests.h"
+#include "client/town/conversation.h"
 #include "tests/client/panels/bounty_fixture.h"
+#include "tests/client/town/talk_fixture.h"
 #include "tests/client/town/town_test_link.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/button_presses.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +22,7 @@ namespace {
 using SM = ServerMessage;
 using CM = ClientMessage;
 
-std::vector<RawInput> presses(std::initializer_list<Button> buttons)
-{
-    std::vector<RawInput> out;
-    for (Button b : buttons)
-        out.push_back(RawInput::pressed(b));
-    return out;
-}
+using test::presses;
 
 Item item(u64 id, ItemKind kind, std::string name, u32 amount = 1)
 {
@@ -348,6 +345,20 @@ TEST(ForgeInput, AForgeOpenedFromAConversationClosesOnItsResult)
     EXPECT_TRUE(apply_forge_message(town, ServerMessage{SM::ForgeFailed{"closed"}})) << "taken even when closed";
 }
 
+TEST(ForgeInput, TheForgeKeepersFarewellIsSaidInTheConversation)
+{
+    TownState town;
+    test::add_npc(town, test::npc_def("veyra", "Veyra"));
+    town.forge = open_forge_panel(ForgeStepKind::ApplyChooseGear, {}, {socketed(2, ItemKind::Helmet, 1)}, 0u);
+    Item updated = socketed(2, ItemKind::Helmet, 1, {SigilEntry{AffixStat::Ward, 4, Rarity::Rare}});
+    EXPECT_TRUE(apply_forge_message(town, ServerMessage{SM::ApplySigilResult{updated}}));
+    EXPECT_FALSE(town.forge);
+    ASSERT_TRUE(dialogue_open(town.conversation));
+    EXPECT_EQ(town.conversation.npc_index, 0u);
+    EXPECT_EQ(town.conversation.mode, DialogueMode::ServerText);
+    EXPECT_EQ(town.conversation.server_text, "Bound and holding. The sigil is part of the gear now - treat it well.");
+}
+
 TEST(ForgeInput, BOnTheEntryStepClosesAndClearsTheHeldButtons)
 {
     TownState town;
@@ -407,6 +418,26 @@ TEST(BountyInput, YClosesTheBoardIntoTheMailbox)
     ASSERT_TRUE(server.finished());
     EXPECT_EQ(town.bounty_board.mode, BountyViewMode::Closed);
     EXPECT_TRUE(town.mailbox);
+}
+
+TEST(BountyInput, YOpensTheMailboxWithTheLettersThatCame)
+{
+    MailboxEntry letter;
+    letter.id = 7;
+    letter.item = item(70, ItemKind::CruxIngot, "Crux Ingot", 40);
+    letter.sender = "Mira";
+    test::ScriptedServer server({test::expect<CM::RequestMailbox>(), test::send(SM::MailboxContents{{letter}})});
+    TownState town = test::town_connected_to(server);
+    open_bounty_board(town.bounty_board);
+    town.held_buttons.left = true;
+    bounty_board_input(town, presses({Button::Y}), 0.0f);
+    ASSERT_TRUE(server.finished());
+    ASSERT_TRUE(town.mailbox);
+    ASSERT_EQ(town.mailbox->entries.size(), 1u);
+    EXPECT_EQ(town.mailbox->entries[0].id, 7);
+    EXPECT_EQ(town.mailbox->entries[0].sender, "Mira");
+    EXPECT_FALSE(town.mailbox->message);
+    EXPECT_EQ(town.held_buttons, HeldButtons{});
 }
 
 TEST(BountyInput, RTwoOpensTheJournalAndTheTutorialPagesFlip)

@@ -5,6 +5,7 @@
 
 #include "client/town/town_movement.h"
 #include "tests/client/town/town_test_link.h"
+#include "tests/support/button_presses.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,7 @@ namespace {
 using CM = ClientMessage;
 using SM = ServerMessage;
 
-std::vector<RawInput> presses(std::initializer_list<Button> buttons)
-{
-    std::vector<RawInput> out;
-    for (Button b : buttons)
-        out.push_back(RawInput::pressed(b));
-    return out;
-}
+using test::presses;
 
 template <class T>
 bool is(const TownOutcome& outcome)

@@ -34,6 +34,9 @@ TEST(ForgeFilters, EmptySocketCountsMissingEntriesAndOnlyGear)
         {gear(5, ItemKind::Backpack, 1, {}), true, false},
         {gear(6, ItemKind::Sigil, 2, {}), false, false},
         {gear(7, ItemKind::CruxIngot, 3, {std::nullopt}), false, false},
+        // An empty entry past the augment slots is still an empty socket.
+        {gear(8, ItemKind::Chest, 1, {ATK, std::nullopt}), true, true},
+        {gear(9, ItemKind::Chest, 0, {std::nullopt}), false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(has_empty_socket(c.item), c.empty_socket) << c.item.id;
@@ -98,6 +101,30 @@ TEST(BountyFilters, DedupDropsOnlyConsecutiveRepeats)
     const std::vector<std::string> texts = {"grim", "grim", "mira", "grim"};
     EXPECT_EQ(dedup_text_entries(texts), (std::vector<std::string>{"grim", "mira", "grim"}));
     EXPECT_TRUE(dedup_text_entries({}).empty());
+}
+
+TEST(BountyFilters, TheFramesWalkOverReadyPostersMatchesCollectThenDedup)
+{
+    const std::vector<BountyStatus> bounties = {
+        bounty("grim", true, false, 5, 5),  bounty("grim", true, false, 6, 5), bounty("mira", true, false, 1, 5),
+        bounty("grim", true, false, 5, 5),  bounty("pell", true, false, 7, 5), bounty("pell", false, false, 9, 1),
+        bounty("pell", true, false, 5, 5),  bounty("veyra", true, false, 5, 5),
+    };
+    const std::vector<std::string> ready = collect_ready_bounty_posters(bounties);
+    const std::vector<std::string> expected = dedup_text_entries(ready);
+    EXPECT_EQ(expected, (std::vector<std::string>{"grim", "pell", "veyra"}));
+    std::vector<std::string> walked;
+    visit_ready_bounty_posters(bounties, [&](const std::string& poster) {
+        walked.push_back(poster);
+        return true;
+    });
+    EXPECT_EQ(walked, expected);
+    walked.clear();
+    visit_ready_bounty_posters(bounties, [&](const std::string& poster) {
+        walked.push_back(poster);
+        return walked.size() < 2;
+    });
+    EXPECT_EQ(walked, (std::vector<std::string>{"grim", "pell"})) << "stops when asked";
 }
 
 TEST(Collectors, OtherSlotItemsCountTheThreeWeaponsAsOneSlot)

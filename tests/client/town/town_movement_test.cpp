@@ -2,8 +2,12 @@
 // slide, the zone and player reach, and what A chooses.
 #include "client/town/town_movement.h"
 
+#include "client/town/town_map.h"
+
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -92,6 +96,51 @@ TEST(TownCollision, TheSpawnMarkerDoesNotHoldThePlayerFast)
     town.map.zones.push_back(zone(MapObjectKind::Portal, 8, 8));
     EXPECT_FALSE(is_box_blocked(town, 66, 66, 70, 70));
     EXPECT_TRUE(is_box_blocked(town, 130, 130, 134, 134));
+}
+
+// How far the player gets from the spawn with each of the four directions
+// held for `frames` walking frames of 0.05 s (2 px a frame): down, up, left, right.
+std::array<f32, 4> walks_from_spawn(const TownMap& map, u32 frames)
+{
+    const auto [spawn_x, spawn_y] = town_spawn_point(map);
+    const HeldButtons directions[] = {{.down = true}, {.up = true}, {.left = true}, {.right = true}};
+    std::array<f32, 4> distances{};
+    for (std::size_t d = 0; d < 4; ++d) {
+        TownState town;
+        town.map = map;
+        town.x = spawn_x;
+        town.y = spawn_y;
+        town.held_buttons = directions[d];
+        for (u32 i = 0; i < frames; ++i)
+            move_town_player(town, 0.05f);
+        distances[d] = std::fabs(town.x - spawn_x) + std::fabs(town.y - spawn_y);
+    }
+    return distances;
+}
+
+TEST(TownSpawn, ThePlayerWalksAwayFromTheSpawnOfAMapWithASpawnMarker)
+{
+    // The player is put at the marker's anchor times 16, so the foot box
+    // overlaps the marker's own tile: every way out must be open.
+    TownState town = small_town();
+    TownMap map = town.map;
+    map.zones.push_back(zone(MapObjectKind::Portal, 8, 1));
+    map.zones.push_back(zone(MapObjectKind::Spawn, 4, 4));
+    const auto distances = walks_from_spawn(map, 20);
+    for (std::size_t d = 0; d < 4; ++d)
+        EXPECT_FLOAT_EQ(distances[d], 40.0f) << "direction " << d;
+}
+
+TEST(TownSpawn, ThePlayerWalksAwayFromTheSpawnOfTheFallbackTown)
+{
+    const TownMap map = build_fallback_town_map();
+    const auto [spawn_x, spawn_y] = town_spawn_point(map);
+    TownState town;
+    town.map = map;
+    EXPECT_FALSE(is_box_blocked(town, spawn_x + 10, spawn_y + 14, spawn_x + 22, spawn_y + 26));
+    const auto distances = walks_from_spawn(map, 40);
+    for (std::size_t d = 0; d < 4; ++d)
+        EXPECT_GE(distances[d], 32.0f) << "direction " << d;
 }
 
 TEST(TownFacing, EightWayIndices)

@@ -1,6 +1,9 @@
 // Townsfolk: the wander step, reach, collision boxes, lookups and drawing.
 #include "client/town/townsfolk.h"
 
+#include "client/render/rect.h"
+#include "tests/support/picture_hash.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -191,6 +194,71 @@ TEST(TownsfolkDraw, ASheetTooSmallForTheCellDrawsThePlaceholder)
     EXPECT_EQ(pixel(72, 67), 0xFFC878B4u);
     EXPECT_EQ(pixel(87, 85), 0xFFC878B4u);
     EXPECT_EQ(pixel(88, 85), 0u);
+}
+
+// A 64 x 64 sheet of 16-pixel cells (walk frame across, facing down): each
+// cell a colour of its own, with a dark one-pixel rim and a light eye mark,
+// so a picture shows which cell was taken and how it was scaled.
+Sprite test_sheet()
+{
+    Sprite sheet{64, 64, std::vector<u8>(64 * 64 * 4, 0)};
+    for (u32 y = 0; y < 64; ++y)
+        for (u32 x = 0; x < 64; ++x) {
+            const u32 column = x / 16;
+            const u32 row = y / 16;
+            const u32 cx = x % 16;
+            const u32 cy = y % 16;
+            u8* p = &sheet.pixels[(y * 64 + x) * 4];
+            const bool rim = cx == 0 || cy == 0 || cx == 15 || cy == 15;
+            const bool eye = cy == 5 && (cx == 5 || cx == 10);
+            p[0] = rim ? 0x20 : eye ? 0xF0 : static_cast<u8>(0x40 + 0x30 * column);
+            p[1] = rim ? 0x20 : eye ? 0xF0 : static_cast<u8>(0x40 + 0x30 * row);
+            p[2] = rim ? 0x20 : eye ? 0xF0 : 0xA0;
+            p[3] = 0xFF;
+        }
+    return sheet;
+}
+
+TEST(TownsfolkDraw, GoldenPictureOfSheetPlaceholderNamesAndMarker)
+{
+    NpcDef vendor = npc_def("grim", 2, 2, {0, 0, 8, 8});
+    vendor.name = "Grim";
+    vendor.sprite = "grim_sheet";
+    vendor.behavior = "vendor";
+    NpcDef lore = npc_def("veyra", 6, 2, {0, 0, 8, 8});
+    lore.name = "Veyra";
+    lore.sprite = "missing";
+    lore.behavior = "lore";
+    NpcDef walker = npc_def("pell", 10, 2, {0, 0, 12, 8});
+    walker.name = "Pell";
+    walker.sprite = "grim_sheet";
+    TownfolkSet set = set_of({vendor, lore, walker});
+    set.sheet_cache["grim_sheet"] = test_sheet();
+    set.sheet_cache["missing"] = std::nullopt;
+    set.npcs[0].walk_frame = 1;
+    set.npcs[0].facing4 = 2;
+    set.npcs[2].walk_frame = 3;
+    set.npcs[2].facing4 = 3;
+    set.npcs[2].x = 10.5f; // between tiles, as a walk leaves it
+    set.marked_ids = {"grim", "veyra"};
+
+    Framebuffer fb;
+    fill_rect(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF304030u);
+    for (u32 i = 0; i < set.npcs.size(); ++i)
+        draw_townfolk(set, fb, i, 16.0f, 24.0f, 32.0f, 0.25f);
+    test::save_screen(fb, "townsfolk_draw.png");
+
+    auto pixel = [&](u32 x, u32 y) {
+        const u8* p = &fb.back[(y * SCREEN_WIDTH + x) * 4];
+        return static_cast<u32>(p[0]) | p[1] << 8 | p[2] << 16 | static_cast<u32>(p[3]) << 24;
+    };
+    // grim at tile (2, 2): sx 80, sy 88, its cell 32 x 38 from (80, 82); the
+    // sheet's cell (1, 2) scaled twice across and 38/16 down.
+    EXPECT_EQ(pixel(80, 82), 0xFF202020u);
+    EXPECT_EQ(pixel(90, 90), 0xFFA0A070u);
+    // veyra's placeholder: 16 x 19 at (sx + 8, sy + 3).
+    EXPECT_EQ(pixel(216, 91), 0xFFC878B4u);
+    EXPECT_EQ(test::picture_hash(fb.back), 5161711269333583459u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "client/town/town_link.h"
 #include "client/town/vault_input.h"
 #include "tests/client/panels/inventory_fixture.h"
+#include "tests/support/button_presses.h"
 
 #include <gtest/gtest.h>
 
@@ -58,13 +59,7 @@ struct Peer {
     }
 };
 
-std::vector<RawInput> presses(std::initializer_list<Button> buttons)
-{
-    std::vector<RawInput> input;
-    for (Button button : buttons)
-        input.push_back(RawInput::pressed(button));
-    return input;
-}
+using test::presses;
 
 Item stack_of(u64 id, ItemKind kind, u32 amount) { return make_item(id, kind, Rarity::Common, amount, "Stack"); }
 
