@@ -2,7 +2,7 @@
 // loadout view as the town drives them: presses in, requests out.
 #include "client/town/social_input.h"
 
-#include "client/panels/loadout_inspect.h"
+#include "client/panels/player_loadout.h"
 #include "client/panels/social_panel.h"
 #include "client/panels/trade_window.h"
 #include "client/town/town_awaits.h"

@@ -18,7 +18,7 @@
 #include "client/panels/forge_panel.h"
 #include "client/panels/inventory_actions.h"
 #include "client/panels/inventory_state.h"
-#include "client/panels/loadout_inspect.h"
+#include "client/panels/player_loadout.h"
 #include "client/panels/mailbox_panel.h"
 #include "client/panels/panel_records.h"
 #include "client/panels/portal_panel.h"

@@ -1,5 +1,5 @@
 // Another player's loadout: opening from the server's message, moving, the overlay and the picture.
-#include "client/panels/loadout_inspect.h"
+#include "client/panels/player_loadout.h"
 
 #include "tests/client/panels/social_fixture.h"
 #include "tests/support/draw_recorder.h"

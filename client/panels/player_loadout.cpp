@@ -1,6 +1,6 @@
 // Another player's loadout: opening it from the server's message, moving over
 // its slots, and drawing it.
-#include "client/panels/loadout_inspect.h"
+#include "client/panels/player_loadout.h"
 
 #include "client/panels/bag_ops.h"
 #include "client/panels/inventory_draw.h"
