@@ -4,6 +4,7 @@
 
 #include "client/core/log.h"
 #include "client/dungeon/run_figures.h"
+#include "client/dungeon/run_prediction.h"
 #include "client/dungeon/run_vines.h"
 #include "client/render/blit.h"
 #include "client/render/rect.h"
@@ -48,16 +49,6 @@ u32 fall_column(f32 seconds, f32 first, f32 second)
     if (seconds < second)
         return FALL_COLUMN_FIRST + 1;
     return FALL_COLUMN_LYING;
-}
-
-const EntityState* local_entity(const DungeonRun& run)
-{
-    if (!run.latest_snapshot)
-        return nullptr;
-    for (const EntityState& entity : run.latest_snapshot->entities)
-        if (entity.id == run.player_id)
-            return &entity;
-    return nullptr;
 }
 
 // The Warrior's red glow under the figure while its ability runs.

@@ -1,6 +1,8 @@
 // Local movement prediction of a dungeon run.
 #include "client/dungeon/run_prediction.h"
 
+#include "client/dungeon/snapshot_intake.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -187,12 +189,7 @@ DpadState effective_dpad(const DungeonRun& run)
 
 const EntityState* local_entity(const DungeonRun& run)
 {
-    if (!run.latest_snapshot)
-        return nullptr;
-    for (const EntityState& entity : run.latest_snapshot->entities)
-        if (entity.id == run.player_id)
-            return &entity;
-    return nullptr;
+    return run.latest_snapshot ? find_snapshot_player(*run.latest_snapshot, run.player_id) : nullptr;
 }
 
 u32 local_stun_ticks(const DungeonRun& run)
