@@ -45,4 +45,14 @@ I saturating_round(F value)
     return saturating_cast<I>(std::round(value));
 }
 
+// The length of (x, y), through a double square root: for floats the same
+// correctly rounded value as std::hypot, whose float form would raise the glibc
+// the handheld must have to 2.35.
+inline float vector_length(float x, float y)
+{
+    const double dx = x;
+    const double dy = y;
+    return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+}
+
 } // namespace morva

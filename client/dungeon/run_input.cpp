@@ -185,7 +185,7 @@ void class_dash(DungeonRun& run)
     run.stamina_regen_delay = 0.5f;
     (run.actions.*rule.action).trigger(PULSE_DATAGRAMS);
     if (run.class_ == 0) {
-        const f32 length = std::hypot(static_cast<f32>(run.facing.dx), static_cast<f32>(run.facing.dy));
+        const f32 length = vector_length(static_cast<f32>(run.facing.dx), static_cast<f32>(run.facing.dy));
         run.charge_dir = length > 0.001f ? WorldPoint{run.facing.dx / length, run.facing.dy / length}
                                          : WorldPoint{0.0f, 1.0f};
         run.charging = true;

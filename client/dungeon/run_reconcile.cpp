@@ -2,6 +2,7 @@
 #include "client/dungeon/run_reconcile.h"
 
 #include "client/core/log.h"
+#include "model/numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +79,7 @@ void reconcile_local_position(DungeonRun& run, const WorldSnapshot& snapshot, Lo
     }
     const f32 corrected_x = local->x + dx;
     const f32 corrected_y = local->y + dy;
-    const f32 error = std::hypot(corrected_x - run.x, corrected_y - run.y);
+    const f32 error = vector_length(corrected_x - run.x, corrected_y - run.y);
     run.correction_px = error;
     if (error > RECONCILE_DEADBAND) {
         run.x = corrected_x;

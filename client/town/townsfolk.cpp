@@ -121,12 +121,7 @@ void walk_step(Townfolk& npc, u64& state, const TileBlocked& is_blocked, f32 dt)
 {
     const f32 tx = static_cast<f32>(npc.target_x);
     const f32 ty = static_cast<f32>(npc.target_y);
-    // The distance through a double square root rather than hypotf: the same
-    // correctly rounded value, and hypotf would raise the glibc the handheld
-    // needs to 2.35.
-    const double ddx = static_cast<double>(tx - npc.x);
-    const double ddy = static_cast<double>(ty - npc.y);
-    const f32 d = static_cast<f32>(std::sqrt(ddx * ddx + ddy * ddy));
+    const f32 d = vector_length(tx - npc.x, ty - npc.y);
     if (d < NPC_WALK_SPEED * dt) {
         npc.x = tx;
         npc.y = ty;
