@@ -6,6 +6,7 @@
 #include "client/dungeon/load_sync.h"
 #include "client/dungeon/local_updates.h"
 #include "client/dungeon/run_draw.h"
+#include "client/dungeon/run_hud.h"
 #include "client/dungeon/run_input.h"
 #include "client/dungeon/run_messages.h"
 #include "client/dungeon/run_panel_input.h"

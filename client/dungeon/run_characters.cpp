@@ -343,4 +343,8 @@ void draw_enemy_health_bars(Framebuffer& framebuffer, const DungeonRun& run, con
     }
 }
 
+void draw_corpses(Framebuffer&, const DungeonRun&, const DungeonAssets&, RunCamera) {}
+
+void draw_target_markers(Framebuffer&, const DungeonRun&, RunCamera) {}
+
 } // namespace morva

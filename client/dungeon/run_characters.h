@@ -39,4 +39,10 @@ WorldPoint enemy_draw_position(const DungeonRun& run, const EnemyState& enemy);
 // The creature sheet of a kind, or null when the kind has none.
 const CreatureSheet* creature_sheet(const DungeonAssets& assets, u32 kind);
 
+// World pass step 7: the remains of dead players.
+void draw_corpses(Framebuffer& framebuffer, const DungeonRun& run, const DungeonAssets& assets, RunCamera camera);
+
+// World pass step 18: the markers under the targeted enemy and player.
+void draw_target_markers(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera);
+
 } // namespace morva

@@ -1,6 +1,9 @@
 // The run frame's drawing step: the world, then the HUD and panels.
 #include "client/dungeon/run_draw.h"
 
+#include "client/dungeon/run_particles.h"
+#include "client/dungeon/run_world_objects.h"
+
 #include "client/dungeon/run_camera.h"
 #include "client/dungeon/run_characters.h"
 #include "client/dungeon/run_figures.h"
@@ -192,6 +195,8 @@ void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAsse
     // 2. Ground.
     draw_dungeon_ground(framebuffer, cells, run.prerendered.image.pixels.empty() ? nullptr : &run.prerendered,
                         camera.x, camera.y, run.clock);
+    // 3. The summoning circle.
+    draw_summoning_circle(framebuffer, run, assets, camera);
     // 4. The clutter's ground and mask passes.
     draw_clutter(framebuffer, run.map.clutter, assets.tileset_config, camera.x, camera.y, run.clock,
                  view_of(assets.tileset), run.tile_animations, 0);
@@ -201,18 +206,33 @@ void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAsse
     for (const MapKindCell& cell : run.map.breakables)
         if (!breakable_standing(run, cell))
             draw_breakable_at(framebuffer, run, assets, cell, camera);
+    // 6. Ground zones, lower layer.
+    draw_lower_zones(framebuffer, run, camera);
+    // 7. Remains of dead players.
+    draw_corpses(framebuffer, run, assets, camera);
     // 8. Ground loot.
     draw_loot(framebuffer, run.ground_loot, camera.x, camera.y);
-    // 16, 17. What has come into view.
+    // 9. to 15. Traps, roars, beams, trails, telegraphs, wind-ups, flash rings.
+    draw_world_hazards(framebuffer, run, assets, camera);
+    // 16. The extraction portal; 16, 17. what has come into view.
+    draw_extraction_portal(framebuffer, run, assets, camera);
     note_seen_objects(run, camera);
+    // 18. Target markers.
+    draw_target_markers(framebuffer, run, camera);
     // 19. The depth-sorted pass.
     build_run_depth_list(run, assets);
     draw_depth_list(framebuffer, run, assets, camera, dt);
+    // 20. Projectiles and their bursts.
+    draw_run_projectiles(framebuffer, run, assets, camera);
     // 21. Overlays of the pause menu.
     if (run.grid_overlay)
         draw_grid_overlay(framebuffer, camera.x, camera.y);
     if (run.hitbox_overlay)
         draw_hitbox(framebuffer, run, camera);
+    // 22. Ground zones, upper layer.
+    draw_upper_zones(framebuffer, run, camera);
+    // 23. Particles.
+    draw_run_particles(framebuffer, run, camera);
     // 24. Walls in front of the character.
     draw_dungeon_fringe(framebuffer, cells, camera.x, camera.y, run.clock, run.y);
     // 25. Crucible tops over the walls.
@@ -228,11 +248,6 @@ void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAsse
     // 28. Enemy health bars.
     draw_enemy_health_bars(framebuffer, run, assets, camera);
     prune_figure_anims(run);
-}
-
-void draw_run_hud(Framebuffer&, DungeonRun&, const DungeonAssets&, const RunFrame&)
-{
-    // Will draw the HUD and the run's panels over the world.
 }
 
 } // namespace morva

@@ -19,8 +19,4 @@ void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAsse
 // and a depth that is not a number sorts last.
 void build_run_depth_list(DungeonRun& run, const DungeonAssets& assets);
 
-// Step 12 of the frame, second half: the HUD, prompts, markers, notices and the
-// open panels over the world.
-void draw_run_hud(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, const RunFrame& frame);
-
 } // namespace morva

@@ -1,6 +1,7 @@
 // Applying the run's item and appearance messages.
 #include "client/dungeon/run_item_messages.h"
 
+#include "client/dungeon/run_message_groups.h"
 #include "client/core/log.h"
 #include "client/panels/bag_ops.h"
 #include "client/render/puny_sheet.h"
@@ -65,6 +66,20 @@ void apply_item_picked_up(DungeonRun& run, const server_messages::ItemPickedUp& 
         *found = item;
     else
         run.bag.push_back(item);
+}
+
+void apply_bag_message(DungeonRun& run, const ServerMessage& message)
+{
+    // The messages the loading phase already understands are applied the same
+    // way here; the rest of the group is still to come.
+    if (const auto* loot = message.get_if<ServerMessage::LootDropped>())
+        apply_loot_dropped(run, *loot);
+    else if (const auto* slots = message.get_if<ServerMessage::QuickSlotsContents>())
+        apply_quick_slots(run, *slots);
+    else if (const auto* equipped = message.get_if<ServerMessage::EquippedContents>())
+        apply_equipped_contents(run, *equipped);
+    else if (const auto* picked = message.get_if<ServerMessage::ItemPickedUp>())
+        apply_item_picked_up(run, *picked);
 }
 
 } // namespace morva

@@ -1,7 +1,6 @@
-// The run's server messages sorted into their groups, and the group handlers.
+// The run's server messages sorted into their groups; each group's handler
+// lives with the state it changes.
 #include "client/dungeon/run_message_groups.h"
-
-#include "client/dungeon/run_item_messages.h"
 
 #include <array>
 
@@ -45,35 +44,6 @@ RunMessageGroup run_message_group(const ServerMessage& message)
 {
     const u32 index = message.index();
     return index < GROUPS.size() ? GROUPS[index] : RunMessageGroup::Ignored;
-}
-
-void apply_bag_message(DungeonRun& run, const ServerMessage& message)
-{
-    // The messages the loading phase already understands are applied the same
-    // way here; the rest of the group is still to come.
-    if (const auto* loot = message.get_if<ServerMessage::LootDropped>())
-        apply_loot_dropped(run, *loot);
-    else if (const auto* slots = message.get_if<ServerMessage::QuickSlotsContents>())
-        apply_quick_slots(run, *slots);
-    else if (const auto* equipped = message.get_if<ServerMessage::EquippedContents>())
-        apply_equipped_contents(run, *equipped);
-    else if (const auto* picked = message.get_if<ServerMessage::ItemPickedUp>())
-        apply_item_picked_up(run, *picked);
-}
-
-void apply_chest_message(DungeonRun&, const ServerMessage&)
-{
-    // Chests, corpses, breakables and crucibles are not handled yet.
-}
-
-void apply_combat_message(DungeonRun&, const ServerMessage&)
-{
-    // Combat and world-effect messages are not handled yet.
-}
-
-void apply_quick_chat_message(DungeonRun&, const ServerMessage&)
-{
-    // The run's quick-chat bubbles are not handled yet.
 }
 
 } // namespace morva

@@ -7,11 +7,14 @@
 #include "client/core/clock.h"
 #include "client/core/run_entry.h"
 #include "client/dungeon/run_controls.h"
+#include "client/dungeon/run_effect_records.h"
 #include "client/dungeon/run_link.h"
+#include "client/dungeon/run_panel_records.h"
 #include "client/dungeon/run_view_records.h"
 #include "client/dungeon/snapshot_records.h"
 #include "client/net/reconnect.h"
 #include "client/panels/inventory_state.h"
+#include "client/panels/quick_chat.h"
 #include "client/render/framebuffer.h"
 #include "client/render/puny_library.h"
 #include "client/render/sprite.h"
@@ -290,6 +293,62 @@ struct DungeonRun {
     f32 correction_px = 0.0f;
     std::unordered_map<u32, WorldPoint> previous_enemy_positions;
     std::unordered_map<u32, WorldPoint> previous_player_positions;
+
+    // Bag, equipment and drops (the bag messages own these).
+    f32 bag_full_timer = 0.0f; // seconds of the BAG FULL notice
+    std::optional<Item> pending_drop; // the item of the last DropItem sent
+    u32 pending_drop_amount = 0;
+    std::optional<Item> delete_confirm; // a soul-bound item waiting for its deletion to be confirmed
+    TimedText notice;                   // the green line over the HUD
+
+    // Chests, corpses, breakables and crucibles (the chest messages own these).
+    std::vector<MapKindCell> chests; // the map's chests, to which ChestSpawned appends
+    CellSet emptied_chests;
+    CellMap<Corpse> corpses;
+    std::optional<LootPanel> loot_panel;
+
+    // Combat and world effects (the combat messages own these).
+    std::vector<GroundZone> zones;
+    std::vector<Beam> beams;
+    std::vector<RoarRing> roar_rings;
+    std::vector<SprungTrap> sprung_traps;
+    std::vector<TrapPuff> trap_puffs;
+    std::vector<Telegraph> telegraphs;
+    std::vector<WatcherMark> watcher_marks;
+    std::vector<SpellImpact> spell_impacts;
+    std::vector<EffectRing> effect_rings;
+    std::unordered_map<u32, f32> beam_windups; // enemy id -> ticks
+    std::unordered_map<u32, f32> cast_windups; // player id -> ticks
+    std::unordered_map<u32, MapCellPos> thorn_wall_tiles; // zone id -> blocked tile
+    f32 roar_tint = 0.0f; // server ticks
+    std::optional<MapCellPos> summon_circle;
+    u8 summon_circle_used = 0;
+    std::optional<f32> summon_countdown; // seconds
+    f32 circle_glow = 1.0f;
+    TimedText summon_failure; // the summon notice
+    TimedText watcher;        // the gold line
+    bool summon_panel_open = false;
+    u8 summon_choice = 0; // 0 the one-core offer, 1 the three-core offer
+
+    // The dungeon crucible panel and the test chamber's spawn menu.
+    std::optional<DungeonCruciblePanel> crucible_panel;
+    bool spawn_menu_open = false;
+    u32 spawn_page = 0;
+    u32 spawn_cursor = 0;
+
+    // Projectiles and particles the world draw keeps.
+    std::unordered_map<u32, ShotMemory> enemy_shot_memory;
+    std::vector<ShotBurst> shot_bursts;
+    std::vector<FallingStreak> falling_streaks;
+    GraspTether grasp_tether;
+
+    // Notes, quick chat and the overlays.
+    bool notes_panel_open = false;
+    u32 notes_cursor = 0;
+    std::optional<u32> notes_detail; // the page or entry shown in full
+    ChatBubbles chat_bubbles;
+    QuickChatState quick_chat;
+    f32 quick_chat_cooldown = 0.0f;
 };
 
 // Read from the flags in this order of precedence.

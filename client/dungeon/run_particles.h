@@ -1,0 +1,18 @@
+// What the world view draws after the characters: the projectiles, the bursts
+// they leave, and the short-lived particle lists, each aged as it is drawn.
+#pragma once
+
+#include "client/dungeon/dungeon_assets.h"
+#include "client/dungeon/run_camera.h"
+#include "client/dungeon/run_state.h"
+#include "client/render/framebuffer.h"
+
+namespace morva {
+
+// World pass step 20: player projectiles, enemy projectiles and their bursts.
+void draw_run_projectiles(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, RunCamera camera);
+// Step 23: sparkle bursts, impact particles, falling streaks, the grasp tether,
+// sanctuary plusses, buff drops, songstruck notes and effect rings.
+void draw_run_particles(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera);
+
+} // namespace morva
