@@ -1,5 +1,6 @@
 #include "client/dungeon/run_loot_panel.h"
 #include "client/panels/item_texts.h"
+#include "tests/client/dungeon/overlay_fixture.h"
 #include "tests/client/panels/panel_golden.h"
 #include "tests/client/render/render_test_support.h"
 #include "tests/support/draw_recorder.h"
@@ -18,16 +19,6 @@ constexpr Colour ACTION_DISABLED = 0xFF4B4137;
 constexpr Colour ACTION_SELECTED = 0xFFC8E6F0;
 constexpr Colour ACTION = 0xFFA0968C;
 
-Item item(std::string name, ItemKind kind, Rarity rarity, u32 amount)
-{
-    Item it;
-    it.name = std::move(name);
-    it.slot = kind;
-    it.rarity = rarity;
-    it.amount = amount;
-    return it;
-}
-
 LootPanel chest(std::vector<Item> items)
 {
     LootPanel panel;
@@ -35,14 +26,6 @@ LootPanel chest(std::vector<Item> items)
     panel.cursor = static_cast<u32>(items.size());
     panel.items = std::move(items);
     return panel;
-}
-
-// A picture behind the panel, so that the dimming shows.
-void paint_backdrop(Framebuffer& fb)
-{
-    for (i32 y = 0; y < SCREEN_HEIGHT; ++y)
-        for (i32 x = 0; x < SCREEN_WIDTH; ++x)
-            test::set_pixel(fb, x, y, 0xFF000000u | u32((x * 255) / 640) << 16 | u32((y * 255) / 480) << 8 | 0x60);
 }
 
 TEST(LootPanelDraw, HeightFollowsItemsAndTheBagFullBand)
@@ -54,7 +37,8 @@ TEST(LootPanelDraw, HeightFollowsItemsAndTheBagFullBand)
     };
     const Case cases[] = {{0, false, 109}, {0, true, 123}, {3, false, 151}, {3, true, 165}};
     for (const Case& c : cases) {
-        LootPanel panel = chest(std::vector<Item>(c.items, item("Rope", ItemKind::Sash, Rarity::Common, 1)));
+        const Item rope = test::overlay_item("Rope", ItemKind::Sash, Rarity::Common, 1);
+        LootPanel panel = chest(std::vector<Item>(c.items, rope));
         panel.bag_full = c.bag_full;
         test::DrawRecorder recorder;
         Framebuffer fb;
@@ -76,8 +60,8 @@ TEST(LootPanelDraw, HeightFollowsItemsAndTheBagFullBand)
 
 TEST(LootPanelDraw, LongNamesAreCutAndAmountsRightAligned)
 {
-    LootPanel panel = chest({item(std::string(40, 'N'), ItemKind::Sword, Rarity::Epic, 0),
-                             item("Crux Ingot", ItemKind::CruxIngot, Rarity::Common, 1000)});
+    LootPanel panel = chest({test::overlay_item(std::string(40, 'N'), ItemKind::Sword, Rarity::Epic, 0),
+                             test::overlay_item("Crux Ingot", ItemKind::CruxIngot, Rarity::Common, 1000)});
     test::DrawRecorder recorder;
     Framebuffer fb;
     draw_loot_panel(fb, panel);
@@ -135,8 +119,9 @@ TEST(LootPanelDraw, LootSelectedIsGreyWithNothingMarked)
         {true, 3, ACTION, false},
     };
     for (const Case& c : cases) {
-        LootPanel panel = chest({item("A", ItemKind::Food, Rarity::Common, 1), item("B", ItemKind::Food, Rarity::Common, 2),
-                                 item("C", ItemKind::Food, Rarity::Common, 3)});
+        LootPanel panel = chest({test::overlay_item("A", ItemKind::Food, Rarity::Common, 1),
+                                 test::overlay_item("B", ItemKind::Food, Rarity::Common, 2),
+                                 test::overlay_item("C", ItemKind::Food, Rarity::Common, 3)});
         panel.marked[1] = c.mark;
         panel.cursor = c.cursor;
         test::DrawRecorder recorder;
@@ -145,7 +130,8 @@ TEST(LootPanelDraw, LootSelectedIsGreyWithNothingMarked)
         const auto label = recorder.text("LOOT SELECTED");
         ASSERT_TRUE(label.has_value());
         EXPECT_EQ(label->colour, c.colour) << c.mark << " " << c.cursor;
-        EXPECT_EQ(recorder.has_fill(X0 + 4, label->y - 3, 352, 13, HIGHLIGHT), c.highlighted) << c.mark << " " << c.cursor;
+        EXPECT_EQ(recorder.has_fill(X0 + 4, label->y - 3, 352, 13, HIGHLIGHT), c.highlighted)
+            << c.mark << " " << c.cursor;
         const auto cursor = recorder.text(">");
         ASSERT_TRUE(cursor.has_value()) << "the cursor always shows";
         EXPECT_EQ(cursor->y, label->y - 14 * i32(4 - c.cursor));
@@ -154,7 +140,8 @@ TEST(LootPanelDraw, LootSelectedIsGreyWithNothingMarked)
 
 TEST(LootPanelDraw, MarksAndTheItemRowHint)
 {
-    LootPanel panel = chest({item("A", ItemKind::Food, Rarity::Common, 1), item("B", ItemKind::Food, Rarity::Common, 1)});
+    LootPanel panel = chest({test::overlay_item("A", ItemKind::Food, Rarity::Common, 1),
+                             test::overlay_item("B", ItemKind::Food, Rarity::Common, 1)});
     panel.marked[1] = true;
     panel.cursor = 0;
     test::DrawRecorder recorder;
@@ -183,11 +170,13 @@ TEST(LootPanelDraw, AnyLengthOfListStaysOnTheScreen)
         bool bag_full;
         u32 first_shown;
     };
-    const Case cases[] = {{60, false, 34}, {0, false, 0}, {25, false, 0}, {26, false, 1}, {59, true, 35}, {61, true, 35}};
+    const Case cases[] = {
+        {60, false, 34}, {0, false, 0}, {25, false, 0}, {26, false, 1}, {59, true, 35}, {61, true, 35},
+    };
     for (const Case& c : cases) {
         std::vector<Item> items;
         for (u32 i = 0; i < 60; ++i)
-            items.push_back(item("Item " + std::to_string(i), ItemKind::Sword, Rarity::Rare, 1));
+            items.push_back(test::overlay_item("Item " + std::to_string(i), ItemKind::Sword, Rarity::Rare, 1));
         LootPanel panel = chest(std::move(items));
         panel.cursor = c.cursor;
         panel.bag_full = c.bag_full;
@@ -213,11 +202,12 @@ TEST(LootPanelDraw, AnyLengthOfListStaysOnTheScreen)
 TEST(LootPanelGolden, ChestWithMarks)
 {
     Framebuffer fb;
-    paint_backdrop(fb);
-    LootPanel panel = chest({item("Warden's Iron Helm of the Long Night", ItemKind::Helmet, Rarity::Legendary, 1),
-                             item("Crux Ingot", ItemKind::CruxIngot, Rarity::Common, 12),
-                             item("Hearty Stew", ItemKind::Food, Rarity::Common, 0),
-                             item("Aether Core", ItemKind::AetherCore, Rarity::Epic, 1000)});
+    test::paint_backdrop(fb);
+    LootPanel panel = chest({test::overlay_item("Warden's Iron Helm of the Long Night", ItemKind::Helmet,
+                                                Rarity::Legendary, 1),
+                             test::overlay_item("Crux Ingot", ItemKind::CruxIngot, Rarity::Common, 12),
+                             test::overlay_item("Hearty Stew", ItemKind::Food, Rarity::Common, 0),
+                             test::overlay_item("Aether Core", ItemKind::AetherCore, Rarity::Epic, 1000)});
     panel.marked[1] = true;
     panel.marked[3] = true;
     panel.cursor = 1;
@@ -228,7 +218,7 @@ TEST(LootPanelGolden, ChestWithMarks)
 TEST(LootPanelGolden, EmptyChestWithFullBag)
 {
     Framebuffer fb;
-    paint_backdrop(fb);
+    test::paint_backdrop(fb);
     LootPanel panel = chest({});
     panel.bag_full = true;
     draw_loot_panel(fb, panel);
@@ -238,8 +228,8 @@ TEST(LootPanelGolden, EmptyChestWithFullBag)
 TEST(LootPanelGolden, MirasRemains)
 {
     Framebuffer fb;
-    paint_backdrop(fb);
-    LootPanel panel = chest({item("Ashen Bow", ItemKind::Bow, Rarity::Rare, 1)});
+    test::paint_backdrop(fb);
+    LootPanel panel = chest({test::overlay_item("Ashen Bow", ItemKind::Bow, Rarity::Rare, 1)});
     panel.corpse_name = "mira";
     panel.cursor = 2; // LOOT SELECTED with nothing marked
     draw_loot_panel(fb, panel);
@@ -306,9 +296,9 @@ TEST(CircleOfferingDraw, CountHasNoSingular)
 
 TEST(CircleOfferingDraw, CoresAreSummedWithoutWrapping)
 {
-    std::vector<Item> bag{item("Aether Core", ItemKind::AetherCore, Rarity::Epic, 2),
-                          item("Crux Ingot", ItemKind::CruxIngot, Rarity::Common, 50),
-                          item("Aether Core", ItemKind::AetherCore, Rarity::Epic, 3)};
+    std::vector<Item> bag{test::overlay_item("Aether Core", ItemKind::AetherCore, Rarity::Epic, 2),
+                          test::overlay_item("Crux Ingot", ItemKind::CruxIngot, Rarity::Common, 50),
+                          test::overlay_item("Aether Core", ItemKind::AetherCore, Rarity::Epic, 3)};
     EXPECT_EQ(carried_aether_cores(bag), 5u);
     EXPECT_EQ(carried_aether_cores({}), 0u);
     bag[0].amount = 0xFFFFFFFF;
@@ -319,7 +309,7 @@ TEST(CircleOfferingDraw, CoresAreSummedWithoutWrapping)
 TEST(CircleOfferingGolden, ThreeCoresOfferChosen)
 {
     Framebuffer fb;
-    paint_backdrop(fb);
+    test::paint_backdrop(fb);
     draw_circle_offering_panel(fb, 1, 2);
     test::expect_golden(fb, "circle_offering_panel", 0x227de3cc29e0043dull);
 }

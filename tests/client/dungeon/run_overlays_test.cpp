@@ -4,6 +4,7 @@
 #include "client/panels/bounty_texts.h"
 #include "client/panels/item_texts.h"
 #include "client/render/choice_menu.h"
+#include "tests/client/dungeon/overlay_fixture.h"
 #include "tests/client/panels/bounty_fixture.h"
 #include "tests/client/panels/panel_golden.h"
 #include "tests/client/render/render_test_support.h"
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <string>
 
@@ -21,23 +21,6 @@ namespace {
 constexpr Colour GOLD = 0xFFE6BE50;
 constexpr Colour DONE = 0xFF5AC850;
 constexpr Colour MUTED = 0xFFBEAA8C;
-
-void paint_backdrop(Framebuffer& fb)
-{
-    for (i32 y = 0; y < SCREEN_HEIGHT; ++y)
-        for (i32 x = 0; x < SCREEN_WIDTH; ++x)
-            test::set_pixel(fb, x, y, 0xFF000000u | u32((x * 255) / 640) << 16 | u32((y * 255) / 480) << 8 | 0x60);
-}
-
-Item named_item(std::string name, ItemKind kind, Rarity rarity, u32 amount)
-{
-    Item item;
-    item.name = std::move(name);
-    item.slot = kind;
-    item.rarity = rarity;
-    item.amount = amount;
-    return item;
-}
 
 TEST(LessonNotes, PagesPastTheLastShowTheLast)
 {
@@ -254,7 +237,7 @@ TEST(DropDialogDraw, LayoutOfTheAmountAndHints)
 {
     test::DrawRecorder recorder;
     Framebuffer fb;
-    const Item ingots = named_item("Crux Ingot", ItemKind::CruxIngot, Rarity::Common, 40);
+    const Item ingots = test::overlay_item("Crux Ingot", ItemKind::CruxIngot, Rarity::Common, 40);
     draw_drop_dialog(fb, DropDialog{ingots, 15});
     const i32 y0 = (480 - 140) / 2;
     const auto name = recorder.text("Crux Ingot");
@@ -274,16 +257,16 @@ TEST(DropDialogDraw, LayoutOfTheAmountAndHints)
 TEST(DropDialogGolden, StackOfIngots)
 {
     Framebuffer fb;
-    paint_backdrop(fb);
-    draw_drop_dialog(fb, DropDialog{named_item("Crux Ingot", ItemKind::CruxIngot, Rarity::Common, 40), 15});
+    test::paint_backdrop(fb);
+    draw_drop_dialog(fb, DropDialog{test::overlay_item("Crux Ingot", ItemKind::CruxIngot, Rarity::Common, 40), 15});
     test::expect_golden(fb, "drop_dialog", 0x20350ba41f136d77ull);
 }
 
 TEST(DeleteConfirmGolden, SoulBoundTome)
 {
     Framebuffer fb;
-    paint_backdrop(fb);
-    draw_delete_item_confirm(fb, named_item("Tome of Grasp", ItemKind::Tome, Rarity::Epic, 1));
+    test::paint_backdrop(fb);
+    draw_delete_item_confirm(fb, test::overlay_item("Tome of Grasp", ItemKind::Tome, Rarity::Epic, 1));
     test::expect_golden(fb, "delete_confirm", 0xb57824f7d653196bull);
 }
 
@@ -291,7 +274,7 @@ TEST(DeleteConfirmDraw, Layout)
 {
     test::DrawRecorder recorder;
     Framebuffer fb;
-    draw_delete_item_confirm(fb, named_item("Tome of Grasp", ItemKind::Tome, Rarity::Epic, 1));
+    draw_delete_item_confirm(fb, test::overlay_item("Tome of Grasp", ItemKind::Tome, Rarity::Epic, 1));
     const i32 x0 = 130;
     const i32 y0 = 180;
     EXPECT_TRUE(recorder.has_fill(x0, y0, 380, 120, 0xFF0E0A0A));
