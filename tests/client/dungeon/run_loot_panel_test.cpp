@@ -225,7 +225,18 @@ TEST(LootPanelGolden, EmptyChestWithFullBag)
     test::expect_golden(fb, "loot_panel_bag_full", 0x81c814483c618cc0ull);
 }
 
-TEST(LootPanelGolden, MirasRemains)
+TEST(LootPanelGolden, MirasRemainsEmpty)
+{
+    Framebuffer fb;
+    test::paint_backdrop(fb);
+    LootPanel panel = chest({});
+    panel.corpse_name = "mira";
+    panel.cursor = 1; // LOOT SELECTED with nothing to mark
+    draw_loot_panel(fb, panel);
+    test::expect_golden(fb, "loot_panel_mira", 0x6d42e56860c0d1b6ull);
+}
+
+TEST(LootPanelGolden, CorpseWithAnItem)
 {
     Framebuffer fb;
     test::paint_backdrop(fb);
@@ -233,7 +244,22 @@ TEST(LootPanelGolden, MirasRemains)
     panel.corpse_name = "mira";
     panel.cursor = 2; // LOOT SELECTED with nothing marked
     draw_loot_panel(fb, panel);
-    test::expect_golden(fb, "loot_panel_mira", 0xc766a1a121181a5eull);
+    test::expect_golden(fb, "loot_panel_mira_bow", 0xc766a1a121181a5eull);
+}
+
+TEST(LootPanelGolden, LongListScrolledToTheCursor)
+{
+    Framebuffer fb;
+    test::paint_backdrop(fb);
+    std::vector<Item> items;
+    for (u32 i = 0; i < 60; ++i)
+        items.push_back(test::overlay_item("Crux Fragment " + std::to_string(i), ItemKind::CruxFragment,
+                                           Rarity::Common, i * 7));
+    LootPanel panel = chest(std::move(items));
+    panel.marked[40] = true;
+    panel.cursor = 40;
+    draw_loot_panel(fb, panel);
+    test::expect_golden(fb, "loot_panel_long", 0x9c1e07a86e26dcacull);
 }
 
 TEST(CircleOfferingDraw, OptionsGreyBelowTheirCost)
