@@ -5,9 +5,24 @@
 #include "client/dungeon/run_panel_records.h"
 #include "client/render/framebuffer.h"
 
+#include <span>
+
 namespace morva {
 
+// The most item rows the loot panel shows at once, so that it stays on the
+// screen: 26, or 25 under the BAG FULL band. A longer list shows a window of
+// this many rows that follows the cursor.
+u32 loot_panel_visible_rows(const LootPanel& panel);
+// The first item row shown: the window ends on the cursor's row once the cursor
+// passes the window, and shows the end of the list while the cursor is on the
+// actions.
+u32 loot_panel_first_row(const LootPanel& panel);
+
 void draw_loot_panel(Framebuffer& framebuffer, const LootPanel& panel);
+
+// The AETHER CORE stacks of the bag added up (in 64 bits, so that no bag can
+// wrap the count), held to the u32 the panel shows.
+u32 carried_aether_cores(std::span<const Item> bag);
 
 // choice: 0 the one-core offer, 1 the three-core offer; cores: the bag's AETHER CORE count.
 void draw_circle_offering_panel(Framebuffer& framebuffer, u8 choice, u32 cores);
