@@ -608,7 +608,11 @@ RunStep apply_run_buttons(DungeonRun& run, const DungeonAssets& assets, const Fr
             press_in_summon_panel(run, event.button);
             continue;
         }
-        if (run.inventory || run.crucible_panel || run.spawn_menu_open)
+        if (run.inventory || run.crucible_panel)
+            continue;
+        // The spawn menu takes its own keys later in the frame; Select still
+        // goes down here, so that a second tap closes the menu again.
+        if (run.spawn_menu_open && event.button != Button::Select)
             continue;
         press_play_key(run, event.button, now);
     }
