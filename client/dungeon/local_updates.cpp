@@ -26,6 +26,8 @@ void count_down(f32& timer, f32 amount)
     timer = std::max(timer - amount, 0.0f);
 }
 
+} // namespace
+
 void advance_swing(RemoteSwing& swing, f32 dt)
 {
     if (swing.frame < 0)
@@ -36,6 +38,8 @@ void advance_swing(RemoteSwing& swing, f32 dt)
         swing.frame = swing.frame >= 2 ? -1 : swing.frame + 1;
     }
 }
+
+namespace {
 
 const EntityState* local_player(const DungeonRun& run)
 {

@@ -18,13 +18,10 @@ void count_down(f32& timer, f32 dt) { timer = std::max(timer - dt, 0.0f); }
 void advance_input_animations(DungeonRun& run, f32 dt)
 {
     count_down(run.aim_timer, dt);
-    if (run.attack_anim_frame < 0)
-        return;
-    run.attack_anim_time += dt;
-    if (run.attack_anim_time >= SWING_FRAME_SECONDS) {
-        run.attack_anim_time -= SWING_FRAME_SECONDS;
-        run.attack_anim_frame = run.attack_anim_frame >= 2 ? -1 : run.attack_anim_frame + 1;
-    }
+    RemoteSwing local{run.attack_anim_frame, run.attack_anim_time};
+    advance_swing(local, dt);
+    run.attack_anim_frame = local.frame;
+    run.attack_anim_time = local.time;
 }
 
 void count_down_input_timers(DungeonRun& run, f32 dt)

@@ -45,6 +45,17 @@ protected:
         return decoded ? decoded.value() : UdpInput{};
     }
 
+    // A living enemy this far from the player's cell.
+    EnemyState enemy_near(u32 id, f32 dx, f32 dy) const
+    {
+        EnemyState enemy;
+        enemy.id = id;
+        enemy.health = 10;
+        enemy.x = run->x + dx;
+        enemy.y = run->y + dy;
+        return enemy;
+    }
+
     void snapshot_with(std::vector<EnemyState> enemies, std::vector<EntityState> entities = {})
     {
         WorldSnapshot snapshot;
@@ -160,15 +171,7 @@ TEST_F(RunInputTest, TheSixtyFifthRecordEvictsTheOldest)
 
 TEST_F(RunInputTest, AShortL1PressCyclesOnceAndItsTapDoesNotCycleAgain)
 {
-    EnemyState near;
-    near.id = 1;
-    near.health = 10;
-    near.x = run->x + 20;
-    near.y = run->y;
-    EnemyState far = near;
-    far.id = 2;
-    far.x = run->x + 60;
-    snapshot_with({near, far});
+    snapshot_with({enemy_near(1, 20.0f, 0.0f), enemy_near(2, 60.0f, 0.0f)});
 
     step({press(Button::L1)});
     clock.advance(149ms);
@@ -476,11 +479,7 @@ TEST_F(RunInputLinkTest, AHealthPotionShowsAFortyHealOverTheHead)
 
 TEST_F(RunInputLinkTest, TheTomeLeavesItsLocalHints)
 {
-    EnemyState grasped;
-    grasped.id = 9;
-    grasped.health = 10;
-    grasped.x = run->x + 40.0f;
-    grasped.y = run->y - 24.0f;
+    const EnemyState grasped = enemy_near(9, 40.0f, -24.0f);
     EntityState local;
     local.id = run->player_id;
     snapshot_with({grasped}, {local});
@@ -615,12 +614,7 @@ TEST_F(RunInputLinkTest, TheSummoningPanelOffersOneOrThreeCoresAndStaysOpen)
 
 TEST_F(RunInputLinkTest, TheQuickChatWheelSendsAPhraseAndWaitsFourSeconds)
 {
-    EnemyState enemy;
-    enemy.id = 3;
-    enemy.health = 5;
-    enemy.x = run->x + 20.0f;
-    enemy.y = run->y;
-    snapshot_with({enemy});
+    snapshot_with({enemy_near(3, 20.0f, 0.0f)});
 
     step({press(Button::L2)});
     ASSERT_TRUE(run->quick_chat.open);
@@ -698,6 +692,21 @@ TEST_F(RunInputLinkTest, TheSpawnMenuEndsTheFrameWhileOpen)
     run->inventory = InventoryState{};
     EXPECT_FALSE(run_spawn_menu_step(*run, fixture.framebuffer, frame).has_value())
         << "the inventory screen goes first";
+}
+
+TEST(RunInputFrame, TheOpenSpawnMenuEndsTheTestChambersFrameBeforeTheWorldIsDrawn)
+{
+    RunFixture fixture;
+    auto run = fixture.build(test::tiny_map(), RunEntryKind::TestChamber);
+    ASSERT_FALSE(run->loading);
+    run->spawn_menu_open = true;
+    run->quick_use_cooldown = 1.0f;
+    EXPECT_TRUE(fixture.frame(*run, 0.05f).continues());
+    EXPECT_EQ(run->view_clock, 0.0f) << "no world drawn";
+    EXPECT_FLOAT_EQ(run->quick_use_cooldown, 0.95f) << "the upkeep ran first";
+    run->spawn_menu_open = false;
+    EXPECT_TRUE(fixture.frame(*run, 0.05f).continues());
+    EXPECT_GT(run->view_clock, 0.0f);
 }
 
 TEST_F(RunInputLinkTest, GesturesWaitWhileTheLootPanelOrTheCrucibleIsOpen)
