@@ -416,7 +416,8 @@ RunStep press_in_pause_menu(DungeonRun& run, Button button)
 // The wheel's own keys; a chosen phrase goes to the server.
 void press_in_quick_chat(DungeonRun& run, Button button)
 {
-    const QuickChatPress result = quick_chat_press(run.quick_chat, run.quick_chat.open, run.quick_chat_cooldown, button);
+    const QuickChatPress result =
+        quick_chat_press(run.quick_chat, run.quick_chat.open, run.quick_chat_cooldown, button);
     if (result.send)
         send_run_message(run.game_stream, ClientMessage::QuickChat{std::string(*result.send)});
 }
@@ -427,8 +428,8 @@ u32 notes_count(const DungeonRun& run)
 {
     if (run.objectives_known)
         return LESSON_NOTE_PAGES;
-    return static_cast<u32>(std::count_if(run.bounty_states.begin(), run.bounty_states.end(),
-                                          [](const BountyStatus& bounty) { return bounty.accepted && !bounty.claimed; }));
+    const auto taken = [](const BountyStatus& bounty) { return bounty.accepted && !bounty.claimed; };
+    return static_cast<u32>(std::count_if(run.bounty_states.begin(), run.bounty_states.end(), taken));
 }
 
 void press_in_notes(DungeonRun& run, Button button)
