@@ -3,6 +3,7 @@
 #include "client/dungeon/local_updates.h"
 
 #include "client/dungeon/run_hooks.h"
+#include "client/dungeon/run_input_upkeep.h"
 #include "client/dungeon/run_link.h"
 #include "client/dungeon/snapshot_intake.h"
 
@@ -25,6 +26,8 @@ void count_down(f32& timer, f32 amount)
     timer = std::max(timer - amount, 0.0f);
 }
 
+} // namespace
+
 void advance_swing(RemoteSwing& swing, f32 dt)
 {
     if (swing.frame < 0)
@@ -35,6 +38,8 @@ void advance_swing(RemoteSwing& swing, f32 dt)
         swing.frame = swing.frame >= 2 ? -1 : swing.frame + 1;
     }
 }
+
+namespace {
 
 const EntityState* local_player(const DungeonRun& run)
 {
@@ -180,6 +185,7 @@ void run_upkeep_start(DungeonRun& run, f32 dt)
 {
     for (auto& [id, swing] : run.remote_swings)
         advance_swing(swing, dt);
+    advance_input_animations(run, dt);
 }
 
 void run_upkeep(DungeonRun& run, f32 dt)
@@ -200,13 +206,14 @@ void run_upkeep(DungeonRun& run, f32 dt)
     count_down(run.orb_cooldown, dt);
     count_down(run.orb_spent_timer, dt);
     finish_orb_channel(run, dt);
+    count_down_input_timers(run, dt);
 }
 
-RunStep update_local_run(DungeonRun& run, const DungeonAssets&, Framebuffer&, const RunFrame& frame)
+RunStep update_local_run(DungeonRun& run, const DungeonAssets&, Framebuffer& framebuffer, const RunFrame& frame)
 {
     predict_local_movement(run, frame);
     run_upkeep(run, frame.dt);
-    return std::nullopt;
+    return run_spawn_menu_step(run, framebuffer, frame);
 }
 
 } // namespace morva

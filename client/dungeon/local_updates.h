@@ -24,6 +24,10 @@ inline constexpr u8 PORTAL_BLOCK_EFFECT = 9;       // the StatusEffect index of 
 RunStep update_local_run(DungeonRun& run, const DungeonAssets& assets, Framebuffer& framebuffer,
                          const RunFrame& frame);
 
+// One step of a swing, the local attack's or another player's: frames 0, 1
+// and 2 show for SWING_FRAME_SECONDS each, then -1 (idle) stays.
+void advance_swing(RemoteSwing& swing, f32 dt);
+
 // The short block at the start of the input phase, before the frame's button
 // events: the attack animations advance.
 void run_upkeep_start(DungeonRun& run, f32 dt);

@@ -73,6 +73,15 @@ const Item* equipped_weapon(const DungeonRun& run)
     return nullptr;
 }
 
+std::string_view attack_cue(const Item* weapon, bool heavy)
+{
+    if (weapon && weapon->slot == ItemKind::Bow)
+        return heavy ? "M2" : "M1";
+    if (weapon && weapon->slot == ItemKind::Staff)
+        return heavy ? "E4" : "E3";
+    return heavy ? "E4" : "E1";
+}
+
 void send_input_datagram(DungeonRun& run, Nanoseconds now)
 {
     if (!run.udp_socket)
@@ -84,9 +93,14 @@ void send_input_datagram(DungeonRun& run, Nanoseconds now)
     std::array<u8, 2> actions = local_stun_ticks(run) == 0 ? action_bytes(run) : std::array<u8, 2>{};
 
     if (actions[0] & ACTION_HEAVY) {
+        // Repeats with every datagram that carries the bit until the snapshot
+        // shows the server started the cooldown.
         const EntityState* local = local_entity(run);
-        if ((!local || local->heavy_attack_cooldown == 0) && equipped_weapon(run))
-            run.attack_started = 1; // the heavy cue plays once the run has a cue player
+        const Item* weapon = equipped_weapon(run);
+        if ((!local || local->heavy_attack_cooldown == 0) && weapon) {
+            run.attack_started = 1;
+            play_run_cue(run.sounds, attack_cue(weapon, true));
+        }
     }
     decay_holds(run.actions);
     if ((actions[0] & (ACTION_LIGHT | ACTION_ABILITY)) != 0 || actions[1] != 0)

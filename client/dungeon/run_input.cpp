@@ -9,7 +9,10 @@
 #include "model/numeric.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace morva {
 
@@ -17,6 +20,25 @@ namespace {
 
 constexpr f32 UNARMED_SWING = 0.3f;
 constexpr f32 SCREENSHOT_FLASH = 0.4f;
+constexpr f32 BREAKABLE_SHAKE = 0.18f;
+constexpr u8 BREAKABLE_BROKEN = 3;
+constexpr f32 ORB_CHANNEL_SECONDS = 5.0f;
+constexpr f32 QUICK_USE_COOLDOWN = 2.0f;
+constexpr f32 QUICK_SLOT_FLASH_SECONDS = 2.0f;
+constexpr u32 HEALTH_POTION_HEAL = 40;
+// The lesson notes of the tutorial run have this many pages.
+constexpr u32 LESSON_NOTE_PAGES = 9;
+// The class ability's cue by class: Warrior, Ranger, Arcanist.
+constexpr std::array<std::string_view, 3> CLASS_ABILITY_CUES{"F2", "F4", "F5"};
+// The tome ability's cue, in the order of TomeAbility.
+constexpr std::array<std::string_view, 22> TOME_ABILITY_CUES{
+    "G1",  "G2",  "G4",  "G5",  "G7",  "G8",  "G9",  "G10", "G11", "G12", "G13",
+    "G14", "G15", "G16", "G17", "G18", "G19", "G20", "G21", "G21", "G21", "M10"};
+// Impact particles the tome actions leave: the GaleForce gust at the feet and
+// the crystal ball's reveal over the head.
+constexpr ImpactParticle GUST_PARTICLE{.kind = 0, .frames_left = 10};
+constexpr ImpactParticle REVEAL_PARTICLE{.kind = 3, .frames_left = 16};
+constexpr u8 GRASP_TETHER_FRAMES = 8;
 constexpr f32 REVIVE_REACH_SQUARED = 900.0f;
 constexpr f32 LOOT_REACH_SQUARED = 576.0f;
 // Half the screen in tiles: an enemy chasing the player within it keeps loot
@@ -39,6 +61,7 @@ u16 tile_of(f32 position) { return saturating_cast<u16>((position + 16.0f) / 16.
 void light_attack(DungeonRun& run)
 {
     run.actions.light.trigger(LIGHT_ATTACK_DATAGRAMS);
+    play_run_cue(run.sounds, attack_cue(equipped_weapon(run), false));
     if (equipped_weapon(run))
         run.attack_started = 0;
     else
@@ -103,6 +126,16 @@ const GroundLoot* loot_in_reach(const DungeonRun& run)
     return best;
 }
 
+// The hit shows at once: one more crack and a shake, until the third breaks it.
+void crack_breakable(DungeonRun& run, MapCellPos tile)
+{
+    u8& cracks = run.breakable_states[tile];
+    if (cracks >= BREAKABLE_BROKEN)
+        return;
+    ++cracks;
+    run.breakable_shakes[tile] = BREAKABLE_SHAKE;
+}
+
 // A, in order: revive, loot, a breakable in front, else the start of an attack hold.
 void press_a(DungeonRun& run, Nanoseconds now)
 {
@@ -119,6 +152,7 @@ void press_a(DungeonRun& run, Nanoseconds now)
                                  static_cast<u16>(tile_of(run.y) + run.facing.dy)};
     if (run.breakable_tiles.contains(facing_tile)) {
         send_run_message(run.game_stream, ClientMessage::HitBreakable{facing_tile.first, facing_tile.second});
+        crack_breakable(run, facing_tile);
         return;
     }
     run.a_pressed_at = now;
@@ -145,6 +179,40 @@ void release_a(DungeonRun& run, Nanoseconds now)
     run.a_pressed_at.reset();
 }
 
+void add_particle(DungeonRun& run, ImpactParticle particle, f32 x, f32 y)
+{
+    particle.x = x;
+    particle.y = y;
+    run.impact_particles.push_back(particle);
+}
+
+// X with a crystal ball (a soul-bound tome, or one with charges): five seconds
+// of pondering, which the local upkeep ends.
+void reveal_with_crystal_ball(DungeonRun& run)
+{
+    const bool has_ball = std::any_of(run.equipped.begin(), run.equipped.end(), [](const Item& item) {
+        return item.slot == ItemKind::Tome && (item.soul_bound || item.charges.has_value());
+    });
+    if (!has_ball || run.orb_cooldown > 0.0f || run.orb_channel > 0.0f)
+        return;
+    run.orb_channel = ORB_CHANNEL_SECONDS;
+    play_run_cue(run.sounds, "G24");
+    add_particle(run, REVEAL_PARTICLE, run.x + 16.0f, run.y + 10.0f);
+}
+
+// The Grasp tome pulls the targeted enemy: a tether from it to the character.
+void show_grasp_tether(DungeonRun& run)
+{
+    if (!run.target_enemy || !run.latest_snapshot)
+        return;
+    for (const EnemyState& enemy : run.latest_snapshot->enemies)
+        if (enemy.id == *run.target_enemy) {
+            run.grasp_tether = GraspTether{true, enemy.x + 8.0f, enemy.y + 8.0f, run.x + 16.0f, run.y + 18.0f,
+                                           GRASP_TETHER_FRAMES};
+            return;
+        }
+}
+
 void cast_tome(DungeonRun& run)
 {
     const EntityState* local = local_entity(run);
@@ -156,24 +224,46 @@ void cast_tome(DungeonRun& run)
     if (tome == run.equipped.end())
         return;
     run.actions.tome.trigger(PULSE_DATAGRAMS);
-    if (*tome->tome_ability == TomeAbility::FaeSteps) {
+    const TomeAbility ability = *tome->tome_ability;
+    if (const auto index = static_cast<std::size_t>(ability); index < TOME_ABILITY_CUES.size())
+        play_run_cue(run.sounds, TOME_ABILITY_CUES[index]);
+    switch (ability) {
+    case TomeAbility::FaeSteps:
         run.jump_watch_frames = 12;
         run.jump_watch_pos = {run.x, run.y};
+        break;
+    case TomeAbility::GaleForce: add_particle(run, GUST_PARTICLE, run.x + 16.0f, run.y + 18.0f); break;
+    case TomeAbility::Grasp: show_grasp_tether(run); break;
+    default: break;
     }
+}
+
+void press_x(DungeonRun& run)
+{
+    reveal_with_crystal_ball(run);
+    cast_tome(run);
+}
+
+void press_y(DungeonRun& run)
+{
+    run.actions.ability.trigger(ABILITY_DATAGRAMS);
+    if (run.class_ < CLASS_ABILITY_CUES.size())
+        play_run_cue(run.sounds, CLASS_ABILITY_CUES[run.class_]);
 }
 
 struct DashRule {
     u32 EntityState::*cooldown;
     f32 cost;
     PulsedAction RunActions::*action;
+    std::string_view cue;
 };
 
 void class_dash(DungeonRun& run)
 {
     static constexpr std::array<DashRule, 3> RULES{{
-        {&EntityState::charge_cooldown, 40.0f, &RunActions::charge},
-        {&EntityState::echo_step_cooldown, 52.0f, &RunActions::echo_step},
-        {&EntityState::void_shift_cooldown, 30.0f, &RunActions::void_shift},
+        {&EntityState::charge_cooldown, 40.0f, &RunActions::charge, "F1"},
+        {&EntityState::echo_step_cooldown, 52.0f, &RunActions::echo_step, "F3"},
+        {&EntityState::void_shift_cooldown, 30.0f, &RunActions::void_shift, "F6"},
     }};
     if (run.class_ >= RULES.size())
         return;
@@ -184,6 +274,7 @@ void class_dash(DungeonRun& run)
     run.stamina = std::max(run.stamina - rule.cost, 0.0f);
     run.stamina_regen_delay = 0.5f;
     (run.actions.*rule.action).trigger(PULSE_DATAGRAMS);
+    play_run_cue(run.sounds, rule.cue);
     if (run.class_ == 0) {
         const f32 length = vector_length(static_cast<f32>(run.facing.dx), static_cast<f32>(run.facing.dy));
         run.charge_dir = length > 0.001f ? WorldPoint{run.facing.dx / length, run.facing.dy / length}
@@ -216,16 +307,23 @@ void use_quick_slot(DungeonRun& run, u32 slot)
         run.actions.stamina_potion = true;
         run.exhausted = false;
         run.stamina = std::min(run.stamina + 30.0f, run.stamina_max);
+        play_run_cue(run.sounds, "B8");
         break;
-    case 1: run.actions.health_potion = true; break;
+    case 1:
+        run.actions.health_potion = true;
+        play_run_cue(run.sounds, "B8");
+        run.floating_texts.push_back(
+            FloatingText{.x = run.x + 16.0f, .y = run.y, .value = HEALTH_POTION_HEAL, .heal = true});
+        break;
     default:
         run.actions.food = true;
+        play_run_cue(run.sounds, "B9");
         run.food_tick_timer = 1.0f;
         run.food_kind_eaten = item && item->food_kind ? static_cast<u8>(*item->food_kind) : u8{5};
         break;
     }
-    run.quick_use_cooldown = 2.0f;
-    run.quick_slot_flash = std::pair<u32, f32>{slot, 2.0f};
+    run.quick_use_cooldown = QUICK_USE_COOLDOWN;
+    run.quick_slot_flash = std::pair<u32, f32>{slot, QUICK_SLOT_FLASH_SECONDS};
     if (!item)
         return;
     if (item->amount <= 1) {
@@ -264,6 +362,16 @@ void open_run_inventory(DungeonRun& run)
             if (const Item* item = bag_item(run, *run.quick_slot_ids[slot]))
                 screen.quick[slot] = *item;
     run.inventory = std::move(screen);
+}
+
+// In the test chamber Select calls up creatures instead of the bag.
+void toggle_spawn_menu(DungeonRun& run)
+{
+    run.spawn_menu_open = !run.spawn_menu_open;
+    if (run.spawn_menu_open) {
+        run.spawn_page = 0;
+        run.spawn_cursor = 0;
+    }
 }
 
 void close_pause_menu(DungeonRun& run)
@@ -305,6 +413,64 @@ RunStep press_in_pause_menu(DungeonRun& run, Button button)
     return std::nullopt;
 }
 
+// The wheel's own keys; a chosen phrase goes to the server.
+void press_in_quick_chat(DungeonRun& run, Button button)
+{
+    const QuickChatPress result =
+        quick_chat_press(run.quick_chat, run.quick_chat.open, run.quick_chat_cooldown, button);
+    if (result.send)
+        send_run_message(run.game_stream, ClientMessage::QuickChat{std::string(*result.send)});
+}
+
+// The R2 panel lists the nine lesson pages in the tutorial run, else the
+// bounties taken and not yet claimed.
+u32 notes_count(const DungeonRun& run)
+{
+    if (run.objectives_known)
+        return LESSON_NOTE_PAGES;
+    const auto taken = [](const BountyStatus& bounty) { return bounty.accepted && !bounty.claimed; };
+    return static_cast<u32>(std::count_if(run.bounty_states.begin(), run.bounty_states.end(), taken));
+}
+
+void press_in_notes(DungeonRun& run, Button button)
+{
+    const u32 count = notes_count(run);
+    if (run.notes_detail) {
+        if (button == Button::A || button == Button::B || button == Button::R2)
+            run.notes_detail.reset();
+        return;
+    }
+    switch (button) {
+    case Button::Up: run.notes_cursor = run.notes_cursor == 0 ? 0 : run.notes_cursor - 1; break;
+    case Button::Down:
+        if (count > 0)
+            run.notes_cursor = std::min(run.notes_cursor + 1, count - 1);
+        break;
+    case Button::A:
+        if (count > 0)
+            run.notes_detail = std::min(run.notes_cursor, count - 1);
+        break;
+    case Button::B:
+    case Button::R2: run.notes_panel_open = false; break;
+    default: break;
+    }
+}
+
+// The circle's offer: 1 calls the dungeon's dragon, 2 the primordial drakon.
+// The panel stays open until the server's answer or B.
+void press_in_summon_panel(DungeonRun& run, Button button)
+{
+    switch (button) {
+    case Button::Up:
+    case Button::Down: run.summon_choice = run.summon_choice == 0 ? 1 : 0; break;
+    case Button::A:
+        send_run_message(run.game_stream, ClientMessage::SummonBoss{static_cast<u8>(run.summon_choice + 1)});
+        break;
+    case Button::B: run.summon_panel_open = false; break;
+    default: break;
+    }
+}
+
 void press_play_key(DungeonRun& run, Button button, Nanoseconds now)
 {
     if (is_dpad(button)) {
@@ -316,8 +482,8 @@ void press_play_key(DungeonRun& run, Button button, Nanoseconds now)
         if (!dead_or_downed(run))
             press_a(run, now);
         break;
-    case Button::X: cast_tome(run); break;
-    case Button::Y: run.actions.ability.trigger(ABILITY_DATAGRAMS); break;
+    case Button::X: press_x(run); break;
+    case Button::Y: press_y(run); break;
     case Button::L1:
         run.l1_pressed_at = now;
         run.l1_held_long = false;
@@ -329,6 +495,7 @@ void press_play_key(DungeonRun& run, Button button, Nanoseconds now)
         break;
     case Button::R2:
         run.dpad_held = {};
+        run.notes_panel_open = true;
         send_run_message(run.game_stream, ClientMessage::RequestBounties{});
         break;
     case Button::Select:
@@ -349,16 +516,22 @@ void release(DungeonRun& run, const DungeonAssets& assets, Button button, Nanose
         release_a(run, now);
     } else if (button == Button::L1) {
         const std::optional<Nanoseconds> pressed = std::exchange(run.l1_pressed_at, std::nullopt);
-        if (pressed && !run.l1_held_long && !run.l1_double_tapped && !run.pause_menu.open && now - *pressed < L1_CYCLE_PRESS) {
+        if (pressed && !run.l1_held_long && !run.l1_double_tapped && !run.pause_menu.open && !run.quick_chat.open &&
+            now - *pressed < L1_CYCLE_PRESS) {
             cycle_target(run, assets);
             run.l1_cycled = true;
         }
         run.l1_double_tapped = false;
     } else if (button == Button::Select) {
         const std::optional<Nanoseconds> pressed = std::exchange(run.select_pressed_at, std::nullopt);
-        if (pressed && now - *pressed < SELECT_TAP && !run.is_test_chamber)
-            open_run_inventory(run);
+        if (pressed && now - *pressed < SELECT_TAP) {
+            if (run.is_test_chamber)
+                toggle_spawn_menu(run);
+            else
+                open_run_inventory(run);
+        }
         run.select_held = false;
+        run.extract_hold = 0.0f;
     }
 }
 
@@ -420,7 +593,27 @@ RunStep apply_run_buttons(DungeonRun& run, const DungeonAssets& assets, const Fr
             }
             continue;
         }
-        if (run.inventory)
+        if (run.quick_chat.open) {
+            press_in_quick_chat(run, event.button);
+            continue;
+        }
+        // L2 opens the wheel over the world; the press goes no further.
+        if (event.button == Button::L2 && !run.inventory &&
+            quick_chat_press(run.quick_chat, run.quick_chat.open, run.quick_chat_cooldown, event.button).taken)
+            continue;
+        if (run.notes_panel_open) {
+            press_in_notes(run, event.button);
+            continue;
+        }
+        if (run.summon_panel_open) {
+            press_in_summon_panel(run, event.button);
+            continue;
+        }
+        if (run.inventory || run.crucible_panel)
+            continue;
+        // The spawn menu takes its own keys later in the frame; Select still
+        // goes down here, so that a second tap closes the menu again.
+        if (run.spawn_menu_open && event.button != Button::Select)
             continue;
         press_play_key(run, event.button, now);
     }
@@ -430,19 +623,24 @@ RunStep apply_run_buttons(DungeonRun& run, const DungeonAssets& assets, const Fr
 void apply_run_gestures(DungeonRun& run, const DungeonAssets& assets, const Framebuffer& framebuffer,
                         std::span<const Gesture> gestures)
 {
+    // The loot panel, the crucible and the spawn menu take their own presses.
+    if (run.loot_panel || run.crucible_panel || run.spawn_menu_open)
+        return;
     for (const Gesture& gesture : gestures) {
         const bool paused = run.pause_menu.open;
+        // The open wheel keeps L1 and B for itself.
+        const bool busy = paused || run.quick_chat.open;
         switch (gesture.kind) {
         case Gesture::Kind::Tap:
-            if (gesture.button == Button::L1 && !paused && !run.l1_cycled)
+            if (gesture.button == Button::L1 && !busy && !run.l1_cycled)
                 cycle_target(run, assets);
             if (gesture.button == Button::Start)
                 open_pause_menu(run, framebuffer);
             break;
         case Gesture::Kind::DoubleTap:
-            if (gesture.button == Button::B && !paused)
+            if (gesture.button == Button::B && !busy)
                 class_dash(run);
-            if (gesture.button == Button::L1 && !paused) {
+            if (gesture.button == Button::L1 && !busy) {
                 run.l1_double_tapped = true;
                 target_nearest(run, assets);
             }
@@ -452,7 +650,7 @@ void apply_run_gestures(DungeonRun& run, const DungeonAssets& assets, const Fram
                 open_pause_menu(run, framebuffer);
             if (gesture.button == Button::B && !paused)
                 run.sprint_held = true;
-            if (gesture.button == Button::L1 && !paused) {
+            if (gesture.button == Button::L1 && !busy) {
                 run.target_mode = true;
                 run.l1_held_long = true;
                 run.dpad_held = {};

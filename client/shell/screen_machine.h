@@ -110,6 +110,8 @@ concept ScreenNeighbours = requires(N& n, const ClientConfig& read_config, Clien
     {
         n.run_dungeon_frame(run, assets, framebuffer, dt, fps, input, gestures)
     } -> std::convertible_to<DungeonOutcome>;
+    // A picture the run asks the main loop to save (the pause menu's SCREENSHOT).
+    { run.screenshot_request } -> std::convertible_to<std::optional<std::vector<u8>>>;
     { n.reconnect_to_town(reconnect) } -> std::convertible_to<TownReconnectResult>;
     n.play_cue(name);
     n.fade_out_music();
@@ -640,6 +642,13 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Dung
         panic("the Dungeon screen has no run or no run images");
     DungeonOutcome outcome = m_neighbours.run_dungeon_frame(*screen.run, *screen.assets, m_context.framebuffer,
                                                             frame.dt, frame.fps, frame.input, frame.gestures);
+    // The pause menu's SCREENSHOT: the picture frozen when the menu opened, so
+    // the file shows the game without the menu. Written whatever the frame's
+    // outcome, before a run that ends drops it.
+    if (auto& frozen = screen.run->screenshot_request) {
+        m_neighbours.take_screenshot(Framebuffer{std::move(*frozen)});
+        frozen.reset();
+    }
     if (std::holds_alternative<DungeonOutcome::Continue>(outcome.value))
         return stay();
     if (std::holds_alternative<DungeonOutcome::Quit>(outcome.value)) {

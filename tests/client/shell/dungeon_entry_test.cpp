@@ -449,6 +449,9 @@ TEST(DungeonEntry, TheProgramsEntryHandsTheRunItsWritingHandle)
     ASSERT_TRUE(entered.assets);
     ASSERT_TRUE(entered.run->game_stream);
     ASSERT_TRUE(entered.run->game_stream->valid());
+    // The run's cues and loops go to the program's audio system.
+    EXPECT_TRUE(entered.run->sounds.play_cue && entered.run->sounds.play_named_loop &&
+                entered.run->sounds.stop_named_loop);
     EXPECT_EQ(pixel(setup.framebuffer, 320, 240), 0xFF000000u);
     // Leaving the run drops it with its handle; the reader thread, whose
     // channel is gone, ends at the next message and closes the last handle, so

@@ -20,6 +20,8 @@ struct FakeState {
     UniqueFd connection;
     CharacterSummary character;
     std::shared_ptr<int> life = std::make_shared<int>(0);
+    // As a run: a picture waiting for the main loop to save.
+    std::optional<std::vector<u8>> screenshot_request;
 };
 
 struct FakeEnteredRun {

@@ -644,6 +644,27 @@ TEST(ScreenMachine, ARunContinuesOrQuitsTheProgram)
     EXPECT_EQ(std::count(world.fake.calls.begin(), world.fake.calls.end(), "fade_out_music"), 0);
 }
 
+TEST(ScreenMachine, TheRunsScreenshotIsSavedOnceFromItsFrozenPictureEvenAsTheRunEnds)
+{
+    for (bool ends : {false, true}) {
+        SCOPED_TRACE(ends ? "the frame ends the run" : "the run goes on");
+        World world;
+        auto run = world.fake.make("run");
+        run->screenshot_request = std::vector<u8>{1, 2, 3};
+        auto* held = run.get();
+        world.machine.go_to(S::Dungeon{std::move(run), world.fake.make("assets")});
+        if (ends)
+            world.fake.run_results.push_back({DungeonOutcome::ReturnToTown{}});
+        world.frame();
+        EXPECT_EQ(world.fake.screenshots, (std::vector<std::vector<u8>>{{1, 2, 3}}));
+        if (!ends) {
+            EXPECT_FALSE(held->screenshot_request.has_value());
+            world.frame();
+            EXPECT_EQ(world.fake.screenshots.size(), 1u) << "one request, one file";
+        }
+    }
+}
+
 TEST(ScreenMachine, TheEndOfARunLeadsToTheTownOnlyAfterATownVisit)
 {
     for (bool came_from_town : {false, true}) {
