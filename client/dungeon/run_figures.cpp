@@ -3,6 +3,7 @@
 #include "client/dungeon/run_figures.h"
 
 #include "client/render/blit.h"
+#include "client/render/blit_rotated.h"
 #include "model/numeric.h"
 
 #include <cmath>
@@ -42,6 +43,9 @@ std::optional<SourceRect> creature_frame_rect(const CreatureSheet& sheet, SheetC
         return std::nullopt;
     return SourceRect{static_cast<u32>(x), static_cast<u32>(y), sheet.frame_width, sheet.frame_height};
 }
+
+// A 0..1 amount as a byte: trunc(v·255) held to 0..255, 0 for values that are not numbers.
+u8 unit_to_byte(f32 value) { return clamped_alpha(value * 255.0f); }
 
 // The lunge moves the drawn enemy toward the row it started in.
 WorldPoint lunge_offset(const EnemyAnim& anim)
@@ -84,13 +88,19 @@ bool sheet_has_rect(const Sprite& sheet, u32 x, u32 y, u32 w, u32 h)
 void draw_player(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera, f32 x, f32 y, SheetCell cell,
                  u8 opacity)
 {
+    draw_player_cell(framebuffer, sheet, world_to_screen(x, y, camera), cell, opacity);
+}
+
+void draw_player_cell(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoint at, SheetCell cell, u8 opacity)
+{
     const auto from = player_cell_rect(sheet, cell);
     if (!from || opacity == 0)
         return;
-    const ScreenPoint at = world_to_screen(x, y, camera);
-    if (!rect_reaches_screen(i64{at.x} - PLAYER_OFFSET_X, i64{at.y} - PLAYER_OFFSET_Y, PLAYER_DRAWN, PLAYER_DRAWN))
+    const i64 left = i64{at.x} - PLAYER_OFFSET_X;
+    const i64 top = i64{at.y} - PLAYER_OFFSET_Y;
+    if (!rect_reaches_screen(left, top, PLAYER_DRAWN, PLAYER_DRAWN))
         return;
-    const DestRect to{at.x - PLAYER_OFFSET_X, at.y - PLAYER_OFFSET_Y, PLAYER_DRAWN, PLAYER_DRAWN};
+    const DestRect to{static_cast<i32>(left), static_cast<i32>(top), PLAYER_DRAWN, PLAYER_DRAWN};
     if (opacity == 255)
         blit_scaled(framebuffer, sheet.pixels, sheet.width, *from, to);
     else
@@ -100,10 +110,15 @@ void draw_player(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera
 void draw_player_tinted(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera, f32 x, f32 y,
                         SheetCell cell, Colour colour, i32 size)
 {
+    draw_player_cell_tinted(framebuffer, sheet, world_to_screen(x, y, camera), cell, colour, size);
+}
+
+void draw_player_cell_tinted(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoint at, SheetCell cell,
+                             Colour colour, i32 size)
+{
     const auto from = player_cell_rect(sheet, cell);
     if (!from || size <= 0)
         return;
-    const ScreenPoint at = world_to_screen(x, y, camera);
     const i32 grow = (size - PLAYER_DRAWN) / 2;
     const i64 left = i64{at.x} - PLAYER_OFFSET_X - grow;
     const i64 top = i64{at.y} - PLAYER_OFFSET_Y - grow;
@@ -117,6 +132,12 @@ void draw_player_tinted(Framebuffer& framebuffer, const Sprite& sheet, RunCamera
 
 bool draw_void_shift(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera, f32 x, f32 y, SheetCell cell,
                      VoidShiftTicks ticks)
+{
+    return draw_void_shift_at(framebuffer, sheet, world_to_screen(x, y, camera), cell, ticks);
+}
+
+bool draw_void_shift_at(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoint at, SheetCell cell,
+                        VoidShiftTicks ticks)
 {
     i32 rows = 0;
     f32 alpha = 0.0f;
@@ -141,7 +162,6 @@ bool draw_void_shift(Framebuffer& framebuffer, const Sprite& sheet, RunCamera ca
     const auto from = player_cell_rect(sheet, cell);
     if (!from)
         return true;
-    const ScreenPoint at = world_to_screen(x, y, camera);
     const i32 height = rows * 26 / 10;
     const i64 top = i64{at.y} - PLAYER_OFFSET_Y + PLAYER_DRAWN - height;
     if (!rect_reaches_screen(i64{at.x} - PLAYER_OFFSET_X, top, PLAYER_DRAWN, height))
@@ -269,6 +289,25 @@ void draw_enemy_tinted(Framebuffer& framebuffer, const CreatureSheet& sheet, She
     blit_tinted(framebuffer, sheet.image.pixels, sheet.image.width, *from, to, colour);
 }
 
+void draw_falling_enemy(Framebuffer& framebuffer, const CreatureSheet& sheet, const DyingEnemy& dying,
+                        RunCamera camera)
+{
+    const auto from = creature_frame_rect(sheet, SheetCell{0, dying.flip ? 1u : 2u});
+    if (!from)
+        return;
+    const CreatureDrawSize size = creature_draw_size(sheet.frame_width, sheet.frame_height);
+    const ScreenPoint feet = world_to_screen(dying.x + static_cast<f32>(sheet.frame_width) / 2.0f,
+                                             dying.y + static_cast<f32>(sheet.frame_height), camera);
+    // However it is turned, the picture stays within its diagonal of the feet.
+    const i64 reach = i64{size.width} + size.height;
+    if (!rect_reaches_screen(i64{feet.x} - reach, i64{feet.y} - reach, 2 * reach, 2 * reach))
+        return;
+    const f32 angle = dying.flip ? dying.angle : -dying.angle;
+    blit_rotated_tinted(framebuffer, sheet.image.pixels, sheet.image.width, *from, angle,
+                        DestRect{feet.x, feet.y, size.width, size.height}, unit_to_byte(dying.opacity),
+                        unit_to_byte(dying.settle));
+}
+
 HealthBarFill enemy_health_fill(f32 health, f32 max_health)
 {
     f32 f = max_health > 0.0f ? health / max_health : 0.0f;
@@ -278,19 +317,23 @@ HealthBarFill enemy_health_fill(f32 health, f32 max_health)
         f = 1.0f;
     const i32 width = saturating_cast<i32>(static_cast<f32>(HEALTH_BAR_WIDTH) * f);
     if (f >= 0.5f) {
-        const u32 r = saturating_cast<u8>((1.0f - f) * 380.0f > 255.0f ? 255.0f : (1.0f - f) * 380.0f);
+        const u32 r = clamped_alpha((1.0f - f) * 380.0f);
         return {width, 0xFF00B414u | (r << 16)};
     }
-    const u32 g = saturating_cast<u8>(f * 360.0f > 255.0f ? 255.0f : f * 360.0f);
+    const u32 g = clamped_alpha(f * 360.0f);
     return {width, 0xFFBE0014u | (g << 8)};
 }
 
 u8 pulse_alpha(f32 base, f32 amplitude, f32 rate, f32 t)
 {
-    const f32 v = base + amplitude * std::sin(rate * std::numbers::pi_v<f32> * t);
-    if (!(v > 0.0f))
+    return clamped_alpha(base + amplitude * std::sin(rate * std::numbers::pi_v<f32> * t));
+}
+
+u8 clamped_alpha(f32 value)
+{
+    if (!(value > 0.0f))
         return 0;
-    return v >= 255.0f ? u8{255} : saturating_cast<u8>(v);
+    return value >= 255.0f ? u8{255} : saturating_cast<u8>(value);
 }
 
 } // namespace morva

@@ -5,6 +5,7 @@
 #include "client/dungeon/dungeon_assets.h"
 #include "client/dungeon/run_camera.h"
 #include "client/dungeon/run_view_records.h"
+#include "client/dungeon/snapshot_records.h"
 #include "client/render/framebuffer.h"
 #include "client/render/image_rect.h"
 #include "client/render/sprite.h"
@@ -47,10 +48,16 @@ bool sheet_has_rect(const Sprite& sheet, u32 x, u32 y, u32 w, u32 h);
 // 255 is the plain blit. A cell outside the sheet draws nothing.
 void draw_player(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera, f32 x, f32 y, SheetCell cell,
                  u8 opacity = 255);
+// The same with the cell's top-left already on the screen (what world_to_screen
+// gives), for figures moved by whole screen pixels (a stun hop, an afterimage).
+void draw_player_cell(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoint at, SheetCell cell,
+                      u8 opacity = 255);
 // The same cell as a silhouette or glow in one colour, n×n, centred on the
 // normal 83×83 placement.
 void draw_player_tinted(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera, f32 x, f32 y,
                         SheetCell cell, Colour colour, i32 size);
+void draw_player_cell_tinted(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoint at, SheetCell cell,
+                             Colour colour, i32 size);
 
 // The void shift's partial figure: the top rows of the cell, sinking into or
 // rising from the floor, faded. Sink and emerge ticks count down from 10; a
@@ -63,6 +70,8 @@ struct VoidShiftTicks {
 };
 bool draw_void_shift(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera, f32 x, f32 y, SheetCell cell,
                      VoidShiftTicks ticks);
+bool draw_void_shift_at(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoint at, SheetCell cell,
+                        VoidShiftTicks ticks);
 
 // Another player's pose for this frame; advances its animation.
 SheetCell animate_remote_player(PlayerAnim& anim, bool spinning, f32 x, f32 y);
@@ -94,6 +103,14 @@ void draw_enemy(Framebuffer& framebuffer, const CreatureSheet& sheet, SheetCell 
 void draw_enemy_tinted(Framebuffer& framebuffer, const CreatureSheet& sheet, SheetCell cell, f32 x, f32 y,
                        RunCamera camera, const EnemyAnim& anim, Colour colour, i32 grow);
 
+// A killed creature toppling over: the first frame of row 1 (flip) or row 2,
+// turned by +angle (flip) or −angle about its feet, the bottom centre of the
+// frame at world (x + w/2, y + h), at the creature's drawn size, greyed by
+// `settle` and faded by `opacity` (both 0..1). A frame outside the sheet, or an
+// angle that is not a number, draws nothing.
+void draw_falling_enemy(Framebuffer& framebuffer, const CreatureSheet& sheet, const DyingEnemy& dying,
+                        RunCamera camera);
+
 // The fill of an enemy's 28-pixel health bar: width trunc(28·f) with f the
 // health fraction held to 0..1 (0 for a max health of 0 or values that are not
 // numbers), green through yellow to red.
@@ -106,5 +123,9 @@ HealthBarFill enemy_health_fill(f32 health, f32 max_health);
 
 // A pulsing alpha: clamp(base + amplitude·sin(rate·π·t)) into 0..255.
 u8 pulse_alpha(f32 base, f32 amplitude, f32 rate, f32 t);
+
+// A float held to 0..255 and truncated (0 for values that are not numbers): the
+// "clamp" of every alpha, grey amount and colour byte the figures compute.
+u8 clamped_alpha(f32 value);
 
 } // namespace morva
