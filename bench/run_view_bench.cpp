@@ -111,6 +111,7 @@ struct HeavyScene {
 void add_remains_and_poses(HeavyScene& scene)
 {
     DungeonRun& run = scene.run;
+    run.chests = run.map.chests; // the chests present, as the build lists them
     run.class_ = static_cast<u8>(CharacterClass::Arcanist);
     run.equipped.push_back(Item{});
     run.equipped.back().slot = ItemKind::Sword;

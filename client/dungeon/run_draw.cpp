@@ -90,8 +90,9 @@ void build_run_depth_list(DungeonRun& run, const DungeonAssets& assets)
         list.push_back({sort_y, kind, index, static_cast<u32>(list.size())});
     };
     push(run.y + 32.0f, DrawKind::LocalPlayer, 0);
-    for (u32 i = 0; i < run.map.chests.size(); ++i)
-        push((static_cast<f32>(std::get<1>(run.map.chests[i])) + 1.0f) * 16.0f, DrawKind::Chest, i);
+    // The chests present: the map's, and those the server spawned since.
+    for (u32 i = 0; i < run.chests.size(); ++i)
+        push((static_cast<f32>(std::get<1>(run.chests[i])) + 1.0f) * 16.0f, DrawKind::Chest, i);
     for (u32 i = 0; i < run.map.breakables.size(); ++i)
         if (breakable_standing(run, run.map.breakables[i]))
             push((static_cast<f32>(std::get<1>(run.map.breakables[i])) + 1.0f) * 16.0f, DrawKind::Breakable, i);
@@ -137,7 +138,7 @@ void draw_depth_list(Framebuffer& framebuffer, DungeonRun& run, const DungeonAss
             draw_local_character(framebuffer, run, camera);
             break;
         case DrawKind::Chest: {
-            const auto& [tx, ty, kind] = run.map.chests[entry.index];
+            const auto& [tx, ty, kind] = run.chests[entry.index];
             draw_chest(framebuffer, tx, ty, kind, camera.x, camera.y, run.chest_opened, run.chest_open_timers,
                        view_of(assets.chest_sheet), CHEST_FRAME_WIDTH, CHEST_FRAME_HEIGHT);
             break;

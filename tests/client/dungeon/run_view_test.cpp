@@ -326,7 +326,7 @@ std::vector<DrawKind> depth_kinds(const DungeonRun& run)
 TEST(RunDepth, ACharacterBelowAChestIsDrawnOverItAndOneAboveUnderIt)
 {
     DungeonRun run;
-    run.map.chests.emplace_back(u16{6}, u16{6}, u8{1});
+    run.chests.emplace_back(u16{6}, u16{6}, u8{1});
     run.map.breakables.emplace_back(u16{8}, u16{8}, u8{0});
     run.breakable_tiles.insert(MapCellPos{8, 8});
     const DungeonAssets assets;
