@@ -270,7 +270,7 @@ std::optional<u32> local_pose_column(const DungeonRun& run)
 SheetCell local_figure_cell(const DungeonRun& run)
 {
     const u32 facing = facing_row(run.facing.dx, run.facing.dy);
-    SheetCell cell{local_pose_column(run).value_or(walk_frame_for_step(run.walk_frame, run.moving)),
+    SheetCell cell{local_pose_column(run).value_or(default_player_column(run.walk_frame, run.moving)),
                    run.aim_timer > 0.0f ? facing_row(run.aim_facing[0], run.aim_facing[1]) : facing};
     if (run.death_reason) {
         cell = {fall_column(run.death_elapsed, 0.3f, 0.6f), facing};

@@ -76,7 +76,9 @@ u32 facing_row(i32 dx, i32 dy)
     return dy < 0 ? 5 : (dy == 0 ? 6 : 7);
 }
 
-u32 walk_frame_for_step(u32 step, bool moving) { return moving ? WALK_COLUMNS[step % 4] : (step & 1u); }
+u32 walk_frame_for_step(u32 step, bool moving) { return moving ? WALK_COLUMNS[step % 4] : 0u; }
+
+u32 default_player_column(u32 step, bool moving) { return moving ? WALK_COLUMNS[step % 4] : (step & 1u); }
 
 bool sheet_has_rect(const Sprite& sheet, u32 x, u32 y, u32 w, u32 h)
 {

@@ -36,9 +36,12 @@ inline constexpr u32 FALL_COLUMN_LYING = 24;
 // down-right 1, right 2, up-right 3, up 4, up-left 5, left 6, down-left 7.
 u32 facing_row(i32 dx, i32 dy);
 
-// The column of a figure with no pose chosen: its walk column while moving,
-// else its idle column (step & 1).
+// The walk column of a walk step while moving, else 0.
 u32 walk_frame_for_step(u32 step, bool moving);
+
+// The column of a figure with no pose chosen: its walk column while moving,
+// else its idle column (step & 1, which the standing walk step toggles).
+u32 default_player_column(u32 step, bool moving);
 
 // Whether the w×h rectangle at (x, y) lies wholly inside the sheet, so a blit
 // of it never reads past a row into the next one.

@@ -240,6 +240,17 @@ TEST(RunFigures, FacingRowsRunRoundTheCompass)
         EXPECT_EQ(facing_row(dx, dy), static_cast<u32>(row)) << dx << "," << dy;
 }
 
+TEST(RunFigures, TheWalkColumnsAndTheIdleToggle)
+{
+    const std::array<u32, 4> walking = {2, 3, 4, 3};
+    for (u32 step = 0; step < 4; ++step) {
+        EXPECT_EQ(walk_frame_for_step(step, true), walking[step]);
+        EXPECT_EQ(walk_frame_for_step(step, false), 0u);
+        EXPECT_EQ(default_player_column(step, true), walking[step]);
+        EXPECT_EQ(default_player_column(step, false), step & 1u);
+    }
+}
+
 TEST(RunFigures, AStandingPlayerTogglesItsIdleFrameEveryTenFrames)
 {
     PlayerAnim anim;
