@@ -125,10 +125,11 @@ void draw_living_remote(Framebuffer& framebuffer, const DungeonRun& run, const S
             draw_charge_afterimages(framebuffer, sheet, screen, cell, moved.x, moved.y);
         draw_player_cell(framebuffer, sheet, screen, cell);
     }
-    if (entity.marked)
+    if (entity.marked) {
         // 70×70 at (sx − 3, sy − 3): the cell's place moved 10 pixels down.
         draw_player_cell_tinted(framebuffer, sheet, ScreenPoint{screen.x, screen.y + 10}, cell,
                                 with_alpha(MARK_TINT, pulse_alpha(90.0f, 50.0f, 6.0f, run.anim_clock)), 70);
+    }
 }
 
 bool is_summon_with_particles(u32 kind)
@@ -155,31 +156,6 @@ void draw_name_tag(Framebuffer& framebuffer, const std::string& name, Colour col
     draw_text(framebuffer, at.x - 3 * n + 33, at.y - 14, shown, TextStyle::PixelSmall, NAME_SHADOW);
     draw_text(framebuffer, at.x - 3 * n + 32, at.y - 15, shown, TextStyle::PixelSmall, colour);
 }
-
-} // namespace
-
-const CreatureSheet* creature_sheet(const DungeonAssets& assets, u32 kind)
-{
-    const auto found = assets.monster_sheets.find(kind);
-    if (found == assets.monster_sheets.end() || found->second.frame_width == 0 || found->second.frame_height == 0)
-        return nullptr;
-    return &found->second;
-}
-
-WorldPoint enemy_draw_position(const DungeonRun& run, const EnemyState& enemy)
-{
-    WorldPoint at{enemy.x, enemy.y};
-    if (const auto shown = run.enemy_display_positions.find(enemy.id); shown != run.enemy_display_positions.end())
-        at = shown->second;
-    if (enemy.arc_t > 0.0f) {
-        const f32 u = 1.0f - enemy.arc_t;
-        at.x = enemy.arc_ox + u * (at.x - enemy.arc_ox);
-        at.y = enemy.arc_oy + u * (at.y - enemy.arc_oy) - 24.0f * std::sin(std::numbers::pi_v<f32> * u);
-    }
-    return at;
-}
-
-namespace {
 
 // The attack columns and the ready column of a weapon.
 struct WeaponPoses {
@@ -219,7 +195,11 @@ const WeaponPoses& remote_weapon(const DungeonRun& run, u32 player_id)
     return SWORD_POSES;
 }
 
-u32 attack_column(const WeaponPoses& poses, i32 frame) { return poses.attack[frame < 2 ? frame : 2]; }
+// Swing frames past the last hold it.
+u32 attack_column(const WeaponPoses& poses, i32 frame)
+{
+    return poses.attack[frame <= 0 ? 0 : (frame < 2 ? frame : 2)];
+}
 
 // A stun knocks the figure into a short hop: T counts 12 ticks down to 0.
 i32 stun_hop_lift(f32 stun_flash)
@@ -244,6 +224,27 @@ void draw_bubble_over(Framebuffer& framebuffer, const DungeonRun& run, u32 playe
 }
 
 } // namespace
+
+const CreatureSheet* creature_sheet(const DungeonAssets& assets, u32 kind)
+{
+    const auto found = assets.monster_sheets.find(kind);
+    if (found == assets.monster_sheets.end() || found->second.frame_width == 0 || found->second.frame_height == 0)
+        return nullptr;
+    return &found->second;
+}
+
+WorldPoint enemy_draw_position(const DungeonRun& run, const EnemyState& enemy)
+{
+    WorldPoint at{enemy.x, enemy.y};
+    if (const auto shown = run.enemy_display_positions.find(enemy.id); shown != run.enemy_display_positions.end())
+        at = shown->second;
+    if (enemy.arc_t > 0.0f) {
+        const f32 u = 1.0f - enemy.arc_t;
+        at.x = enemy.arc_ox + u * (at.x - enemy.arc_ox);
+        at.y = enemy.arc_oy + u * (at.y - enemy.arc_oy) - 24.0f * std::sin(std::numbers::pi_v<f32> * u);
+    }
+    return at;
+}
 
 std::optional<u32> local_pose_column(const DungeonRun& run)
 {
@@ -350,7 +351,8 @@ void draw_remote_player(Framebuffer& framebuffer, DungeonRun& run, RunCamera cam
         if (sheet)
             draw_player(framebuffer, *sheet, camera, at.x, at.y, SheetCell{FALL_COLUMN_LYING, 0}, DEAD_PLAYER_OPACITY);
     } else {
-        if (const auto swing = run.remote_swings.find(entity.id); swing != run.remote_swings.end() && swing->second.frame >= 0)
+        const auto swing = run.remote_swings.find(entity.id);
+        if (swing != run.remote_swings.end() && swing->second.frame >= 0)
             cell.column = attack_column(remote_weapon(run, entity.id), swing->second.frame);
         if (sheet)
             draw_living_remote(framebuffer, run, *sheet, entity, screen, moved, cell);

@@ -168,7 +168,8 @@ bool draw_void_shift_at(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoi
     const i64 top = i64{at.y} - PLAYER_OFFSET_Y + PLAYER_DRAWN - height;
     if (!rect_reaches_screen(i64{at.x} - PLAYER_OFFSET_X, top, PLAYER_DRAWN, height))
         return true;
-    blit_scaled_alpha(framebuffer, sheet.pixels, sheet.width, SourceRect{from->x, from->y, PLAYER_CELL, static_cast<u32>(rows)},
+    blit_scaled_alpha(framebuffer, sheet.pixels, sheet.width,
+                      SourceRect{from->x, from->y, PLAYER_CELL, static_cast<u32>(rows)},
                       DestRect{at.x - PLAYER_OFFSET_X, static_cast<i32>(top), PLAYER_DRAWN, static_cast<u32>(height)},
                       opacity);
     return true;

@@ -611,9 +611,9 @@ TEST(RunViewGolden, RemainsFallingEnemiesAndTargetRings)
     EXPECT_EQ(test::picture_hash(scene.fixture.framebuffer.back), 5391537714287621466ull);
 }
 
-// The local Arcanist charging with its ward up and a bubble; Bea swinging a
-// bow; Cal charging with the regeneration buff and one ward hit left; three
-// allied summons with their particles and one of another team.
+// The local Arcanist charging at the top of a stun hop with its ward up and a
+// bubble; Bea swinging a bow; Cal charging with the regeneration buff and one
+// ward hit left; three allied summons with their particles and one of another team.
 TEST(RunViewGolden, PosesChargesWardsBubblesAndSummons)
 {
     ViewScene scene;
@@ -627,6 +627,7 @@ TEST(RunViewGolden, PosesChargesWardsBubblesAndSummons)
     run.charging = true;
     run.charge_dir = WorldPoint{1.0f, 0.0f};
     run.charge_anim_frame = 1;
+    run.stun_flash = 6.0f; // the top of the stun hop: 20 pixels up
     run.clock = 0.37f;
     run.anim_clock = 0.41f;
     WorldSnapshot snapshot;
@@ -657,7 +658,7 @@ TEST(RunViewGolden, PosesChargesWardsBubblesAndSummons)
     run.latest_snapshot = snapshot;
     scene.draw();
     test::save_screen(scene.fixture.framebuffer, "run_view_poses.png");
-    EXPECT_EQ(test::picture_hash(scene.fixture.framebuffer.back), 7749889539753807090ull);
+    EXPECT_EQ(test::picture_hash(scene.fixture.framebuffer.back), 2895236775826529632ull);
 }
 
 // Artefact for a person to look at: every player pose and facing, every
