@@ -28,7 +28,6 @@ constexpr Colour RANGER_SILHOUETTE = 0xA0000000u;
 constexpr Colour MARK_TINT = 0x00BE3CDCu;
 constexpr Colour DAZE_TINT = 0x00FFDC00u;
 constexpr Colour ENRAGE_TINT = 0x00FF2828u;
-constexpr Colour NAME_SHADOW = 0xB4000000u;
 constexpr Colour NAME_WITHOUT_TEAM = 0xFFFF3C3Cu;
 constexpr Colour LOCAL_BUBBLE_WITHOUT_TEAM = 0xFFC8C8C8u;
 constexpr Colour TARGET_ENEMY_OUTER = 0xFFFFDC00u;
@@ -147,14 +146,6 @@ void draw_target_ring(Framebuffer& framebuffer, i64 cx, i64 cy, Colour outer, Co
         return;
     draw_ellipse(framebuffer, static_cast<i32>(cx), static_cast<i32>(cy), 30, 7, outer);
     draw_ellipse(framebuffer, static_cast<i32>(cx), static_cast<i32>(cy), 26, 5, inner);
-}
-
-void draw_name_tag(Framebuffer& framebuffer, const std::string& name, Colour colour, ScreenPoint at)
-{
-    const i32 n = static_cast<i32>(name.size() > 64 ? 64 : name.size());
-    const std::string_view shown(name.data(), static_cast<std::size_t>(n));
-    draw_text(framebuffer, at.x - 3 * n + 33, at.y - 14, shown, TextStyle::PixelSmall, NAME_SHADOW);
-    draw_text(framebuffer, at.x - 3 * n + 32, at.y - 15, shown, TextStyle::PixelSmall, colour);
 }
 
 // The attack columns and the ready column of a weapon.
@@ -366,7 +357,8 @@ void draw_remote_player(Framebuffer& framebuffer, DungeonRun& run, RunCamera cam
     if (const auto name = run.roster_names.find(entity.id); name != run.roster_names.end()) {
         const auto team = run.team_colours.find(entity.id);
         const Colour colour = team == run.team_colours.end() ? NAME_WITHOUT_TEAM : team->second;
-        draw_name_tag(framebuffer, name->second, colour, screen);
+        draw_shadowed_name(framebuffer, name->second, centred_name_x(name->second, screen.x + 32), screen.y - 15,
+                           colour);
         draw_bubble_over(framebuffer, run, entity.id, screen, 15, colour);
     }
 }

@@ -4,8 +4,10 @@
 
 #include "client/render/blit.h"
 #include "client/render/blit_rotated.h"
+#include "client/render/text.h"
 #include "model/numeric.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -19,6 +21,9 @@ constexpr u32 ENEMY_LUNGE_STEP_FRAMES = 2;
 constexpr std::array<u32, 4> ENEMY_COLUMNS = {0, 1, 2, 1};
 constexpr std::array<u32, 4> PLAYER_STEP_FRAMES = {4, 6, 4, 6};
 constexpr i32 HEALTH_BAR_WIDTH = 28;
+constexpr Colour NAME_SHADOW = 0xB4000000u;
+// No name the server sends is drawn longer than this.
+constexpr std::size_t MAX_NAME_SHOWN = 64;
 
 i32 sign_of(f32 value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0); }
 
@@ -330,6 +335,18 @@ HealthBarFill enemy_health_fill(f32 health, f32 max_health)
 u8 pulse_alpha(f32 base, f32 amplitude, f32 rate, f32 t)
 {
     return clamped_alpha(base + amplitude * std::sin(rate * std::numbers::pi_v<f32> * t));
+}
+
+void draw_shadowed_name(Framebuffer& framebuffer, std::string_view name, i32 x, i32 y, Colour colour)
+{
+    const std::string_view shown = name.substr(0, MAX_NAME_SHOWN);
+    draw_text(framebuffer, x + 1, y + 1, shown, TextStyle::PixelSmall, NAME_SHADOW);
+    draw_text(framebuffer, x, y, shown, TextStyle::PixelSmall, colour);
+}
+
+i32 centred_name_x(std::string_view name, i32 centre)
+{
+    return centre - 3 * static_cast<i32>(std::min(name.size(), MAX_NAME_SHOWN));
 }
 
 u8 clamped_alpha(f32 value)

@@ -11,6 +11,7 @@
 #include "client/render/sprite.h"
 
 #include <array>
+#include <string_view>
 
 namespace morva {
 
@@ -123,6 +124,12 @@ struct HealthBarFill {
     bool operator==(const HealthBarFill&) const = default;
 };
 HealthBarFill enemy_health_fill(f32 health, f32 max_health);
+
+// A name over a figure in the small font at (x, y) with its shadow one pixel
+// right and down; a name longer than 64 characters is cut there.
+void draw_shadowed_name(Framebuffer& framebuffer, std::string_view name, i32 x, i32 y, Colour colour);
+// The x of a name of that many characters, centred on `centre` by the small font's 6-pixel advance.
+i32 centred_name_x(std::string_view name, i32 centre);
 
 // A pulsing alpha: clamp(base + amplitude·sin(rate·π·t)) into 0..255.
 u8 pulse_alpha(f32 base, f32 amplitude, f32 rate, f32 t);

@@ -4,11 +4,9 @@
 
 #include "client/dungeon/run_figures.h"
 #include "client/render/rect.h"
-#include "client/render/text.h"
 #include "model/numeric.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace morva {
 namespace {
@@ -18,12 +16,9 @@ constexpr Colour POOL_EDGE = 0xFF3A0E16u;
 constexpr Colour SHADE = 0x00221014u;
 constexpr Colour BODY_FALLBACK = 0xFF302023u;
 constexpr Colour BODY_FALLBACK_TOP = 0xFF3C2A2Du;
-constexpr Colour NAME_SHADOW = 0xB4000000u;
 constexpr Colour NAME = 0xFF8C8282u;
 // Remains this far past an edge of the screen can still show their name or body.
 constexpr i32 CULL_MARGIN = 96;
-// No name the server sends is drawn longer than this.
-constexpr std::size_t MAX_NAME_SHOWN = 64;
 
 const Sprite* corpse_sheet(const DungeonRun& run, u32 player_id)
 {
@@ -66,14 +61,6 @@ void draw_body(Framebuffer& framebuffer, const DungeonRun& run, const Corpse& co
         draw_player_cell_tinted(framebuffer, *sheet, cell_at, cell, (u32{shade} << 24) | SHADE, PLAYER_DRAWN);
 }
 
-void draw_name(Framebuffer& framebuffer, std::string_view name, i32 x, i32 y)
-{
-    const std::string_view shown = name.substr(0, MAX_NAME_SHOWN);
-    const i32 n = static_cast<i32>(shown.size());
-    draw_text(framebuffer, x - 3 * n + 17, y - 28, shown, TextStyle::PixelSmall, NAME_SHADOW);
-    draw_text(framebuffer, x - 3 * n + 16, y - 29, shown, TextStyle::PixelSmall, NAME);
-}
-
 } // namespace
 
 i32 corpse_pool_width(f32 age)
@@ -113,7 +100,7 @@ void draw_corpses(Framebuffer& framebuffer, const DungeonRun& run, RunCamera cam
             continue;
         draw_pool(framebuffer, at.x, at.y, corpse.age);
         draw_body(framebuffer, run, corpse, at.x, at.y);
-        draw_name(framebuffer, corpse.name, at.x, at.y);
+        draw_shadowed_name(framebuffer, corpse.name, centred_name_x(corpse.name, at.x + 16), at.y - 29, NAME);
     }
 }
 
