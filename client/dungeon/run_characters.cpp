@@ -259,6 +259,14 @@ std::optional<u32> local_pose_column(const DungeonRun& run)
     return std::nullopt;
 }
 
+std::optional<u32> remote_swing_column(const DungeonRun& run, u32 player_id)
+{
+    const auto swing = run.remote_swings.find(player_id);
+    if (swing == run.remote_swings.end() || swing->second.frame < 0)
+        return std::nullopt;
+    return attack_column(remote_weapon(run, player_id), swing->second.frame);
+}
+
 SheetCell local_figure_cell(const DungeonRun& run)
 {
     const u32 facing = facing_row(run.facing.dx, run.facing.dy);
@@ -342,9 +350,8 @@ void draw_remote_player(Framebuffer& framebuffer, DungeonRun& run, RunCamera cam
         if (sheet)
             draw_player(framebuffer, *sheet, camera, at.x, at.y, SheetCell{FALL_COLUMN_LYING, 0}, DEAD_PLAYER_OPACITY);
     } else {
-        const auto swing = run.remote_swings.find(entity.id);
-        if (swing != run.remote_swings.end() && swing->second.frame >= 0)
-            cell.column = attack_column(remote_weapon(run, entity.id), swing->second.frame);
+        if (const std::optional<u32> swing = remote_swing_column(run, entity.id))
+            cell.column = *swing;
         if (sheet)
             draw_living_remote(framebuffer, run, *sheet, entity, screen, moved, cell);
         if (entity.rooted)

@@ -56,6 +56,10 @@ void draw_target_markers(Framebuffer& framebuffer, const DungeonRun& run, const 
 // a target; none leaves the figure to its walk.
 std::optional<u32> local_pose_column(const DungeonRun& run);
 
+// Another player's attack column while its swing runs: the frame's column of
+// its weapon (a bow, a staff, else a sword), the last frame held; none when idle.
+std::optional<u32> remote_swing_column(const DungeonRun& run, u32 player_id);
+
 // The local character's whole cell: that pose (or the walk), in the row of the
 // aim while it lasts, else of the facing; the falling-down columns in the
 // facing's row once dead or downed.

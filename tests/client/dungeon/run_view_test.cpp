@@ -459,6 +459,31 @@ INSTANTIATE_TEST_SUITE_P(
                     PoseCase{"HeavySent", ItemKind::Sword, -1, false, true, true, true, false, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(RemoteSwingColumn, FollowsTheWeaponOfTheSwingingPlayer)
+{
+    struct Row {
+        std::optional<u8> weapon;
+        i32 frame;
+        std::optional<u32> column;
+    };
+    const std::array<Row, 8> rows = {{{std::nullopt, 0, 6u},
+                                      {0, 1, 7u},
+                                      {1, 2, 8u},
+                                      {2, 0, 10u},
+                                      {2, 9, 12u},
+                                      {3, 1, 14u},
+                                      {200, 2, 8u},
+                                      {3, -1, std::nullopt}}};
+    for (const Row& row : rows) {
+        DungeonRun run;
+        if (row.weapon)
+            run.remote_weapons[9] = *row.weapon;
+        run.remote_swings[9] = RemoteSwing{row.frame, 0.0f};
+        EXPECT_EQ(remote_swing_column(run, 9), row.column) << row.frame;
+        EXPECT_EQ(remote_swing_column(run, 10), std::nullopt);
+    }
+}
+
 TEST(LocalFigureCell, TheAimTurnsTheFigureButAFallFacesTheWalk)
 {
     DungeonRun run;
