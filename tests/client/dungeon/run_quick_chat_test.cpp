@@ -1,4 +1,5 @@
 #include "client/dungeon/run_message_groups.h"
+#include "client/dungeon/run_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,19 @@ TEST(RunQuickChat, ASecondLineFromTheSameSpeakerReplacesTheFirstAndRestartsItsTi
     EXPECT_EQ(chat.run.chat_bubbles.at(9).text, "Fall back!");
     EXPECT_EQ(chat.run.chat_bubbles.at(9).seconds, 4.0f);
     EXPECT_EQ(chat.cues, (std::vector<std::string>{"K3", "K3"}));
+}
+
+TEST(RunQuickChat, TheRunsMessageDrainShowsTheLine)
+{
+    ChatRun chat;
+    chat.run.loading = false;
+    auto channel = make_channel<ServerMessage>();
+    chat.run.server_messages = std::move(channel.receiver);
+    ASSERT_TRUE(channel.sender.send(ServerMessage{ServerMessage::QuickChatBroadcast{11, "Watch out!"}}));
+    EXPECT_FALSE(apply_run_messages(chat.run, RunFrame{}));
+    ASSERT_TRUE(chat.run.chat_bubbles.contains(11));
+    EXPECT_EQ(chat.run.chat_bubbles.at(11).text, "Watch out!");
+    EXPECT_EQ(chat.cues, (std::vector<std::string>{"K3"}));
 }
 
 TEST(RunQuickChat, OtherMessagesChangeNothing)
