@@ -104,9 +104,66 @@ struct HeavyScene {
     }
 };
 
+// What lies on and moves about the crowd: remains of players, enemies falling
+// over, both target rings, the local Arcanist swinging while it charges with its
+// ward up, other players swinging, charging, buffed, warded and rooted, allied
+// summons with their particles, and speech bubbles.
+void add_remains_and_poses(HeavyScene& scene)
+{
+    DungeonRun& run = scene.run;
+    run.chests = run.map.chests; // the chests present, as the build lists them
+    run.class_ = static_cast<u8>(CharacterClass::Arcanist);
+    run.equipped.push_back(Item{});
+    run.equipped.back().slot = ItemKind::Sword;
+    run.attack_anim_frame = 1;
+    run.charging = true;
+    run.charge_dir = WorldPoint{0.6f, 0.8f};
+    run.target_enemy = 104;
+    run.target_player = 12;
+    run.corpses[MapCellPos{17, 13}] = Corpse{"Player0", 10, 1, 0.3f};
+    run.corpses[MapCellPos{21, 16}] = Corpse{"Player3", 13, 1, 2.0f};
+    run.corpses[MapCellPos{24, 14}] = Corpse{"Stranger", 99, 1, 0.6f};
+    for (u32 i = 0; i < 6; ++i)
+        run.dying_enemies.push_back(DyingEnemy{.kind = i % 2 == 0 ? 5u : 6u,
+                                               .x = 200.0f + 40.0f * static_cast<f32>(i),
+                                               .y = 260.0f,
+                                               .angle = 0.3f * static_cast<f32>(i),
+                                               .settle = 0.2f * static_cast<f32>(i),
+                                               .opacity = 1.0f - 0.1f * static_cast<f32>(i),
+                                               .flip = i % 3 == 0});
+    WorldSnapshot& snapshot = *run.latest_snapshot;
+    snapshot.entities[0].class_ = CharacterClass::Arcanist;
+    snapshot.entities[0].arcane_ward_hits = 2;
+    for (u32 i = 1; i < snapshot.entities.size(); ++i) {
+        EntityState& other = snapshot.entities[i];
+        other.class_ = CharacterClass::Arcanist;
+        other.charging = i % 2 == 0;
+        other.arcane_ward_hits = static_cast<u8>(i % 3);
+        other.buffs = 0x02;
+        other.rooted = i == 3;
+        run.remote_swings[other.id] = RemoteSwing{static_cast<i32>(i % 3), 0.0f};
+        run.remote_weapons[other.id] = static_cast<u8>(i % 4);
+        store_chat_bubble(run.chat_bubbles, other.id, "On my way");
+    }
+    store_chat_bubble(run.chat_bubbles, run.player_id, "Need help!");
+    for (const u32 kind : {54u, 109u, 110u}) {
+        scene.assets.monster_sheets[kind] = CreatureSheet{solid_sheet(48, 64, static_cast<u8>(kind)), 16, 16};
+        EnemyState summon;
+        summon.id = 300 + kind;
+        summon.kind = kind;
+        summon.x = 300.0f + static_cast<f32>(kind % 50);
+        summon.y = 280.0f;
+        summon.health = 30.0f;
+        summon.max_health = 30.0f;
+        summon.friendly_team = run.team;
+        snapshot.enemies.push_back(summon);
+    }
+}
+
 void BM_RunWorldHeavy(benchmark::State& state)
 {
     HeavyScene scene;
+    add_remains_and_poses(scene);
     Framebuffer framebuffer;
     draw_run_world(framebuffer, scene.run, scene.assets); // warm: maps and the depth list
     const std::size_t before = bench::allocation_count;

@@ -4,8 +4,11 @@
 
 #include "client/dungeon/dungeon_assets.h"
 #include "client/dungeon/run_camera.h"
+#include "client/dungeon/run_figures.h"
 #include "client/dungeon/run_state.h"
 #include "client/render/framebuffer.h"
+
+#include <optional>
 
 namespace morva {
 
@@ -39,10 +42,27 @@ WorldPoint enemy_draw_position(const DungeonRun& run, const EnemyState& enemy);
 // The creature sheet of a kind, or null when the kind has none.
 const CreatureSheet* creature_sheet(const DungeonAssets& assets, u32 kind);
 
-// World pass step 7: the remains of dead players.
-void draw_corpses(Framebuffer& framebuffer, const DungeonRun& run, const DungeonAssets& assets, RunCamera camera);
+// Entry `index` of the dying enemies, toppling over.
+void draw_dying_enemy(Framebuffer& framebuffer, const DungeonRun& run, const DungeonAssets& assets, RunCamera camera,
+                      u32 index);
 
-// World pass step 18: the markers under the targeted enemy and player.
-void draw_target_markers(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera);
+// World pass step 18: the rings under the targeted enemy (at its snapshot
+// position) and the targeted player (at its display position).
+void draw_target_markers(Framebuffer& framebuffer, const DungeonRun& run, const DungeonAssets& assets,
+                         RunCamera camera);
+
+// The local character's pose column this frame: its weapon's attack frame, the
+// charge's walk frame, or the ready pose while the attack button is held toward
+// a target; none leaves the figure to its walk.
+std::optional<u32> local_pose_column(const DungeonRun& run);
+
+// Another player's attack column while its swing runs: the frame's column of
+// its weapon (a bow, a staff, else a sword), the last frame held; none when idle.
+std::optional<u32> remote_swing_column(const DungeonRun& run, u32 player_id);
+
+// The local character's whole cell: that pose (or the walk), in the row of the
+// aim while it lasts, else of the facing; the falling-down columns in the
+// facing's row once dead or downed.
+SheetCell local_figure_cell(const DungeonRun& run);
 
 } // namespace morva

@@ -7,6 +7,7 @@
 #include "client/dungeon/run_camera.h"
 #include "client/dungeon/run_characters.h"
 #include "client/dungeon/run_figures.h"
+#include "client/dungeon/run_remains.h"
 #include "client/render/rect.h"
 #include "client/tiles/breakables.h"
 #include "client/tiles/chests.h"
@@ -89,8 +90,9 @@ void build_run_depth_list(DungeonRun& run, const DungeonAssets& assets)
         list.push_back({sort_y, kind, index, static_cast<u32>(list.size())});
     };
     push(run.y + 32.0f, DrawKind::LocalPlayer, 0);
-    for (u32 i = 0; i < run.map.chests.size(); ++i)
-        push((static_cast<f32>(std::get<1>(run.map.chests[i])) + 1.0f) * 16.0f, DrawKind::Chest, i);
+    // The chests present: the map's, and those the server spawned since.
+    for (u32 i = 0; i < run.chests.size(); ++i)
+        push((static_cast<f32>(std::get<1>(run.chests[i])) + 1.0f) * 16.0f, DrawKind::Chest, i);
     for (u32 i = 0; i < run.map.breakables.size(); ++i)
         if (breakable_standing(run, run.map.breakables[i]))
             push((static_cast<f32>(std::get<1>(run.map.breakables[i])) + 1.0f) * 16.0f, DrawKind::Breakable, i);
@@ -110,6 +112,9 @@ void build_run_depth_list(DungeonRun& run, const DungeonAssets& assets)
         for (u32 i = 0; i < snapshot.decoys.size(); ++i)
             push(snapshot.decoys[i].y + 32.0f, DrawKind::Decoy, i);
     }
+    for (u32 i = 0; i < run.dying_enemies.size(); ++i)
+        if (const CreatureSheet* sheet = creature_sheet(assets, run.dying_enemies[i].kind))
+            push(run.dying_enemies[i].y + static_cast<f32>(sheet->frame_height), DrawKind::FallingEnemy, i);
     // std::sort with the push position as the tie-break is stable and, unlike
     // std::stable_sort, never takes a buffer from the heap.
     std::sort(list.begin(), list.end(), [](const DrawEntry& a, const DrawEntry& b) {
@@ -133,7 +138,7 @@ void draw_depth_list(Framebuffer& framebuffer, DungeonRun& run, const DungeonAss
             draw_local_character(framebuffer, run, camera);
             break;
         case DrawKind::Chest: {
-            const auto& [tx, ty, kind] = run.map.chests[entry.index];
+            const auto& [tx, ty, kind] = run.chests[entry.index];
             draw_chest(framebuffer, tx, ty, kind, camera.x, camera.y, run.chest_opened, run.chest_open_timers,
                        view_of(assets.chest_sheet), CHEST_FRAME_WIDTH, CHEST_FRAME_HEIGHT);
             break;
@@ -161,6 +166,7 @@ void draw_depth_list(Framebuffer& framebuffer, DungeonRun& run, const DungeonAss
             draw_decoy(framebuffer, run, camera, entry.index);
             break;
         case DrawKind::FallingEnemy:
+            draw_dying_enemy(framebuffer, run, assets, camera, entry.index);
             break;
         }
     }
@@ -178,7 +184,9 @@ void draw_hitbox(Framebuffer& framebuffer, const DungeonRun& run, RunCamera came
 bool world_is_shown(const DungeonRun& run)
 {
     const RunPhase phase = run_phase(run);
-    return (phase == RunPhase::Playing || phase == RunPhase::DeathPending) && !run.inventory;
+    // The inventory, the crucible panel and the spawn menu each fill the screen.
+    return (phase == RunPhase::Playing || phase == RunPhase::DeathPending) && !run.inventory &&
+           !run.crucible_panel && !run.spawn_menu_open;
 }
 
 } // namespace
@@ -209,7 +217,7 @@ void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAsse
     // 6. Ground zones, lower layer.
     draw_lower_zones(framebuffer, run, camera);
     // 7. Remains of dead players.
-    draw_corpses(framebuffer, run, assets, camera);
+    draw_corpses(framebuffer, run, camera);
     // 8. Ground loot.
     draw_loot(framebuffer, run.ground_loot, camera.x, camera.y);
     // 9. to 15. Traps, roars, beams, trails, telegraphs, wind-ups, flash rings.
@@ -218,7 +226,7 @@ void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAsse
     draw_extraction_portal(framebuffer, run, assets, camera);
     note_seen_objects(run, camera);
     // 18. Target markers.
-    draw_target_markers(framebuffer, run, camera);
+    draw_target_markers(framebuffer, run, assets, camera);
     // 19. The depth-sorted pass.
     build_run_depth_list(run, assets);
     draw_depth_list(framebuffer, run, assets, camera, dt);

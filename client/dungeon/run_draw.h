@@ -14,8 +14,8 @@ namespace morva {
 void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets);
 
 // The world view's depth list for this frame, in run.draw_list: the local
-// character, chests, standing breakables, crucibles and the snapshot's enemies,
-// other players and decoys, sorted by depth; equal depths keep this push order
+// character, chests, standing breakables, crucibles, the snapshot's enemies,
+// other players and decoys, and the enemies falling over, sorted by depth; equal depths keep this push order
 // and a depth that is not a number sorts last.
 void build_run_depth_list(DungeonRun& run, const DungeonAssets& assets);
 

@@ -3,8 +3,11 @@
 #include "client/dungeon/run_figures.h"
 
 #include "client/render/blit.h"
+#include "client/render/blit_rotated.h"
+#include "client/render/text.h"
 #include "model/numeric.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -18,6 +21,9 @@ constexpr u32 ENEMY_LUNGE_STEP_FRAMES = 2;
 constexpr std::array<u32, 4> ENEMY_COLUMNS = {0, 1, 2, 1};
 constexpr std::array<u32, 4> PLAYER_STEP_FRAMES = {4, 6, 4, 6};
 constexpr i32 HEALTH_BAR_WIDTH = 28;
+constexpr Colour NAME_SHADOW = 0xB4000000u;
+// No name the server sends is drawn longer than this.
+constexpr std::size_t MAX_NAME_SHOWN = 64;
 
 i32 sign_of(f32 value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0); }
 
@@ -42,6 +48,9 @@ std::optional<SourceRect> creature_frame_rect(const CreatureSheet& sheet, SheetC
         return std::nullopt;
     return SourceRect{static_cast<u32>(x), static_cast<u32>(y), sheet.frame_width, sheet.frame_height};
 }
+
+// A 0..1 amount as a byte: trunc(v·255) held to 0..255, 0 for values that are not numbers.
+u8 unit_to_byte(f32 value) { return clamped_alpha(value * 255.0f); }
 
 // The lunge moves the drawn enemy toward the row it started in.
 WorldPoint lunge_offset(const EnemyAnim& anim)
@@ -72,7 +81,9 @@ u32 facing_row(i32 dx, i32 dy)
     return dy < 0 ? 5 : (dy == 0 ? 6 : 7);
 }
 
-u32 walk_frame_for_step(u32 step, bool moving) { return moving ? WALK_COLUMNS[step % 4] : (step & 1u); }
+u32 walk_frame_for_step(u32 step, bool moving) { return moving ? WALK_COLUMNS[step % 4] : 0u; }
+
+u32 default_player_column(u32 step, bool moving) { return moving ? WALK_COLUMNS[step % 4] : (step & 1u); }
 
 bool sheet_has_rect(const Sprite& sheet, u32 x, u32 y, u32 w, u32 h)
 {
@@ -84,13 +95,19 @@ bool sheet_has_rect(const Sprite& sheet, u32 x, u32 y, u32 w, u32 h)
 void draw_player(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera, f32 x, f32 y, SheetCell cell,
                  u8 opacity)
 {
+    draw_player_cell(framebuffer, sheet, world_to_screen(x, y, camera), cell, opacity);
+}
+
+void draw_player_cell(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoint at, SheetCell cell, u8 opacity)
+{
     const auto from = player_cell_rect(sheet, cell);
     if (!from || opacity == 0)
         return;
-    const ScreenPoint at = world_to_screen(x, y, camera);
-    if (!rect_reaches_screen(i64{at.x} - PLAYER_OFFSET_X, i64{at.y} - PLAYER_OFFSET_Y, PLAYER_DRAWN, PLAYER_DRAWN))
+    const i64 left = i64{at.x} - PLAYER_OFFSET_X;
+    const i64 top = i64{at.y} - PLAYER_OFFSET_Y;
+    if (!rect_reaches_screen(left, top, PLAYER_DRAWN, PLAYER_DRAWN))
         return;
-    const DestRect to{at.x - PLAYER_OFFSET_X, at.y - PLAYER_OFFSET_Y, PLAYER_DRAWN, PLAYER_DRAWN};
+    const DestRect to{static_cast<i32>(left), static_cast<i32>(top), PLAYER_DRAWN, PLAYER_DRAWN};
     if (opacity == 255)
         blit_scaled(framebuffer, sheet.pixels, sheet.width, *from, to);
     else
@@ -100,10 +117,15 @@ void draw_player(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera
 void draw_player_tinted(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera, f32 x, f32 y,
                         SheetCell cell, Colour colour, i32 size)
 {
+    draw_player_cell_tinted(framebuffer, sheet, world_to_screen(x, y, camera), cell, colour, size);
+}
+
+void draw_player_cell_tinted(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoint at, SheetCell cell,
+                             Colour colour, i32 size)
+{
     const auto from = player_cell_rect(sheet, cell);
     if (!from || size <= 0)
         return;
-    const ScreenPoint at = world_to_screen(x, y, camera);
     const i32 grow = (size - PLAYER_DRAWN) / 2;
     const i64 left = i64{at.x} - PLAYER_OFFSET_X - grow;
     const i64 top = i64{at.y} - PLAYER_OFFSET_Y - grow;
@@ -117,6 +139,12 @@ void draw_player_tinted(Framebuffer& framebuffer, const Sprite& sheet, RunCamera
 
 bool draw_void_shift(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera, f32 x, f32 y, SheetCell cell,
                      VoidShiftTicks ticks)
+{
+    return draw_void_shift_at(framebuffer, sheet, world_to_screen(x, y, camera), cell, ticks);
+}
+
+bool draw_void_shift_at(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoint at, SheetCell cell,
+                        VoidShiftTicks ticks)
 {
     i32 rows = 0;
     f32 alpha = 0.0f;
@@ -141,12 +169,12 @@ bool draw_void_shift(Framebuffer& framebuffer, const Sprite& sheet, RunCamera ca
     const auto from = player_cell_rect(sheet, cell);
     if (!from)
         return true;
-    const ScreenPoint at = world_to_screen(x, y, camera);
     const i32 height = rows * 26 / 10;
     const i64 top = i64{at.y} - PLAYER_OFFSET_Y + PLAYER_DRAWN - height;
     if (!rect_reaches_screen(i64{at.x} - PLAYER_OFFSET_X, top, PLAYER_DRAWN, height))
         return true;
-    blit_scaled_alpha(framebuffer, sheet.pixels, sheet.width, SourceRect{from->x, from->y, PLAYER_CELL, static_cast<u32>(rows)},
+    blit_scaled_alpha(framebuffer, sheet.pixels, sheet.width,
+                      SourceRect{from->x, from->y, PLAYER_CELL, static_cast<u32>(rows)},
                       DestRect{at.x - PLAYER_OFFSET_X, static_cast<i32>(top), PLAYER_DRAWN, static_cast<u32>(height)},
                       opacity);
     return true;
@@ -269,6 +297,25 @@ void draw_enemy_tinted(Framebuffer& framebuffer, const CreatureSheet& sheet, She
     blit_tinted(framebuffer, sheet.image.pixels, sheet.image.width, *from, to, colour);
 }
 
+void draw_falling_enemy(Framebuffer& framebuffer, const CreatureSheet& sheet, const DyingEnemy& dying,
+                        RunCamera camera)
+{
+    const auto from = creature_frame_rect(sheet, SheetCell{0, dying.flip ? 1u : 2u});
+    if (!from)
+        return;
+    const CreatureDrawSize size = creature_draw_size(sheet.frame_width, sheet.frame_height);
+    const ScreenPoint feet = world_to_screen(dying.x + static_cast<f32>(sheet.frame_width) / 2.0f,
+                                             dying.y + static_cast<f32>(sheet.frame_height), camera);
+    // However it is turned, the picture stays within its diagonal of the feet.
+    const i64 reach = i64{size.width} + size.height;
+    if (!rect_reaches_screen(i64{feet.x} - reach, i64{feet.y} - reach, 2 * reach, 2 * reach))
+        return;
+    const f32 angle = dying.flip ? dying.angle : -dying.angle;
+    blit_rotated_tinted(framebuffer, sheet.image.pixels, sheet.image.width, *from, angle,
+                        DestRect{feet.x, feet.y, size.width, size.height}, unit_to_byte(dying.opacity),
+                        unit_to_byte(dying.settle));
+}
+
 HealthBarFill enemy_health_fill(f32 health, f32 max_health)
 {
     f32 f = max_health > 0.0f ? health / max_health : 0.0f;
@@ -278,19 +325,35 @@ HealthBarFill enemy_health_fill(f32 health, f32 max_health)
         f = 1.0f;
     const i32 width = saturating_cast<i32>(static_cast<f32>(HEALTH_BAR_WIDTH) * f);
     if (f >= 0.5f) {
-        const u32 r = saturating_cast<u8>((1.0f - f) * 380.0f > 255.0f ? 255.0f : (1.0f - f) * 380.0f);
+        const u32 r = clamped_alpha((1.0f - f) * 380.0f);
         return {width, 0xFF00B414u | (r << 16)};
     }
-    const u32 g = saturating_cast<u8>(f * 360.0f > 255.0f ? 255.0f : f * 360.0f);
+    const u32 g = clamped_alpha(f * 360.0f);
     return {width, 0xFFBE0014u | (g << 8)};
 }
 
 u8 pulse_alpha(f32 base, f32 amplitude, f32 rate, f32 t)
 {
-    const f32 v = base + amplitude * std::sin(rate * std::numbers::pi_v<f32> * t);
-    if (!(v > 0.0f))
+    return clamped_alpha(base + amplitude * std::sin(rate * std::numbers::pi_v<f32> * t));
+}
+
+void draw_shadowed_name(Framebuffer& framebuffer, std::string_view name, i32 x, i32 y, Colour colour)
+{
+    const std::string_view shown = name.substr(0, MAX_NAME_SHOWN);
+    draw_text(framebuffer, x + 1, y + 1, shown, TextStyle::PixelSmall, NAME_SHADOW);
+    draw_text(framebuffer, x, y, shown, TextStyle::PixelSmall, colour);
+}
+
+i32 centred_name_x(std::string_view name, i32 centre)
+{
+    return centre - 3 * static_cast<i32>(std::min(name.size(), MAX_NAME_SHOWN));
+}
+
+u8 clamped_alpha(f32 value)
+{
+    if (!(value > 0.0f))
         return 0;
-    return v >= 255.0f ? u8{255} : saturating_cast<u8>(v);
+    return value >= 255.0f ? u8{255} : saturating_cast<u8>(value);
 }
 
 } // namespace morva

@@ -1,7 +1,9 @@
 #include "client/dungeon/run_camera.h"
 #include "client/dungeon/run_draw.h"
 #include "client/dungeon/run_characters.h"
+#include "client/dungeon/run_figure_marks.h"
 #include "client/dungeon/run_figures.h"
+#include "client/dungeon/run_remains.h"
 #include "client/dungeon/run_vines.h"
 
 #include "client/render/rect.h"
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 
 namespace morva {
 namespace {
@@ -237,6 +240,17 @@ TEST(RunFigures, FacingRowsRunRoundTheCompass)
         EXPECT_EQ(facing_row(dx, dy), static_cast<u32>(row)) << dx << "," << dy;
 }
 
+TEST(RunFigures, TheWalkColumnsAndTheIdleToggle)
+{
+    const std::array<u32, 4> walking = {2, 3, 4, 3};
+    for (u32 step = 0; step < 4; ++step) {
+        EXPECT_EQ(walk_frame_for_step(step, true), walking[step]);
+        EXPECT_EQ(walk_frame_for_step(step, false), 0u);
+        EXPECT_EQ(default_player_column(step, true), walking[step]);
+        EXPECT_EQ(default_player_column(step, false), step & 1u);
+    }
+}
+
 TEST(RunFigures, AStandingPlayerTogglesItsIdleFrameEveryTenFrames)
 {
     PlayerAnim anim;
@@ -323,7 +337,7 @@ std::vector<DrawKind> depth_kinds(const DungeonRun& run)
 TEST(RunDepth, ACharacterBelowAChestIsDrawnOverItAndOneAboveUnderIt)
 {
     DungeonRun run;
-    run.map.chests.emplace_back(u16{6}, u16{6}, u8{1});
+    run.chests.emplace_back(u16{6}, u16{6}, u8{1});
     run.map.breakables.emplace_back(u16{8}, u16{8}, u8{0});
     run.breakable_tiles.insert(MapCellPos{8, 8});
     const DungeonAssets assets;
@@ -388,6 +402,288 @@ TEST(RunFigures, AnimationMapsArePrunedToTheSnapshotPastTheirCap)
     prune_figure_anims(run);
     EXPECT_EQ(run.enemy_anims.size(), 1u);
     EXPECT_TRUE(run.enemy_anims.contains(3));
+}
+
+struct PoseCase {
+    const char* name;
+    std::optional<ItemKind> weapon;
+    i32 attack_frame;
+    bool charging;
+    bool a_held;
+    bool heavy_sent;
+    bool enemy_target;
+    bool player_target;
+    std::optional<u32> column;
+};
+
+class LocalPoseColumn : public testing::TestWithParam<PoseCase> {};
+
+TEST_P(LocalPoseColumn, FollowsTheAttackTheChargeAndTheHeldButton)
+{
+    const PoseCase& c = GetParam();
+    DungeonRun run;
+    if (c.weapon) {
+        run.equipped.push_back(Item{});
+        run.equipped.back().slot = ItemKind::Helmet;
+        run.equipped.push_back(Item{});
+        run.equipped.back().slot = *c.weapon;
+    }
+    run.attack_anim_frame = c.attack_frame;
+    run.charging = c.charging;
+    run.charge_anim_frame = 2;
+    if (c.a_held)
+        run.a_pressed_at = Nanoseconds{5};
+    run.a_heavy_sent = c.heavy_sent;
+    if (c.enemy_target)
+        run.target_enemy = 3;
+    if (c.player_target)
+        run.target_player = 9;
+    EXPECT_EQ(local_pose_column(run), c.column);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LocalPoseColumn,
+    testing::Values(PoseCase{"Idle", ItemKind::Sword, -1, false, false, false, false, false, std::nullopt},
+                    PoseCase{"SwordSwing", ItemKind::Sword, 1, false, false, false, false, false, 7u},
+                    PoseCase{"BowLastFrameHeld", ItemKind::Bow, 5, false, false, false, false, false, 12u},
+                    PoseCase{"StaffFirstFrame", ItemKind::Staff, 0, false, false, false, false, false, 13u},
+                    PoseCase{"UnarmedSwingsNothing", std::nullopt, 1, false, false, false, false, false,
+                             std::nullopt},
+                    PoseCase{"ChargeWalks", std::nullopt, -1, true, false, false, false, false, 4u},
+                    PoseCase{"AttackBeforeCharge", ItemKind::Sword, 2, true, true, false, true, false, 8u},
+                    PoseCase{"HeldWithoutTarget", ItemKind::Sword, -1, false, true, false, false, false,
+                             std::nullopt},
+                    PoseCase{"HeldTowardAnEnemy", ItemKind::Bow, -1, false, true, false, true, false, 9u},
+                    PoseCase{"HeldTowardAPlayer", ItemKind::Staff, -1, false, true, false, false, true, 13u},
+                    PoseCase{"HeldUnarmed", std::nullopt, -1, false, true, false, true, true, std::nullopt},
+                    PoseCase{"HeavySent", ItemKind::Sword, -1, false, true, true, true, false, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RemoteSwingColumn, FollowsTheWeaponOfTheSwingingPlayer)
+{
+    struct Row {
+        std::optional<u8> weapon;
+        i32 frame;
+        std::optional<u32> column;
+    };
+    const std::array<Row, 8> rows = {{{std::nullopt, 0, 6u},
+                                      {0, 1, 7u},
+                                      {1, 2, 8u},
+                                      {2, 0, 10u},
+                                      {2, 9, 12u},
+                                      {3, 1, 14u},
+                                      {200, 2, 8u},
+                                      {3, -1, std::nullopt}}};
+    for (const Row& row : rows) {
+        DungeonRun run;
+        if (row.weapon)
+            run.remote_weapons[9] = *row.weapon;
+        run.remote_swings[9] = RemoteSwing{row.frame, 0.0f};
+        EXPECT_EQ(remote_swing_column(run, 9), row.column) << row.frame;
+        EXPECT_EQ(remote_swing_column(run, 10), std::nullopt);
+    }
+}
+
+TEST(LocalFigureCell, TheAimTurnsTheFigureButAFallFacesTheWalk)
+{
+    DungeonRun run;
+    run.player_id = 7;
+    run.facing = RunFacing{1, 0};
+    run.aim_facing = {-1, -1};
+    run.aim_timer = 0.2f;
+    EXPECT_EQ(local_figure_cell(run), (SheetCell{0, 5}));
+    run.downed_time[7] = 0.3f;
+    EXPECT_EQ(local_figure_cell(run), (SheetCell{23, 2}));
+    run.death_reason = "";
+    run.death_elapsed = 0.7f;
+    EXPECT_EQ(local_figure_cell(run), (SheetCell{24, 2}));
+}
+
+TEST(RunRemains, ThePoolSpreadsAndTheBodyFallsThenDarkens)
+{
+    struct Row {
+        f32 age;
+        i32 pool;
+        u32 column;
+        u8 shade;
+    };
+    const std::array<Row, 8> rows = {{{0.0f, 0, 22, 0},
+                                      {0.1f, 0, 22, 0},
+                                      {0.22f, 18, 23, 0},
+                                      {0.35f, 37, 23, 0},
+                                      {0.6f, 75, 24, 37},
+                                      {0.8f, 75, 24, 112},
+                                      {1.0f, 75, 24, 150},
+                                      {30.0f, 75, 24, 150}}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(corpse_pool_width(row.age), row.pool) << row.age;
+        EXPECT_EQ(corpse_column(row.age), row.column) << row.age;
+        EXPECT_EQ(corpse_shade_alpha(row.age), row.shade) << row.age;
+    }
+    EXPECT_EQ(corpse_pool_width(std::numeric_limits<f32>::quiet_NaN()), 0);
+    EXPECT_EQ(corpse_shade_alpha(std::numeric_limits<f32>::quiet_NaN()), 0);
+}
+
+TEST(RunDepth, FallingEnemiesSortByTheirFeetAndThoseWithoutASheetAreLeftOut)
+{
+    DungeonRun run;
+    run.y = 100.0f; // depth 132
+    DungeonAssets assets;
+    assets.monster_sheets[5] = creature(24, 24, 30);
+    run.dying_enemies.push_back(DyingEnemy{.kind = 5, .x = 0.0f, .y = 100.0f}); // 124
+    run.dying_enemies.push_back(DyingEnemy{.kind = 77, .x = 0.0f, .y = 0.0f});
+    run.dying_enemies.push_back(DyingEnemy{.kind = 5, .x = 0.0f, .y = 120.0f}); // 144
+    build_run_depth_list(run, assets);
+    std::vector<std::pair<DrawKind, u32>> order;
+    for (const DrawEntry& entry : run.draw_list)
+        order.emplace_back(entry.kind, entry.index);
+    const std::vector<std::pair<DrawKind, u32>> expected = {
+        {DrawKind::FallingEnemy, 0}, {DrawKind::LocalPlayer, 0}, {DrawKind::FallingEnemy, 2}};
+    EXPECT_EQ(order, expected);
+}
+
+u32 pixel_at(const Framebuffer& framebuffer, i32 x, i32 y)
+{
+    u32 word = 0;
+    std::memcpy(&word, framebuffer.back.data() + (static_cast<std::size_t>(y) * SCREEN_WIDTH + x) * 4, 4);
+    return word;
+}
+
+TEST(RunFigureMarks, TheWardBubbleIsDimWithItsLastHitAndBrightBefore)
+{
+    // Blended at alpha 90 over black: each byte becomes byte·90/255.
+    Framebuffer last;
+    draw_ward_bubble(last, ScreenPoint{100, 100}, 1);
+    EXPECT_EQ(pixel_at(last, 132, 128), 0x002A1531u);
+    Framebuffer strong;
+    draw_ward_bubble(strong, ScreenPoint{100, 100}, 3);
+    EXPECT_EQ(pixel_at(strong, 132, 128), 0x0046234Du);
+    Framebuffer none;
+    draw_ward_bubble(none, ScreenPoint{100, 100}, 0);
+    EXPECT_EQ(test::picture_hash(none.back), test::picture_hash(Framebuffer{}.back));
+}
+
+TEST(RunFigureMarks, TargetRingsSitUnderTheEnemyAndThePlayer)
+{
+    DungeonRun run;
+    run.target_enemy = 1;
+    run.target_player = 9;
+    WorldSnapshot snapshot;
+    snapshot.enemies.push_back(enemy(1, 77, 100.0f, 100.0f, 10.0f)); // no sheet: 16×16
+    snapshot.entities.push_back(player(9, 200.0f, 60.0f, CharacterClass::Warrior));
+    run.latest_snapshot = snapshot;
+    run.player_display_positions[9] = WorldPoint{210.0f, 60.0f};
+    Framebuffer framebuffer;
+    // The camera at (10, 7.5) puts world (x, y) at screen (2x, 2y).
+    draw_target_markers(framebuffer, run, DungeonAssets{}, RunCamera{10.0f, 7.5f});
+    // The enemy's ring centres on (200 + 16, 200 + 28).
+    EXPECT_EQ(pixel_at(framebuffer, 216 + 30, 228), 0xFFFFDC00u);
+    EXPECT_EQ(pixel_at(framebuffer, 216 + 26, 228), 0xFFB48C00u);
+    EXPECT_EQ(pixel_at(framebuffer, 216, 228), 0u);
+    // The player's ring follows its display position: (420 + 32, 120 + 40).
+    EXPECT_EQ(pixel_at(framebuffer, 452 - 30, 160), 0xFFDC3C00u);
+    EXPECT_EQ(pixel_at(framebuffer, 452 - 26, 160), 0xFF8C1E00u);
+    // Without a snapshot there is nothing to mark.
+    run.latest_snapshot.reset();
+    Framebuffer empty;
+    draw_target_markers(empty, run, DungeonAssets{}, RunCamera{10.0f, 7.5f});
+    EXPECT_EQ(test::picture_hash(empty.back), test::picture_hash(Framebuffer{}.back));
+}
+
+TEST(RunView, TheFullScreenPanelsHideTheWorld)
+{
+    ViewScene scene;
+    scene.run->x = 80.0f;
+    scene.run->y = 70.0f;
+    scene.run->spawn_menu_open = true;
+    scene.draw();
+    EXPECT_EQ(test::picture_hash(scene.fixture.framebuffer.back), test::picture_hash(Framebuffer{}.back));
+    scene.run->spawn_menu_open = false;
+    scene.run->crucible_panel = DungeonCruciblePanel{};
+    scene.draw();
+    EXPECT_EQ(test::picture_hash(scene.fixture.framebuffer.back), test::picture_hash(Framebuffer{}.back));
+}
+
+// Corpses with and without a sheet at three ages, two enemies toppling over
+// and the two target rings; the camera at (11, 7.5) puts world (x, y) at
+// screen (2x − 32, 2y).
+TEST(RunViewGolden, RemainsFallingEnemiesAndTargetRings)
+{
+    ViewScene scene;
+    DungeonRun& run = *scene.run;
+    run.x = 160.0f;
+    run.y = 100.0f;
+    WorldSnapshot snapshot;
+    snapshot.tick = 40;
+    snapshot.entities.push_back(player(7, 160.0f, 100.0f, CharacterClass::Ranger));
+    snapshot.entities.push_back(player(9, 100.0f, 60.0f, CharacterClass::Warrior));
+    snapshot.enemies.push_back(enemy(1, 5, 230.0f, 80.0f, 60.0f));
+    run.latest_snapshot = snapshot;
+    run.target_enemy = 1;
+    run.target_player = 9;
+    run.player_display_positions[9] = WorldPoint{104.0f, 62.0f};
+    run.corpses[MapCellPos{5, 9}] = Corpse{"Bea", 9, 1, 0.3f};
+    run.corpses[MapCellPos{9, 11}] = Corpse{"Stranger", 99, 1, 0.05f};
+    run.corpses[MapCellPos{14, 10}] = Corpse{"Ada", 7, 1, 2.0f};
+    run.dying_enemies.push_back(DyingEnemy{.kind = 5, .x = 60.0f, .y = 40.0f, .angle = 0.8f, .settle = 0.3f,
+                                           .opacity = 1.0f, .flip = true});
+    run.dying_enemies.push_back(DyingEnemy{.kind = 6, .x = 250.0f, .y = 40.0f,
+                                           .angle = std::numbers::pi_v<f32> / 2.0f, .settle = 1.0f,
+                                           .opacity = 0.6f});
+    scene.draw();
+    test::save_screen(scene.fixture.framebuffer, "run_view_remains.png");
+    EXPECT_EQ(run.camera_x, 11.0f);
+    EXPECT_EQ(test::picture_hash(scene.fixture.framebuffer.back), 5391537714287621466ull);
+}
+
+// The local Arcanist charging at the top of a stun hop with its ward up and a
+// bubble; Bea swinging a bow; Cal charging with the regeneration buff and one
+// ward hit left; three allied summons with their particles and one of another team.
+TEST(RunViewGolden, PosesChargesWardsBubblesAndSummons)
+{
+    ViewScene scene;
+    DungeonRun& run = *scene.run;
+    for (const u32 kind : {54u, 109u, 110u})
+        scene.fixture.assets.monster_sheets[kind] = creature(16, 16, static_cast<u8>(kind));
+    run.class_ = static_cast<u8>(CharacterClass::Arcanist);
+    run.x = 160.0f;
+    run.y = 100.0f;
+    run.facing = RunFacing{1, 0};
+    run.charging = true;
+    run.charge_dir = WorldPoint{1.0f, 0.0f};
+    run.charge_anim_frame = 1;
+    run.stun_flash = 6.0f; // the top of the stun hop: 20 pixels up
+    run.clock = 0.37f;
+    run.anim_clock = 0.41f;
+    WorldSnapshot snapshot;
+    snapshot.tick = 40;
+    EntityState self = player(7, 160.0f, 100.0f, CharacterClass::Arcanist);
+    self.arcane_ward_hits = 2;
+    snapshot.entities.push_back(self);
+    snapshot.entities.push_back(player(9, 100.0f, 90.0f, CharacterClass::Ranger));
+    EntityState cal = player(11, 220.0f, 110.0f, CharacterClass::Arcanist);
+    cal.charging = true;
+    cal.buffs = 0x02;
+    cal.arcane_ward_hits = 1;
+    snapshot.entities.push_back(cal);
+    run.remote_anims[11] = PlayerAnim{.prev_x = 212.0f, .prev_y = 110.0f, .row = 2};
+    run.remote_weapons[9] = 2;
+    run.remote_swings[9] = RemoteSwing{1, 0.0f};
+    run.team_colours[7] = 0xFF3CA0FFu;
+    run.team_colours[9] = 0xFF50DC50u;
+    store_chat_bubble(run.chat_bubbles, 7, "Need help!");
+    store_chat_bubble(run.chat_bubbles, 9, "On my way");
+    f32 x = 60.0f;
+    for (const u32 kind : {54u, 109u, 110u, 54u}) {
+        EnemyState summon = enemy(200 + kind, kind, x, 150.0f, 40.0f);
+        summon.friendly_team = x < 200.0f ? run.team : static_cast<u8>(run.team + 1);
+        snapshot.enemies.push_back(summon);
+        x += 50.0f;
+    }
+    run.latest_snapshot = snapshot;
+    scene.draw();
+    test::save_screen(scene.fixture.framebuffer, "run_view_poses.png");
+    EXPECT_EQ(test::picture_hash(scene.fixture.framebuffer.back), 2895236775826529632ull);
 }
 
 // Artefact for a person to look at: every player pose and facing, every
