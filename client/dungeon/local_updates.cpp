@@ -2,8 +2,10 @@
 // of what the snapshots and messages left for display, and the extraction hold.
 #include "client/dungeon/local_updates.h"
 
+#include "client/dungeon/combat_upkeep.h"
 #include "client/dungeon/run_hooks.h"
 #include "client/dungeon/run_link.h"
+#include "client/dungeon/run_local_panels.h"
 #include "client/dungeon/snapshot_intake.h"
 
 #include <algorithm>
@@ -190,6 +192,7 @@ void run_upkeep(DungeonRun& run, f32 dt)
     age_ticks(run.blink_trails, &BlinkTrail::life, dt);
     age_ticks(run.flash_rings, &FlashRing::life, dt);
     age_local_effects(run, dt);
+    age_combat_records(run, dt);
     count_down(run.stun_flash, TICKS_PER_SECOND * dt);
     update_extraction(run, dt);
     age_floating_texts(run, dt);
@@ -202,11 +205,11 @@ void run_upkeep(DungeonRun& run, f32 dt)
     finish_orb_channel(run, dt);
 }
 
-RunStep update_local_run(DungeonRun& run, const DungeonAssets&, Framebuffer&, const RunFrame& frame)
+RunStep update_local_run(DungeonRun& run, const DungeonAssets&, Framebuffer& framebuffer, const RunFrame& frame)
 {
     predict_local_movement(run, frame);
     run_upkeep(run, frame.dt);
-    return std::nullopt;
+    return run_local_panels(run, framebuffer, frame);
 }
 
 } // namespace morva

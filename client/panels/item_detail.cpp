@@ -29,29 +29,6 @@ bool affix_has_stat(const Item& item, AffixStat stat)
     return std::any_of(item.affixes.begin(), item.affixes.end(), [stat](const Affix& a) { return a.stat == stat; });
 }
 
-struct ClassLine {
-    std::string_view text;
-    Colour colour = 0;
-};
-
-std::optional<ClassLine> class_line(const Item& item, u8 character_class)
-{
-    const auto allowed = item_class_restriction(item);
-    if (!allowed)
-        return std::nullopt;
-    constexpr std::array<std::string_view, 3> TEXTS = {"Warrior Only", "Ranger Only", "Arcanist Only"};
-    return ClassLine{TEXTS[*allowed], *allowed == character_class ? 0xFF78C850u : 0xFFC85050u};
-}
-
-std::optional<ClassLine> damage_line(const Item& item)
-{
-    if (item.slot != ItemKind::Sword && item.slot != ItemKind::Bow && item.slot != ItemKind::Staff)
-        return std::nullopt;
-    if (item.damage_type == DamageType::Physical)
-        return ClassLine{"Physical", 0xFFC8966Eu};
-    return ClassLine{"Arcane", 0xFFD278C8u};
-}
-
 std::optional<std::string> text_block(const Item& item)
 {
     if (auto use = item_use_text(item))
@@ -209,6 +186,24 @@ std::optional<u8> item_class_restriction(const Item& item)
     return std::nullopt;
 }
 
+std::optional<ItemDetailLine> item_class_line(const Item& item, u8 character_class)
+{
+    const auto allowed = item_class_restriction(item);
+    if (!allowed)
+        return std::nullopt;
+    constexpr std::array<std::string_view, 3> TEXTS = {"Warrior Only", "Ranger Only", "Arcanist Only"};
+    return ItemDetailLine{TEXTS[*allowed], *allowed == character_class ? 0xFF78C850u : 0xFFC85050u};
+}
+
+std::optional<ItemDetailLine> item_damage_line(const Item& item)
+{
+    if (item.slot != ItemKind::Sword && item.slot != ItemKind::Bow && item.slot != ItemKind::Staff)
+        return std::nullopt;
+    if (item.damage_type == DamageType::Physical)
+        return ItemDetailLine{"Physical", 0xFFC8966Eu};
+    return ItemDetailLine{"Arcane", 0xFFD278C8u};
+}
+
 void draw_item_detail_pane(Framebuffer& fb, const Item& item, u8 character_class)
 {
     const Colour name_colour = item_text_colour(item);
@@ -222,11 +217,11 @@ void draw_item_detail_pane(Framebuffer& fb, const Item& item, u8 character_class
     // The class and damage lines each take a 15-px line only when drawn, so an
     // item without a class line starts its next line at 104.
     i32 y = 104;
-    if (const auto line = class_line(item, character_class)) {
+    if (const auto line = item_class_line(item, character_class)) {
         panel_text(fb, PANE_X, y, line->text, TextStyle::ClassicLarge, line->colour);
         y = 119;
     }
-    if (const auto line = damage_line(item)) {
+    if (const auto line = item_damage_line(item)) {
         panel_text(fb, PANE_X, y, line->text, TextStyle::ClassicLarge, line->colour);
         y += 15;
     }
@@ -302,11 +297,11 @@ void draw_inspect_overlay(Framebuffer& fb, const Item& item, u8 character_class,
     panel_fill(fb, px + 16, y + 16, 508, 1, RULE_COLOUR);
     y += 22;
 
-    if (const auto line = look.class_line ? class_line(item, character_class) : std::nullopt) {
+    if (const auto line = look.class_line ? item_class_line(item, character_class) : std::nullopt) {
         panel_text(fb, px + 16, y, line->text, TextStyle::ClassicLarge, line->colour);
         y += 16;
     }
-    if (const auto line = damage_line(item)) {
+    if (const auto line = item_damage_line(item)) {
         panel_text(fb, px + 16, y, line->text, TextStyle::ClassicLarge, line->colour);
         y += 16;
     }

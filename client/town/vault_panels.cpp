@@ -70,17 +70,6 @@ u32 saturating_mul(u32 a, u32 b)
     return static_cast<u32>(std::min<u64>(product, std::numeric_limits<u32>::max()));
 }
 
-// The progress fraction of the smelting item: 1 when the total is not positive.
-f32 smelt_fraction(const DungeonSmeltingItem& current)
-{
-    if (!(current.total_secs > 0.0f))
-        return 1.0f;
-    const f32 fraction = current.elapsed_secs / current.total_secs;
-    if (!(fraction > 0.0f))
-        return 0.0f;
-    return fraction < 1.0f ? fraction : 1.0f;
-}
-
 i32 fraction_of(i32 width, f32 fraction) { return saturating_cast<i32>(static_cast<f32>(width) * fraction); }
 
 // Tabs and their underline, shared by the vault and the crucible.
@@ -286,32 +275,11 @@ VaultPress vault_press(VaultPanel& vault, Button button)
 
 // The crucible's lists.
 
-u32 crucible_held_count(const DungeonCrucibleState& state)
-{
-    return count_u32(state.queue.size() + (state.current ? 1 : 0));
-}
-
-u32 crucible_withdraw_count(const CruciblePanel& crucible)
-{
-    const auto& state = crucible.state;
-    return count_u32(state.queue.size() + state.output.size() + (state.current ? 1 : 0));
-}
+u32 crucible_withdraw_count(const CruciblePanel& crucible) { return crucible_withdraw_count(crucible.state); }
 
 std::optional<CrucibleEntry> crucible_withdraw_entry(const CruciblePanel& crucible, u32 index)
 {
-    const auto& state = crucible.state;
-    std::size_t at = index;
-    if (state.current) {
-        if (at == 0)
-            return CrucibleEntry{&state.current->item, CrucibleRow::Smelting};
-        --at;
-    }
-    if (at < state.queue.size())
-        return CrucibleEntry{&state.queue[at], CrucibleRow::Queued};
-    at -= state.queue.size();
-    if (at < state.output.size())
-        return CrucibleEntry{&state.output[at], CrucibleRow::Output};
-    return std::nullopt;
+    return crucible_withdraw_entry(crucible.state, index);
 }
 
 u32 crucible_row_count(const CruciblePanel& crucible)
@@ -331,32 +299,6 @@ void clamp_list_cursor(CruciblePanel& crucible)
     }
     crucible.cursor = std::min(crucible.cursor, n - 1);
     crucible.scroll = std::min(crucible.scroll, crucible.cursor);
-}
-
-bool is_smeltable(const Item& item)
-{
-    switch (item.slot) {
-    case ItemKind::CruxIngot:
-    case ItemKind::Aether:
-    case ItemKind::HealthPotion:
-    case ItemKind::StaminaPotion:
-    case ItemKind::Food:
-    case ItemKind::AetherCore:
-    case ItemKind::Keepsake:
-    case ItemKind::Flower:
-        return false;
-    default:
-        return true;
-    }
-}
-
-std::vector<Item> smeltable_items(std::span<const Item> bag)
-{
-    std::vector<Item> offered;
-    for (const Item& item : bag)
-        if (is_smeltable(item))
-            offered.push_back(item);
-    return offered;
 }
 
 CrucibleYield crucible_yield(const Item& item)
@@ -395,16 +337,6 @@ std::optional<CharacterClass> class_usage_label(const Item& item)
     if (item.rarity == Rarity::Contraband || is_material(item.slot) || item.slot == ItemKind::Flower)
         return std::nullopt;
     return gear_class(item);
-}
-
-std::string crucible_time_left(f32 elapsed, f32 total)
-{
-    const f32 left = total - elapsed;
-    const u32 seconds = saturating_cast<u32>(left > 0.0f ? left : 0.0f);
-    if (seconds < 60)
-        return decimal(seconds) + "s";
-    const u32 rest = seconds % 60;
-    return decimal(seconds / 60) + "m" + (rest < 10 ? "0" : "") + decimal(rest) + "s";
 }
 
 // The detail column.
