@@ -1,6 +1,7 @@
 #include "client/dungeon/combat_upkeep.h"
 #include "client/dungeon/local_updates.h"
 #include "client/dungeon/run_message_groups.h"
+#include "client/dungeon/run_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -407,6 +408,26 @@ TEST(CombatUpkeep, TheCircleFadesOnlyOnceUsedAndWithoutACountdown)
         run_upkeep(r.run, 0.05f);
     EXPECT_EQ(r.run.circle_glow, 0.0f);
     EXPECT_FLOAT_EQ(r.run.corpses.at({3, 3}).age, 0.05f * 43);
+}
+
+} // namespace
+} // namespace morva
+
+namespace morva {
+namespace {
+
+TEST(CombatMessages, TheRunsDispatchHandsTheGroupOver)
+{
+    DungeonRun run;
+    run.loading = false;
+    run.player_id = LOCAL;
+    auto channel = make_channel<ServerMessage>();
+    run.server_messages = std::move(channel.receiver);
+    ASSERT_TRUE(channel.sender.send(SM::ZoneCreated{2, GroundZoneKind::ThornWall, 33.0f, 33.0f, 8.0f}));
+    ASSERT_TRUE(channel.sender.send(SM::EffectApplied{LOCAL, StatusEffect::Root, 30}));
+    EXPECT_FALSE(apply_run_messages(run, RunFrame{}));
+    EXPECT_TRUE(run.blocked_tiles.contains({2, 2}));
+    EXPECT_EQ(run.local_effects.size(), 1u);
 }
 
 } // namespace

@@ -142,3 +142,22 @@ TEST(SpawnMenuDraw, GoldenPicture)
 
 } // namespace
 } // namespace morva
+
+namespace morva {
+namespace {
+
+TEST(SpawnMenuFrame, AnOpenMenuIsTheWholeFrameOfATestChamberRun)
+{
+    test::RunFixture fixture;
+    fixture.load();
+    auto run = fixture.build(test::tiny_map(), RunEntryKind::TestChamber);
+    run->spawn_menu_open = true;
+    run->spawn_page = 15;
+    EXPECT_TRUE(fixture.frame(*run, 1.0f / 32.0f).continues());
+    Framebuffer expected;
+    run_debug_spawn_menu(expected, 15, 0);
+    EXPECT_EQ(fixture.framebuffer.back, expected.back); // nothing of the world or the HUD over it
+}
+
+} // namespace
+} // namespace morva
