@@ -30,19 +30,6 @@ constexpr u32 MOST_SHOWN_AMOUNT = 9999;
 constexpr ItemRowLayout ROWS{.top = LIST_TOP, .text_offset = 11, .text_height = 12, .char_width = 13,
                              .style = TextStyle::ClassicLarge};
 
-std::string decimal(u32 value)
-{
-    DecimalBuffer digits;
-    return std::string(format_decimal(value, digits));
-}
-
-// "+12", or "-3" for a negative value, whose sign would otherwise read "+-3".
-std::string signed_decimal(i32 value)
-{
-    const i64 wide = value;
-    return (wide < 0 ? "-" : "+") + std::to_string(wide < 0 ? -wide : wide);
-}
-
 i32 text_x_centred(i32 left, i32 width, std::string_view text)
 {
     return centred_text_x(left, width, text.size(), LARGE_ADVANCE);
@@ -116,7 +103,7 @@ ShownRow withdraw_row(const DungeonCruciblePanel& panel, u32 index, std::string&
         return {entry->item, ItemRowTag{0xFF785050u, "PAUSE"}, true};
     case CrucibleRow::Queued: return {entry->item, ItemRowTag{0xFF5F4B3Cu, "QUEUED"}, false};
     case CrucibleRow::Output:
-        scratch = "x" + decimal(std::clamp<u32>(entry->item->amount, 1, MOST_SHOWN_AMOUNT)) + " DONE";
+        scratch = "x" + decimal_text(std::clamp<u32>(entry->item->amount, 1, MOST_SHOWN_AMOUNT)) + " DONE";
         return {entry->item, ItemRowTag{0xFF50C846u, scratch}, false};
     }
     return {};
@@ -133,7 +120,7 @@ void draw_header(Framebuffer& fb, const DungeonCruciblePanel& panel)
     if (panel.tab == CRUCIBLE_TAB_DEPOSIT) {
         const u32 held = crucible_held_count(panel.state);
         if (held < CRUCIBLE_CAPACITY) {
-            const std::string free_slots = decimal(CRUCIBLE_CAPACITY - held);
+            const std::string free_slots = decimal_text(CRUCIBLE_CAPACITY - held);
             panel_text(fb, 243, 2, free_slots, TextStyle::Classic, 0xFF5F4B46u);
             panel_text(fb, 243 + 9 * static_cast<i32>(free_slots.size()), 2, "SLOTS LEFT", TextStyle::Classic,
                        0xFF5F4B46u);
@@ -232,7 +219,7 @@ i32 draw_detail_lines(Framebuffer& fb, const Item& item, u8 class_)
         for (const Affix& affix : item.affixes) {
             if (y >= H)
                 break;
-            const std::string text = signed_decimal(affix.value) + " " + std::string(stat_label(affix.stat));
+            const std::string text = signed_decimal_text(affix.value) + " " + std::string(stat_label(affix.stat));
             panel_text(fb, DETAIL_X, y, text, TextStyle::ClassicLarge, 0xFFC8B9AFu);
             y += 15;
         }

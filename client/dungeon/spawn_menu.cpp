@@ -70,13 +70,7 @@ struct SpawnRequests {
     std::optional<u32> spawn; // the kind of the last A
 };
 
-std::string fraction_text(u32 top, u64 bottom)
-{
-    DecimalBuffer a;
-    DecimalBuffer b;
-    return std::string(format_decimal(top, a)) + "/" +
-           std::string(format_decimal(static_cast<u32>(std::min<u64>(bottom, 0xFFFFFFFFu)), b));
-}
+std::string fraction_text(u32 top, u32 bottom) { return decimal_text(top) + "/" + decimal_text(bottom); }
 
 void text_right_aligned(Framebuffer& fb, i32 right, i32 y, std::string_view text, Colour colour)
 {
@@ -187,7 +181,7 @@ void run_debug_spawn_menu(Framebuffer& framebuffer, u32 page, u32 cursor)
     panel_text(framebuffer, b + 219, foot, "B", TextStyle::Classic, KEY);
     panel_text(framebuffer, b + 232, foot, "CLOSE", TextStyle::Classic, LABEL);
 
-    text_right_aligned(framebuffer, W - 4, 4, fraction_text(page % SPAWN_PAGE_COUNT + 1, SPAWN_PAGE_COUNT),
+    text_right_aligned(framebuffer, W - 4, 4, fraction_text(page % SPAWN_PAGE_COUNT + 1, static_cast<u32>(SPAWN_PAGE_COUNT)),
                        DIM_RED);
 }
 

@@ -13,12 +13,6 @@ namespace {
 
 u32 count_u32(std::size_t n) { return static_cast<u32>(std::min<std::size_t>(n, std::numeric_limits<u32>::max())); }
 
-std::string decimal(u32 value)
-{
-    DecimalBuffer digits;
-    return std::string(format_decimal(value, digits));
-}
-
 } // namespace
 
 u32 crucible_held_count(const DungeonCrucibleState& state)
@@ -88,9 +82,9 @@ std::string crucible_time_left(f32 elapsed, f32 total)
     const f32 left = total - elapsed;
     const u32 seconds = saturating_cast<u32>(left > 0.0f ? left : 0.0f);
     if (seconds < 60)
-        return decimal(seconds) + "s";
+        return decimal_text(seconds) + "s";
     const u32 rest = seconds % 60;
-    return decimal(seconds / 60) + "m" + (rest < 10 ? "0" : "") + decimal(rest) + "s";
+    return decimal_text(seconds / 60) + "m" + (rest < 10 ? "0" : "") + decimal_text(rest) + "s";
 }
 
 } // namespace morva

@@ -3,6 +3,7 @@
 #include "client/panels/inventory_draw.h"
 #include "client/panels/item_texts.h"
 #include "client/panels/panel_draw.h"
+#include "client/render/format_decimal.h"
 
 #include <algorithm>
 #include <climits>
@@ -17,12 +18,6 @@ constexpr i32 PANE_X = 370;
 constexpr std::size_t PANE_WRAP = 29;
 constexpr Colour ITEM_TEXT_COLOUR = 0xFF8C786Eu;
 constexpr Colour RULE_COLOUR = 0xFF281C19u;
-
-std::string signed_value(i32 value)
-{
-    const i64 wide = value;
-    return (wide < 0 ? "-" : "+") + std::to_string(wide < 0 ? -wide : wide);
-}
 
 bool affix_has_stat(const Item& item, AffixStat stat)
 {
@@ -62,13 +57,13 @@ i32 draw_pane_affixes(Framebuffer& fb, const Item& item, i32 y)
     for (const Affix& affix : item.affixes) {
         if (y > H)
             break;
-        const std::string line = std::string(stat_label(affix.stat)) + " " + signed_value(affix.value);
+        const std::string line = std::string(stat_label(affix.stat)) + " " + signed_decimal_text(affix.value);
         panel_text(fb, PANE_X, y, line, TextStyle::ClassicLarge, 0xFFC8B9AFu);
         i32 x = 373 + 13 * static_cast<i32>(line.size());
         for (const auto& sigil : item.sigils) {
             if (!sigil || sigil->stat != affix.stat)
                 continue;
-            const std::string bonus = signed_value(sigil->value);
+            const std::string bonus = signed_decimal_text(sigil->value);
             panel_text(fb, x, y, bonus, TextStyle::ClassicLarge, stat_colour(sigil->stat));
             x += 13 * static_cast<i32>(bonus.size()) + 2;
         }
@@ -77,7 +72,7 @@ i32 draw_pane_affixes(Framebuffer& fb, const Item& item, i32 y)
     for (const auto& sigil : item.sigils) {
         if (!sigil || affix_has_stat(item, sigil->stat) || y > H)
             continue;
-        const std::string line = std::string(stat_label(sigil->stat)) + " " + signed_value(sigil->value);
+        const std::string line = std::string(stat_label(sigil->stat)) + " " + signed_decimal_text(sigil->value);
         panel_text(fb, PANE_X, y, line, TextStyle::ClassicLarge, stat_colour(sigil->stat));
         y += 15;
     }
@@ -90,13 +85,13 @@ i32 draw_overlay_affixes(Framebuffer& fb, const Item& item, i32 px, i32 y)
         if (y > H)
             break;
         const Colour colour = stat_colour(affix.stat);
-        const std::string line = signed_value(affix.value) + " " + std::string(stat_label(affix.stat));
+        const std::string line = signed_decimal_text(affix.value) + " " + std::string(stat_label(affix.stat));
         panel_text(fb, px + 16, y, line, TextStyle::ClassicLarge, colour);
         i32 x = px + 20 + 13 * static_cast<i32>(line.size());
         for (const auto& sigil : item.sigils) {
             if (!sigil || sigil->stat != affix.stat)
                 continue;
-            const std::string bonus = signed_value(sigil->value);
+            const std::string bonus = signed_decimal_text(sigil->value);
             panel_text(fb, x, y, bonus, TextStyle::Classic, colour);
             x += 9 * static_cast<i32>(bonus.size()) + 2;
         }
@@ -106,7 +101,7 @@ i32 draw_overlay_affixes(Framebuffer& fb, const Item& item, i32 px, i32 y)
         if (!sigil || affix_has_stat(item, sigil->stat) || y > H)
             continue;
         const std::string line =
-            signed_value(sigil->value) + " " + std::string(stat_label(sigil->stat)) + " (sigil)";
+            signed_decimal_text(sigil->value) + " " + std::string(stat_label(sigil->stat)) + " (sigil)";
         panel_text(fb, px + 16, y, line, TextStyle::ClassicLarge, stat_colour(sigil->stat));
         y += 16;
     }
@@ -137,7 +132,7 @@ i32 draw_overlay_sockets(Framebuffer& fb, const Item& item, i32 px, i32 y)
         }
         const SigilEntry& entry = **sigil;
         const std::string text = std::string(sigil_name(entry.stat, entry.rarity)) + "  " +
-                                 std::string(stat_label(entry.stat)) + " " + signed_value(entry.value);
+                                 std::string(stat_label(entry.stat)) + " " + signed_decimal_text(entry.value);
         panel_text(fb, px + 30, ys, text, TextStyle::ClassicLarge, stat_colour(entry.stat));
     }
     return ys;
