@@ -119,9 +119,9 @@ TEST(DungeonCrucible, FourteenQueuedTakeOneMoreDepositButFifteenAreFull)
     // The notice shows for 2 s of frames.
     Framebuffer framebuffer;
     for (int i = 0; i < 63; ++i)
-        run_local_panels(r.run, framebuffer, RunFrame{1.0f / 32.0f});
+        run_local_panels(r.run, framebuffer, RunFrame{1.0f / 32.0f, 30, {}, {}});
     EXPECT_TRUE(r.panel().notice);
-    run_local_panels(r.run, framebuffer, RunFrame{1.0f / 32.0f});
+    run_local_panels(r.run, framebuffer, RunFrame{1.0f / 32.0f, 30, {}, {}});
     EXPECT_FALSE(r.panel().notice);
 }
 
