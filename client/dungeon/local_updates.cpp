@@ -2,9 +2,11 @@
 // of what the snapshots and messages left for display, and the extraction hold.
 #include "client/dungeon/local_updates.h"
 
+#include "client/dungeon/combat_upkeep.h"
 #include "client/dungeon/run_hooks.h"
 #include "client/dungeon/run_input_upkeep.h"
 #include "client/dungeon/run_link.h"
+#include "client/dungeon/run_local_panels.h"
 #include "client/dungeon/snapshot_intake.h"
 
 #include <algorithm>
@@ -196,6 +198,7 @@ void run_upkeep(DungeonRun& run, f32 dt)
     age_ticks(run.blink_trails, &BlinkTrail::life, dt);
     age_ticks(run.flash_rings, &FlashRing::life, dt);
     age_local_effects(run, dt);
+    age_combat_records(run, dt);
     count_down(run.stun_flash, TICKS_PER_SECOND * dt);
     update_extraction(run, dt);
     age_floating_texts(run, dt);
@@ -213,7 +216,7 @@ RunStep update_local_run(DungeonRun& run, const DungeonAssets&, Framebuffer& fra
 {
     predict_local_movement(run, frame);
     run_upkeep(run, frame.dt);
-    return run_spawn_menu_step(run, framebuffer, frame);
+    return run_local_panels(run, framebuffer, frame);
 }
 
 } // namespace morva

@@ -40,15 +40,4 @@ void count_down_input_timers(DungeonRun& run, f32 dt)
     std::erase_if(run.breakable_shakes, [](const auto& entry) { return !(entry.second > 0.0f); });
 }
 
-RunStep run_spawn_menu_step(DungeonRun& run, Framebuffer& framebuffer, const RunFrame& frame)
-{
-    if (!run.spawn_menu_open || run.inventory)
-        return std::nullopt;
-    spawn_menu_input(run, frame.input);
-    // B closes it: that frame draws nothing new.
-    if (run.spawn_menu_open)
-        run_debug_spawn_menu(framebuffer, run.spawn_page, run.spawn_cursor);
-    return continue_run();
-}
-
 } // namespace morva

@@ -18,9 +18,4 @@ void advance_input_animations(DungeonRun& run, f32 dt);
 // shakes count down; each stops at 0, and what reaches 0 goes.
 void count_down_input_timers(DungeonRun& run, f32 dt);
 
-// While the test chamber's spawn menu is open (and the run's inventory is not)
-// it takes the frame's presses and replaces the picture; the frame then ends
-// with Continue. Nothing otherwise.
-RunStep run_spawn_menu_step(DungeonRun& run, Framebuffer& framebuffer, const RunFrame& frame);
-
 } // namespace morva

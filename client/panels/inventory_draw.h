@@ -79,4 +79,14 @@ void draw_equipment_slot_cell(Framebuffer& framebuffer, std::size_t slot, const 
 // The class allowed to use the item (its CharacterClass), when the item names one.
 std::optional<u8> item_class_restriction(const Item& item);
 
+// One coloured line of an item's description.
+struct ItemDetailLine {
+    std::string_view text;
+    Colour colour = 0;
+};
+// "Warrior Only" and its kin, green when `character_class` is the class named, else red.
+std::optional<ItemDetailLine> item_class_line(const Item& item, u8 character_class);
+// "Physical" or "Arcane" for a sword, bow or staff.
+std::optional<ItemDetailLine> item_damage_line(const Item& item);
+
 } // namespace morva

@@ -3,6 +3,7 @@
 #include "client/panels/inventory_draw.h"
 #include "client/panels/item_texts.h"
 #include "client/panels/panel_draw.h"
+#include "client/render/format_decimal.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,38 +19,9 @@ constexpr std::size_t PANE_WRAP = 29;
 constexpr Colour ITEM_TEXT_COLOUR = 0xFF8C786Eu;
 constexpr Colour RULE_COLOUR = 0xFF281C19u;
 
-std::string signed_value(i32 value)
-{
-    const i64 wide = value;
-    return (wide < 0 ? "-" : "+") + std::to_string(wide < 0 ? -wide : wide);
-}
-
 bool affix_has_stat(const Item& item, AffixStat stat)
 {
     return std::any_of(item.affixes.begin(), item.affixes.end(), [stat](const Affix& a) { return a.stat == stat; });
-}
-
-struct ClassLine {
-    std::string_view text;
-    Colour colour = 0;
-};
-
-std::optional<ClassLine> class_line(const Item& item, u8 character_class)
-{
-    const auto allowed = item_class_restriction(item);
-    if (!allowed)
-        return std::nullopt;
-    constexpr std::array<std::string_view, 3> TEXTS = {"Warrior Only", "Ranger Only", "Arcanist Only"};
-    return ClassLine{TEXTS[*allowed], *allowed == character_class ? 0xFF78C850u : 0xFFC85050u};
-}
-
-std::optional<ClassLine> damage_line(const Item& item)
-{
-    if (item.slot != ItemKind::Sword && item.slot != ItemKind::Bow && item.slot != ItemKind::Staff)
-        return std::nullopt;
-    if (item.damage_type == DamageType::Physical)
-        return ClassLine{"Physical", 0xFFC8966Eu};
-    return ClassLine{"Arcane", 0xFFD278C8u};
 }
 
 std::optional<std::string> text_block(const Item& item)
@@ -85,13 +57,13 @@ i32 draw_pane_affixes(Framebuffer& fb, const Item& item, i32 y)
     for (const Affix& affix : item.affixes) {
         if (y > H)
             break;
-        const std::string line = std::string(stat_label(affix.stat)) + " " + signed_value(affix.value);
+        const std::string line = std::string(stat_label(affix.stat)) + " " + signed_decimal_text(affix.value);
         panel_text(fb, PANE_X, y, line, TextStyle::ClassicLarge, 0xFFC8B9AFu);
         i32 x = 373 + 13 * static_cast<i32>(line.size());
         for (const auto& sigil : item.sigils) {
             if (!sigil || sigil->stat != affix.stat)
                 continue;
-            const std::string bonus = signed_value(sigil->value);
+            const std::string bonus = signed_decimal_text(sigil->value);
             panel_text(fb, x, y, bonus, TextStyle::ClassicLarge, stat_colour(sigil->stat));
             x += 13 * static_cast<i32>(bonus.size()) + 2;
         }
@@ -100,7 +72,7 @@ i32 draw_pane_affixes(Framebuffer& fb, const Item& item, i32 y)
     for (const auto& sigil : item.sigils) {
         if (!sigil || affix_has_stat(item, sigil->stat) || y > H)
             continue;
-        const std::string line = std::string(stat_label(sigil->stat)) + " " + signed_value(sigil->value);
+        const std::string line = std::string(stat_label(sigil->stat)) + " " + signed_decimal_text(sigil->value);
         panel_text(fb, PANE_X, y, line, TextStyle::ClassicLarge, stat_colour(sigil->stat));
         y += 15;
     }
@@ -113,13 +85,13 @@ i32 draw_overlay_affixes(Framebuffer& fb, const Item& item, i32 px, i32 y)
         if (y > H)
             break;
         const Colour colour = stat_colour(affix.stat);
-        const std::string line = signed_value(affix.value) + " " + std::string(stat_label(affix.stat));
+        const std::string line = signed_decimal_text(affix.value) + " " + std::string(stat_label(affix.stat));
         panel_text(fb, px + 16, y, line, TextStyle::ClassicLarge, colour);
         i32 x = px + 20 + 13 * static_cast<i32>(line.size());
         for (const auto& sigil : item.sigils) {
             if (!sigil || sigil->stat != affix.stat)
                 continue;
-            const std::string bonus = signed_value(sigil->value);
+            const std::string bonus = signed_decimal_text(sigil->value);
             panel_text(fb, x, y, bonus, TextStyle::Classic, colour);
             x += 9 * static_cast<i32>(bonus.size()) + 2;
         }
@@ -129,7 +101,7 @@ i32 draw_overlay_affixes(Framebuffer& fb, const Item& item, i32 px, i32 y)
         if (!sigil || affix_has_stat(item, sigil->stat) || y > H)
             continue;
         const std::string line =
-            signed_value(sigil->value) + " " + std::string(stat_label(sigil->stat)) + " (sigil)";
+            signed_decimal_text(sigil->value) + " " + std::string(stat_label(sigil->stat)) + " (sigil)";
         panel_text(fb, px + 16, y, line, TextStyle::ClassicLarge, stat_colour(sigil->stat));
         y += 16;
     }
@@ -160,7 +132,7 @@ i32 draw_overlay_sockets(Framebuffer& fb, const Item& item, i32 px, i32 y)
         }
         const SigilEntry& entry = **sigil;
         const std::string text = std::string(sigil_name(entry.stat, entry.rarity)) + "  " +
-                                 std::string(stat_label(entry.stat)) + " " + signed_value(entry.value);
+                                 std::string(stat_label(entry.stat)) + " " + signed_decimal_text(entry.value);
         panel_text(fb, px + 30, ys, text, TextStyle::ClassicLarge, stat_colour(entry.stat));
     }
     return ys;
@@ -209,6 +181,24 @@ std::optional<u8> item_class_restriction(const Item& item)
     return std::nullopt;
 }
 
+std::optional<ItemDetailLine> item_class_line(const Item& item, u8 character_class)
+{
+    const auto allowed = item_class_restriction(item);
+    if (!allowed)
+        return std::nullopt;
+    constexpr std::array<std::string_view, 3> TEXTS = {"Warrior Only", "Ranger Only", "Arcanist Only"};
+    return ItemDetailLine{TEXTS[*allowed], *allowed == character_class ? 0xFF78C850u : 0xFFC85050u};
+}
+
+std::optional<ItemDetailLine> item_damage_line(const Item& item)
+{
+    if (item.slot != ItemKind::Sword && item.slot != ItemKind::Bow && item.slot != ItemKind::Staff)
+        return std::nullopt;
+    if (item.damage_type == DamageType::Physical)
+        return ItemDetailLine{"Physical", 0xFFC8966Eu};
+    return ItemDetailLine{"Arcane", 0xFFD278C8u};
+}
+
 void draw_item_detail_pane(Framebuffer& fb, const Item& item, u8 character_class)
 {
     const Colour name_colour = item_text_colour(item);
@@ -222,11 +212,11 @@ void draw_item_detail_pane(Framebuffer& fb, const Item& item, u8 character_class
     // The class and damage lines each take a 15-px line only when drawn, so an
     // item without a class line starts its next line at 104.
     i32 y = 104;
-    if (const auto line = class_line(item, character_class)) {
+    if (const auto line = item_class_line(item, character_class)) {
         panel_text(fb, PANE_X, y, line->text, TextStyle::ClassicLarge, line->colour);
         y = 119;
     }
-    if (const auto line = damage_line(item)) {
+    if (const auto line = item_damage_line(item)) {
         panel_text(fb, PANE_X, y, line->text, TextStyle::ClassicLarge, line->colour);
         y += 15;
     }
@@ -302,11 +292,11 @@ void draw_inspect_overlay(Framebuffer& fb, const Item& item, u8 character_class,
     panel_fill(fb, px + 16, y + 16, 508, 1, RULE_COLOUR);
     y += 22;
 
-    if (const auto line = look.class_line ? class_line(item, character_class) : std::nullopt) {
+    if (const auto line = look.class_line ? item_class_line(item, character_class) : std::nullopt) {
         panel_text(fb, px + 16, y, line->text, TextStyle::ClassicLarge, line->colour);
         y += 16;
     }
-    if (const auto line = damage_line(item)) {
+    if (const auto line = item_damage_line(item)) {
         panel_text(fb, px + 16, y, line->text, TextStyle::ClassicLarge, line->colour);
         y += 16;
     }

@@ -14,4 +14,17 @@ std::string_view format_decimal(u32 value, DecimalBuffer& buffer)
     return {buffer.data() + first, buffer.size() - first};
 }
 
+std::string decimal_text(u32 value)
+{
+    DecimalBuffer digits;
+    return std::string(format_decimal(value, digits));
+}
+
+std::string signed_decimal_text(i32 value)
+{
+    const i64 wide = value;
+    const u32 magnitude = static_cast<u32>(wide < 0 ? -wide : wide);
+    return (wide < 0 ? "-" : "+") + decimal_text(magnitude);
+}
+
 } // namespace morva

@@ -44,19 +44,6 @@ void centred_text(Framebuffer& fb, i32 y, std::string_view text, TextStyle style
     panel_text(fb, (W - text_px(text, style)) / 2, y, text, style, colour);
 }
 
-std::string decimal(u32 value)
-{
-    DecimalBuffer digits;
-    return std::string(format_decimal(value, digits));
-}
-
-// "+12" or "-3": a negative value keeps its own sign rather than reading "+-3".
-std::string signed_text(i32 value)
-{
-    const i64 wide = value;
-    return (wide < 0 ? "-" : "+") + std::to_string(wide < 0 ? -wide : wide);
-}
-
 u32 aether_value(Rarity rarity)
 {
     constexpr std::array<u32, 6> VALUES = {1, 2, 5, 15, 35, 1};
@@ -68,17 +55,6 @@ u32 saturating_mul(u32 a, u32 b)
 {
     const u64 product = static_cast<u64>(a) * b;
     return static_cast<u32>(std::min<u64>(product, std::numeric_limits<u32>::max()));
-}
-
-// The progress fraction of the smelting item: 1 when the total is not positive.
-f32 smelt_fraction(const DungeonSmeltingItem& current)
-{
-    if (!(current.total_secs > 0.0f))
-        return 1.0f;
-    const f32 fraction = current.elapsed_secs / current.total_secs;
-    if (!(fraction > 0.0f))
-        return 0.0f;
-    return fraction < 1.0f ? fraction : 1.0f;
 }
 
 i32 fraction_of(i32 width, f32 fraction) { return saturating_cast<i32>(static_cast<f32>(width) * fraction); }
@@ -286,32 +262,11 @@ VaultPress vault_press(VaultPanel& vault, Button button)
 
 // The crucible's lists.
 
-u32 crucible_held_count(const DungeonCrucibleState& state)
-{
-    return count_u32(state.queue.size() + (state.current ? 1 : 0));
-}
-
-u32 crucible_withdraw_count(const CruciblePanel& crucible)
-{
-    const auto& state = crucible.state;
-    return count_u32(state.queue.size() + state.output.size() + (state.current ? 1 : 0));
-}
+u32 crucible_withdraw_count(const CruciblePanel& crucible) { return crucible_withdraw_count(crucible.state); }
 
 std::optional<CrucibleEntry> crucible_withdraw_entry(const CruciblePanel& crucible, u32 index)
 {
-    const auto& state = crucible.state;
-    std::size_t at = index;
-    if (state.current) {
-        if (at == 0)
-            return CrucibleEntry{&state.current->item, CrucibleRow::Smelting};
-        --at;
-    }
-    if (at < state.queue.size())
-        return CrucibleEntry{&state.queue[at], CrucibleRow::Queued};
-    at -= state.queue.size();
-    if (at < state.output.size())
-        return CrucibleEntry{&state.output[at], CrucibleRow::Output};
-    return std::nullopt;
+    return crucible_withdraw_entry(crucible.state, index);
 }
 
 u32 crucible_row_count(const CruciblePanel& crucible)
@@ -331,32 +286,6 @@ void clamp_list_cursor(CruciblePanel& crucible)
     }
     crucible.cursor = std::min(crucible.cursor, n - 1);
     crucible.scroll = std::min(crucible.scroll, crucible.cursor);
-}
-
-bool is_smeltable(const Item& item)
-{
-    switch (item.slot) {
-    case ItemKind::CruxIngot:
-    case ItemKind::Aether:
-    case ItemKind::HealthPotion:
-    case ItemKind::StaminaPotion:
-    case ItemKind::Food:
-    case ItemKind::AetherCore:
-    case ItemKind::Keepsake:
-    case ItemKind::Flower:
-        return false;
-    default:
-        return true;
-    }
-}
-
-std::vector<Item> smeltable_items(std::span<const Item> bag)
-{
-    std::vector<Item> offered;
-    for (const Item& item : bag)
-        if (is_smeltable(item))
-            offered.push_back(item);
-    return offered;
 }
 
 CrucibleYield crucible_yield(const Item& item)
@@ -397,16 +326,6 @@ std::optional<CharacterClass> class_usage_label(const Item& item)
     return gear_class(item);
 }
 
-std::string crucible_time_left(f32 elapsed, f32 total)
-{
-    const f32 left = total - elapsed;
-    const u32 seconds = saturating_cast<u32>(left > 0.0f ? left : 0.0f);
-    if (seconds < 60)
-        return decimal(seconds) + "s";
-    const u32 rest = seconds % 60;
-    return decimal(seconds / 60) + "m" + (rest < 10 ? "0" : "") + decimal(rest) + "s";
-}
-
 // The detail column.
 
 namespace {
@@ -430,13 +349,13 @@ i32 draw_vault_affixes(Framebuffer& fb, const Item& item, i32 x, i32 y)
     for (const Affix& affix : item.affixes) {
         if (y > H)
             break;
-        const std::string row = std::string(stat_label(affix.stat)) + " " + signed_text(affix.value);
+        const std::string row = std::string(stat_label(affix.stat)) + " " + signed_decimal_text(affix.value);
         panel_text(fb, x, y, row, TextStyle::ClassicLarge, 0xFFC8B9AFu);
         i32 bonus_x = x + text_px(row, TextStyle::ClassicLarge) + 3;
         for (const auto& socket : item.sigils) {
             if (!socket || socket->stat != affix.stat)
                 continue;
-            const std::string bonus = signed_text(socket->value);
+            const std::string bonus = signed_decimal_text(socket->value);
             panel_text(fb, bonus_x, y, bonus, TextStyle::ClassicLarge, stat_colour(socket->stat));
             bonus_x += text_px(bonus, TextStyle::ClassicLarge) + 2;
         }
@@ -451,7 +370,7 @@ i32 draw_crucible_affixes(Framebuffer& fb, const Item& item, i32 x, i32 y)
     for (const Affix& affix : item.affixes) {
         if (y > H)
             break;
-        const std::string row = signed_text(affix.value) + " " + std::string(stat_label(affix.stat));
+        const std::string row = signed_decimal_text(affix.value) + " " + std::string(stat_label(affix.stat));
         panel_text(fb, x, y, row, TextStyle::ClassicLarge, 0xFFC8B9AFu);
         y += 15;
     }
@@ -601,7 +520,7 @@ void draw_vault_cell(Framebuffer& fb, i32 x, i32 y, const Item& item, bool under
         outline(fb, x, y, 64, 64, 1, colour_divided(rarity, 2));
     panel_gear_icon(fb, x, y, item, icon_tint(item));
     if (item.amount >= 2)
-        panel_text(fb, x + 2, y + 55, decimal(std::min<u32>(item.amount, 999)), TextStyle::PixelSmall, 0xFFFFDCC8u);
+        panel_text(fb, x + 2, y + 55, decimal_text(std::min<u32>(item.amount, 999)), TextStyle::PixelSmall, 0xFFFFDCC8u);
 }
 
 std::string_view vault_hint(const VaultPanel& vault, const Item* item)
@@ -637,7 +556,7 @@ void draw_vault_picker(Framebuffer& fb, const VaultPicker& picker, const Item& i
     panel_fill(fb, x0 + 6, y0 + 28, 308, 1, 0xFF50283Cu);
     centred_text(fb, y0 + 36, deposit ? "How many to deposit?" : "How many to withdraw?", TextStyle::ClassicLarge,
                  0xFFA59B9Bu);
-    centred_text(fb, y0 + 56, "< " + decimal(picker.quantity) + " >", TextStyle::PixelLarge, 0xFFF0DCDCu);
+    centred_text(fb, y0 + 56, "< " + decimal_text(picker.quantity) + " >", TextStyle::PixelLarge, 0xFFF0DCDCu);
     panel_fill(fb, x0 + 6, y0 + 102, 308, 1, 0xFF50283Cu);
     centred_text(fb, y0 + 108, "L/R: +/-1    U/D: +/-5", TextStyle::Classic, 0xFF78645Au);
     centred_text(fb, y0 + 119,
@@ -742,7 +661,7 @@ void draw_crucible_list(Framebuffer& fb, const CruciblePanel& crucible)
             tag = ItemRowTag{0xFF5F4B3Cu, "QUEUED"};
             break;
         case CrucibleRow::Output:
-            output_tag = "x" + decimal(std::clamp<u32>(entry.item->amount, 1, 999)) + " DONE";
+            output_tag = "x" + decimal_text(std::clamp<u32>(entry.item->amount, 1, 999)) + " DONE";
             tag = ItemRowTag{0xFF50C846u, output_tag};
             break;
         }
@@ -808,7 +727,7 @@ void draw_crucible_panel(Framebuffer& fb, const CruciblePanel& crucible)
         if (held >= CRUCIBLE_CAPACITY) {
             panel_text(fb, 243, 2, "QUEUE FULL", TextStyle::Classic, 0xFFD25050u);
         } else {
-            const std::string left = decimal(CRUCIBLE_CAPACITY - held);
+            const std::string left = decimal_text(CRUCIBLE_CAPACITY - held);
             panel_text(fb, 243, 2, left, TextStyle::Classic, 0xFF5F4B46u);
             panel_text(fb, 243 + 9 * static_cast<i32>(left.size()) + 3, 2, "SLOTS LEFT", TextStyle::Classic,
                        0xFF5F4B46u);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/input/button.h"
+#include "client/panels/crucible_lists.h"
 #include "client/panels/item_texts.h"
 #include "client/panels/panel_records.h"
 #include "client/render/framebuffer.h"
@@ -23,9 +24,6 @@ enum class VaultSide : u8 { Deposit, Withdraw };
 
 inline constexpr u32 VAULT_COLUMNS = 5;
 inline constexpr u32 VAULT_VISIBLE_ROWS = 6;
-inline constexpr u32 CRUCIBLE_VISIBLE_ROWS = 12;
-// The crucible holds this many items: the one smelting and the queue.
-inline constexpr u32 CRUCIBLE_CAPACITY = 15;
 inline constexpr u8 VAULT_TOP_TIER = 3;
 inline constexpr f32 VAULT_FULL_SECONDS = 2.0f;
 inline constexpr f32 CRUCIBLE_FULL_SECONDS = 2.0f;
@@ -123,23 +121,12 @@ struct VaultPress {
 VaultPress vault_press(VaultPanel& vault, Button button);
 
 // The crucible's WITHDRAW entries.
-enum class CrucibleRow : u8 { Smelting, Queued, Output };
-struct CrucibleEntry {
-    const Item* item = nullptr;
-    CrucibleRow row = CrucibleRow::Output;
-};
 u32 crucible_withdraw_count(const CruciblePanel& crucible);
 std::optional<CrucibleEntry> crucible_withdraw_entry(const CruciblePanel& crucible, u32 index);
 // The rows of the open tab.
 u32 crucible_row_count(const CruciblePanel& crucible);
-// The smelting item plus the queue.
-u32 crucible_held_count(const DungeonCrucibleState& state);
 // Keeps the cursor in the open tab's list; the scroll only comes up with it.
 void clamp_list_cursor(CruciblePanel& crucible);
-// The bag items the crucible takes: everything but the finished currencies,
-// consumables, aether cores, mementos and flowers.
-bool is_smeltable(const Item& item);
-std::vector<Item> smeltable_items(std::span<const Item> bag);
 
 // What smelting an item gives after the 50 % tax, halves rounded up.
 struct CrucibleYield {
@@ -158,9 +145,6 @@ std::optional<CharacterClass> class_usage_label(const Item& item);
 enum class DetailLayout : u8 { Vault, Crucible };
 i32 draw_item_details(Framebuffer& framebuffer, const Item& item, CharacterClass player_class, DetailLayout layout);
 
-
-// The time left on the smelting item: "{s}s" below a minute, else "{m}m{ss}s".
-std::string crucible_time_left(f32 elapsed, f32 total);
 
 void draw_vault_upgrade_offer(Framebuffer& framebuffer, const VaultUpgradeOffer& offer);
 void draw_vault_panel(Framebuffer& framebuffer, const VaultPanel& vault);

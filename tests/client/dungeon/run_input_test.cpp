@@ -2,6 +2,7 @@
 #include "client/dungeon/run_datagram.h"
 #include "client/dungeon/run_input.h"
 #include "client/dungeon/run_input_upkeep.h"
+#include "client/dungeon/run_local_panels.h"
 #include "client/dungeon/run_prediction.h"
 #include "client/dungeon/run_targeting.h"
 #include "tests/support/run_fixture.h"
@@ -684,13 +685,13 @@ TEST_F(RunInputLinkTest, SelectInTheTestChamberTogglesTheSpawnMenuOnItsFirstPage
 TEST_F(RunInputLinkTest, TheSpawnMenuEndsTheFrameWhileOpen)
 {
     const RunFrame frame{0.05f, 30, {}, {}};
-    EXPECT_FALSE(run_spawn_menu_step(*run, fixture.framebuffer, frame).has_value());
+    EXPECT_FALSE(run_local_panels(*run, fixture.framebuffer, frame).has_value());
     run->spawn_menu_open = true;
-    const RunStep open = run_spawn_menu_step(*run, fixture.framebuffer, frame);
+    const RunStep open = run_local_panels(*run, fixture.framebuffer, frame);
     ASSERT_TRUE(open.has_value());
     EXPECT_TRUE(open->continues());
     run->inventory = InventoryState{};
-    EXPECT_FALSE(run_spawn_menu_step(*run, fixture.framebuffer, frame).has_value())
+    EXPECT_FALSE(run_local_panels(*run, fixture.framebuffer, frame).has_value())
         << "the inventory screen goes first";
 }
 
