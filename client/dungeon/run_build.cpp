@@ -144,6 +144,7 @@ std::unique_ptr<DungeonRun> build_dungeon_run(DungeonRunRequest request, const D
     run->platform_tiles = tiles_of(map.platforms);
     for (const auto& [x, y, variant] : map.torches)
         run->torch_tiles[{x, y}] = variant;
+    run->chests = map.chests;
     run->chest_tiles = tiles_of(map.chests);
     run->breakable_tiles = tiles_of(map.breakables);
     run->blocked_tiles = collect_blocked_tiles(map, config);

@@ -4,6 +4,7 @@
 
 #include "client/core/log.h"
 #include "client/dungeon/run_datagram.h"
+#include "client/dungeon/run_interactions.h"
 #include "client/dungeon/run_prediction.h"
 #include "client/dungeon/run_targeting.h"
 #include "model/numeric.h"
@@ -103,7 +104,8 @@ const GroundLoot* loot_in_reach(const DungeonRun& run)
     return best;
 }
 
-// A, in order: revive, loot, a breakable in front, else the start of an attack hold.
+// A, in order: revive, the summoning circle, loot, a chest in front, remains,
+// a crucible, a breakable in front, else the start of an attack hold.
 void press_a(DungeonRun& run, Nanoseconds now)
 {
     if (auto ally = find_nearest_downed_ally(run)) {
@@ -111,10 +113,14 @@ void press_a(DungeonRun& run, Nanoseconds now)
         send_run_message(run.game_stream, ClientMessage::ReviveStart{*ally});
         return;
     }
+    if (open_summoning_circle(run))
+        return;
     if (const GroundLoot* loot = loot_in_reach(run); loot && !enemy_chasing_on_screen(run)) {
         send_run_message(run.game_stream, ClientMessage::PickupItem{loot->item.id});
         return;
     }
+    if (open_container(run))
+        return;
     const MapCellPos facing_tile{static_cast<u16>(tile_of(run.x) + run.facing.dx),
                                  static_cast<u16>(tile_of(run.y) + run.facing.dy)};
     if (run.breakable_tiles.contains(facing_tile)) {
