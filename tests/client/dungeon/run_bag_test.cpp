@@ -3,9 +3,8 @@
 #include "client/dungeon/run_item_messages.h"
 #include "client/dungeon/run_message_groups.h"
 #include "client/dungeon/run_panel_input.h"
-#include "tests/client/panels/inventory_fixture.h"
-#include "tests/support/loopback.h"
-#include "tests/support/run_fixture.h"
+#include "tests/client/dungeon/loot_run_fixture.h"
+#include "tests/support/button_presses.h"
 
 #include <gtest/gtest.h>
 
@@ -18,37 +17,12 @@ namespace {
 using SM = ServerMessage;
 using test::make_item;
 
-// A playing run whose writes go to a connection the test reads.
-struct BagRun {
-    std::pair<UniqueFd, UniqueFd> link = test::tcp_pair();
-    DungeonRun run;
-    std::vector<std::string> cues;
-
-    BagRun()
-    {
-        run.loading = false;
-        run.player_id = 7;
-        run.map = test::tiny_map();
-        run.game_stream = std::move(link.first);
-        run.sounds.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
-    }
+struct BagRun : test::LootRun {
     void apply(SM message) { apply_bag_message(run, message); }
-    std::vector<ClientMessage> sent() { return test::read_sent_messages(link.second.get()); }
-    void open_screen()
-    {
-        run.inventory = open_inventory(run.bag, run.equipped, run.bag_capacity, test::make_character());
-        run.inventory->no_unequip = true;
-    }
     void press(std::vector<RawInput> input) { run_inventory_actions(run, input); }
 };
 
-std::vector<RawInput> presses(std::initializer_list<Button> buttons)
-{
-    std::vector<RawInput> input;
-    for (Button button : buttons)
-        input.push_back(RawInput::pressed(button));
-    return input;
-}
+using test::presses;
 
 TEST(RunBag, TheBagHoldsTenCellsPlusWhatTheContainersGive)
 {

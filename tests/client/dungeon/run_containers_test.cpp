@@ -6,9 +6,8 @@
 #include "client/dungeon/run_message_groups.h"
 #include "client/dungeon/run_panel_input.h"
 #include "client/net/tcp_socket.h"
-#include "tests/client/panels/inventory_fixture.h"
-#include "tests/support/loopback.h"
-#include "tests/support/run_fixture.h"
+#include "tests/client/dungeon/loot_run_fixture.h"
+#include "tests/support/button_presses.h"
 #include "tests/support/scripted_server.h"
 
 #include <gtest/gtest.h>
@@ -24,29 +23,9 @@ using SM = ServerMessage;
 using CM = ClientMessage;
 using test::make_item;
 
-struct ChestRun {
-    std::pair<UniqueFd, UniqueFd> link = test::tcp_pair();
-    DungeonRun run;
-    std::vector<std::string> cues;
-
-    ChestRun()
-    {
-        run.loading = false;
-        run.player_id = 7;
-        run.map = test::tiny_map();
-        run.chests = run.map.chests;
-        run.game_stream = std::move(link.first);
-        run.sounds.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
-    }
+struct ChestRun : test::LootRun {
     void apply(SM message) { apply_chest_message(run, message); }
-    std::vector<ClientMessage> sent() { return test::read_sent_messages(link.second.get()); }
-    void press(std::initializer_list<Button> buttons)
-    {
-        std::vector<RawInput> input;
-        for (Button button : buttons)
-            input.push_back(RawInput::pressed(button));
-        loot_panel_input(run, input);
-    }
+    void press(std::initializer_list<Button> buttons) { loot_panel_input(run, test::presses(buttons)); }
     void chest_with(u32 count)
     {
         std::vector<Item> items;
@@ -183,14 +162,14 @@ TEST(RunLootPanel, ClosingTellsAChestButNotRemains)
 {
     struct Case {
         bool corpse;
-        std::vector<Button> buttons;
+        std::vector<RawInput> buttons;
         bool sends;
     };
     const std::vector<Case> cases = {
-        {false, {Button::B}, true},
-        {false, {Button::Down, Button::Down, Button::A}, true}, // CANCEL
-        {true, {Button::B}, false},
-        {true, {Button::Down, Button::Down, Button::A}, false},
+        {false, test::presses({Button::B}), true},
+        {false, test::presses({Button::Down, Button::Down, Button::A}), true}, // CANCEL
+        {true, test::presses({Button::B}), false},
+        {true, test::presses({Button::Down, Button::Down, Button::A}), false},
     };
     for (const Case& c : cases) {
         ChestRun r;
@@ -198,10 +177,7 @@ TEST(RunLootPanel, ClosingTellsAChestButNotRemains)
             r.apply(SM::CorpseLoot{3, 4, "mira", {make_item(5, ItemKind::Sword)}});
         else
             r.chest_with(1);
-        std::vector<RawInput> input;
-        for (Button button : c.buttons)
-            input.push_back(RawInput::pressed(button));
-        loot_panel_input(r.run, input);
+        loot_panel_input(r.run, c.buttons);
         EXPECT_FALSE(r.run.loot_panel);
         const auto sent = r.sent();
         ASSERT_EQ(sent.size(), c.sends ? 1u : 0u) << c.corpse;
@@ -377,10 +353,8 @@ TEST(RunChestFrames, AChestIsOpenedAndOneItemTaken)
     run->loading = false;
     run->x = 80.0f;
     run->y = 64.0f;
-    const auto frame = [&](std::vector<Button> buttons) {
-        std::vector<RawInput> input;
-        for (Button button : buttons)
-            input.push_back(RawInput::pressed(button));
+    const auto frame = [&](std::initializer_list<Button> buttons) {
+        const std::vector<RawInput> input = test::presses(buttons);
         return run_dungeon_frame(*run, fixture.assets, fixture.framebuffer, 0.05f, 30, input, {});
     };
     EXPECT_TRUE(frame({Button::A}).continues());
