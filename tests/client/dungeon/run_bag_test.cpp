@@ -3,6 +3,7 @@
 #include "client/dungeon/run_item_messages.h"
 #include "client/dungeon/run_message_groups.h"
 #include "client/dungeon/run_panel_input.h"
+#include "client/panels/bag_ops.h"
 #include "tests/client/dungeon/loot_run_fixture.h"
 #include "tests/support/button_presses.h"
 
@@ -41,6 +42,25 @@ TEST(RunBag, TheBagHoldsTenCellsPlusWhatTheContainersGive)
     };
     for (const Case& c : cases)
         EXPECT_EQ(sum_stack_weight(c.worn), c.capacity) << c.worn.size() << " worn";
+}
+
+// The summoning circle's offer counts the cores of every stack, summed wide
+// enough that stacks near the u32 limit cannot wrap to a small count.
+TEST(RunBag, TheCarriedCoresAddUpAcrossStacks)
+{
+    struct Case {
+        std::vector<u32> stacks;
+        u32 cores;
+    };
+    const std::vector<Case> cases = {
+        {{}, 0}, {{2}, 2}, {{10, 2}, 12}, {{0xFFFFFFFFu, 5}, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        std::vector<Item> bag{make_item(1, ItemKind::Aether, Rarity::Common, 50)};
+        for (u32 amount : c.stacks)
+            bag.push_back(make_item(2, ItemKind::AetherCore, Rarity::Common, amount));
+        EXPECT_EQ(bag_total_of_kind(bag, ItemKind::AetherCore), c.cores);
+    }
 }
 
 TEST(RunBag, APickedUpStackAtZeroLeavesTheBagButOtherKindsStay)
