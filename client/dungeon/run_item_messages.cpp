@@ -85,10 +85,10 @@ u8 sum_stack_weight(std::span<const Item> equipped)
 
 QuickSlotIdSet collect_quick_slot_ids(const DungeonRun& run)
 {
+    static_assert(std::tuple_size_v<decltype(run.quick_slot_ids)> == QUICK_SLOT_COUNT);
     QuickSlotIdSet set;
     for (const auto& id : run.quick_slot_ids)
-        if (id && std::find(set.ids.begin(), set.ids.begin() + static_cast<std::ptrdiff_t>(set.count), *id) ==
-                      set.ids.begin() + static_cast<std::ptrdiff_t>(set.count))
+        if (id)
             set.ids[set.count++] = *id;
     return set;
 }

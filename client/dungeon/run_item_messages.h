@@ -44,7 +44,7 @@ u8 sum_stack_weight(std::span<const Item> equipped);
 
 // The ids bound to the quick slots, without allocating.
 struct QuickSlotIdSet {
-    std::array<u64, 3> ids{};
+    std::array<u64, QUICK_SLOT_COUNT> ids{};
     std::size_t count = 0;
     std::span<const u64> view() const { return {ids.data(), count}; }
 };
