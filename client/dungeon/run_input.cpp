@@ -4,6 +4,7 @@
 
 #include "client/core/log.h"
 #include "client/dungeon/run_datagram.h"
+#include "client/dungeon/run_interactions.h"
 #include "client/dungeon/run_prediction.h"
 #include "client/dungeon/run_targeting.h"
 #include "model/numeric.h"
@@ -54,9 +55,6 @@ bool is_dpad(Button button)
 }
 
 bool dead_or_downed(const DungeonRun& run) { return run.death_reason.has_value() || run.local_downed; }
-
-// Tiles are the character's centre in whole tiles, saturated to the wire's u16.
-u16 tile_of(f32 position) { return saturating_cast<u16>((position + 16.0f) / 16.0f); }
 
 void light_attack(DungeonRun& run)
 {
@@ -136,7 +134,8 @@ void crack_breakable(DungeonRun& run, MapCellPos tile)
     run.breakable_shakes[tile] = BREAKABLE_SHAKE;
 }
 
-// A, in order: revive, loot, a breakable in front, else the start of an attack hold.
+// A, in order: revive, the summoning circle, loot, a chest in front, remains,
+// a crucible, a breakable in front, else the start of an attack hold.
 void press_a(DungeonRun& run, Nanoseconds now)
 {
     if (auto ally = find_nearest_downed_ally(run)) {
@@ -144,15 +143,17 @@ void press_a(DungeonRun& run, Nanoseconds now)
         send_run_message(run.game_stream, ClientMessage::ReviveStart{*ally});
         return;
     }
+    if (open_summoning_circle(run))
+        return;
     if (const GroundLoot* loot = loot_in_reach(run); loot && !enemy_chasing_on_screen(run)) {
         send_run_message(run.game_stream, ClientMessage::PickupItem{loot->item.id});
         return;
     }
-    const MapCellPos facing_tile{static_cast<u16>(tile_of(run.x) + run.facing.dx),
-                                 static_cast<u16>(tile_of(run.y) + run.facing.dy)};
-    if (run.breakable_tiles.contains(facing_tile)) {
-        send_run_message(run.game_stream, ClientMessage::HitBreakable{facing_tile.first, facing_tile.second});
-        crack_breakable(run, facing_tile);
+    if (open_container(run))
+        return;
+    if (const auto facing_tile = run_facing_tile(run); facing_tile && run.breakable_tiles.contains(*facing_tile)) {
+        send_run_message(run.game_stream, ClientMessage::HitBreakable{facing_tile->first, facing_tile->second});
+        crack_breakable(run, *facing_tile);
         return;
     }
     run.a_pressed_at = now;

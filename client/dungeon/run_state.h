@@ -296,8 +296,10 @@ struct DungeonRun {
 
     // Bag, equipment and drops (the bag messages own these).
     f32 bag_full_timer = 0.0f; // seconds of the BAG FULL notice
-    std::optional<Item> pending_drop; // the item of the last DropItem sent
-    u32 pending_drop_amount = 0;
+    // The items of the DropItems sent and not refused, oldest first, each with
+    // the amount that went out: DropFailed puts one back. No message confirms a
+    // drop, so only the latest few are kept.
+    std::vector<Item> pending_drops;
     std::optional<Item> delete_confirm; // a soul-bound item waiting for its deletion to be confirmed
     TimedText notice;                   // the green line over the HUD
 
@@ -349,6 +351,12 @@ struct DungeonRun {
     ChatBubbles chat_bubbles;
     QuickChatState quick_chat;
     f32 quick_chat_cooldown = 0.0f;
+
+    // The loot side's bookkeeping for the frame and the crucible panel: whether
+    // this frame ended after the drop dialog's input (the HUD then draws that
+    // frame's picture), and the crucible the last OpenDungeonCrucible asked for.
+    bool drop_dialog_frame = false;
+    std::optional<MapCellPos> crucible_requested;
 };
 
 // Read from the flags in this order of precedence.

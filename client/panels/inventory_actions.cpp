@@ -54,18 +54,22 @@ void replace_bag_after_quick_slot(InventoryState& screen, const TownInventorySid
 
 } // namespace
 
+u32 bag_bonus_of(const Item& item)
+{
+    const bool legendary = item.rarity == Rarity::Legendary;
+    if (item.slot == ItemKind::Sash || item.slot == ItemKind::Pouch)
+        return legendary ? 10 : 5;
+    if (item.slot == ItemKind::Backpack)
+        return legendary ? 20 : 10;
+    return 0;
+}
+
 u32 bag_slot_bonus(std::span<const std::optional<Item>> equipped)
 {
     u32 bonus = 0;
-    for (const auto& item : equipped) {
-        if (!item)
-            continue;
-        const bool legendary = item->rarity == Rarity::Legendary;
-        if (item->slot == ItemKind::Sash || item->slot == ItemKind::Pouch)
-            bonus += legendary ? 10 : 5;
-        else if (item->slot == ItemKind::Backpack)
-            bonus += legendary ? 20 : 10;
-    }
+    for (const auto& item : equipped)
+        if (item)
+            bonus += bag_bonus_of(*item);
     return bonus;
 }
 

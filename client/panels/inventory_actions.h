@@ -22,6 +22,9 @@
 
 namespace morva {
 
+// Extra bag cells one worn item gives: a SASH or POUCH 5 (10 at LEGENDARY), a
+// BACKPACK 10 (20 at LEGENDARY), anything else none.
+u32 bag_bonus_of(const Item& item);
 // Extra bag cells from the worn SASH and POUCH (5 each, 10 at LEGENDARY) and BACKPACK (10, 20 at LEGENDARY).
 u32 bag_slot_bonus(std::span<const std::optional<Item>> equipped);
 // 10 plus the bonus, at most 255.

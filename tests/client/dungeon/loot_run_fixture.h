@@ -1,0 +1,37 @@
+// A playing run for the bag and container tests: the tiny map, a connection
+// the test reads to see what the run sent, and the cues it played.
+#pragma once
+
+#include "client/dungeon/run_state.h"
+#include "tests/client/panels/inventory_fixture.h"
+#include "tests/support/loopback.h"
+#include "tests/support/run_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace morva::test {
+
+struct LootRun {
+    std::pair<UniqueFd, UniqueFd> link = tcp_pair();
+    DungeonRun run;
+    std::vector<std::string> cues;
+
+    LootRun()
+    {
+        run.loading = false;
+        run.player_id = 7;
+        run.map = tiny_map();
+        run.chests = run.map.chests;
+        run.game_stream = std::move(link.first);
+        run.sounds.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
+    }
+    std::vector<ClientMessage> sent() { return read_sent_messages(link.second.get()); }
+    void open_screen()
+    {
+        run.inventory = open_inventory(run.bag, run.equipped, run.bag_capacity, make_character());
+        run.inventory->no_unequip = true;
+    }
+};
+
+} // namespace morva::test
