@@ -1,0 +1,116 @@
+// Rings of points for the run's hazard markers and particles.
+#include "client/dungeon/run_rings.h"
+
+#include "client/render/pixel.h"
+#include "client/render/rect.h"
+#include "client/render/shapes.h"
+#include "model/numeric.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace morva {
+namespace {
+
+constexpr f32 TAU = 6.28318530718f;
+// A blended ring never needs more points than this: the Parts' largest is a
+// few hundred, and a runaway count must not stall the frame.
+constexpr i32 MAX_RING_POINTS = 4096;
+
+// Whether a ring of radius r around (cx, cy), give or take a pixel of
+// rounding, has a point on the screen: it must come near the screen's
+// rectangle without enclosing all of it.
+bool ring_reaches_screen(i64 cx, i64 cy, i64 r)
+{
+    const i64 reach = r + 1;
+    if (cx + reach < 0 || cx - reach >= SCREEN_WIDTH || cy + reach < 0 || cy - reach >= SCREEN_HEIGHT)
+        return false;
+    const i64 far_x = std::max(cx, i64{SCREEN_WIDTH - 1} - cx);
+    const i64 far_y = std::max(cy, i64{SCREEN_HEIGHT - 1} - cy);
+    const i64 inner = r - 1;
+    return inner <= 0 || far_x * far_x + far_y * far_y >= inner * inner;
+}
+
+} // namespace
+
+f32 capped_hazard_radius(f32 radius)
+{
+    if (!(radius > 0.0f))
+        return 0.0f;
+    return std::min(radius, MAX_HAZARD_RADIUS);
+}
+
+f32 clamp_unit(f32 value)
+{
+    if (!(value > 0.0f))
+        return 0.0f;
+    return value < 1.0f ? value : 1.0f;
+}
+
+i32 offset_position(i32 a, i64 b)
+{
+    return static_cast<i32>(std::clamp<i64>(i64{a} + b, std::numeric_limits<i32>::min(),
+                                            std::numeric_limits<i32>::max()));
+}
+
+u8 clamp_alpha(f32 value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    return value >= 255.0f ? u8{255} : saturating_cast<u8>(value);
+}
+
+void plot_ellipse_points(Framebuffer& framebuffer, i32 cx, i32 cy, f32 rx, f32 ry, i64 count, Colour colour)
+{
+    u8* surface = surface_bytes(framebuffer);
+    if (surface == nullptr || count <= 0)
+        return;
+    const auto steps = static_cast<f32>(count);
+    for (i64 i = 0; i < count; ++i) {
+        const f32 angle = TAU * static_cast<f32>(i) / steps;
+        const i64 x = i64{cx} + saturating_round<i64>(rx * std::cos(angle));
+        const i64 y = i64{cy} + saturating_round<i64>(ry * std::sin(angle));
+        if (on_surface(x, y))
+            store_pixel(pixel_at(surface, x, y), colour);
+    }
+}
+
+void plot_ring(Framebuffer& framebuffer, i32 cx, i32 cy, i32 r, Colour colour)
+{
+    // A radius past the renderer's outline limit is far larger than the screen
+    // and draws nothing, as the renderer's own outlines do.
+    if (std::abs(i64{r}) > MAX_OUTLINE_RADIUS || !ring_reaches_screen(cx, cy, std::abs(i64{r})))
+        return;
+    const i64 count = r < 5 ? 32 : 8 * i64{r};
+    const auto radius = static_cast<f32>(r);
+    plot_ellipse_points(framebuffer, cx, cy, radius, radius, count, colour);
+}
+
+void plot_wide_ring(Framebuffer& framebuffer, i32 cx, i32 cy, i32 r, Colour colour)
+{
+    const i32 outer = std::max(r, 2);
+    plot_ring(framebuffer, cx, cy, outer, colour);
+    plot_ring(framebuffer, cx, cy, outer - 1, colour);
+    plot_ring(framebuffer, cx, cy, r < 4 ? 1 : r - 2, colour);
+}
+
+void blend_point_ring(Framebuffer& framebuffer, i32 cx, i32 cy, const PointRing& ring, Colour colour, u8 alpha)
+{
+    if (ring.count <= 0 || alpha == 0)
+        return;
+    const i64 reach = saturating_cast<i64>(std::abs(ring.radius)) + std::max(ring.width, ring.height);
+    if (i64{cx} + reach < 0 || i64{cx} - reach >= SCREEN_WIDTH || i64{cy} + reach < 0 ||
+        i64{cy} - reach >= SCREEN_HEIGHT)
+        return;
+    const i32 count = std::min(ring.count, MAX_RING_POINTS);
+    const auto steps = static_cast<f32>(count);
+    for (i32 i = 0; i < count; ++i) {
+        const f32 angle = ring.turn + TAU * static_cast<f32>(i) / steps;
+        const i32 x = offset_position(cx, saturating_round<i64>(ring.radius * std::cos(angle)));
+        const i32 y = offset_position(cy, saturating_round<i64>(ring.flatten * ring.radius * std::sin(angle)));
+        blend_rect(framebuffer, x, y, ring.width, ring.height, colour, alpha);
+    }
+}
+
+} // namespace morva
