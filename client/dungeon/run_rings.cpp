@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace morva {
 namespace {
@@ -30,6 +31,54 @@ bool ring_reaches_screen(i64 cx, i64 cy, i64 r)
     const i64 far_y = std::max(cy, i64{SCREEN_HEIGHT - 1} - cy);
     const i64 inner = r - 1;
     return inner <= 0 || far_x * far_x + far_y * far_y >= inner * inner;
+}
+
+// A large ring is worked out in sectors, and a sector whose arc cannot reach
+// the screen is skipped: a huge ring that only crosses a corner of the screen
+// so works out a few of its points, not thousands.
+constexpr i64 RING_SECTORS = 64;
+
+// round(v), half away from zero, for |v| within the outline limit: the same
+// value std::round gives, without its library call on every point. The
+// difference v − trunc(v) is exact in float.
+i64 round_small(f32 v)
+{
+    auto whole = static_cast<i64>(v);
+    const f32 rest = v - static_cast<f32>(whole);
+    if (rest >= 0.5f)
+        ++whole;
+    else if (rest <= -0.5f)
+        --whole;
+    return whole;
+}
+
+// Plots points [begin, end) of a ring of `count` points; its radius is at most
+// MAX_OUTLINE_RADIUS.
+void plot_ring_points(u8* surface, i64 cx, i64 cy, f32 radius, i64 count, i64 begin, i64 end, Colour colour)
+{
+    const auto steps = static_cast<f32>(count);
+    for (i64 i = begin; i < end; ++i) {
+        const f32 angle = TAU * static_cast<f32>(i) / steps;
+        const i64 x = cx + round_small(radius * std::cos(angle));
+        const i64 y = cy + round_small(radius * std::sin(angle));
+        if (on_surface(x, y))
+            store_pixel(pixel_at(surface, x, y), colour);
+    }
+}
+
+// Whether the arc of a sector, between the points at angles a0 and a1, can
+// put a point on the screen. The arc strays from its chord by at most its
+// sagitta, and each point is rounded by half a pixel: the chord's bounding box
+// grown by both holds every point of the sector.
+bool sector_reaches_screen(double cx, double cy, double radius, double a0, double a1, double sagitta)
+{
+    const double x0 = cx + radius * std::cos(a0);
+    const double y0 = cy + radius * std::sin(a0);
+    const double x1 = cx + radius * std::cos(a1);
+    const double y1 = cy + radius * std::sin(a1);
+    const double grow = sagitta + 2.0;
+    return std::max(x0, x1) + grow >= 0.0 && std::min(x0, x1) - grow < SCREEN_WIDTH &&
+           std::max(y0, y1) + grow >= 0.0 && std::min(y0, y1) - grow < SCREEN_HEIGHT;
 }
 
 } // namespace
@@ -82,9 +131,24 @@ void plot_ring(Framebuffer& framebuffer, i32 cx, i32 cy, i32 r, Colour colour)
     // and draws nothing, as the renderer's own outlines do.
     if (std::abs(i64{r}) > MAX_OUTLINE_RADIUS || !ring_reaches_screen(cx, cy, std::abs(i64{r})))
         return;
+    u8* surface = surface_bytes(framebuffer);
+    if (surface == nullptr)
+        return;
     const i64 count = r < 5 ? 32 : 8 * i64{r};
     const auto radius = static_cast<f32>(r);
-    plot_ellipse_points(framebuffer, cx, cy, radius, radius, count, colour);
+    if (count < 4 * RING_SECTORS) {
+        plot_ring_points(surface, cx, cy, radius, count, 0, count, colour);
+        return;
+    }
+    const double per_point = 2.0 * std::numbers::pi / static_cast<double>(count);
+    const double sagitta = static_cast<double>(r) * (1.0 - std::cos(std::numbers::pi / RING_SECTORS));
+    for (i64 sector = 0; sector < RING_SECTORS; ++sector) {
+        const i64 begin = sector * count / RING_SECTORS;
+        const i64 end = (sector + 1) * count / RING_SECTORS;
+        if (sector_reaches_screen(static_cast<double>(cx), static_cast<double>(cy), static_cast<double>(r),
+                                  per_point * static_cast<double>(begin), per_point * static_cast<double>(end), sagitta))
+            plot_ring_points(surface, cx, cy, radius, count, begin, end, colour);
+    }
 }
 
 void plot_wide_ring(Framebuffer& framebuffer, i32 cx, i32 cy, i32 r, Colour colour)

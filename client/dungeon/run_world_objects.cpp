@@ -64,6 +64,15 @@ bool near_screen(ScreenPoint at, i32 reach)
     return rect_reaches_screen(i64{at.x} - reach, i64{at.y} - reach, 2 * i64{reach} + 1, 2 * i64{reach} + 1);
 }
 
+// Whether a disc of radius r around s holds every pixel of the screen: then
+// it is one fill of the whole screen rather than a span per row.
+bool disc_covers_screen(ScreenPoint s, i32 r)
+{
+    const i64 far_x = std::max(i64{s.x}, i64{SCREEN_WIDTH - 1} - s.x);
+    const i64 far_y = std::max(i64{s.y}, i64{SCREEN_HEIGHT - 1} - s.y);
+    return far_x * far_x + far_y * far_y <= i64{r} * r;
+}
+
 // Blends an 0xAARRGGBB colour by its own alpha byte.
 void blend_argb(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, Colour colour)
 {
@@ -253,8 +262,11 @@ void draw_telegraphs(Framebuffer& framebuffer, const DungeonRun& run, RunCamera 
         const f32 q = 1.0f - u;
         const i32 r = saturating_cast<i32>(2.0f * capped_hazard_radius(telegraph.radius));
         const ScreenPoint s = world_to_screen(telegraph.x, telegraph.y, camera);
-        if (near_screen(s, r + 1))
-            fill_circle(framebuffer, s.x, s.y, r, with_alpha(clamp_alpha(60.0f * q + 30.0f), TELEGRAPH_FILL));
+        const Colour fill = with_alpha(clamp_alpha(60.0f * q + 30.0f), TELEGRAPH_FILL);
+        if (disc_covers_screen(s, r))
+            fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, fill);
+        else if (near_screen(s, r + 1))
+            fill_circle(framebuffer, s.x, s.y, r, fill);
         const i32 edge = std::max(r, 1);
         plot_ring(framebuffer, s.x, s.y, edge, TELEGRAPH_EDGE);
         plot_ring(framebuffer, s.x, s.y, edge - 1, TELEGRAPH_EDGE);
