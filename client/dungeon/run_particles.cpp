@@ -88,7 +88,10 @@ std::string_view effect_sheet_name(ProjectileLook look)
 void draw_player_projectile(Framebuffer& framebuffer, const ProjectileState& shot, const Sprite& arrows, f32 clock,
                             RunCamera camera)
 {
-    const ScreenPoint at = world_to_screen(shot.x, shot.y, camera);
+    const std::optional<ScreenPoint> placed_at = placed(shot.x, shot.y, camera);
+    if (!placed_at)
+        return;
+    const ScreenPoint at = *placed_at;
     const ProjectileLook look = projectile_look(shot.kind);
     if (look == ProjectileLook::DrawnArrow) {
         draw_drawn_arrow(framebuffer, at, shot.vx, shot.vy);
@@ -165,7 +168,10 @@ bool known_shot_kind(EnemyProjectileKind kind) { return enum_in_range(kind); }
 void draw_enemy_shots(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera)
 {
     for (const EnemyProjectileState& shot : run.latest_snapshot->enemy_projectiles) {
-        const ScreenPoint at = world_to_screen(shot.x, shot.y, camera);
+        const std::optional<ScreenPoint> placed_at = placed(shot.x, shot.y, camera);
+        if (!placed_at)
+            continue;
+        const ScreenPoint at = *placed_at;
         if (at.x < -SHOT_MARGIN || at.x > SCREEN_WIDTH + SHOT_MARGIN || at.y < -SHOT_MARGIN ||
             at.y > SCREEN_HEIGHT + SHOT_MARGIN || !known_shot_kind(shot.kind))
             continue;
@@ -206,8 +212,8 @@ void draw_shot_bursts(Framebuffer& framebuffer, DungeonRun& run, RunCamera camer
         const auto kind = static_cast<EnemyProjectileKind>(burst.kind);
         if (!known_shot_kind(kind))
             continue;
-        const ScreenPoint at = world_to_screen(burst.x, burst.y, camera);
-        draw_impact_ring(framebuffer, kind, at.x, at.y, burst.frames_left);
+        if (const std::optional<ScreenPoint> at = placed(burst.x, burst.y, camera))
+            draw_impact_ring(framebuffer, kind, at->x, at->y, burst.frames_left);
     }
     age_particles(run.shot_bursts);
 }
@@ -246,7 +252,8 @@ void draw_sparkle_burst(Framebuffer& framebuffer, ScreenPoint at, i32 c)
 void draw_sparkle_bursts(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera)
 {
     for (const SparkleBurst& burst : run.sparkle_bursts)
-        draw_sparkle_burst(framebuffer, world_to_screen(burst.x, burst.y, camera), burst.frames_left);
+        if (const std::optional<ScreenPoint> at = placed(burst.x, burst.y, camera))
+            draw_sparkle_burst(framebuffer, *at, burst.frames_left);
     age_particles(run.sparkle_bursts);
 }
 
@@ -344,7 +351,8 @@ void draw_impact_particle(Framebuffer& framebuffer, const ImpactParticle& partic
 void draw_impact_particles(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera)
 {
     for (const ImpactParticle& particle : run.impact_particles)
-        draw_impact_particle(framebuffer, particle, world_to_screen(particle.x, particle.y, camera));
+        if (const std::optional<ScreenPoint> at = placed(particle.x, particle.y, camera))
+            draw_impact_particle(framebuffer, particle, *at);
     age_particles(run.impact_particles);
 }
 
@@ -352,7 +360,10 @@ void draw_impact_particles(Framebuffer& framebuffer, DungeonRun& run, RunCamera 
 // frames, then lies as a landed shaft for four more.
 void draw_falling_streak(Framebuffer& framebuffer, const FallingStreak& streak, RunCamera camera)
 {
-    const ScreenPoint at = world_to_screen(streak.x, streak.y, camera);
+    const std::optional<ScreenPoint> placed_at = placed(streak.x, streak.y, camera);
+    if (!placed_at)
+        return;
+    const ScreenPoint at = *placed_at;
     const f32 size = capped_hazard_radius(streak.size);
     const i64 reach = saturating_cast<i64>(2.0f * size) + 48;
     if (!rect_reaches_screen(i64{at.x} - reach, i64{at.y} - reach, 2 * reach, 2 * reach))
@@ -382,16 +393,10 @@ void draw_falling_streaks(Framebuffer& framebuffer, DungeonRun& run, RunCamera c
     age_particles(run.falling_streaks);
 }
 
-// The Grasp tether: dots from the enemy to the character, shrinking toward
+// The Grasp tether's dots from the enemy to the character, shrinking toward
 // the character as its frames run out.
-void draw_grasp_tether(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera)
+void draw_tether_dots(Framebuffer& framebuffer, ScreenPoint from, ScreenPoint to, i32 c, f32 clock)
 {
-    GraspTether& tether = run.grasp_tether;
-    if (!tether.active)
-        return;
-    const i32 c = tether.frames_left;
-    const ScreenPoint from = world_to_screen(tether.start_x, tether.start_y, camera);
-    const ScreenPoint to = world_to_screen(tether.end_x, tether.end_y, camera);
     const auto sx = static_cast<f32>(from.x);
     const auto sy = static_cast<f32>(from.y);
     const f32 span_x = static_cast<f32>(to.x) - sx;
@@ -403,9 +408,20 @@ void draw_grasp_tether(Framebuffer& framebuffer, DungeonRun& run, RunCamera came
         if (t < shown_from)
             continue;
         blend_square(framebuffer, saturating_cast<i32>(sx + t * span_x),
-                     saturating_cast<i32>(sy + t * span_y + 2.0f * std::sin(8.0f * run.clock + 6.0f * t)), 2,
-                     0xA0E68C, alpha);
+                     saturating_cast<i32>(sy + t * span_y + 2.0f * std::sin(8.0f * clock + 6.0f * t)), 2, 0xA0E68C,
+                     alpha);
     }
+}
+
+void draw_grasp_tether(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera)
+{
+    GraspTether& tether = run.grasp_tether;
+    if (!tether.active)
+        return;
+    const std::optional<ScreenPoint> start = placed(tether.start_x, tether.start_y, camera);
+    const std::optional<ScreenPoint> end = placed(tether.end_x, tether.end_y, camera);
+    if (start && end)
+        draw_tether_dots(framebuffer, *start, *end, tether.frames_left, run.clock);
     if (tether.frames_left > 0)
         --tether.frames_left;
     if (tether.frames_left == 0)
@@ -420,7 +436,10 @@ void draw_sanctuary_plusses(Framebuffer& framebuffer, const DungeonRun& run, Run
     const EntityState* local = local_entity(run);
     if (local != nullptr && !(local->health < local->max_health))
         return;
-    const ScreenPoint at = world_to_screen(run.x + 16.0f, run.y + 8.0f, camera);
+    const std::optional<ScreenPoint> over = placed(run.x + 16.0f, run.y + 8.0f, camera);
+    if (!over)
+        return;
+    const ScreenPoint at = *over;
     for (i32 k = 0; k < 3; ++k) {
         const f32 a = 1.6f * run.clock + 1.3f * static_cast<f32>(k);
         const f32 f = frac(a);
@@ -440,7 +459,10 @@ void draw_buff_drops(Framebuffer& framebuffer, const DungeonRun& run, RunCamera 
     const EntityState* local = local_entity(run);
     if (local == nullptr || (local->buffs & 0x02) == 0)
         return;
-    const ScreenPoint at = world_to_screen(run.x + 26.0f, run.y + 16.0f, camera);
+    const std::optional<ScreenPoint> beside = placed(run.x + 26.0f, run.y + 16.0f, camera);
+    if (!beside)
+        return;
+    const ScreenPoint at = *beside;
     const f32 f = frac(1.8f * run.clock);
     const f32 g = frac(1.8f * run.clock + 0.53f);
     blend_rect(framebuffer, offset_position(at.x, -2), shifted(at.y, 14.0f * f), 2, 3, 0x3CD228,
@@ -457,7 +479,10 @@ void draw_songstruck_notes(Framebuffer& framebuffer, const DungeonRun& run, RunC
 {
     if (!run.controls_scrambled)
         return;
-    const ScreenPoint at = world_to_screen(run.x + 16.0f, run.y - 6.0f, camera);
+    const std::optional<ScreenPoint> over = placed(run.x + 16.0f, run.y - 6.0f, camera);
+    if (!over)
+        return;
+    const ScreenPoint at = *over;
     constexpr std::array<f32, 3> PHASES{0.0f, 2.1f, 4.2f};
     for (i32 k = 0; k < 3; ++k) {
         const f32 a = 2.4f * run.clock + PHASES[k];
@@ -477,8 +502,11 @@ void draw_songstruck_notes(Framebuffer& framebuffer, const DungeonRun& run, RunC
 // rising sparks in the effect's colour.
 void draw_effect_rings(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera)
 {
-    const ScreenPoint at = world_to_screen(run.x + 16.0f, run.y + 18.0f, camera);
+    const std::optional<ScreenPoint> centre = placed(run.x + 16.0f, run.y + 18.0f, camera);
     for (const EffectRing& ring : run.effect_rings) {
+        if (!centre)
+            break;
+        const ScreenPoint at = *centre;
         if (ring.effect >= EFFECT_RING_COLOURS.size())
             continue;
         const Colour colour = EFFECT_RING_COLOURS[ring.effect];

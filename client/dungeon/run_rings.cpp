@@ -40,20 +40,21 @@ constexpr i64 RING_SECTORS = 64;
 
 // round(v), half away from zero, for |v| within the outline limit: the same
 // value std::round gives, without its library call on every point. The
-// difference v − trunc(v) is exact in float.
-i64 round_small(f32 v)
+// difference v − trunc(v) is exact.
+template <class Real>
+i64 round_small(Real v)
 {
     auto whole = static_cast<i64>(v);
-    const f32 rest = v - static_cast<f32>(whole);
-    if (rest >= 0.5f)
+    const Real rest = v - static_cast<Real>(whole);
+    if (rest >= Real{0.5})
         ++whole;
-    else if (rest <= -0.5f)
+    else if (rest <= Real{-0.5})
         --whole;
     return whole;
 }
 
-// Plots points [begin, end) of a ring of `count` points; its radius is at most
-// MAX_OUTLINE_RADIUS.
+// Plots points [begin, end) of a small ring of `count` points, each from its
+// own sine and cosine.
 void plot_ring_points(u8* surface, i64 cx, i64 cy, f32 radius, i64 count, i64 begin, i64 end, Colour colour)
 {
     const auto steps = static_cast<f32>(count);
@@ -63,6 +64,29 @@ void plot_ring_points(u8* surface, i64 cx, i64 cy, f32 radius, i64 count, i64 be
         const i64 y = cy + round_small(radius * std::sin(angle));
         if (on_surface(x, y))
             store_pixel(pixel_at(surface, x, y), colour);
+    }
+}
+
+// Plots points [begin, end) of a large ring (at most MAX_OUTLINE_RADIUS):
+// each point turns the one before by one step, in double, from the sector's
+// first point. Over a sector of a few hundred points the turned positions stay
+// within a millionth of a pixel of the ones the sines and cosines would give,
+// for a tenth of the cost.
+void turn_ring_points(u8* surface, i64 cx, i64 cy, double radius, i64 count, i64 begin, i64 end, Colour colour)
+{
+    const double step = 2.0 * std::numbers::pi / static_cast<double>(count);
+    const double turn_cos = std::cos(step);
+    const double turn_sin = std::sin(step);
+    double c = std::cos(step * static_cast<double>(begin));
+    double s = std::sin(step * static_cast<double>(begin));
+    for (i64 i = begin; i < end; ++i) {
+        const i64 x = cx + round_small(radius * c);
+        const i64 y = cy + round_small(radius * s);
+        if (on_surface(x, y))
+            store_pixel(pixel_at(surface, x, y), colour);
+        const double next_c = c * turn_cos - s * turn_sin;
+        s = s * turn_cos + c * turn_sin;
+        c = next_c;
     }
 }
 
@@ -82,6 +106,13 @@ bool sector_reaches_screen(double cx, double cy, double radius, double a0, doubl
 }
 
 } // namespace
+
+std::optional<ScreenPoint> placed(f32 x, f32 y, RunCamera camera)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return std::nullopt;
+    return world_to_screen(x, y, camera);
+}
 
 f32 capped_hazard_radius(f32 radius)
 {
@@ -147,7 +178,7 @@ void plot_ring(Framebuffer& framebuffer, i32 cx, i32 cy, i32 r, Colour colour)
         const i64 end = (sector + 1) * count / RING_SECTORS;
         if (sector_reaches_screen(static_cast<double>(cx), static_cast<double>(cy), static_cast<double>(r),
                                   per_point * static_cast<double>(begin), per_point * static_cast<double>(end), sagitta))
-            plot_ring_points(surface, cx, cy, radius, count, begin, end, colour);
+            turn_ring_points(surface, cx, cy, static_cast<double>(r), count, begin, end, colour);
     }
 }
 

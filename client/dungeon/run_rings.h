@@ -3,8 +3,11 @@
 // small blended squares; plus the cap every radius from the server goes through.
 #pragma once
 
+#include "client/dungeon/run_camera.h"
 #include "client/render/framebuffer.h"
 #include "model/ints.h"
+
+#include <optional>
 
 namespace morva {
 
@@ -46,6 +49,11 @@ struct PointRing {
 // Blends `colour` with `alpha` into the squares of the ring around (cx, cy).
 // A count of 0 or less draws nothing; the count is held to a few thousand.
 void blend_point_ring(Framebuffer& framebuffer, i32 cx, i32 cy, const PointRing& ring, Colour colour, u8 alpha);
+
+// Where a world point lands on the screen, or none when either coordinate is
+// not a finite number: a hazard or particle the server placed nowhere is not
+// drawn, rather than piled on the screen's corner by the saturating projection.
+std::optional<ScreenPoint> placed(f32 x, f32 y, RunCamera camera);
 
 // A value held to 0..255 and truncated, NaN giving 0: the alpha of the Parts'
 // "clamp(...)".

@@ -138,9 +138,10 @@ bool draw_trap_frame(Framebuffer& framebuffer, const Sprite& sheet, u32 frame, S
 void draw_sheet_sprite_or_ring(const ObjectContext& context, Framebuffer& framebuffer, bool shown, u8 disguise, f32 x,
                                f32 y, u8 alpha)
 {
-    const ScreenPoint s = world_to_screen(x, y, context.camera);
-    if (!near_screen(s, TRAP_DRAWN / 2))
+    const std::optional<ScreenPoint> at = placed(x, y, context.camera);
+    if (!at || !near_screen(*at, TRAP_DRAWN / 2))
         return;
+    const ScreenPoint s = *at;
     if (shown) {
         draw_disguise(framebuffer, context.assets, disguise, s, alpha);
         return;
@@ -163,9 +164,10 @@ void draw_traps_and_sensors(const ObjectContext& context, Framebuffer& framebuff
             draw_sheet_sprite_or_ring(context, framebuffer, true, *sensor.disguise, sensor.x, sensor.y, 255);
             continue;
         }
-        const ScreenPoint s = world_to_screen(sensor.x, sensor.y, context.camera);
-        if (!near_screen(s, DECORATION_REACH))
+        const std::optional<ScreenPoint> at = placed(sensor.x, sensor.y, context.camera);
+        if (!at || !near_screen(*at, DECORATION_REACH))
             continue;
+        const ScreenPoint s = *at;
         draw_thick_ellipse(framebuffer, s.x, s.y, 7, 5, 1, with_alpha(alpha, 0x50AAC8));
         fill_circle(framebuffer, s.x, s.y, 2, with_alpha(alpha, 0x78D2FF));
     }
@@ -184,9 +186,9 @@ void draw_sprung_traps(const ObjectContext& context, Framebuffer& framebuffer, c
         return;
     for (const TrapPuff& puff : run.trap_puffs) {
         const u32 step = saturating_cast<u32>(3.0f * (1.0f - clamp_unit(puff.life / 12.0f)));
-        const ScreenPoint s = world_to_screen(puff.x, puff.y, context.camera);
-        if (near_screen(s, TRAP_DRAWN / 2))
-            draw_trap_frame(framebuffer, sheet, std::min<u32>(2, step) + 1, s, 255);
+        const std::optional<ScreenPoint> at = placed(puff.x, puff.y, context.camera);
+        if (at && near_screen(*at, TRAP_DRAWN / 2))
+            draw_trap_frame(framebuffer, sheet, std::min<u32>(2, step) + 1, *at, 255);
     }
 }
 
@@ -194,8 +196,10 @@ void draw_roar_rings(Framebuffer& framebuffer, const DungeonRun& run, RunCamera 
 {
     for (const RoarRing& roar : run.roar_rings) {
         const f32 p = 1.0f - clamp_unit(roar.life / 18.0f);
-        const ScreenPoint s = world_to_screen(roar.x, roar.y, camera);
-        plot_wide_ring(framebuffer, s.x, s.y, saturating_cast<i32>(2.0f * capped_hazard_radius(roar.radius) * p),
+        const std::optional<ScreenPoint> s = placed(roar.x, roar.y, camera);
+        if (!s)
+            continue;
+        plot_wide_ring(framebuffer, s->x, s->y, saturating_cast<i32>(2.0f * capped_hazard_radius(roar.radius) * p),
                        ROAR_COLOUR);
     }
 }
@@ -218,17 +222,21 @@ void draw_beam_windups(Framebuffer& framebuffer, const DungeonRun& run, RunCamer
             continue;
         const f32 closing = 1.0f - clamp_unit(ticks / 12.0f);
         const i32 r = std::max(5, saturating_cast<i32>(22.0f - 13.0f * closing));
-        const ScreenPoint s = world_to_screen(enemy->x + 8.0f, enemy->y + 8.0f, camera);
-        if (near_screen(s, 24))
-            draw_thick_ellipse(framebuffer, s.x, s.y, r, r, 2, BEAM_WINDUP_COLOUR);
+        const std::optional<ScreenPoint> s = placed(enemy->x + 8.0f, enemy->y + 8.0f, camera);
+        if (s && near_screen(*s, 24))
+            draw_thick_ellipse(framebuffer, s->x, s->y, r, r, 2, BEAM_WINDUP_COLOUR);
     }
 }
 
 void draw_beams(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera)
 {
     for (const Beam& beam : run.beams) {
-        const ScreenPoint a = world_to_screen(beam.x0, beam.y0, camera);
-        const ScreenPoint b = world_to_screen(beam.x1, beam.y1, camera);
+        const std::optional<ScreenPoint> from = placed(beam.x0, beam.y0, camera);
+        const std::optional<ScreenPoint> to = placed(beam.x1, beam.y1, camera);
+        if (!from || !to)
+            continue;
+        const ScreenPoint a = *from;
+        const ScreenPoint b = *to;
         draw_line(framebuffer, a.x, offset_position(a.y, -1), b.x, offset_position(b.y, -1), BEAM_EDGE_COLOUR);
         draw_line(framebuffer, a.x, a.y, b.x, b.y, BEAM_CORE_COLOUR);
         draw_line(framebuffer, a.x, offset_position(a.y, 1), b.x, offset_position(b.y, 1), BEAM_EDGE_COLOUR);
@@ -239,7 +247,8 @@ void draw_blink_trails(const ObjectContext& context, Framebuffer& framebuffer, c
 {
     for (const BlinkTrail& trail : run.blink_trails) {
         const CreatureSheet* sheet = creature_sheet(context.assets, trail.kind);
-        if (sheet == nullptr || !sheet_has_rect(sheet->image, 0, 0, sheet->frame_width, sheet->frame_height))
+        if (sheet == nullptr || !sheet_has_rect(sheet->image, 0, 0, sheet->frame_width, sheet->frame_height) ||
+            !placed(trail.from_x, trail.from_y, context.camera) || !placed(trail.to_x, trail.to_y, context.camera))
             continue;
         for (u32 i = 0; i < 7; ++i) {
             const f32 e = static_cast<f32>(i + 1) / 8.0f;
@@ -261,7 +270,10 @@ void draw_telegraphs(Framebuffer& framebuffer, const DungeonRun& run, RunCamera 
         const f32 u = clamp_unit(telegraph.ticks_left / telegraph.ticks_total);
         const f32 q = 1.0f - u;
         const i32 r = saturating_cast<i32>(2.0f * capped_hazard_radius(telegraph.radius));
-        const ScreenPoint s = world_to_screen(telegraph.x, telegraph.y, camera);
+        const std::optional<ScreenPoint> at = placed(telegraph.x, telegraph.y, camera);
+        if (!at)
+            continue;
+        const ScreenPoint s = *at;
         const Colour fill = with_alpha(clamp_alpha(60.0f * q + 30.0f), TELEGRAPH_FILL);
         if (disc_covers_screen(s, r))
             fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, fill);
@@ -299,9 +311,11 @@ void draw_cast_windups(Framebuffer& framebuffer, const DungeonRun& run, RunCamer
             continue;
         const f32 closing = 1.0f - clamp_unit(ticks / 18.0f);
         const i32 r = std::max(6, saturating_cast<i32>(26.0f - 18.0f * closing));
-        const ScreenPoint s = world_to_screen(at->x + 18.0f, at->y + 18.0f, camera);
-        plot_ring(framebuffer, s.x, s.y, r, CAST_WINDUP_COLOUR);
-        plot_ring(framebuffer, s.x, s.y, r - 1, CAST_WINDUP_COLOUR);
+        const std::optional<ScreenPoint> s = placed(at->x + 18.0f, at->y + 18.0f, camera);
+        if (!s)
+            continue;
+        plot_ring(framebuffer, s->x, s->y, r, CAST_WINDUP_COLOUR);
+        plot_ring(framebuffer, s->x, s->y, r - 1, CAST_WINDUP_COLOUR);
     }
 }
 
@@ -310,8 +324,10 @@ void draw_flash_rings(Framebuffer& framebuffer, const DungeonRun& run, RunCamera
     for (const FlashRing& ring : run.flash_rings) {
         const f32 u = clamp_unit(ring.life / 18.0f);
         const i32 r = saturating_cast<i32>(2.0f * capped_hazard_radius(ring.radius) * (0.25f + 0.75f * (1.0f - u)));
-        const ScreenPoint s = world_to_screen(ring.x, ring.y, camera);
-        plot_wide_ring(framebuffer, s.x, s.y, r, with_alpha(saturating_cast<u8>(255.0f * u), ring.colour));
+        const std::optional<ScreenPoint> s = placed(ring.x, ring.y, camera);
+        if (!s)
+            continue;
+        plot_wide_ring(framebuffer, s->x, s->y, r, with_alpha(saturating_cast<u8>(255.0f * u), ring.colour));
     }
 }
 
@@ -430,9 +446,9 @@ void draw_lower_zones(Framebuffer& framebuffer, DungeonRun& run, RunCamera camer
     draw_ground_zones(framebuffer, zones_for_drawing(run), run.zone_masks, camera.x, camera.y, run.clock,
                       ZoneLayer::Ground);
     for (const GroundZone& zone : run.zones) {
-        const ScreenPoint s = world_to_screen(zone.x, zone.y, camera);
-        if (near_screen(s, DECORATION_REACH))
-            draw_zone_decoration(framebuffer, run, zone, s);
+        const std::optional<ScreenPoint> s = placed(zone.x, zone.y, camera);
+        if (s && near_screen(*s, DECORATION_REACH))
+            draw_zone_decoration(framebuffer, run, zone, *s);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,65 @@ TEST(RunHazards, AFlashRingExpandsWhileFading)
     clear(framebuffer);
     draw_world_hazards(framebuffer, run, assets, CAMERA);
     EXPECT_EQ(pixel(framebuffer, 360, 240), 0x00123456u); // full size, alpha byte 0
+}
+
+// A large ring is plotted sector by sector, turning each point from the last:
+// it sets the pixels of the rule, point i at (cx + round(r·cos(2πi/n)),
+// cy + round(r·sin(2πi/n))) with n = 8·r, on and off the screen's centre.
+// Where r·cos or r·sin is a half exactly (r·sin(π/6) for an odd r) no float
+// computation settles the rounding, and either pixel is the rule's.
+TEST(RunRings, ALargeRingSetsThePixelsOfTheRule)
+{
+    struct Case {
+        i32 cx;
+        i32 cy;
+        i32 r;
+    };
+    const auto rounding = [](long double v) {
+        const long double low = std::floor(v);
+        const long double rest = v - low;
+        constexpr long double TIE = 1e-9L;
+        std::vector<i64> out;
+        if (rest < 0.5L + TIE)
+            out.push_back(static_cast<i64>(low));
+        if (rest > 0.5L - TIE)
+            out.push_back(static_cast<i64>(low) + 1);
+        return out;
+    };
+    for (const Case c : {Case{320, 240, 300}, Case{-300, 240, 400}, Case{700, -100, 333}, Case{0, 0, 700},
+                         Case{320, 240, 31}, Case{320, 240, 4}}) {
+        Framebuffer drawn;
+        plot_ring(drawn, c.cx, c.cy, c.r, 0xFFFFFFFF);
+        Framebuffer allowed;
+        std::size_t required = 0;
+        Framebuffer needed;
+        const i64 n = c.r < 5 ? 32 : 8 * i64{c.r};
+        for (i64 i = 0; i < n; ++i) {
+            const long double angle = 2.0L * std::numbers::pi_v<long double> * i / n;
+            const std::vector<i64> xs = rounding(c.cx + c.r * std::cos(angle));
+            const std::vector<i64> ys = rounding(c.cy + c.r * std::sin(angle));
+            for (const i64 x : xs)
+                for (const i64 y : ys)
+                    if (x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT)
+                        fill_rect(allowed, static_cast<i32>(x), static_cast<i32>(y), 1, 1, 0xFFFFFFFF);
+            const i64 x = xs.front();
+            const i64 y = ys.front();
+            if (xs.size() == 1 && ys.size() == 1 && x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT) {
+                fill_rect(needed, static_cast<i32>(x), static_cast<i32>(y), 1, 1, 0xFFFFFFFF);
+                ++required;
+            }
+        }
+        EXPECT_GT(required, 0u) << c.cx << "," << c.cy << " r " << c.r;
+        std::size_t stray = 0;
+        std::size_t missing = 0;
+        for (i32 y = 0; y < SCREEN_HEIGHT; ++y)
+            for (i32 x = 0; x < SCREEN_WIDTH; ++x) {
+                stray += pixel(drawn, x, y) != 0 && pixel(allowed, x, y) == 0;
+                missing += pixel(needed, x, y) != 0 && pixel(drawn, x, y) == 0;
+            }
+        EXPECT_EQ(stray, 0u) << c.cx << "," << c.cy << " r " << c.r;
+        EXPECT_EQ(missing, 0u) << c.cx << "," << c.cy << " r " << c.r;
+    }
 }
 
 // ---- Mends: huge radii, positions that are not numbers, unknown kinds -------
