@@ -96,6 +96,13 @@ private:
     i32 m_count = 0;
 };
 
+// One frame of the hazards alone on a cleared screen.
+void draw_hazards_alone(Framebuffer& framebuffer, const DungeonRun& run, const DungeonAssets& assets)
+{
+    clear(framebuffer);
+    draw_world_hazards(framebuffer, run, assets, CAMERA);
+}
+
 EnemyProjectileState enemy_shot(u32 id, EnemyProjectileKind kind, f32 x, f32 y)
 {
     EnemyProjectileState shot;
@@ -196,8 +203,7 @@ struct TrapScene {
 
     void draw()
     {
-        clear(framebuffer);
-        draw_world_hazards(framebuffer, run, assets, CAMERA);
+        draw_hazards_alone(framebuffer, run, assets);
     }
 };
 
@@ -287,16 +293,14 @@ TEST(RunHazardFrames, ATelegraphOfRadiusFortyClosesIn)
     const std::vector<f32> ticks_left{30.0f, 20.0f, 10.0f, 2.0f, 1.5f, 0.0f};
     for (const f32 left : ticks_left) {
         run.telegraphs = {Telegraph{160.0f, 120.0f, 40.0f, left, 30.0f}};
-        clear(framebuffer);
-        draw_world_hazards(framebuffer, run, assets, CAMERA);
+        draw_hazards_alone(framebuffer, run, assets);
         hashes.push_back(test::picture_hash(framebuffer.back));
         strip.add(framebuffer);
     }
     strip.save("run_hazards_telegraph_frames.png");
 
     run.telegraphs = {Telegraph{160.0f, 120.0f, 40.0f, 30.0f, 30.0f}};
-    clear(framebuffer);
-    draw_world_hazards(framebuffer, run, assets, CAMERA);
+    draw_hazards_alone(framebuffer, run, assets);
     EXPECT_EQ(pixel(framebuffer, 320, 240), 0x1EC81E1Eu);
     EXPECT_EQ(pixel(framebuffer, 320 + 78, 240), 0x1EC81E1Eu);
     EXPECT_EQ(pixel(framebuffer, 320 + 79, 240), 0xFFE62828u);
@@ -305,8 +309,7 @@ TEST(RunHazardFrames, ATelegraphOfRadiusFortyClosesIn)
     EXPECT_EQ(pixel(framebuffer, 320, 240 - 80), 0xDCFF5050u);
 
     run.telegraphs = {Telegraph{160.0f, 120.0f, 40.0f, 0.0f, 30.0f}};
-    clear(framebuffer);
-    draw_world_hazards(framebuffer, run, assets, CAMERA);
+    draw_hazards_alone(framebuffer, run, assets);
     EXPECT_EQ(pixel(framebuffer, 320, 240), 0x5AC81E1Eu);
     EXPECT_EQ(pixel(framebuffer, 320 + 80, 240), 0xFFE62828u);
     EXPECT_EQ(test::count_pixels(framebuffer, 0xDCFF5050u), 0u);
@@ -314,8 +317,7 @@ TEST(RunHazardFrames, ATelegraphOfRadiusFortyClosesIn)
     // 1.5 of 30 ticks leaves an inner ring of 4; 1.4 one of 3, not drawn.
     for (const auto& [left, drawn] : {std::pair{1.5f, true}, std::pair{1.4f, false}}) {
         run.telegraphs = {Telegraph{160.0f, 120.0f, 40.0f, left, 30.0f}};
-        clear(framebuffer);
-        draw_world_hazards(framebuffer, run, assets, CAMERA);
+        draw_hazards_alone(framebuffer, run, assets);
         EXPECT_EQ(pixel(framebuffer, 324, 240) == 0xDCFF5050u, drawn) << left;
     }
     const std::vector<std::uint64_t> golden{
@@ -336,8 +338,7 @@ TEST(RunHazardFrames, ARoarRingStartsAtTheMinimumRadius)
     std::vector<std::uint64_t> hashes;
     for (const f32 life : {18.0f, 15.0f, 12.0f, 9.0f, 6.0f, 3.0f}) {
         run.roar_rings = {RoarRing{160.0f, 120.0f, 14.0f, life}};
-        clear(framebuffer);
-        draw_world_hazards(framebuffer, run, assets, CAMERA);
+        draw_hazards_alone(framebuffer, run, assets);
         hashes.push_back(test::picture_hash(framebuffer.back));
         strip.add(framebuffer);
         if (life == 18.0f) {
@@ -349,8 +350,7 @@ TEST(RunHazardFrames, ARoarRingStartsAtTheMinimumRadius)
     }
     // At life 9 the ring is half grown: radius 14 on screen, rings 14, 13, 12.
     run.roar_rings = {RoarRing{160.0f, 120.0f, 14.0f, 9.0f}};
-    clear(framebuffer);
-    draw_world_hazards(framebuffer, run, assets, CAMERA);
+    draw_hazards_alone(framebuffer, run, assets);
     EXPECT_EQ(drawn_box(framebuffer), (Box{306, 226, 334, 254}));
     EXPECT_EQ(pixel(framebuffer, 320 + 12, 240), 0xFF6E1E8Cu);
     EXPECT_EQ(pixel(framebuffer, 320 + 11, 240), 0u);
@@ -387,8 +387,7 @@ TEST(RunHazards, AFlashRingExpandsWhileFading)
     draw_world_hazards(framebuffer, run, assets, CAMERA);
     EXPECT_EQ(pixel(framebuffer, 330, 240), 0xFF123456u); // radius 2·20·0.25
     run.flash_rings = {FlashRing{160.0f, 120.0f, 20.0f, 0.0f, 0xFF123456}};
-    clear(framebuffer);
-    draw_world_hazards(framebuffer, run, assets, CAMERA);
+    draw_hazards_alone(framebuffer, run, assets);
     EXPECT_EQ(pixel(framebuffer, 360, 240), 0x00123456u); // full size, alpha byte 0
 }
 
