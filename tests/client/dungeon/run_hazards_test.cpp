@@ -213,7 +213,7 @@ struct TrapScene {
 TEST(RunHazardFrames, ASprungTrapHopsUpAndRight)
 {
     TrapScene scene;
-    FilmStrip strip;
+    FilmStrip strip(64, 2);
     std::vector<std::array<i32, 2>> corners;
     std::vector<std::uint64_t> hashes;
     for (i32 life = 14; life >= 0; --life) {
