@@ -1,6 +1,8 @@
 // The run's whole world view on a heavy scene (50 enemies, 6 players, the walls
-// of a dense room), beside a plain memcpy of one frame so the figure reads as a
-// ratio of it; and the count of allocations per drawn frame once warm.
+// of a dense room) and on a hostile one (the same room with hazards whose radii
+// are a million pixels, positions that are not numbers and 40 shots of each
+// side), beside a plain memcpy of one frame so the figures read as ratios
+// of it; and the count of allocations per drawn frame once warm.
 #include "bench/allocation_count.h"
 #include "bench/memcpy_baseline.h"
 
@@ -10,6 +12,8 @@
 #include "client/tiles/tile_layers.h"
 
 #include <benchmark/benchmark.h>
+
+#include <limits>
 
 namespace morva {
 namespace {
@@ -160,16 +164,82 @@ void add_remains_and_poses(HeavyScene& scene)
     }
 }
 
-void BM_RunWorldHeavy(benchmark::State& state)
+// The same room under a server that sends nonsense instead of the crowd:
+// every hazard four times, with a radius of a million pixels, centred on the
+// screen, on its corner, at a position that is not a number and far beyond
+// the map; and 40 player and 40 enemy shots, half of them at such positions.
+// The particle lists are refilled every frame so they never run out.
+struct HostileScene : HeavyScene {
+    std::vector<ImpactParticle> impacts;
+    std::vector<SparkleBurst> sparkles;
+    std::vector<FallingStreak> streaks;
+    std::vector<EffectRing> rings;
+
+    HostileScene()
+    {
+        constexpr f32 HUGE_RADIUS = 1.0e6f;
+        const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+        WorldSnapshot& snapshot = *run.latest_snapshot;
+        snapshot.enemies.clear();
+        snapshot.entities.resize(1);
+        // The camera rests on world (320, 240): the screen spans 160..480 by 120..360.
+        for (const f32 at : {320.0f, 160.0f, nan, 1.0e30f}) {
+            for (u32 kind = 0; kind < 10; ++kind)
+                run.zones.push_back(GroundZone{kind, at, at, HUGE_RADIUS, static_cast<u8>(kind)});
+            run.telegraphs.push_back(Telegraph{at, at, HUGE_RADIUS, 10.0f, 30.0f});
+            run.roar_rings.push_back(RoarRing{at, at, HUGE_RADIUS, 9.0f});
+            run.flash_rings.push_back(FlashRing{at, at, HUGE_RADIUS, 9.0f, 0xFFFF2828});
+            run.beams.push_back(Beam{at, at, -at, nan, 6.0f});
+            run.sprung_traps.push_back(SprungTrap{at, at, 1, 200, 7.0f});
+            run.trap_puffs.push_back(TrapPuff{at, at, 6.0f});
+            run.blink_trails.push_back(BlinkTrail{5, at, at, nan, at, 10.0f});
+            impacts.push_back(ImpactParticle{at, at, 0, 10});
+            impacts.push_back(ImpactParticle{at, at, 3, 16});
+            sparkles.push_back(SparkleBurst{at, at, 30});
+            streaks.push_back(FallingStreak{at, at, HUGE_RADIUS, 6});
+        }
+        run.cast_windups[1] = nan;
+        run.beam_windups[100] = nan;
+        run.grasp_tether = GraspTether{true, nan, nan, 320.0f, 240.0f, 8};
+        rings = {EffectRing{3, 8}, EffectRing{10, 6}};
+        run.controls_scrambled = true;
+        snapshot.entities.front().buffs = 0x02;
+        for (u32 i = 0; i < 40; ++i) {
+            const f32 x = i % 2 == 0 ? nan : 200.0f + 6.0f * static_cast<f32>(i);
+            snapshot.projectiles.push_back(ProjectileState{i, x, 230.0f, nan, 30.0f, 10, 2, static_cast<u8>(i % 6)});
+            EnemyProjectileState shot;
+            shot.id = i;
+            shot.kind = static_cast<EnemyProjectileKind>(i % 10);
+            shot.x = x;
+            shot.y = 260.0f;
+            shot.vx = nan;
+            snapshot.enemy_projectiles.push_back(shot);
+            snapshot.traps.push_back(TrapState{i, x, 280.0f, i % 3 == 0 ? std::optional<u8>{} : u8(i)});
+        }
+    }
+
+    void refill_particles()
+    {
+        run.impact_particles.assign(impacts.begin(), impacts.end());
+        run.sparkle_bursts.assign(sparkles.begin(), sparkles.end());
+        run.falling_streaks.assign(streaks.begin(), streaks.end());
+        run.effect_rings.assign(rings.begin(), rings.end());
+        run.grasp_tether.frames_left = 8;
+        run.grasp_tether.active = true;
+    }
+};
+
+template <class Scene>
+void draw_frames(benchmark::State& state, Scene& scene)
 {
-    HeavyScene scene;
-    add_remains_and_poses(scene);
     Framebuffer framebuffer;
     draw_run_world(framebuffer, scene.run, scene.assets); // warm: maps and the depth list
     const std::size_t before = bench::allocation_count;
     std::int64_t frames = 0;
     for (auto _ : state) {
         scene.run.clock += 1.0f / 30.0f;
+        if constexpr (requires { scene.refill_particles(); })
+            scene.refill_particles();
         draw_run_world(framebuffer, scene.run, scene.assets);
         benchmark::ClobberMemory();
         ++frames;
@@ -178,7 +248,24 @@ void BM_RunWorldHeavy(benchmark::State& state)
         static_cast<double>(bench::allocation_count - before) / static_cast<double>(frames ? frames : 1);
     state.SetBytesProcessed(state.iterations() * FRAME_BYTES);
 }
+
+void BM_RunWorldHeavy(benchmark::State& state)
+{
+    HeavyScene scene;
+    add_remains_and_poses(scene);
+    draw_frames(state, scene);
+}
 BENCHMARK(BM_RunWorldHeavy);
+
+// Must stay within the heavy scene's time: every radius is capped, every disc
+// clipped to the screen and every ring to the sectors that reach it.
+void BM_RunWorldHostile(benchmark::State& state)
+{
+    HostileScene scene;
+    scene.refill_particles();
+    draw_frames(state, scene);
+}
+BENCHMARK(BM_RunWorldHostile);
 
 } // namespace
 } // namespace morva

@@ -47,6 +47,9 @@ struct DungeonAssets {
     Sprite arcane_lightning;
     Sprite summon_circle;
     Sprite slash_sheet;
+    // The players' arrow strip (five 31×16 frames); nothing loads it yet, so it
+    // stays empty and only the arrows that need no strip are drawn.
+    Sprite arrow_sheet;
 };
 
 // What the loader is given.

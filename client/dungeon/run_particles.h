@@ -9,7 +9,13 @@
 
 namespace morva {
 
+// The first zone of `kind` whose circle holds world point (x, y), or null.
+const GroundZone* find_circle_zone_at(const std::vector<GroundZone>& zones, u8 kind, f32 x, f32 y);
+
 // World pass step 20: player projectiles, enemy projectiles and their bursts.
+// The drawn arrow and the three effect shots need no arrow strip; the strip's
+// own kinds are skipped without it. Shots that vanished since the last drawn
+// frame leave a burst, drawn for six frames.
 void draw_run_projectiles(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, RunCamera camera);
 // Step 23: sparkle bursts, impact particles, falling streaks, the grasp tether,
 // sanctuary plusses, buff drops, songstruck notes and effect rings.

@@ -18,6 +18,7 @@
 #include "client/render/framebuffer.h"
 #include "client/render/puny_library.h"
 #include "client/render/sprite.h"
+#include "client/render/zone_fx.h"
 #include "client/tiles/ground.h"
 #include "client/tiles/loot.h"
 #include "client/tiles/objects.h"
@@ -357,6 +358,11 @@ struct DungeonRun {
     // frame's picture), and the crucible the last OpenDungeonCrucible asked for.
     bool drop_dialog_frame = false;
     std::optional<MapCellPos> crucible_requested;
+
+    // The ground zones' drawing: the masks the zone drawer keeps between
+    // frames, and the zones as it takes them, refilled every frame.
+    ZoneMaskCache zone_masks;
+    std::vector<GroundZoneSnapshot> zone_draw_list;
 };
 
 // Read from the flags in this order of precedence.

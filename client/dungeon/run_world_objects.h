@@ -13,15 +13,16 @@ namespace morva {
 // World pass step 3.
 void draw_summoning_circle(Framebuffer& framebuffer, const DungeonRun& run, const DungeonAssets& assets,
                            RunCamera camera);
-// Step 6: the lower zone layer and the zones' decorations.
-void draw_lower_zones(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera);
+// Step 6: the lower zone layer and the zones' decorations. The zone drawer
+// keeps its masks in the run, hence the run is not const.
+void draw_lower_zones(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera);
 // Steps 9 to 15: traps and sensors, sprung traps and puffs, roars, beam
 // wind-ups and beams, blink trails, telegraphs, cast wind-ups, flash rings.
 void draw_world_hazards(Framebuffer& framebuffer, const DungeonRun& run, const DungeonAssets& assets,
                         RunCamera camera);
-// Step 16: the extraction portal; marks it seen once on screen.
+// Step 16: the extraction portal (the world view marks it seen).
 void draw_extraction_portal(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, RunCamera camera);
 // Step 22: the upper zone layer.
-void draw_upper_zones(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera);
+void draw_upper_zones(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera);
 
 } // namespace morva
