@@ -47,7 +47,8 @@ void pixel_ring(Framebuffer& framebuffer, i32 x, i32 y, i32 radius, Colour colou
 
 std::optional<EdgeArrow> edge_arrow_toward(double x, double y)
 {
-    if (on_screen(x, y))
+    // A point that is not a number has no direction.
+    if (on_screen(x, y) || std::isnan(x) || std::isnan(y))
         return std::nullopt;
     const double dx = x - W / 2;
     const double dy = y - H / 2;
