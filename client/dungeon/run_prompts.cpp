@@ -4,6 +4,7 @@
 
 #include "client/dungeon/load_sync.h"
 #include "client/dungeon/run_camera.h"
+#include "client/dungeon/run_drop_dialog.h"
 #include "client/dungeon/run_hud_parts.h"
 #include "client/dungeon/snapshot_intake.h"
 #include "client/panels/hud_text.h"
@@ -54,22 +55,6 @@ std::optional<MapCellPos> map_cell(i64 x, i64 y)
     return MapCellPos{static_cast<u16>(x), static_cast<u16>(y)};
 }
 
-bool is_counted_kind(ItemKind kind)
-{
-    switch (kind) {
-    case ItemKind::CruxIngot:
-    case ItemKind::CruxFragment:
-    case ItemKind::Aether:
-    case ItemKind::HealthPotion:
-    case ItemKind::StaminaPotion:
-    case ItemKind::Food:
-    case ItemKind::VoidStone:
-    case ItemKind::AetherCore:
-    case ItemKind::Flower: return true;
-    default: return false;
-    }
-}
-
 bool enemy_chases(const DungeonRun& run)
 {
     if (!run.latest_snapshot)
@@ -93,7 +78,8 @@ InteractionPrompt loot_prompt(const DungeonRun& run, const Item& item)
     InteractionPrompt prompt;
     HudText& name = prompt.lines[0].text;
     name.append(item.name);
-    if (is_counted_kind(item.slot) && item.amount >= 2)
+    // The kinds that stack, the same that ask how many to drop.
+    if (is_stackable_kind(item.slot) && item.amount >= 2)
         name.append(" x").append_decimal(item.amount);
     prompt.lines[0].colour = 0xFF64D2DC;
     if (enemy_chases(run))

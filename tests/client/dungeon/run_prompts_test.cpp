@@ -4,6 +4,7 @@
 #include "client/dungeon/run_screen_flashes.h"
 
 #include "client/render/rect.h"
+#include "tests/client/dungeon/hud_pixels.h"
 #include "tests/support/draw_recorder.h"
 #include "tests/support/picture_hash.h"
 #include "tests/support/pixel_count.h"
@@ -23,12 +24,7 @@ using test::PixelArea;
 constexpr i32 W = SCREEN_WIDTH;
 constexpr i32 H = SCREEN_HEIGHT;
 
-Colour pixel(const Framebuffer& framebuffer, i32 x, i32 y)
-{
-    Colour colour;
-    std::memcpy(&colour, framebuffer.back.data() + (static_cast<std::size_t>(y) * W + x) * 4, 4);
-    return colour;
-}
+Colour pixel(const Framebuffer& framebuffer, i32 x, i32 y) { return test::pixel_word(framebuffer, x, y); }
 
 Item named(std::string name, ItemKind kind, u32 amount)
 {
