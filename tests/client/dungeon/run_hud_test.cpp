@@ -636,5 +636,23 @@ TEST(RunHudPictures, DropDialogFrameShowsTheDialogOverTheDimmedScreen)
     EXPECT_EQ(test::picture_hash(scene.framebuffer.back), 957700562557594083ull) << std::hex << test::picture_hash(scene.framebuffer.back);
 }
 
+TEST(RunHudPictures, AtlasIconsFillTheirCells)
+{
+    HudScene scene;
+    busy_hud(scene);
+    scene.run.food_kind_eaten = 1;
+    scene.run.equipped.front().charges = std::pair<u32, u32>{2, 3};
+    const IconAtlas atlas = atlas_with({"ability.warrior_a", "ability.warrior_aa", "ability.warrior_y",
+                                        "ability.warrior_b2", "debuff.burn", "debuff.stun", "food.hearty_stew",
+                                        "tome.crystal_ball.clouded"});
+    scene.draw(&atlas);
+    test::save_screen(scene.framebuffer, "run_hud_atlas.png");
+    // The clouded ball fills the tome slot; its sweep leaves the last third
+    // (the upper left) bright.
+    const i32 tome_x = (W - 252) / 2 + 2 * 52;
+    EXPECT_EQ(pixel(scene.framebuffer, tome_x + 10, H - 56 + 10), 0xFF73C818u);
+    EXPECT_EQ(test::picture_hash(scene.framebuffer.back), 10971852652936374148ull) << std::hex << test::picture_hash(scene.framebuffer.back);
+}
+
 } // namespace
 } // namespace morva
