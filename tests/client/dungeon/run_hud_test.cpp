@@ -534,6 +534,14 @@ TEST(RunHudElements, StaminaRingTurnsRedWhileExhausted)
     EXPECT_EQ(count_pixels(scene.framebuffer, 0xFFDC4628, PixelArea{x - 4, y0 - 4, 52, 52}), 22u);
 }
 
+TEST(RunHudElements, ImpactsAreDroppedWithoutTheirImage)
+{
+    HudScene scene;
+    scene.run.spell_impacts = {SpellImpact{100.0f, 80.0f, 0, 0}, SpellImpact{140.0f, 90.0f, 6, 1}};
+    scene.draw();
+    EXPECT_TRUE(scene.run.spell_impacts.empty());
+}
+
 // ---- Pictures ----
 
 struct Golden {
