@@ -8,17 +8,14 @@
 #include "client/dungeon/run_draw.h"
 #include "client/dungeon/run_loot_panel.h"
 #include "client/dungeon/run_markers.h"
+#include "client/dungeon/run_overlay_stand_ins.h"
 #include "client/dungeon/run_overlays.h"
 #include "client/dungeon/run_prediction.h"
 #include "client/dungeon/run_prompts.h"
 #include "client/dungeon/run_screen_flashes.h"
 #include "client/dungeon/spawn_menu.h"
 #include "client/panels/inventory_draw.h"
-#include "client/panels/item_texts.h"
-#include "client/panels/panel_draw.h"
 #include "client/panels/quick_chat.h"
-#include "client/render/centred_text.h"
-#include "client/render/choice_menu.h"
 
 #include <algorithm>
 #include <array>
@@ -46,17 +43,6 @@ void draw_shutdown_banner(Framebuffer& framebuffer, const DungeonRun& run)
         draw_server_shutdown_banner(framebuffer, *run.shutdown_seconds);
 }
 
-// The impacts are drawn from the arcane-bolt strip. Without it they could
-// never finish their frames and would pile up for the rest of the run, so
-// they are dropped instead.
-void draw_spell_impacts(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, RunCamera camera)
-{
-    if (assets.arcane_bolt.pixels.empty() || assets.arcane_bolt.width == 0) {
-        run.spell_impacts.clear();
-        return;
-    }
-    animate_impact_sprites(run.spell_impacts, framebuffer, &assets.arcane_bolt, camera);
-}
 
 // The rising numbers, a batch at a time through the number drawer.
 void draw_floating_numbers(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera)
@@ -71,16 +57,6 @@ void draw_floating_numbers(Framebuffer& framebuffer, const DungeonRun& run, RunC
         }
     }
     draw_rising_numbers(framebuffer, std::span<const RisingNumber>(batch.data(), count), camera.x, camera.y);
-}
-
-void draw_notes_panel(Framebuffer& framebuffer, const DungeonRun& run)
-{
-    if (!run.notes_panel_open)
-        return;
-    // The bounty journal of an ordinary run is drawn by the notes' own drawer.
-    if (run.objectives_known)
-        draw_lesson_notes_panel(framebuffer, run.objectives_mask, run.objectives_light_hits, run.notes_cursor,
-                                run.notes_detail.has_value(), run.notes_detail.value_or(0));
 }
 
 // 1. The fixed HUD, with the checklist and banner between the countdown and
@@ -107,7 +83,7 @@ void draw_world_overlays(Framebuffer& framebuffer, DungeonRun& run, const Dungeo
 {
     const RunCamera camera = run_camera(run);
     draw_interaction_prompt(framebuffer, run);
-    draw_spell_impacts(framebuffer, run, assets, camera);
+    animate_impact_sprites(run.spell_impacts, framebuffer, &assets.arcane_bolt, camera);
     draw_floating_numbers(framebuffer, run, camera);
     if (run.pause_menu.open)
         draw_run_pause_menu(framebuffer, run);
@@ -118,7 +94,7 @@ void draw_world_overlays(Framebuffer& framebuffer, DungeonRun& run, const Dungeo
 // 4. The notes, the loot panel, the arrows and the circle's offer.
 void draw_panels_and_arrows(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    draw_notes_panel(framebuffer, run);
+    draw_run_notes_panel(framebuffer, run);
     if (run.loot_panel)
         draw_loot_panel(framebuffer, *run.loot_panel);
     if (run.latest_snapshot)
@@ -206,36 +182,6 @@ void draw_drop_dialog_frame(Framebuffer& framebuffer, const DungeonRun& run)
     if (run.delete_confirm)
         draw_delete_item_confirm(framebuffer, *run.delete_confirm);
     draw_shutdown_banner(framebuffer, run);
-}
-
-void draw_drop_dialog(Framebuffer& framebuffer, const DropDialog& dialog)
-{
-    constexpr Colour RULE = 0xFF503C28;
-    panel_dim(framebuffer, 0, 0, W, H, 4);
-    const i32 x0 = (W - 320) / 2;
-    const i32 y0 = (H - 140) / 2;
-    panel_box(framebuffer, x0, y0, 320, 140, 0xFF0E0A0A, 2, 0xFFA07850);
-    const std::string_view name = dialog.item.name;
-    panel_text(framebuffer, centred_x(name, TextStyle::ClassicLarge), y0 + 10, name, TextStyle::ClassicLarge,
-               item_text_colour(dialog.item));
-    panel_fill(framebuffer, x0 + 6, y0 + 28, 308, 1, RULE);
-    panel_text(framebuffer, (W - 221) / 2, y0 + 36, "How many to drop?", TextStyle::ClassicLarge, 0xFFA59B9B);
-    HudText amount;
-    amount.append("< ").append_decimal(dialog.amount).append(" >");
-    panel_text(framebuffer, centred_x(amount.view(), TextStyle::PixelLarge), y0 + 56, amount.view(),
-               TextStyle::PixelLarge, 0xFFF0DCDC);
-    panel_fill(framebuffer, x0 + 6, y0 + 102, 308, 1, RULE);
-    panel_text(framebuffer, (W - 198) / 2, y0 + 108, "L/R: +/-1    U/D: +/-5", TextStyle::Classic, 0xFF78645A);
-    panel_text(framebuffer, (W - 315) / 2, y0 + 119, "A: DROP    X: DROP ALL    B: CANCEL", TextStyle::Classic,
-               0xFFAF9B8C);
-}
-
-void draw_run_pause_menu(Framebuffer& framebuffer, const DungeonRun& run)
-{
-    const std::array<std::string_view, 5> options{
-        "SCREENSHOT", run.grid_overlay ? "GRID: ON" : "GRID: OFF", run.hitbox_overlay ? "HITBOX: ON" : "HITBOX: OFF",
-        run.is_test_chamber ? "LEAVE CHAMBER" : "LOG OUT", "CANCEL"};
-    draw_choice_menu(framebuffer, run.pause_menu.cursor, options, options.size());
 }
 
 } // namespace morva

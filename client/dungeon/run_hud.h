@@ -27,10 +27,4 @@ void draw_run_overlay_pass(Framebuffer& framebuffer, DungeonRun& run, const Dung
 // the dialog, a pending delete confirmation and the shutdown banner; no world.
 void draw_drop_dialog_frame(Framebuffer& framebuffer, const DungeonRun& run);
 
-// The dialog that asks how many of a stack to drop, over the dimmed screen.
-void draw_drop_dialog(Framebuffer& framebuffer, const DropDialog& dialog);
-
-// The pause menu's box with its five entries.
-void draw_run_pause_menu(Framebuffer& framebuffer, const DungeonRun& run);
-
 } // namespace morva

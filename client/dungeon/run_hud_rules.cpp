@@ -1,6 +1,7 @@
 // The run HUD's tables and text rules.
 #include "client/dungeon/run_hud_rules.h"
 
+#include "client/dungeon/run_figures.h"
 #include "client/render/format_decimal.h"
 #include "model/numeric.h"
 
@@ -141,12 +142,8 @@ std::optional<PortalLabel> portal_label(u32 opens_in_ticks, u32 collapse_in_tick
 
 Colour health_ramp_colour(f32 fraction)
 {
-    if (fraction < 0.5f) {
-        const u32 green = static_cast<u32>(std::clamp(saturating_cast<i32>(fraction * 360.0f), 0, 255));
-        return 0xFFBE0014u | green << 8;
-    }
-    const u32 red = static_cast<u32>(std::clamp(saturating_cast<i32>((1.0f - fraction) * 380.0f), 0, 255));
-    return 0xFF00B414u | red << 16;
+    // The world's enemy bars keep the rule; a bar of any length shares its colour.
+    return enemy_health_fill(fraction, 1.0f).colour;
 }
 
 f32 fade_in_fraction(Nanoseconds now, Nanoseconds since)

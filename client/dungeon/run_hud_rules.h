@@ -149,7 +149,7 @@ struct PortalLabel {
 std::optional<PortalLabel> portal_label(u32 opens_in_ticks, u32 collapse_in_ticks);
 
 // Red to green over 0..1: below one half red 190 with green rising, from one
-// half green 180 with red falling. Not-a-number reads like a full bar.
+// half green 180 with red falling; held to 0..1, and not-a-number reads as 0.
 Colour health_ramp_colour(f32 fraction);
 
 // How far a held A is toward its heavy attack: 0 for the first 120 ms, then
