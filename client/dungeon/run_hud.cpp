@@ -14,35 +14,20 @@
 #include "client/dungeon/run_prompts.h"
 #include "client/dungeon/run_screen_flashes.h"
 #include "client/dungeon/spawn_menu.h"
+#include "client/panels/bag_ops.h"
 #include "client/panels/inventory_draw.h"
 #include "client/panels/quick_chat.h"
 
-#include <algorithm>
 #include <array>
-#include <limits>
 
 namespace morva {
 namespace {
-
-constexpr i32 W = SCREEN_WIDTH;
-constexpr i32 H = SCREEN_HEIGHT;
-
-// The AETHER CORE units in the bag, for the summoning circle's offer.
-u32 aether_cores(const std::vector<Item>& bag)
-{
-    u64 cores = 0;
-    for (const Item& item : bag)
-        if (item.slot == ItemKind::AetherCore)
-            cores += item.amount;
-    return static_cast<u32>(std::min<u64>(cores, std::numeric_limits<u32>::max()));
-}
 
 void draw_shutdown_banner(Framebuffer& framebuffer, const DungeonRun& run)
 {
     if (run.shutdown_seconds)
         draw_server_shutdown_banner(framebuffer, *run.shutdown_seconds);
 }
-
 
 // The rising numbers, a batch at a time through the number drawer.
 void draw_floating_numbers(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera)
@@ -102,7 +87,7 @@ void draw_panels_and_arrows(Framebuffer& framebuffer, const DungeonRun& run)
                            run_camera(run), run.player_id);
     draw_portal_and_crucible_arrows(framebuffer, run);
     if (run.summon_panel_open)
-        draw_circle_offering_panel(framebuffer, run.summon_choice, aether_cores(run.bag));
+        draw_circle_offering_panel(framebuffer, run.summon_choice, bag_total_of_kind(run.bag, ItemKind::AetherCore));
 }
 
 // 5. The circle's texts, the flashes and notices, the chat wheel and the orb bar.
