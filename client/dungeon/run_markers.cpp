@@ -66,39 +66,30 @@ std::optional<EdgeArrow> edge_arrow_toward(double x, double y)
     return arrow;
 }
 
-ScreenPoint edge_arrow_tip(const EdgeArrow& arrow)
-{
-    switch (arrow.edge) {
-    case ScreenEdge::Right: return {W - 1, arrow.y};
-    case ScreenEdge::Left: return {0, arrow.y};
-    case ScreenEdge::Bottom: return {arrow.x, H - 1};
-    case ScreenEdge::Top: break;
-    }
-    return {arrow.x, 0};
-}
-
-void draw_edge_arrow(Framebuffer& framebuffer, const EdgeArrow& arrow, Colour colour)
+EdgeArrowShape edge_arrow_shape(const EdgeArrow& arrow)
 {
     const i32 ex = arrow.x;
     const i32 ey = arrow.y;
     switch (arrow.edge) {
     case ScreenEdge::Right:
-        fill_triangle(framebuffer, W, ey, W - 9, ey - 15, W - 9, ey + 15, ARROW_OUTLINE);
-        fill_triangle(framebuffer, W - 1, ey, W - 8, ey - 14, W - 8, ey + 14, colour);
-        break;
+        return {{{{W, ey}, {W - 9, ey - 15}, {W - 9, ey + 15}}}, {{{W - 1, ey}, {W - 8, ey - 14}, {W - 8, ey + 14}}}};
     case ScreenEdge::Left:
-        fill_triangle(framebuffer, -1, ey, 8, ey - 15, 8, ey + 15, ARROW_OUTLINE);
-        fill_triangle(framebuffer, 0, ey, 7, ey - 14, 7, ey + 14, colour);
-        break;
+        return {{{{-1, ey}, {8, ey - 15}, {8, ey + 15}}}, {{{0, ey}, {7, ey - 14}, {7, ey + 14}}}};
     case ScreenEdge::Bottom:
-        fill_triangle(framebuffer, ex, H, ex - 15, H - 9, ex + 15, H - 9, ARROW_OUTLINE);
-        fill_triangle(framebuffer, ex, H - 1, ex - 14, H - 8, ex + 14, H - 8, colour);
-        break;
-    case ScreenEdge::Top:
-        fill_triangle(framebuffer, ex, -1, ex - 15, 8, ex + 15, 8, ARROW_OUTLINE);
-        fill_triangle(framebuffer, ex, 0, ex - 14, 7, ex + 14, 7, colour);
-        break;
+        return {{{{ex, H}, {ex - 15, H - 9}, {ex + 15, H - 9}}}, {{{ex, H - 1}, {ex - 14, H - 8}, {ex + 14, H - 8}}}};
+    case ScreenEdge::Top: break;
     }
+    return {{{{ex, -1}, {ex - 15, 8}, {ex + 15, 8}}}, {{{ex, 0}, {ex - 14, 7}, {ex + 14, 7}}}};
+}
+
+void draw_edge_arrow(Framebuffer& framebuffer, const EdgeArrow& arrow, Colour colour)
+{
+    const EdgeArrowShape shape = edge_arrow_shape(arrow);
+    const auto triangle = [&](const std::array<ScreenPoint, 3>& p, Colour fill) {
+        fill_triangle(framebuffer, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, fill);
+    };
+    triangle(shape.outline, ARROW_OUTLINE);
+    triangle(shape.arrow, colour);
 }
 
 void draw_offscreen_arrow(Framebuffer& framebuffer, f32 tile_x, f32 tile_y, RunCamera camera, Colour colour)
@@ -131,7 +122,7 @@ void draw_world_markers(Framebuffer& framebuffer, const std::map<u32, Colour>& t
         const f32 dx = static_cast<f32>(x - W / 2);
         const f32 dy = static_cast<f32>(y - H / 2);
         const f32 length = vector_length(dx, dy);
-        const ScreenPoint tip = edge_arrow_tip(*arrow);
+        const ScreenPoint tip = edge_arrow_shape(*arrow).arrow[0];
         draw_chat_bubble(framebuffer, tip.x, tip.y, bubble->second.text, dx / length, dy / length, colour->second);
     }
 }

@@ -8,6 +8,7 @@
 #include "client/panels/quick_chat.h"
 #include "client/render/framebuffer.h"
 
+#include <array>
 #include <map>
 #include <optional>
 #include <span>
@@ -27,8 +28,14 @@ struct EdgeArrow {
 // None for a point on the screen (or one that is not a number).
 std::optional<EdgeArrow> edge_arrow_toward(double x, double y);
 
-// The tip of the coloured arrow, on the screen's outermost row or column.
-ScreenPoint edge_arrow_tip(const EdgeArrow& arrow);
+// The two triangles of an edge arrow, tips first: the dark outline, whose tip
+// lies just off the screen, and the coloured arrow inside it, whose tip is on
+// the screen's outermost row or column.
+struct EdgeArrowShape {
+    std::array<ScreenPoint, 3> outline;
+    std::array<ScreenPoint, 3> arrow;
+};
+EdgeArrowShape edge_arrow_shape(const EdgeArrow& arrow);
 
 // The dark outline, then the arrow in the colour.
 void draw_edge_arrow(Framebuffer& framebuffer, const EdgeArrow& arrow, Colour colour);

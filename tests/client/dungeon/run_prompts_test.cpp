@@ -126,6 +126,17 @@ TEST(RunPrompts, CrucibleIsOpenedFromTwoTilesBelowIt)
     EXPECT_TRUE(prompt_texts(run).empty());
 }
 
+TEST(RunPrompts, TheOwnTileIsTakenAtTheFeet)
+{
+    // (y + 18) / 16 is row 9 and (y + 34) / 16 row 10: the remains on row 10 count.
+    DungeonRun run = standing_run();
+    run.facing = RunFacing{-1, 0};
+    run.corpses[MapCellPos{10, 9}] = Corpse{"ada", 9, 0, 0.0f};
+    EXPECT_TRUE(prompt_texts(run).empty());
+    run.corpses[MapCellPos{10, 10}] = Corpse{"bo", 9, 0, 0.0f};
+    EXPECT_EQ(prompt_texts(run)[0], "BO'S REMAINS");
+}
+
 TEST(RunPrompts, NoPromptWithThePauseMenuOrInThePortalArea)
 {
     DungeonRun run = standing_run();
@@ -204,9 +215,11 @@ TEST(RunMarkers, AllyStraightAboveGetsAnArrowTipOnTheTopRow)
     const RunCamera camera{10.0f, 7.5f};
     ASSERT_EQ(world_to_screen(ally.x, ally.y, camera).x + 32, W / 2);
     draw_world_markers(framebuffer, team, {}, std::vector<EntityState>{ally}, camera, 7);
-    const auto arrow = edge_arrow_toward(W / 2, -100.0);
+    const auto arrow = edge_arrow_toward(W / 2, -368.0);
     ASSERT_TRUE(arrow);
-    EXPECT_EQ(edge_arrow_tip(*arrow).y, 0);
+    const EdgeArrowShape shape = edge_arrow_shape(*arrow);
+    EXPECT_EQ(shape.outline[0], (ScreenPoint{W / 2, -1}));
+    EXPECT_EQ(shape.arrow[0], (ScreenPoint{W / 2, 0}));
     EXPECT_EQ(pixel(framebuffer, W / 2, 0), 0xFF3CC8DCu);
     EXPECT_EQ(pixel(framebuffer, W / 2, 7), 0xFF3CC8DCu);
     EXPECT_EQ(pixel(framebuffer, W / 2, 8), 0xDC141414u);
