@@ -6,6 +6,7 @@
 #include "client/dungeon/run_state.h"
 #include "client/render/framebuffer.h"
 #include "client/render/icons.h"
+#include "client/render/text.h"
 
 namespace morva {
 
@@ -47,6 +48,14 @@ void draw_quick_slots(Framebuffer& framebuffer, const DungeonRun& run, const Ent
 
 // Round trip, last correction and frame rate (bottom right).
 void draw_diagnostics(Framebuffer& framebuffer, const DungeonRun& run, u32 fps);
+
+// A coordinate moved by an offset, held to the i32 range (a point far off the
+// screen stays far off it).
+i32 hud_offset(i32 value, i64 offset);
+
+// A text over its shadow, the same text one pixel right and down.
+void draw_shadowed_text(Framebuffer& framebuffer, i32 x, i32 y, std::string_view text, TextStyle style,
+                        Colour shadow, Colour colour);
 
 // A diamond of radius 2 (rows of 1, 3, 5, 3 and 1 pixels) around (x, y).
 void draw_hud_diamond(Framebuffer& framebuffer, i32 x, i32 y, Colour colour);

@@ -13,7 +13,8 @@ namespace {
 // The value the renderer's sweeps compare against, so both agree to the pixel.
 constexpr f32 TAU = 6.28318530718f;
 constexpr std::size_t CELL_PIXELS = std::size_t{HUD_CELL} * HUD_CELL;
-constexpr std::size_t BAND_PIXELS = CELL_PIXELS - std::size_t{HUD_CELL - 2 * HUD_CELL_BAND} * (HUD_CELL - 2 * HUD_CELL_BAND);
+constexpr std::size_t BAND_PIXELS =
+    CELL_PIXELS - std::size_t{HUD_CELL - 2 * HUD_CELL_BAND} * (HUD_CELL - 2 * HUD_CELL_BAND);
 
 struct SweepPixel {
     u8 dx = 0;

@@ -10,6 +10,7 @@
 #include "model/numeric.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace morva {
 namespace {
@@ -176,6 +177,19 @@ void draw_effect_cell(Framebuffer& framebuffer, i32 x, const LocalEffect& effect
 
 } // namespace
 
+i32 hud_offset(i32 value, i64 offset)
+{
+    return static_cast<i32>(
+        std::clamp<i64>(i64{value} + offset, std::numeric_limits<i32>::min(), std::numeric_limits<i32>::max()));
+}
+
+void draw_shadowed_text(Framebuffer& framebuffer, i32 x, i32 y, std::string_view text, TextStyle style,
+                        Colour shadow, Colour colour)
+{
+    panel_text(framebuffer, hud_offset(x, 1), hud_offset(y, 1), text, style, shadow);
+    panel_text(framebuffer, x, y, text, style, colour);
+}
+
 bool atlas_has(const IconAtlas* atlas, std::string_view key)
 {
     return atlas != nullptr && atlas->cells.find(key) != atlas->cells.end();
@@ -208,7 +222,8 @@ void draw_status_row(Framebuffer& framebuffer, const DungeonRun& run, const Enti
     }
     if (local.ability_active) {
         const ClassHud* hud = class_hud(run.class_);
-        panel_fill(framebuffer, x, STATUS_Y, STATUS_CELL, STATUS_CELL, hud != nullptr ? hud->ability_colour : 0xFF505050);
+        panel_fill(framebuffer, x, STATUS_Y, STATUS_CELL, STATUS_CELL,
+                   hud != nullptr ? hud->ability_colour : 0xFF505050);
         bool drawn = false;
         if (hud != nullptr) {
             HudText key;
@@ -288,8 +303,7 @@ void draw_portal_countdown(Framebuffer& framebuffer, const DungeonRun& run)
     const i32 width = 9 * static_cast<i32>(label->text.length());
     const i32 x = (W - width) / 2;
     const i32 y = run.shutdown_seconds ? 38 : 8;
-    panel_text(framebuffer, x + 1, y + 1, label->text.view(), TextStyle::Classic, 0xB4000000);
-    panel_text(framebuffer, x, y, label->text.view(), TextStyle::Classic, label->colour);
+    draw_shadowed_text(framebuffer, x, y, label->text.view(), TextStyle::Classic, 0xB4000000, label->colour);
     panel_fill(framebuffer, x, y + 9, width, 1, label->colour);
 }
 

@@ -32,20 +32,6 @@ constexpr f32 LOOT_REACH_SQUARED = 576.0f;
 // The circle answers A within 40 px of its middle.
 constexpr f32 CIRCLE_REACH_SQUARED = 1600.0f;
 
-i32 add_saturating(i32 value, i64 offset)
-{
-    return static_cast<i32>(std::clamp<i64>(i64{value} + offset, std::numeric_limits<i32>::min(),
-                                            std::numeric_limits<i32>::max()));
-}
-
-// A text with its shadow one pixel right and down.
-void shadowed_text(Framebuffer& framebuffer, i32 x, i32 y, std::string_view text, TextStyle style, Colour shadow,
-                   Colour colour)
-{
-    panel_text(framebuffer, add_saturating(x, 1), add_saturating(y, 1), text, style, shadow);
-    panel_text(framebuffer, x, y, text, style, colour);
-}
-
 // The map cell of tile coordinates, or none when they lie off any map.
 std::optional<MapCellPos> map_cell(i64 x, i64 y)
 {
@@ -130,12 +116,14 @@ void draw_lesson_checklist(Framebuffer& framebuffer, const DungeonRun& run)
     for (u32 lesson = 0; lesson < LESSONS.size(); ++lesson) {
         const i32 y = 133 + 11 * static_cast<i32>(lesson);
         const bool done = ((run.objectives_mask >> lesson) & 1) != 0;
-        shadowed_text(framebuffer, 8, y, lesson_line(lesson, run.objectives_mask, run.objectives_light_hits).view(),
-                      TextStyle::Classic, 0xA0000000, done ? DONE : HINT);
+        draw_shadowed_text(framebuffer, 8, y,
+                           lesson_line(lesson, run.objectives_mask, run.objectives_light_hits).view(),
+                           TextStyle::Classic, 0xA0000000, done ? DONE : HINT);
     }
     const bool all = run.objectives_mask == ALL_LESSONS;
-    shadowed_text(framebuffer, 8, 221, all ? "REACH THE PORTAL - EXTRACT" : "FINISH THE LESSONS TO WAKE THE PORTAL",
-                  TextStyle::Classic, 0xA0000000, all ? GOLD : HINT);
+    draw_shadowed_text(framebuffer, 8, 221,
+                       all ? "REACH THE PORTAL - EXTRACT" : "FINISH THE LESSONS TO WAKE THE PORTAL", TextStyle::Classic,
+                       0xA0000000, all ? GOLD : HINT);
     panel_text(framebuffer, 8, 236, "R2: LESSON NOTES", TextStyle::Classic, 0xFF82786E);
 }
 
@@ -145,8 +133,8 @@ void draw_way_out_banner(Framebuffer& framebuffer, const DungeonRun& run)
         return;
     const i32 xb = (W - 468) / 2;
     panel_fill(framebuffer, xb - 10, 54, 488, 26, 0xDC1E1814);
-    shadowed_text(framebuffer, xb, 60, "THE WAY OUT IS OPEN - THE COLLAPSE RUNS", TextStyle::PixelMedium, 0xC8000000,
-                  GOLD);
+    draw_shadowed_text(framebuffer, xb, 60, "THE WAY OUT IS OPEN - THE COLLAPSE RUNS", TextStyle::PixelMedium,
+                       0xC8000000, GOLD);
 }
 
 std::optional<NearestLoot> find_nearest_object_in_reach(std::span<const GroundLoot> loot, f32 x, f32 y)
@@ -213,14 +201,14 @@ void draw_interaction_prompt(Framebuffer& framebuffer, const DungeonRun& run)
     if (!prompt)
         return;
     const ScreenPoint cell = world_to_screen(run.x, run.y, run_camera(run));
-    const i32 centre = add_saturating(cell.x, 32);
+    const i32 centre = hud_offset(cell.x, 32);
     for (u32 k = 0; k < prompt->count; ++k) {
         const PromptLine& line = prompt->lines[k];
         // A line wider than the screen ends 2 px inside its right edge.
         const TextPlacement placement = scaled_text_placement(centre, TextStyle::Classic, 0, line.text.length());
         const i32 left = static_cast<i32>(std::clamp<i64>(placement.left, std::numeric_limits<i32>::min(),
                                                           std::numeric_limits<i32>::max()));
-        shadowed_text(framebuffer, left, add_saturating(cell.y, 67 + 10 * static_cast<i64>(k)), line.text.view(),
+        draw_shadowed_text(framebuffer, left, hud_offset(cell.y, 67 + 10 * static_cast<i64>(k)), line.text.view(),
                       TextStyle::Classic, 0xB4000000, line.colour);
     }
 }
@@ -243,7 +231,8 @@ void draw_extraction_ring(Framebuffer& framebuffer, const DungeonRun& run)
 
 void draw_downed_texts(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    const EntityState* local = run.latest_snapshot ? find_snapshot_player(*run.latest_snapshot, run.player_id) : nullptr;
+    const EntityState* local =
+        run.latest_snapshot ? find_snapshot_player(*run.latest_snapshot, run.player_id) : nullptr;
     if (run.local_downed && !run.death_reason) {
         blend_rect(framebuffer, 0, 0, W, H, 0x0014080A, 110);
         // This shadow falls two pixels away, the large letters' own pixel.
@@ -278,7 +267,7 @@ void draw_downed_texts(Framebuffer& framebuffer, const DungeonRun& run)
         return;
     }
     if (find_nearest_downed_ally(run))
-        shadowed_text(framebuffer, (W - 182) / 2, 330, "HOLD A: REVIVE", TextStyle::ClassicLarge, 0xDC000000,
+        draw_shadowed_text(framebuffer, (W - 182) / 2, 330, "HOLD A: REVIVE", TextStyle::ClassicLarge, 0xDC000000,
                       0xFFEBDC78);
 }
 
@@ -300,15 +289,15 @@ void draw_circle_texts(Framebuffer& framebuffer, const DungeonRun& run)
         const i32 n = static_cast<i32>(banner.length());
         const i32 xb = (W - 12 * n) / 2;
         panel_fill(framebuffer, xb - 8, 56, 12 * n + 16, 22, background);
-        shadowed_text(framebuffer, xb, 60, banner.view(), TextStyle::PixelMedium, 0xC8000000, colour);
+        draw_shadowed_text(framebuffer, xb, 60, banner.view(), TextStyle::PixelMedium, 0xC8000000, colour);
     }
     if (run.summon_panel_open || run.summon_circle_used != 0 || !run.summon_circle)
         return;
     const f32 dx = run.x + 16.0f - static_cast<f32>(run.summon_circle->first + 2) * 16.0f;
     const f32 dy = run.y + 18.0f - static_cast<f32>(run.summon_circle->second + 2) * 16.0f;
     if (dx * dx + dy * dy <= CIRCLE_REACH_SQUARED)
-        shadowed_text(framebuffer, (W - 234) / 2, H - 110, "A: FEED THE CIRCLE", TextStyle::ClassicLarge, 0xDC000000,
-                      0xFFEB8CC8);
+        draw_shadowed_text(framebuffer, (W - 234) / 2, H - 110, "A: FEED THE CIRCLE", TextStyle::ClassicLarge,
+                           0xDC000000, 0xFFEB8CC8);
 }
 
 u32 notice_alpha(f32 seconds_left, f32 peak)

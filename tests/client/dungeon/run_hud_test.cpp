@@ -608,12 +608,15 @@ TEST_P(RunHudGolden, DrawsTheHudOverAPlainWorld)
     golden.setup(scene);
     scene.draw();
     test::save_screen(scene.framebuffer, std::string("run_hud_") + golden.name + ".png");
-    EXPECT_EQ(test::picture_hash(scene.framebuffer.back), golden.hash) << std::hex << test::picture_hash(scene.framebuffer.back);
+    EXPECT_EQ(test::picture_hash(scene.framebuffer.back), golden.hash)
+        << std::hex << test::picture_hash(scene.framebuffer.back);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, RunHudGolden,
-                         testing::Values(Golden{"busy", busy_hud, 7214870277490881829ull}, Golden{"tutorial", tutorial_hud, 7332581293849912051ull},
-                                         Golden{"downed", downed_hud, 11390136015392189823ull}, Golden{"dying", dying_hud, 16397897746310457393ull}),
+                         testing::Values(Golden{"busy", busy_hud, 7214870277490881829ull},
+                                         Golden{"tutorial", tutorial_hud, 7332581293849912051ull},
+                                         Golden{"downed", downed_hud, 11390136015392189823ull},
+                                         Golden{"dying", dying_hud, 16397897746310457393ull}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunHudPictures, DropDialogFrameShowsTheInventoryAndNoHud)
@@ -649,7 +652,8 @@ TEST(RunHudPictures, AtlasIconsFillTheirCells)
     // (the upper left) bright.
     const i32 tome_x = (W - 252) / 2 + 2 * 52;
     EXPECT_EQ(pixel(scene.framebuffer, tome_x + 10, H - 56 + 10), 0xFF73C818u);
-    EXPECT_EQ(test::picture_hash(scene.framebuffer.back), 10971852652936374148ull) << std::hex << test::picture_hash(scene.framebuffer.back);
+    EXPECT_EQ(test::picture_hash(scene.framebuffer.back), 10971852652936374148ull)
+        << std::hex << test::picture_hash(scene.framebuffer.back);
 }
 
 } // namespace
