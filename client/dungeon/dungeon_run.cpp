@@ -5,7 +5,6 @@
 #include "client/dungeon/link_watch.h"
 #include "client/dungeon/load_sync.h"
 #include "client/dungeon/local_updates.h"
-#include "client/dungeon/run_draw.h"
 #include "client/dungeon/run_hud.h"
 #include "client/dungeon/run_input.h"
 #include "client/dungeon/run_messages.h"
@@ -52,9 +51,8 @@ DungeonOutcome run_dungeon_frame(DungeonRun& run, const DungeonAssets& assets, F
         return *step;
     if (RunStep step = update_local_run(run, assets, framebuffer, frame))
         return *step;
-    // 12. Drawing.
-    draw_run_world(framebuffer, run, assets);
-    draw_run_hud(framebuffer, run, assets, frame);
+    // 12. Drawing: the world and the HUD, or a panel in their place.
+    draw_run_picture(framebuffer, run, assets, frame);
     // 13.
     return continue_run();
 }

@@ -1,11 +1,172 @@
-// The run's heads-up display and overlay pass.
+// The run's heads-up display and overlay pass: which picture a frame shows,
+// and every layer over the world in its order.
 #include "client/dungeon/run_hud.h"
 
-namespace morva {
+#include "client/dungeon/dungeon_crucible_panel.h"
+#include "client/dungeon/run_camera.h"
+#include "client/dungeon/run_damage_numbers.h"
+#include "client/dungeon/run_draw.h"
+#include "client/dungeon/run_loot_panel.h"
+#include "client/dungeon/run_markers.h"
+#include "client/dungeon/run_overlay_stand_ins.h"
+#include "client/dungeon/run_overlays.h"
+#include "client/dungeon/run_prediction.h"
+#include "client/dungeon/run_prompts.h"
+#include "client/dungeon/run_screen_flashes.h"
+#include "client/dungeon/spawn_menu.h"
+#include "client/panels/bag_ops.h"
+#include "client/panels/inventory_draw.h"
+#include "client/panels/quick_chat.h"
 
-void draw_run_hud(Framebuffer&, DungeonRun&, const DungeonAssets&, const RunFrame&)
+#include <array>
+
+namespace morva {
+namespace {
+
+void draw_shutdown_banner(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    // Will draw the HUD and the run's panels over the world.
+    if (run.shutdown_seconds)
+        draw_server_shutdown_banner(framebuffer, *run.shutdown_seconds);
+}
+
+// The rising numbers, a batch at a time through the number drawer.
+void draw_floating_numbers(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera)
+{
+    std::array<RisingNumber, 32> batch;
+    std::size_t count = 0;
+    for (const FloatingText& text : run.floating_texts) {
+        batch[count++] = RisingNumber{text.x, text.y, text.value, text.age, text.heal};
+        if (count == batch.size()) {
+            draw_rising_numbers(framebuffer, batch, camera.x, camera.y);
+            count = 0;
+        }
+    }
+    draw_rising_numbers(framebuffer, std::span<const RisingNumber>(batch.data(), count), camera.x, camera.y);
+}
+
+// 1. The fixed HUD, with the checklist and banner between the countdown and
+// the action bar.
+void draw_fixed_hud(Framebuffer& framebuffer, const DungeonRun& run, const EntityState* local,
+                    const HudContext& context)
+{
+    if (local != nullptr) {
+        draw_name_and_health(framebuffer, *local, run.character.name);
+        draw_status_row(framebuffer, run, *local, context.atlas);
+    }
+    draw_team_panel(framebuffer, run);
+    draw_portal_countdown(framebuffer, run);
+    draw_lesson_checklist(framebuffer, run);
+    draw_way_out_banner(framebuffer, run);
+    draw_action_bar(framebuffer, run, local, context);
+    draw_quick_slots(framebuffer, run, local, context.atlas);
+}
+
+// 2. The prompt, the impacts and numbers, the pause menu, the screenshot
+// flash and the diagnostics.
+void draw_world_overlays(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets,
+                         const HudContext& context)
+{
+    const RunCamera camera = run_camera(run);
+    draw_interaction_prompt(framebuffer, run);
+    animate_impact_sprites(run.spell_impacts, framebuffer, &assets.arcane_bolt, camera);
+    draw_floating_numbers(framebuffer, run, camera);
+    if (run.pause_menu.open)
+        draw_run_pause_menu(framebuffer, run);
+    draw_screenshot_flash(framebuffer, run);
+    draw_diagnostics(framebuffer, run, context.fps);
+}
+
+// 4. The notes, the loot panel, the arrows and the circle's offer.
+void draw_panels_and_arrows(Framebuffer& framebuffer, const DungeonRun& run)
+{
+    draw_run_notes_panel(framebuffer, run);
+    if (run.loot_panel)
+        draw_loot_panel(framebuffer, *run.loot_panel);
+    if (run.latest_snapshot)
+        draw_world_markers(framebuffer, run.team_colours, run.chat_bubbles, run.latest_snapshot->entities,
+                           run_camera(run), run.player_id);
+    draw_portal_and_crucible_arrows(framebuffer, run);
+    if (run.summon_panel_open)
+        draw_circle_offering_panel(framebuffer, run.summon_choice, bag_total_of_kind(run.bag, ItemKind::AetherCore));
+}
+
+// 5. The circle's texts, the flashes and notices, the chat wheel and the orb bar.
+void draw_notices(Framebuffer& framebuffer, const DungeonRun& run)
+{
+    draw_circle_texts(framebuffer, run);
+    draw_hurt_flash(framebuffer, run);
+    draw_roar_tint(framebuffer, run);
+    draw_bag_full_notice(framebuffer, run);
+    draw_gold_notice(framebuffer, run);
+    draw_watcher_marks(framebuffer, run);
+    draw_green_notice(framebuffer, run);
+    if (run.quick_chat.open)
+        draw_quick_chat_wheel(framebuffer, run.quick_chat);
+    if (run.orb_channel > 0.0f)
+        draw_orb_channel_bar(framebuffer, run.orb_channel);
+}
+
+} // namespace
+
+void draw_run_overlay_pass(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets,
+                           const HudContext& context)
+{
+    const EntityState* local = local_entity(run);
+    draw_fixed_hud(framebuffer, run, local, context);
+    draw_world_overlays(framebuffer, run, assets, context);
+    // 3. Extraction, downed and revive, the revive flash and the death fade.
+    draw_extraction_ring(framebuffer, run);
+    draw_downed_texts(framebuffer, run);
+    draw_revive_flash_and_death_fade(framebuffer, run);
+    draw_panels_and_arrows(framebuffer, run);
+    draw_notices(framebuffer, run);
+    // 6. Last, so nothing covers them.
+    if (run.delete_confirm)
+        draw_delete_item_confirm(framebuffer, *run.delete_confirm);
+    draw_shutdown_banner(framebuffer, run);
+}
+
+void draw_run_hud(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, const RunFrame& frame)
+{
+    draw_run_overlay_pass(framebuffer, run, assets, HudContext{icon_atlas(), run_now(run), frame.fps});
+}
+
+void draw_run_picture(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, const RunFrame& frame)
+{
+    if (run.crucible_panel) {
+        run_crucible_panel(framebuffer, *run.crucible_panel, run.bag, run.class_);
+        draw_crucible_corner_label(framebuffer, run);
+        draw_hurt_flash(framebuffer, run);
+        draw_shutdown_banner(framebuffer, run);
+        return;
+    }
+    if (run.inventory) {
+        draw_inventory_screen(*run.inventory, framebuffer);
+        draw_hurt_flash(framebuffer, run);
+        // The confirmation is raised from this screen and answered while it
+        // stays open, so it shows here as it does over the drop dialog.
+        if (run.delete_confirm)
+            draw_delete_item_confirm(framebuffer, *run.delete_confirm);
+        draw_shutdown_banner(framebuffer, run);
+        return;
+    }
+    if (run.spawn_menu_open) {
+        run_debug_spawn_menu(framebuffer, run.spawn_page, run.spawn_cursor);
+        return;
+    }
+    draw_run_world(framebuffer, run, assets);
+    draw_run_hud(framebuffer, run, assets, frame);
+}
+
+void draw_drop_dialog_frame(Framebuffer& framebuffer, const DungeonRun& run)
+{
+    if (run.inventory)
+        draw_inventory_screen(*run.inventory, framebuffer);
+    if (run.drop_dialog)
+        draw_drop_dialog(framebuffer, *run.drop_dialog);
+    if (run.delete_confirm)
+        draw_delete_item_confirm(framebuffer, *run.delete_confirm);
+    draw_shutdown_banner(framebuffer, run);
 }
 
 } // namespace morva
