@@ -4,11 +4,9 @@
 
 #include "client/dungeon/dungeon_crucible_panel.h"
 #include "client/dungeon/run_camera.h"
-#include "client/dungeon/run_damage_numbers.h"
 #include "client/dungeon/run_draw.h"
 #include "client/dungeon/run_loot_panel.h"
 #include "client/dungeon/run_markers.h"
-#include "client/dungeon/run_overlay_stand_ins.h"
 #include "client/dungeon/run_overlays.h"
 #include "client/dungeon/run_prediction.h"
 #include "client/dungeon/run_prompts.h"
@@ -29,19 +27,10 @@ void draw_shutdown_banner(Framebuffer& framebuffer, const DungeonRun& run)
         draw_server_shutdown_banner(framebuffer, *run.shutdown_seconds);
 }
 
-// The rising numbers, a batch at a time through the number drawer.
+// The rising numbers, through the tile engine's number drawer.
 void draw_floating_numbers(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera)
 {
-    std::array<RisingNumber, 32> batch;
-    std::size_t count = 0;
-    for (const FloatingText& text : run.floating_texts) {
-        batch[count++] = RisingNumber{text.x, text.y, text.value, text.age, text.heal};
-        if (count == batch.size()) {
-            draw_rising_numbers(framebuffer, batch, camera.x, camera.y);
-            count = 0;
-        }
-    }
-    draw_rising_numbers(framebuffer, std::span<const RisingNumber>(batch.data(), count), camera.x, camera.y);
+    draw_damage_numbers(framebuffer, run.floating_texts, camera.x, camera.y);
 }
 
 // 1. The fixed HUD, with the checklist and banner between the countdown and

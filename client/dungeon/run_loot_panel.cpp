@@ -137,15 +137,6 @@ void draw_loot_panel(Framebuffer& framebuffer, const LootPanel& panel)
                        TextStyle::Classic, 0xFF786E64);
 }
 
-u32 carried_aether_cores(std::span<const Item> bag)
-{
-    u64 cores = 0;
-    for (const Item& item : bag)
-        if (item.slot == ItemKind::AetherCore)
-            cores += item.amount;
-    return static_cast<u32>(std::min<u64>(cores, std::numeric_limits<u32>::max()));
-}
-
 void draw_circle_offering_panel(Framebuffer& framebuffer, u8 choice, u32 cores)
 {
     constexpr Colour EDGE = 0xFFD75F96;

@@ -20,10 +20,6 @@ u32 loot_panel_first_row(const LootPanel& panel);
 
 void draw_loot_panel(Framebuffer& framebuffer, const LootPanel& panel);
 
-// The AETHER CORE stacks of the bag added up (in 64 bits, so that no bag can
-// wrap the count), held to the u32 the panel shows.
-u32 carried_aether_cores(std::span<const Item> bag);
-
 // choice: 0 the one-core offer, 1 the three-core offer; cores: the bag's AETHER CORE count.
 void draw_circle_offering_panel(Framebuffer& framebuffer, u8 choice, u32 cores);
 

@@ -164,18 +164,15 @@ void run_inventory_actions(DungeonRun& run, std::span<const RawInput> input)
         send_run_message(run.game_stream, *step.send);
 }
 
-RunStep run_panel_input(DungeonRun& run, const DungeonAssets& assets, Framebuffer& framebuffer,
-                        const RunFrame& frame)
+RunStep run_panel_input(DungeonRun& run, const DungeonAssets&, Framebuffer& framebuffer, const RunFrame& frame)
 {
-    run.drop_dialog_frame = false;
     loot_panel_input(run, frame.input);
     delete_confirm_input(run, frame.input);
     if (run.drop_dialog) {
         // While the amount dialog is open the frame ends after it: the link
         // watch, the messages, movement and the upkeep wait for the next frame.
         drop_dialog_step(run, frame.input);
-        run.drop_dialog_frame = true;
-        draw_run_hud(framebuffer, run, assets, frame);
+        draw_drop_dialog_frame(framebuffer, run);
         return continue_run();
     }
     run_inventory_actions(run, frame.input);

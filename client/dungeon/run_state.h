@@ -353,10 +353,7 @@ struct DungeonRun {
     QuickChatState quick_chat;
     f32 quick_chat_cooldown = 0.0f;
 
-    // The loot side's bookkeeping for the frame and the crucible panel: whether
-    // this frame ended after the drop dialog's input (the HUD then draws that
-    // frame's picture), and the crucible the last OpenDungeonCrucible asked for.
-    bool drop_dialog_frame = false;
+    // The crucible the last OpenDungeonCrucible asked for.
     std::optional<MapCellPos> crucible_requested;
 
     // The ground zones' drawing: the masks the zone drawer keeps between

@@ -4,24 +4,13 @@
 #pragma once
 
 #include "client/render/framebuffer.h"
+#include "client/tiles/floating_text.h"
 #include "model/ints.h"
 
 #include <functional>
 #include <string_view>
 
 namespace morva {
-
-// A rising damage or heal number.
-struct FloatingText {
-    f32 x = 0.0f;
-    f32 y = 0.0f;
-    f32 vx = 0.0f;
-    f32 vy = -20.0f; // pixels a second, rising
-    u32 value = 0;
-    f32 age = 0.0f; // seconds
-    bool heal = false;
-    bool operator==(const FloatingText&) const = default;
-};
 
 // An enemy killed in the last snapshot, toppling over, settling and fading.
 struct DyingEnemy {

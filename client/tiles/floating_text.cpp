@@ -34,14 +34,14 @@ void draw_damage_numbers(Framebuffer& framebuffer, std::span<const FloatingText>
         }
         // A sign and at most ten digits.
         std::array<char, 11> label{};
-        label[0] = text.heal != 0 ? '+' : '-';
+        label[0] = text.heal ? '+' : '-';
         DecimalBuffer digits;
         const std::string_view number = format_decimal(text.value, digits);
         std::memcpy(label.data() + 1, number.data(), number.size());
         const i32 x = saturating_cast<i32>((WORLD_HALF_WIDTH + text.x - cam_x * 16.0f) * 2.0f);
         const i32 y = saturating_cast<i32>((WORLD_HALF_HEIGHT + text.y - cam_y * 16.0f) * 2.0f);
         draw_text_alpha(framebuffer, x, y, std::string_view(label.data(), number.size() + 1), TextStyle::PixelMedium,
-                        text.heal != 0 ? HEAL_COLOUR : DAMAGE_COLOUR, alpha);
+                        text.heal ? HEAL_COLOUR : DAMAGE_COLOUR, alpha);
     }
 }
 

@@ -9,13 +9,17 @@
 
 namespace morva {
 
-// A number shown where damage or healing landed; the run creates and ages them.
+// A number shown where damage or healing landed; the run creates, moves and
+// ages them.
 struct FloatingText {
     f32 x = 0.0f; // world pixels
     f32 y = 0.0f;
+    f32 vx = 0.0f;
+    f32 vy = -20.0f; // pixels a second, rising
     u32 value = 0;
-    f32 age = 0.0f; // seconds since it appeared
-    u8 heal = 0;    // non-zero: a heal, drawn green with "+"
+    f32 age = 0.0f;    // seconds since it appeared
+    bool heal = false; // a heal, drawn green with "+"
+    bool operator==(const FloatingText&) const = default;
 };
 
 // A number fades out linearly over this many seconds.

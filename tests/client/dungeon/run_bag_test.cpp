@@ -387,7 +387,6 @@ TEST(RunBag, TheDropDialogsFrameEndsAfterTheDialog)
     const RunStep step = run_panel_input(*run, fixture.assets, fixture.framebuffer, RunFrame{0.05f, 30, input, {}});
     ASSERT_TRUE(step);
     EXPECT_TRUE(step->continues());
-    EXPECT_TRUE(run->drop_dialog_frame);
     EXPECT_FALSE(run->drop_dialog);
     EXPECT_EQ(run->bag[0].amount, 43u);
     EXPECT_EQ(run->inventory->bag[0].amount, 43u);
@@ -400,7 +399,6 @@ TEST(RunBag, TheDropDialogsFrameEndsAfterTheDialog)
 
     // The next frame has no dialog: the step goes on.
     EXPECT_FALSE(run_panel_input(*run, fixture.assets, fixture.framebuffer, RunFrame{0.05f, 30, {}, {}}));
-    EXPECT_FALSE(run->drop_dialog_frame);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "client/dungeon/run_loot_panel.h"
+#include "client/panels/bag_ops.h"
 #include "client/panels/item_texts.h"
 #include "tests/client/dungeon/overlay_fixture.h"
 #include "tests/client/panels/panel_golden.h"
@@ -325,11 +326,11 @@ TEST(CircleOfferingDraw, CoresAreSummedWithoutWrapping)
     std::vector<Item> bag{test::overlay_item("Aether Core", ItemKind::AetherCore, Rarity::Epic, 2),
                           test::overlay_item("Crux Ingot", ItemKind::CruxIngot, Rarity::Common, 50),
                           test::overlay_item("Aether Core", ItemKind::AetherCore, Rarity::Epic, 3)};
-    EXPECT_EQ(carried_aether_cores(bag), 5u);
-    EXPECT_EQ(carried_aether_cores({}), 0u);
+    EXPECT_EQ(bag_total_of_kind(bag, ItemKind::AetherCore), 5u);
+    EXPECT_EQ(bag_total_of_kind({}, ItemKind::AetherCore), 0u);
     bag[0].amount = 0xFFFFFFFF;
     bag[2].amount = 0xFFFFFFFF;
-    EXPECT_EQ(carried_aether_cores(bag), 0xFFFFFFFFu) << "held at the top rather than wrapped to a small count";
+    EXPECT_EQ(bag_total_of_kind(bag, ItemKind::AetherCore), 0xFFFFFFFFu) << "held at the top rather than wrapped to a small count";
 }
 
 TEST(CircleOfferingGolden, ThreeCoresOfferChosen)

@@ -53,7 +53,7 @@ TEST(DrawDamageNumbers, DamageIsRedAtItsWorldPosition)
     Framebuffer framebuffer;
     clear(framebuffer, 0xFF000000u);
     // World (200, 150) with the camera at (10, 7): ((160 + 200 − 160)·2, (120 + 150 − 112)·2) = (400, 316).
-    const std::vector<FloatingText> texts = {{200.0f, 150.0f, 47, 0.0f, 0}};
+    const std::vector<FloatingText> texts = {{.x = 200.0f, .y = 150.0f, .value = 47, .age = 0.0f, .heal = false}};
     draw_damage_numbers(framebuffer, texts, 10.0f, 7.0f);
     const Box box = changed_box(framebuffer, 0xFF000000u);
     EXPECT_GE(box.x0, 400);
@@ -69,7 +69,7 @@ TEST(DrawDamageNumbers, HealIsGreenDespiteItsZeroAlphaByte)
 {
     Framebuffer framebuffer;
     clear(framebuffer, 0xFF000000u);
-    const std::vector<FloatingText> texts = {{200.0f, 150.0f, 5, 0.0f, 1}};
+    const std::vector<FloatingText> texts = {{.x = 200.0f, .y = 150.0f, .value = 5, .age = 0.0f, .heal = true}};
     draw_damage_numbers(framebuffer, texts, 10.0f, 7.0f);
     EXPECT_GT(count_word(framebuffer, 0xFF3CB41Eu, 400, 316, 24, 15), 20u);
 }
@@ -78,7 +78,8 @@ TEST(DrawDamageNumbers, FadesWithAge)
 {
     Framebuffer framebuffer;
     clear(framebuffer, 0xFF000000u);
-    const std::vector<FloatingText> texts = {{200.0f, 150.0f, 1, 0.7f, 0}, {0.0f, 0.0f, 8, 1.5f, 0}};
+    const std::vector<FloatingText> texts = {{.x = 200.0f, .y = 150.0f, .value = 1, .age = 0.7f, .heal = false},
+                                             {.x = 0.0f, .y = 0.0f, .value = 8, .age = 1.5f, .heal = false}};
     draw_damage_numbers(framebuffer, texts, 10.0f, 7.0f);
     const std::uint32_t faded = reference_blend_word(0xFF000000u, 0xFFDC2828u, 127, 0xFF);
     std::size_t matching = 0;
@@ -97,9 +98,13 @@ TEST(DrawDamageNumbers, FadesWithAge)
 TEST(DrawDamageNumbers, LargestValueFitsAndFarPositionsClip)
 {
     Framebuffer framebuffer;
-    const std::vector<FloatingText> texts = {{0.0f, 0.0f, std::numeric_limits<u32>::max(), 0.0f, 0},
-                                             {1e30f, -1e30f, 3, 0.0f, 1},
-                                             {std::numeric_limits<float>::quiet_NaN(), 0.0f, 3, 0.0f, 0}};
+    const std::vector<FloatingText> texts = {{.x = 0.0f, .y = 0.0f, .value = std::numeric_limits<u32>::max(), .heal = false},
+                                             {.x = 1e30f, .y = -1e30f, .value = 3, .age = 0.0f, .heal = true},
+                                             {.x = std::numeric_limits<float>::quiet_NaN(),
+                                              .y = 0.0f,
+                                              .value = 3,
+                                              .age = 0.0f,
+                                              .heal = false}};
     draw_damage_numbers(framebuffer, texts, 0.0f, 0.0f);
     const Box box = changed_box(framebuffer, 0u);
     EXPECT_GE(box.x1, 320 + 10 * 12);
