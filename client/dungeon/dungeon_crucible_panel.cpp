@@ -2,6 +2,7 @@
 #include "client/dungeon/dungeon_crucible_panel.h"
 
 #include "client/core/log.h"
+#include "client/dungeon/run_interactions.h"
 #include "client/dungeon/run_link.h"
 #include "client/panels/bag_ops.h"
 #include "client/panels/crucible_lists.h"
@@ -105,24 +106,11 @@ void close_panel(DungeonRun& run)
     send_run_message(run.game_stream, ClientMessage::CloseDungeonCrucible{tile.first, tile.second});
 }
 
-// The crucible whose stand the player is on: the two tiles under its front
-// edge. The first in the map's order wins; none gives (0, 0).
-MapCellPos crucible_in_front(const DungeonRun& run)
-{
-    const u32 px = saturating_cast<u16>((run.x + 16.0f) / 16.0f);
-    const u32 py = saturating_cast<u16>((run.y + 16.0f) / 16.0f);
-    for (const MapCellPos& crucible : run.map.crucibles) {
-        const u32 cx = crucible.first;
-        const u32 cy = crucible.second;
-        if (py == cy + 4 && (px == cx + 1 || px == cx + 2))
-            return crucible;
-    }
-    return {0, 0};
-}
-
 void open_panel(DungeonRun& run, const DungeonCrucibleState& state)
 {
-    const MapCellPos tile = crucible_in_front(run);
+    // The crucible in front of the player, else the one last asked for: the
+    // reply may come after the player stepped off the stand.
+    const MapCellPos tile = opened_crucible_tile(run);
     run.crucible_lit[tile] = lit_by(state);
     const bool holds_anything = state.current || !state.queue.empty() || !state.output.empty();
     DungeonCruciblePanel panel;

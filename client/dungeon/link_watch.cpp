@@ -44,6 +44,9 @@ void install_new_link(DungeonRun& run, UniqueFd socket)
     run.reconnect_result.reset();
     run.reconnect_deadline.reset();
     run.reconnect_backdrop.reset();
+    // The crucible's panel showed the old connection's state; the new session
+    // sends it again when the player opens the crucible.
+    run.crucible_panel.reset();
     // The silence before the rejoin is over; without this the watch would fire
     // again at once and throw the new link away.
     run.last_snapshot_at = run_now(run);

@@ -21,6 +21,8 @@ constexpr f32 LOW_HEALTH_FRACTION = 0.25f;
 constexpr f32 FOOD_HEAL_INTERVAL = 1.0f;
 constexpr u32 FOOD_HEAL_NUMBER = 2;
 constexpr f32 PORTAL_AREA = 64.0f;
+// The lid's opening animation runs this long before the chest's contents are asked for.
+constexpr f32 CHEST_LID_SECONDS = 0.32f;
 
 // A timer that stops at 0.
 void count_down(f32& timer, f32 amount)
@@ -68,6 +70,33 @@ void play_portal_cue(DungeonRun& run)
     if (near && !run.near_portal)
         play_run_cue(run.sounds, "C5");
     run.near_portal = near;
+}
+
+void play_circle_cue(DungeonRun& run)
+{
+    bool near = false;
+    if (run.summon_circle && run.summon_circle_used == 0) {
+        const f32 dx = run.x + 16.0f - (static_cast<f32>(run.summon_circle->first) + 2.0f) * 16.0f;
+        const f32 dy = run.y + 16.0f - (static_cast<f32>(run.summon_circle->second) + 2.0f) * 16.0f;
+        near = dx * dx + dy * dy <= CUE_RANGE_SQUARED;
+    }
+    if (near && !run.near_circle)
+        play_run_cue(run.sounds, "M16");
+    run.near_circle = near;
+}
+
+// Lids that finished opening ask the server for what the chest holds.
+void open_chest_lids(DungeonRun& run, f32 dt)
+{
+    for (auto it = run.chest_open_timers.begin(); it != run.chest_open_timers.end();) {
+        it->second += dt;
+        if (it->second >= CHEST_LID_SECONDS) {
+            send_run_message(run.game_stream, ClientMessage::LootChest{it->first.first, it->first.second});
+            it = run.chest_open_timers.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 template <class T, class Life>
@@ -188,12 +217,14 @@ void run_upkeep_start(DungeonRun& run, f32 dt)
     for (auto& [id, swing] : run.remote_swings)
         advance_swing(swing, dt);
     advance_input_animations(run, dt);
+    open_chest_lids(run, dt);
 }
 
 void run_upkeep(DungeonRun& run, f32 dt)
 {
     run.anim_clock += dt;
     keep_low_health_loop(run);
+    play_circle_cue(run);
     play_portal_cue(run);
     age_ticks(run.blink_trails, &BlinkTrail::life, dt);
     age_ticks(run.flash_rings, &FlashRing::life, dt);
@@ -205,11 +236,13 @@ void run_upkeep(DungeonRun& run, f32 dt)
     age_dying_enemies(run, dt);
     tick_food(run, dt);
     count_down(run.hurt_flash, dt);
+    count_down(run.bag_full_timer, dt);
     count_down(run.objectives_banner, dt);
     count_down(run.orb_cooldown, dt);
     count_down(run.orb_spent_timer, dt);
     finish_orb_channel(run, dt);
     count_down_input_timers(run, dt);
+    age_chat_bubbles(run.chat_bubbles, dt);
 }
 
 RunStep update_local_run(DungeonRun& run, const DungeonAssets&, Framebuffer& framebuffer, const RunFrame& frame)

@@ -229,6 +229,7 @@ struct DungeonRun {
     f32 portal_glow = 0.0f; // 0..1
     f32 portal_phase = 0.0f;
     bool near_portal = false;
+    bool near_circle = false;
     bool select_held = false; // set and cleared by the input phase's Select
     f32 food_tick_timer = 0.0f;
     f32 orb_channel = 0.0f; // seconds of the crystal-ball channel left; started by the input phase

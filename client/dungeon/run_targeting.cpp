@@ -1,6 +1,8 @@
 // Targeting in a dungeon run.
 #include "client/dungeon/run_targeting.h"
 
+#include "client/dungeon/run_camera.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,23 +50,13 @@ void set_target(DungeonRun& run, const Candidate& chosen)
     }
 }
 
-f32 clamp_camera(f32 centre_tiles, f32 half_tiles, u32 map_tiles)
-{
-    // A map smaller than the screen has no valid range; it is centred on the low edge.
-    const f32 high = static_cast<f32>(map_tiles) - half_tiles;
-    if (high < half_tiles)
-        return half_tiles;
-    return std::min(std::max(centre_tiles, half_tiles), high);
-}
-
 } // namespace
 
 WorldPoint camera_centre(const DungeonRun& run)
 {
-    const f32 half_x = static_cast<f32>(SCREEN_WIDTH / 32) / 2.0f;
-    const f32 half_y = static_cast<f32>(SCREEN_HEIGHT / 32) / 2.0f;
-    return {clamp_camera((run.x + 16.0f) / 16.0f, half_x, run.map.width) * 16.0f,
-            clamp_camera((run.y + 16.0f) / 16.0f, half_y, run.map.height) * 16.0f};
+    // The world view's own camera rule, so that what counts as on screen is what is drawn.
+    const RunCamera camera = camera_target(run.x, run.y, run.map.width, run.map.height);
+    return {camera.x * 16.0f, camera.y * 16.0f};
 }
 
 bool point_on_screen(const DungeonRun& run, f32 x, f32 y, f32 margin)

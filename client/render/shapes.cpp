@@ -173,7 +173,15 @@ void fill_triangle(Framebuffer& framebuffer, i32 x0, i32 y0, i32 x1, i32 y1,
         i64 y;
     };
     std::array<Corner, 3> corners = {{{x0, y0}, {x1, y1}, {x2, y2}}};
-    std::stable_sort(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) { return a.y < b.y; });
+    // Sorted by y keeping the given order on ties, by swaps: stable_sort would
+    // ask the heap for a buffer on every triangle.
+    if (corners[1].y < corners[0].y)
+        std::swap(corners[0], corners[1]);
+    if (corners[2].y < corners[1].y) {
+        std::swap(corners[1], corners[2]);
+        if (corners[1].y < corners[0].y)
+            std::swap(corners[0], corners[1]);
+    }
     const Corner top = corners[0];
     const Corner middle = corners[1];
     const Corner bottom = corners[2];

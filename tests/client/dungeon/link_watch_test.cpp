@@ -207,6 +207,7 @@ TEST(ReconnectAgainstServer, ARejoinInstallsTheNewLinkAndTheWatchStaysQuiet)
     WatchedRun w;
     w.run.server_address = server.address();
     w.run.reconnect_timing = {};
+    w.run.crucible_panel = DungeonCruciblePanel{};
     w.clock.advance(9s);
     EXPECT_TRUE(w.watch()->continues());
     ASSERT_TRUE(w.run.reconnect_deadline);
@@ -218,6 +219,7 @@ TEST(ReconnectAgainstServer, ARejoinInstallsTheNewLinkAndTheWatchStaysQuiet)
     EXPECT_TRUE(w.run.game_stream);
     EXPECT_FALSE(w.run.reconnect_backdrop);
     EXPECT_FALSE(w.run.reconnect_result);
+    EXPECT_FALSE(w.run.crucible_panel) << "the new session's crucible state comes when it is opened again";
     EXPECT_EQ(w.run.last_snapshot_at, w.clock.peek());
     // Nine seconds passed without a snapshot, yet the new link is not thrown away.
     EXPECT_FALSE(w.watch());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -234,6 +235,53 @@ TEST(LocalUpkeep, ARemoteSwingShowsThreeFramesThenRests)
         frames.push_back(run.remote_swings[9].frame);
     }
     EXPECT_EQ(frames, (std::vector<i32>{0, 0, 1, 1, 1, 2, 2, 2, -1, -1, -1, -1}));
+}
+
+TEST(LocalUpkeep, AChestLidAsksForTheContentsOnceAfterItsAnimation)
+{
+    UpkeepRun r;
+    r.run.chest_open_timers[MapCellPos{12, 9}] = 0.0f;
+    for (int i = 0; i < 10; ++i) // 0.3125 s
+        run_upkeep_start(r.run, STEP);
+    EXPECT_TRUE(r.sent().empty());
+    run_upkeep_start(r.run, STEP); // 0.34375 s
+    run_upkeep_start(r.run, STEP);
+    const auto sent = r.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(*sent[0].get_if<ClientMessage::LootChest>(), (ClientMessage::LootChest{12, 9}));
+    EXPECT_TRUE(r.run.chest_open_timers.empty());
+}
+
+TEST(LocalUpkeep, TheCircleCuePlaysOnEnteringItsRangeUntilTheCircleIsUsed)
+{
+    UpkeepRun r;
+    r.run.in_portal_area = false;
+    r.run.summon_circle = MapCellPos{20, 10}; // centre (352, 192)
+    r.run.x = 352.0f - 16.0f - 121.0f;
+    r.run.y = 192.0f - 16.0f;
+    r.frames(1);
+    EXPECT_TRUE(r.sounds.empty() || r.sounds.back() != "cue M16");
+    r.run.x += 2.0f;
+    r.frames(3);
+    EXPECT_EQ(std::count(r.sounds.begin(), r.sounds.end(), "cue M16"), 1);
+    r.run.x -= 40.0f;
+    r.frames(1);
+    r.run.x += 40.0f;
+    r.run.summon_circle_used = 1;
+    r.frames(1);
+    EXPECT_EQ(std::count(r.sounds.begin(), r.sounds.end(), "cue M16"), 1) << "a used circle is quiet";
+}
+
+TEST(LocalUpkeep, BagFullAndSpeechBubblesRunOut)
+{
+    UpkeepRun r;
+    r.run.bag_full_timer = 2.0f;
+    store_chat_bubble(r.run.chat_bubbles, 9, "Need help!");
+    r.frames(64); // 2 s
+    EXPECT_EQ(r.run.bag_full_timer, 0.0f);
+    EXPECT_TRUE(r.run.chat_bubbles.contains(9));
+    r.frames(64); // 4 s
+    EXPECT_FALSE(r.run.chat_bubbles.contains(9));
 }
 
 } // namespace
