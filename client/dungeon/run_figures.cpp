@@ -19,8 +19,6 @@ constexpr std::array<u32, 4> ENEMY_COLUMNS = {0, 1, 2, 1};
 constexpr std::array<u32, 4> PLAYER_STEP_FRAMES = {4, 6, 4, 6};
 constexpr i32 HEALTH_BAR_WIDTH = 28;
 
-i32 sign_of(f32 value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0); }
-
 // Source rectangle of a player cell, or none when the sheet does not hold it.
 std::optional<SourceRect> player_cell_rect(const Sprite& sheet, SheetCell cell)
 {

@@ -15,7 +15,6 @@ namespace morva {
 
 namespace {
 
-constexpr f32 UNARMED_SWING = 0.3f;
 constexpr f32 SCREENSHOT_FLASH = 0.4f;
 constexpr f32 REVIVE_REACH_SQUARED = 900.0f;
 constexpr f32 LOOT_REACH_SQUARED = 576.0f;
@@ -52,7 +51,7 @@ void heavy_attack(DungeonRun& run)
         run.unarmed_swing = UNARMED_SWING;
 }
 
-std::optional<u32> find_nearest_downed_ally(const DungeonRun& run)
+std::optional<u32> nearest_downed_in_reach(const DungeonRun& run)
 {
     if (!run.latest_snapshot)
         return std::nullopt;
@@ -106,7 +105,7 @@ const GroundLoot* loot_in_reach(const DungeonRun& run)
 // A, in order: revive, loot, a breakable in front, else the start of an attack hold.
 void press_a(DungeonRun& run, Nanoseconds now)
 {
-    if (auto ally = find_nearest_downed_ally(run)) {
+    if (auto ally = nearest_downed_in_reach(run)) {
         run.reviving = *ally;
         send_run_message(run.game_stream, ClientMessage::ReviveStart{*ally});
         return;
