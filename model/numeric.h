@@ -5,6 +5,7 @@
 #include <cmath>
 #include <concepts>
 #include <limits>
+#include <utility>
 
 namespace morva {
 
@@ -44,6 +45,30 @@ I saturating_round(F value)
 {
     return saturating_cast<I>(std::round(value));
 }
+
+// An integer in another integer type's range, clamped to its nearest bound.
+template <std::integral I, std::integral J>
+constexpr I clamp_cast(J value)
+{
+    if (std::cmp_less(value, std::numeric_limits<I>::min()))
+        return std::numeric_limits<I>::min();
+    if (std::cmp_greater(value, std::numeric_limits<I>::max()))
+        return std::numeric_limits<I>::max();
+    return static_cast<I>(value);
+}
+
+// a + b, or the type's largest value when the sum would wrap.
+template <std::unsigned_integral U>
+constexpr U saturating_add(U a, U b)
+{
+    return a > std::numeric_limits<U>::max() - b ? std::numeric_limits<U>::max() : a + b;
+}
+
+// -1, 0 or 1 by the sign of a value; NaN gives 0.
+constexpr int sign_of(float value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0); }
+
+// One full turn in radians, as the nearest float.
+inline constexpr float TWO_PI = 6.2831855f;
 
 // The length of (x, y), through a double square root: for floats the same
 // correctly rounded value as std::hypot, whose float form would raise the glibc

@@ -41,7 +41,7 @@ std::optional<i32> step_music_gain(MixerVoices& voices)
 
 } // namespace
 
-MixerControl apply_audio_command(MixerVoices& voices, AudioCommand command)
+MixerControl apply_audio_command(MixerVoices& voices, AudioCommand&& command)
 {
     return std::visit(
         [&voices](auto&& payload) -> MixerControl {

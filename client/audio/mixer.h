@@ -59,7 +59,7 @@ using MixPeriod = std::array<u8, MIX_PERIOD_BYTES>;
 enum class MixerControl { Continue, Stop };
 
 // Applies one command to the voices. Stop means Shutdown arrived.
-MixerControl apply_audio_command(MixerVoices& voices, AudioCommand command);
+MixerControl apply_audio_command(MixerVoices& voices, AudioCommand&& command);
 
 // Mixes the next 200 frames into `out` as signed 16-bit little-endian samples,
 // advancing every voice, stepping the fade and dropping finished effects.

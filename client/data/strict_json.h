@@ -194,6 +194,11 @@ enum class FieldRule : u8 {
     Defaulted, // the record's default; the array form may leave it off its end
 };
 
+// Short names for the field tables of the readers.
+inline constexpr FieldRule REQUIRED = FieldRule::Required;
+inline constexpr FieldRule OPTIONAL = FieldRule::Optional;
+inline constexpr FieldRule DEFAULTED = FieldRule::Defaulted;
+
 // One key of a record's table.
 template <class R>
 struct JsonField {

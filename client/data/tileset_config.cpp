@@ -7,10 +7,6 @@ namespace morva {
 
 namespace {
 
-constexpr FieldRule REQUIRED = FieldRule::Required;
-constexpr FieldRule OPTIONAL = FieldRule::Optional;
-constexpr FieldRule DEFAULTED = FieldRule::Defaulted;
-
 // tile_layers: an object of free member names, each naming a layer. A name
 // written twice is not an error; the later value wins.
 JsonResult<std::unordered_map<std::string, TileLayer>> read_tile_layers(JsonCursor& cursor)

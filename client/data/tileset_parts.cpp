@@ -7,10 +7,6 @@ namespace morva {
 
 namespace {
 
-constexpr FieldRule REQUIRED = FieldRule::Required;
-constexpr FieldRule OPTIONAL = FieldRule::Optional;
-constexpr FieldRule DEFAULTED = FieldRule::Defaulted;
-
 constexpr std::string_view TILE_SHAPE = "a tile [col, row]";
 
 // A "tile or null" key that is absent when missing: the most common entry of the tables.

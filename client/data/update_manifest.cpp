@@ -10,8 +10,6 @@ namespace morva {
 
 namespace {
 
-constexpr FieldRule REQUIRED = FieldRule::Required;
-
 // A listed path is checked as it is read, so an unsafe one refuses the whole
 // document before the installer could write or request anything.
 JsonResult<std::string> read_manifest_path(JsonCursor& cursor)

@@ -49,8 +49,6 @@ constexpr u8 DEAD_PLAYER_OPACITY = 160;
 constexpr u8 DECOY_OPACITY = 120;
 constexpr u32 CREATURE_FALLBACK_SIZE = 16;
 
-i32 sign_of(f32 value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0); }
-
 Colour with_alpha(Colour rgb, u8 alpha) { return (u32{alpha} << 24) | (rgb & 0x00FFFFFFu); }
 
 // The falling-down column for seconds spent falling, with the two breaks given.
@@ -76,9 +74,6 @@ VoidShiftTicks void_shift_of(const EntityState& entity)
 {
     return VoidShiftTicks{entity.void_shift_sink_ticks, entity.void_shift_emerge_ticks, entity.void_shift_ghost};
 }
-
-// The StatusEffect index of Root.
-constexpr u8 ROOT_EFFECT = 5;
 
 bool locally_rooted(const DungeonRun& run)
 {

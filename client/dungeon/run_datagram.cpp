@@ -8,8 +8,6 @@ namespace morva {
 
 namespace {
 
-constexpr f32 UNARMED_SWING = 0.3f;
-
 i8 facing_byte(i32 value) { return value < 0 ? i8{-1} : (value > 0 ? i8{1} : i8{0}); }
 
 void decay_holds(RunActions& actions)

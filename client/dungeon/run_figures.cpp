@@ -25,8 +25,6 @@ constexpr Colour NAME_SHADOW = 0xB4000000u;
 // No name the server sends is drawn longer than this.
 constexpr std::size_t MAX_NAME_SHOWN = 64;
 
-i32 sign_of(f32 value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0); }
-
 // Source rectangle of a player cell, or none when the sheet does not hold it.
 std::optional<SourceRect> player_cell_rect(const Sprite& sheet, SheetCell cell)
 {

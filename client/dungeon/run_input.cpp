@@ -19,7 +19,6 @@ namespace morva {
 
 namespace {
 
-constexpr f32 UNARMED_SWING = 0.3f;
 constexpr f32 SCREENSHOT_FLASH = 0.4f;
 constexpr f32 BREAKABLE_SHAKE = 0.18f;
 constexpr u8 BREAKABLE_BROKEN = 3;
@@ -73,7 +72,7 @@ void heavy_attack(DungeonRun& run)
         run.unarmed_swing = UNARMED_SWING;
 }
 
-std::optional<u32> find_nearest_downed_ally(const DungeonRun& run)
+std::optional<u32> nearest_downed_in_reach(const DungeonRun& run)
 {
     if (!run.latest_snapshot)
         return std::nullopt;
@@ -138,7 +137,7 @@ void crack_breakable(DungeonRun& run, MapCellPos tile)
 // a crucible, a breakable in front, else the start of an attack hold.
 void press_a(DungeonRun& run, Nanoseconds now)
 {
-    if (auto ally = find_nearest_downed_ally(run)) {
+    if (auto ally = nearest_downed_in_reach(run)) {
         run.reviving = *ally;
         send_run_message(run.game_stream, ClientMessage::ReviveStart{*ally});
         return;

@@ -2,6 +2,7 @@
 #include "client/dungeon/run_prediction.h"
 
 #include "client/dungeon/snapshot_intake.h"
+#include "model/numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,6 @@ namespace morva {
 
 namespace {
 
-constexpr u8 ROOT_EFFECT = 5;
-constexpr u8 SLOW_EFFECT = 6;
 constexpr f32 DIAGONAL = 0.70710677f;
 constexpr f32 CHARGE_FULL_SPEED_TIME = 0.26666668f;
 constexpr f32 CHARGE_FADE_TIME = 0.33333334f;
@@ -27,8 +26,6 @@ bool has_effect(const DungeonRun& run, u8 kind)
     return std::any_of(run.local_effects.begin(), run.local_effects.end(),
                        [kind](const LocalEffect& effect) { return effect.kind == kind && effect.remaining > 0.0f; });
 }
-
-i32 sign_of(f32 value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0); }
 
 RunFacing facing_of(u8 model_facing)
 {

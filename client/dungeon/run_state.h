@@ -44,6 +44,12 @@ namespace morva {
 
 // The StatusEffect index of Songstruck, which scrambles the d-pad.
 inline constexpr u8 SONGSTRUCK_EFFECT = 10;
+// The StatusEffect indices of Root, which holds the player in place, and Slow.
+inline constexpr u8 ROOT_EFFECT = 5;
+inline constexpr u8 SLOW_EFFECT = 6;
+
+// How long an unarmed attack's swing shows, in seconds.
+inline constexpr f32 UNARMED_SWING = 0.3f;
 
 // A short-lived spark drawn and aged by the world draw.
 struct ImpactParticle {

@@ -50,6 +50,9 @@ struct RawInput {
     bool operator==(const RawInput&) const = default;
 };
 
+// True for a press, false for a release.
+inline bool pressed(const RawInput& event) { return event.kind == RawInput::Kind::Pressed; }
+
 // One derived event. Only Chord uses `second`; the only chord produced is
 // Chord(Select, Start).
 struct Gesture {

@@ -13,24 +13,22 @@ namespace morva {
 
 namespace {
 
-constexpr i32 W = SCREEN_WIDTH;
-constexpr i32 H = SCREEN_HEIGHT;
 constexpr auto SMALL = TextStyle::Classic;
 constexpr auto LARGE = TextStyle::ClassicLarge;
 
-constexpr Colour BACKGROUND = 0xff0c0808;
+constexpr Colour AUCTION_BACKGROUND = 0xff0c0808;
 constexpr Colour HEADER = 0xff140e0c;
 constexpr Colour BRASS = 0xff6e4b28;
 constexpr Colour ROW_FILL = 0xff120c0a;
 constexpr Colour ROW_SEPARATOR = 0xff1e1612;
 constexpr Colour FOOTER_RULE = 0xff2a1e19;
-constexpr Colour HINT = 0xff695046;
+constexpr Colour AUCTION_HINT = 0xff695046;
 constexpr Colour COLUMN_RULE = 0xff322319;
 constexpr Colour SHORT_RED = 0xff5050c8;
 constexpr Colour PROMPT = 0xffa58c82;
 
 constexpr i32 ROW_PITCH = 54;
-constexpr i32 ROW_HEIGHT = 53;
+constexpr i32 LISTING_ROW_HEIGHT = 53;
 
 
 
@@ -47,44 +45,44 @@ std::string_view currency_word(Currency currency)
 
 void draw_common_header(Framebuffer& fb)
 {
-    panel_fill(fb, 0, 0, W, H, BACKGROUND);
-    panel_fill(fb, 0, 0, W, 34, HEADER);
-    panel_fill(fb, 0, 32, W, 2, BRASS);
+    panel_fill(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, AUCTION_BACKGROUND);
+    panel_fill(fb, 0, 0, SCREEN_WIDTH, 34, HEADER);
+    panel_fill(fb, 0, 32, SCREEN_WIDTH, 2, BRASS);
 }
 
 void draw_footer(Framebuffer& fb, i32 x, i32 y, std::string_view hint, Colour colour)
 {
-    panel_fill(fb, 0, H - 18, W, 1, FOOTER_RULE);
+    panel_fill(fb, 0, SCREEN_HEIGHT - 18, SCREEN_WIDTH, 1, FOOTER_RULE);
     panel_text(fb, x, y, hint, SMALL, colour);
 }
 
 void draw_tabs(Framebuffer& fb, const AuctionPanel& auction)
 {
-    panel_fill(fb, 0, 34, W, 18, ROW_FILL);
-    panel_fill(fb, 0, 51, W, 1, 0xff2d1e19);
+    panel_fill(fb, 0, 34, SCREEN_WIDTH, 18, ROW_FILL);
+    panel_fill(fb, 0, 51, SCREEN_WIDTH, 1, 0xff2d1e19);
     const bool browse = auction.tab == AuctionTab::Browse;
-    const i32 active_x = browse ? 0 : W / 2;
-    panel_fill(fb, active_x, 34, W / 2, 18, 0xff231612);
-    panel_fill(fb, active_x, 50, W / 2, 2, BRASS);
+    const i32 active_x = browse ? 0 : SCREEN_WIDTH / 2;
+    panel_fill(fb, active_x, 34, SCREEN_WIDTH / 2, 18, 0xff231612);
+    panel_fill(fb, active_x, 50, SCREEN_WIDTH / 2, 2, BRASS);
     constexpr Colour IDLE = 0xff554137;
-    panel_text(fb, (W / 2 - 78) / 2, 37, "BROWSE", LARGE, browse ? BRASS : IDLE);
-    panel_text(fb, W / 2 + (W / 2 - 143) / 2, 37, "MY LISTINGS", LARGE, browse ? IDLE : BRASS);
+    panel_text(fb, (SCREEN_WIDTH / 2 - 78) / 2, 37, "BROWSE", LARGE, browse ? BRASS : IDLE);
+    panel_text(fb, SCREEN_WIDTH / 2 + (SCREEN_WIDTH / 2 - 143) / 2, 37, "MY LISTINGS", LARGE, browse ? IDLE : BRASS);
 }
 
 void draw_filter_bar(Framebuffer& fb, const AuctionPanel& auction)
 {
     constexpr Colour DIVIDER = 0xff261914;
     constexpr Colour FILTER = 0xff8c6e5a;
-    panel_fill(fb, 0, 52, W, 20, 0xff100b09);
-    panel_fill(fb, 0, 71, W, 1, DIVIDER);
+    panel_fill(fb, 0, 52, SCREEN_WIDTH, 20, 0xff100b09);
+    panel_fill(fb, 0, 71, SCREEN_WIDTH, 1, DIVIDER);
     const auto pick = [](const auto& table, u32 index) {
         return index < table.size() ? table[index] : std::string_view("?");
     };
     panel_text(fb, 6, 56, pick(AUCTION_CATEGORIES, auction.category), LARGE, FILTER);
-    panel_text(fb, W / 3 + 6, 56, pick(AUCTION_SORTS, auction.sort), LARGE, FILTER);
-    panel_text(fb, 2 * W / 3 + 6, 56, pick(AUCTION_RARITY_FILTERS, auction.rarity_filter), LARGE, FILTER);
-    panel_fill(fb, W / 3, 52, 1, 20, DIVIDER);
-    panel_fill(fb, 2 * W / 3, 52, 1, 20, DIVIDER);
+    panel_text(fb, SCREEN_WIDTH / 3 + 6, 56, pick(AUCTION_SORTS, auction.sort), LARGE, FILTER);
+    panel_text(fb, 2 * SCREEN_WIDTH / 3 + 6, 56, pick(AUCTION_RARITY_FILTERS, auction.rarity_filter), LARGE, FILTER);
+    panel_fill(fb, SCREEN_WIDTH / 3, 52, 1, 20, DIVIDER);
+    panel_fill(fb, 2 * SCREEN_WIDTH / 3, 52, 1, 20, DIVIDER);
 }
 
 bool socket_filled(const Item& item, std::size_t j)
@@ -97,15 +95,15 @@ void draw_listing_row(Framebuffer& fb, i32 y0, const AuctionListingEntry& listin
     const Item& item = listing.item;
     const Colour tint = item_tint_colour(item);
     if (selected) {
-        panel_selected_row(fb, 0, y0, W, ROW_HEIGHT, RowEdges::Lines);
-        panel_fill(fb, 0, y0, 3, ROW_HEIGHT, 0xffffffff);
+        panel_selected_row(fb, 0, y0, SCREEN_WIDTH, LISTING_ROW_HEIGHT, RowEdges::Lines);
+        panel_fill(fb, 0, y0, 3, LISTING_ROW_HEIGHT, 0xffffffff);
     } else {
-        panel_fill(fb, 0, y0, W, ROW_HEIGHT, ROW_FILL);
-        panel_fill(fb, 0, y0, 3, ROW_HEIGHT, tint);
+        panel_fill(fb, 0, y0, SCREEN_WIDTH, LISTING_ROW_HEIGHT, ROW_FILL);
+        panel_fill(fb, 0, y0, 3, LISTING_ROW_HEIGHT, tint);
     }
     paint_item_icon(fb, 9, y0 + 11, item, tint);
 
-    const std::size_t limit = static_cast<std::size_t>((W - 159) / 13);
+    const std::size_t limit = static_cast<std::size_t>((SCREEN_WIDTH - 159) / 13);
     std::string name = item.name;
     if (name.size() > limit)
         name = browse ? name.substr(0, limit - 3) + "..." : name.substr(0, limit);
@@ -124,21 +122,21 @@ void draw_listing_row(Framebuffer& fb, i32 y0, const AuctionListingEntry& listin
 
     const std::string price = std::to_string(listing.price_amount);
     const Colour colour = currency_colour(listing.price_currency);
-    const i32 x = W - std::max(54, text_width(price, LARGE)) - 10;
+    const i32 x = SCREEN_WIDTH - std::max(54, text_width(price, LARGE)) - 10;
     panel_text(fb, x, y0 + 12, price, LARGE, colour);
     panel_text(fb, x, y0 + 27, currency_word(listing.price_currency), SMALL, colour);
-    panel_fill(fb, 0, y0 + 53, W, 1, ROW_SEPARATOR);
+    panel_fill(fb, 0, y0 + 53, SCREEN_WIDTH, 1, ROW_SEPARATOR);
 }
 
 void draw_list_view(Framebuffer& fb, const AuctionPanel& auction)
 {
     draw_common_header(fb);
     const bool browse = auction.tab == AuctionTab::Browse;
-    panel_text(fb, (W - 153) / 2, 3, "BLACKTHORN HOLLOW", SMALL, 0xff5f4b3c);
-    panel_text(fb, (W - 169) / 2, 13, "AUCTION HOUSE", LARGE, BRASS);
+    panel_text(fb, (SCREEN_WIDTH - 153) / 2, 3, "BLACKTHORN HOLLOW", SMALL, 0xff5f4b3c);
+    panel_text(fb, (SCREEN_WIDTH - 169) / 2, 13, "AUCTION HOUSE", LARGE, BRASS);
     if (browse && auction.total_pages > 0) {
         const std::string pages = std::to_string(u64{auction.page} + 1) + "/" + std::to_string(auction.total_pages);
-        panel_text(fb, W - text_width(pages, LARGE) - 8, 11, pages, LARGE, 0xff6e5a50);
+        panel_text(fb, SCREEN_WIDTH - text_width(pages, LARGE) - 8, 11, pages, LARGE, 0xff6e5a50);
     }
     draw_tabs(fb, auction);
     if (browse)
@@ -150,22 +148,22 @@ void draw_list_view(Framebuffer& fb, const AuctionPanel& auction)
     const u32 first = auction_first_row(cursor);
     for (u32 k = 0; first + k < list.size(); ++k) {
         const i32 y0 = top + ROW_PITCH * static_cast<i32>(k);
-        if (y0 + ROW_PITCH > H - 18)
+        if (y0 + ROW_PITCH > SCREEN_HEIGHT - 18)
             break;
         draw_listing_row(fb, y0, list[first + k], first + k == cursor, browse);
     }
     constexpr Colour EMPTY = 0xff463732;
     if (list.empty() && browse) {
-        panel_text(fb, (W - 143) / 2, (H - 90) / 2 + 66, "NO LISTINGS", LARGE, EMPTY);
+        panel_text(fb, (SCREEN_WIDTH - 143) / 2, (SCREEN_HEIGHT - 90) / 2 + 66, "NO LISTINGS", LARGE, EMPTY);
     } else if (list.empty()) {
-        panel_text(fb, (W - 234) / 2, 112, "NO ACTIVE LISTINGS", LARGE, EMPTY);
-        panel_text(fb, (W - 288) / 2, 130, "Browse tab  START = list an item", SMALL, 0xff48372d);
+        panel_text(fb, (SCREEN_WIDTH - 234) / 2, 112, "NO ACTIVE LISTINGS", LARGE, EMPTY);
+        panel_text(fb, (SCREEN_WIDTH - 288) / 2, 130, "Browse tab  START = list an item", SMALL, 0xff48372d);
     }
     if (browse)
-        draw_footer(fb, (W - 531) / 2, H - 13, "A:INSPECT  L1/R1:CAT  X:SORT  Y:RARITY  START:LIST  B:CLOSE", HINT);
+        draw_footer(fb, (SCREEN_WIDTH - 531) / 2, SCREEN_HEIGHT - 13, "A:INSPECT  L1/R1:CAT  X:SORT  Y:RARITY  START:LIST  B:CLOSE", AUCTION_HINT);
     else
         // The tabs switch with L2 and R2 on both sides, so the hint names them.
-        draw_footer(fb, (W - 351) / 2, H - 13, "A:INSPECT/CANCEL  L2/R2:BROWSE  B:CLOSE", HINT);
+        draw_footer(fb, (SCREEN_WIDTH - 351) / 2, SCREEN_HEIGHT - 13, "A:INSPECT/CANCEL  L2/R2:BROWSE  B:CLOSE", AUCTION_HINT);
 }
 
 std::string_view class_line(CharacterClass class_)
@@ -203,7 +201,7 @@ void draw_inspect_view(Framebuffer& fb, CharacterClass player_class, const Aucti
     panel_fill(fb, 12, y + 36, 286, 1, COLUMN_RULE);
     panel_text(fb, 12, y + 42, "Sold by " + listing.seller_name, SMALL, 0xff735a50);
 
-    panel_fill(fb, 310, 38, 1, H - 42, COLUMN_RULE);
+    panel_fill(fb, 310, 38, 1, SCREEN_HEIGHT - 42, COLUMN_RULE);
 
     constexpr i32 X = 322;
     y = 44;
@@ -213,7 +211,7 @@ void draw_inspect_view(Framebuffer& fb, CharacterClass player_class, const Aucti
     }
     for (const Affix& affix : item.affixes) {
         // Lines past the price block would only run off the screen.
-        if (y > H - 140)
+        if (y > SCREEN_HEIGHT - 140)
             break;
         panel_text(fb, X, y, "+" + std::to_string(affix.value) + "  " + std::string(stat_label(affix.stat)), LARGE,
              0xffd2beaf);
@@ -226,7 +224,7 @@ void draw_inspect_view(Framebuffer& fb, CharacterClass player_class, const Aucti
         }
     }
 
-    panel_fill(fb, X, y + 4, W - 334, 1, COLUMN_RULE);
+    panel_fill(fb, X, y + 4, SCREEN_WIDTH - 334, 1, COLUMN_RULE);
     const Colour colour = currency_colour(listing.price_currency);
     panel_text(fb, X, y + 12, std::to_string(listing.price_amount), LARGE, colour);
     panel_text(fb, X, y + 26, listing.price_currency == Currency::Aether ? "AETHER" : "CRUX INGOTS", LARGE, colour);
@@ -238,7 +236,7 @@ void draw_inspect_view(Framebuffer& fb, CharacterClass player_class, const Aucti
         panel_text(fb, X, y + 42, "You have: " + std::to_string(have), LARGE, short_of_money ? SHORT_RED : 0xff50c850);
         end = y + 58;
     }
-    panel_fill(fb, X, end, W - 334, 1, COLUMN_RULE);
+    panel_fill(fb, X, end, SCREEN_WIDTH - 334, 1, COLUMN_RULE);
     if (auction.confirming) {
         panel_text(fb, X, end + 8, mine ? "CANCEL LISTING?" : "CONFIRM PURCHASE?", LARGE, 0xff3cb4dc);
         panel_text(fb, X, end + 24, "A:YES  B:NO", LARGE, PROMPT);
@@ -253,37 +251,37 @@ void draw_inspect_view(Framebuffer& fb, CharacterClass player_class, const Aucti
 
 void draw_flow_header(Framebuffer& fb, std::string_view title)
 {
-    panel_fill(fb, 0, 0, W, H, BACKGROUND);
-    panel_fill(fb, 0, 0, W, 22, HEADER);
-    panel_fill(fb, 0, 20, W, 2, BRASS);
+    panel_fill(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, AUCTION_BACKGROUND);
+    panel_fill(fb, 0, 0, SCREEN_WIDTH, 22, HEADER);
+    panel_fill(fb, 0, 20, SCREEN_WIDTH, 2, BRASS);
     panel_text_centred(fb, 5, title, LARGE, BRASS);
 }
 
 void draw_choose_item(Framebuffer& fb, const AuctionListingFlow& flow)
 {
     draw_flow_header(fb, "SELECT ITEM TO LIST");
-    const u32 visible = static_cast<u32>(std::max(1, (H - 44) / 24));
+    const u32 visible = static_cast<u32>(std::max(1, (SCREEN_HEIGHT - 44) / 24));
     const u32 first = flow.item_cursor >= visible ? flow.item_cursor - visible + 1 : 0;
     for (u32 k = 0; k < visible && first + k < flow.listable.size(); ++k) {
         const Item& item = flow.listable[first + k];
         const i32 y = 26 + 24 * static_cast<i32>(k);
         if (first + k == flow.item_cursor) {
-            panel_selected_row(fb, 0, y, W, 23, RowEdges::Lines);
+            panel_selected_row(fb, 0, y, SCREEN_WIDTH, 23, RowEdges::Lines);
         } else {
-            panel_fill(fb, 0, y, W, 23, ROW_FILL);
+            panel_fill(fb, 0, y, SCREEN_WIDTH, 23, ROW_FILL);
         }
         const Colour colour = item_text_colour(item);
         panel_fill(fb, 0, y, 3, 23, colour);
         panel_text(fb, 8, y + 6, std::string_view(item.name).substr(0, 26), LARGE, colour);
-        panel_fill(fb, 0, y + 23, W, 1, ROW_SEPARATOR);
+        panel_fill(fb, 0, y + 23, SCREEN_WIDTH, 1, ROW_SEPARATOR);
     }
     if (flow.listable.size() > visible) {
         const std::string count = std::to_string(u64{flow.item_cursor} + 1) + "/" + std::to_string(flow.listable.size());
-        panel_text(fb, W - text_width(count, SMALL) - 6, 6, count, SMALL, 0xffa08278);
+        panel_text(fb, SCREEN_WIDTH - text_width(count, SMALL) - 6, 6, count, SMALL, 0xffa08278);
     }
     if (flow.listable.empty())
         panel_text(fb, 10, 56, "NOTHING TO LIST", LARGE, 0xff5a463c);
-    draw_footer(fb, (W - 144) / 2, H - 12, "A:SELECT  B:BACK", HINT);
+    draw_footer(fb, (SCREEN_WIDTH - 144) / 2, SCREEN_HEIGHT - 12, "A:SELECT  B:BACK", AUCTION_HINT);
 }
 
 void draw_set_price(Framebuffer& fb, const AuctionListingFlow& flow, u32 ingots)
@@ -292,12 +290,12 @@ void draw_set_price(Framebuffer& fb, const AuctionListingFlow& flow, u32 ingots)
     panel_text_centred(fb, 30, flow.chosen.name, LARGE, item_text_colour(flow.chosen));
     panel_text_centred(fb, 54, "CRUX INGOTS", LARGE, 0xff7696b9);
     panel_text_centred(fb, 78, "PRICE: " + std::to_string(flow.price), LARGE, 0xff78c8dc);
-    panel_text(fb, (W - 378) / 2, 98, "(+/-1: UP/DN  +/-10: R1/L1  +/-100: R2/L2)", SMALL, 0xff503c32);
-    panel_fill(fb, 20, 122, W - 40, 1, COLUMN_RULE);
-    panel_text(fb, (W - 387) / 2, 130, "Listing fee: 5 Crux Ingots (non-refundable)", SMALL, 0xff3c4b5a);
+    panel_text(fb, (SCREEN_WIDTH - 378) / 2, 98, "(+/-1: UP/DN  +/-10: R1/L1  +/-100: R2/L2)", SMALL, 0xff503c32);
+    panel_fill(fb, 20, 122, SCREEN_WIDTH - 40, 1, COLUMN_RULE);
+    panel_text(fb, (SCREEN_WIDTH - 387) / 2, 130, "Listing fee: 5 Crux Ingots (non-refundable)", SMALL, 0xff3c4b5a);
     panel_text_centred(fb, 142, "You have: " + std::to_string(ingots) + " ingots", SMALL,
             ingots < AUCTION_LISTING_INGOTS ? SHORT_RED : 0xff50a050);
-    draw_footer(fb, (W - 162) / 2, H - 12, "A:CONTINUE  B:BACK", HINT);
+    draw_footer(fb, (SCREEN_WIDTH - 162) / 2, SCREEN_HEIGHT - 12, "A:CONTINUE  B:BACK", AUCTION_HINT);
 }
 
 void draw_confirm_listing(Framebuffer& fb, const AuctionListingFlow& flow, u32 ingots)
@@ -306,24 +304,24 @@ void draw_confirm_listing(Framebuffer& fb, const AuctionListingFlow& flow, u32 i
     panel_text_centred(fb, 32, flow.chosen.name, LARGE, item_text_colour(flow.chosen));
     const std::string_view currency = flow.currency == Currency::Aether ? "Aether" : "Crux Ingots";
     panel_text_centred(fb, 54, "Asking: " + std::to_string(flow.price) + " " + std::string(currency), LARGE, 0xff7696b9);
-    panel_text(fb, (W - 162) / 2, 72, "Fee: 5 Crux Ingots", SMALL, 0xff3c4b5a);
+    panel_text(fb, (SCREEN_WIDTH - 162) / 2, 72, "Fee: 5 Crux Ingots", SMALL, 0xff3c4b5a);
     const bool short_of_ingots = ingots < AUCTION_LISTING_INGOTS;
     panel_text_centred(fb, 94, "You have: " + std::to_string(ingots) + " ingots", SMALL, short_of_ingots ? SHORT_RED : 0xff50c850);
-    panel_text(fb, (W - 378) / 2, 118, "Item will be removed from bag immediately.", SMALL, 0xff5a463c);
+    panel_text(fb, (SCREEN_WIDTH - 378) / 2, 118, "Item will be removed from bag immediately.", SMALL, 0xff5a463c);
     if (short_of_ingots)
-        draw_footer(fb, (W - 225) / 2, H - 12, "NOT ENOUGH INGOTS  B:BACK", SHORT_RED);
+        draw_footer(fb, (SCREEN_WIDTH - 225) / 2, SCREEN_HEIGHT - 12, "NOT ENOUGH INGOTS  B:BACK", SHORT_RED);
     else
-        draw_footer(fb, (W - 153) / 2, H - 12, "A:CONFIRM  B:BACK", HINT);
+        draw_footer(fb, (SCREEN_WIDTH - 153) / 2, SCREEN_HEIGHT - 12, "A:CONFIRM  B:BACK", AUCTION_HINT);
 }
 
 void draw_message_banner(Framebuffer& fb, std::string_view message)
 {
-    panel_fill(fb, 20, H / 2 - 12, W - 40, 26, 0xff18100e);
-    panel_fill(fb, 20, H / 2 - 12, W - 40, 2, BRASS);
-    panel_fill(fb, 20, H / 2 + 12, W - 40, 2, BRASS);
+    panel_fill(fb, 20, SCREEN_HEIGHT / 2 - 12, SCREEN_WIDTH - 40, 26, 0xff18100e);
+    panel_fill(fb, 20, SCREEN_HEIGHT / 2 - 12, SCREEN_WIDTH - 40, 2, BRASS);
+    panel_fill(fb, 20, SCREEN_HEIGHT / 2 + 12, SCREEN_WIDTH - 40, 2, BRASS);
     const bool good =
         message.starts_with("BOUGHT") || message.starts_with("LISTED") || message.starts_with("CANCELLED");
-    panel_text_centred(fb, H / 2 - 6, message, LARGE, good ? 0xff50c846 : 0xffc85050);
+    panel_text_centred(fb, SCREEN_HEIGHT / 2 - 6, message, LARGE, good ? 0xff50c846 : 0xffc85050);
 }
 
 } // namespace
@@ -331,7 +329,7 @@ void draw_message_banner(Framebuffer& fb, std::string_view message)
 u32 auction_visible_rows()
 {
     // Both tabs fit the same number: the rows end above the footer.
-    return static_cast<u32>((H - 18 - 72) / ROW_PITCH);
+    return static_cast<u32>((SCREEN_HEIGHT - 18 - 72) / ROW_PITCH);
 }
 
 u32 auction_first_row(u32 cursor)

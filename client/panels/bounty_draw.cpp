@@ -38,7 +38,7 @@ constexpr Colour SECTION_BOX = 0xff34281e;
 constexpr Colour SECTION_LABEL = 0xffafa08c;
 
 constexpr u32 MAX_ROWS = 4;
-constexpr i32 ROW_PITCH = 96;
+constexpr i32 POSTER_ROW_PITCH = 96;
 constexpr i32 BAR_WIDTH = 220;
 
 // The x at which a text in the 8x8 font ends 16 pixels from the right edge.
@@ -62,7 +62,7 @@ bool progress_reached(const BountyStatus& posting)
 
 void draw_row(Framebuffer& fb, const BountyStatus& posting, std::string_view name, u32 i, bool selected, bool board)
 {
-    const i32 y = 46 + ROW_PITCH * static_cast<i32>(i);
+    const i32 y = 46 + POSTER_ROW_PITCH * static_cast<i32>(i);
     const Colour slot = bounty_slot_colour(posting.def.slot);
     fill_rect(fb, 16, y, W - 32, 90, selected ? ROW_SELECTED : ROW);
     if (selected) {

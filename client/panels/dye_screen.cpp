@@ -16,12 +16,10 @@ namespace morva {
 
 namespace {
 
-constexpr i32 W = SCREEN_WIDTH;
-constexpr i32 H = SCREEN_HEIGHT;
 
 constexpr Colour LEAF = 0xffa0c878u;
 constexpr Colour PALE = 0xffd2e1d2u;
-constexpr Colour MUTED = 0xff6e826eu;
+constexpr Colour DYE_MUTED = 0xff6e826eu;
 constexpr Colour DARK_MOSS = 0xff465a46u;
 constexpr Colour PANEL = 0xff202c20u;
 
@@ -290,7 +288,7 @@ void draw_piece_list(Framebuffer& framebuffer, const DyeScreen& screen, u32 unlo
     }
     if (count > DYE_VISIBLE_PIECES) {
         const std::string counter = std::to_string(static_cast<u64>(screen.cursor) + 1) + "/" + std::to_string(count);
-        panel_text(framebuffer, 340 - 9 * static_cast<i32>(counter.size()), 424, counter, TextStyle::Classic, MUTED);
+        panel_text(framebuffer, 340 - 9 * static_cast<i32>(counter.size()), 424, counter, TextStyle::Classic, DYE_MUTED);
     }
 }
 
@@ -299,8 +297,8 @@ void draw_colour_grid(Framebuffer& framebuffer, const DyeScreen& screen, const D
     const DyeLayer layer = edited_layer(screen);
     i32 top = 258;
     if (piece.accent_art) {
-        panel_text(framebuffer, 368, 254, "MAIN", TextStyle::Classic, layer == DyeLayer::Main ? LEAF : MUTED);
-        panel_text(framebuffer, 418, 254, "ACCENT", TextStyle::Classic, layer == DyeLayer::Accent ? LEAF : MUTED);
+        panel_text(framebuffer, 368, 254, "MAIN", TextStyle::Classic, layer == DyeLayer::Main ? LEAF : DYE_MUTED);
+        panel_text(framebuffer, 418, 254, "ACCENT", TextStyle::Classic, layer == DyeLayer::Accent ? LEAF : DYE_MUTED);
         panel_text(framebuffer, 486, 254, "(Y SWAPS)", TextStyle::Classic, DARK_MOSS);
         if (screen.main_changed)
             panel_fill(framebuffer, 406, 256, 4, 4, PALE);
@@ -482,16 +480,16 @@ void apply_dye_result(DyeScreen& screen, const Item& item)
 
 void draw_dye_screen(Framebuffer& framebuffer, const DyeScreen& dye, u32 unlocked_colours)
 {
-    panel_fill(framebuffer, 0, 0, W, H, 0xff161e16u);
+    panel_fill(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xff161e16u);
     panel_text(framebuffer, 16, 12, "HAZEL'S DYEWORKS", TextStyle::PixelLarge, LEAF);
     const std::string crux = "CRUX " + std::to_string(dye.ingots);
     panel_text(framebuffer, 624 - 12 * static_cast<i32>(crux.size()), 16, crux, TextStyle::PixelMedium, PALE);
 
     const DyePiece* piece = selected_piece(dye);
     if (dye.pieces.empty() || !piece) {
-        panel_text(framebuffer, 180, 220, "NOTHING HERE TAKES DYE.", TextStyle::PixelMedium, MUTED);
-        panel_text(framebuffer, 190, 244, "WEAR OR CARRY SOME GEAR.", TextStyle::PixelMedium, MUTED);
-        panel_text(framebuffer, 16, 456, "B  BACK", TextStyle::PixelMedium, MUTED);
+        panel_text(framebuffer, 180, 220, "NOTHING HERE TAKES DYE.", TextStyle::PixelMedium, DYE_MUTED);
+        panel_text(framebuffer, 190, 244, "WEAR OR CARRY SOME GEAR.", TextStyle::PixelMedium, DYE_MUTED);
+        panel_text(framebuffer, 16, 456, "B  BACK", TextStyle::PixelMedium, DYE_MUTED);
         return;
     }
 
@@ -514,7 +512,7 @@ void draw_dye_screen(Framebuffer& framebuffer, const DyeScreen& dye, u32 unlocke
         panel_text(framebuffer, 368, 420, line, TextStyle::Classic, PALE);
     }
 
-    panel_text(framebuffer, 16, 456, dye_hint(dye, piece->item.bloomed), TextStyle::PixelMedium, MUTED);
+    panel_text(framebuffer, 16, 456, dye_hint(dye, piece->item.bloomed), TextStyle::PixelMedium, DYE_MUTED);
 
     if (dye.message)
         draw_dye_message(framebuffer, dye.message->text);

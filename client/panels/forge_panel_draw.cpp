@@ -15,19 +15,16 @@ namespace morva {
 
 namespace {
 
-constexpr i32 W = SCREEN_WIDTH;
-constexpr i32 H = SCREEN_HEIGHT;
-constexpr auto SMALL = TextStyle::Classic;
-constexpr auto LARGE = TextStyle::ClassicLarge;
+constexpr auto SMALL_STYLE = TextStyle::Classic;
+constexpr auto LARGE_STYLE = TextStyle::ClassicLarge;
 
-constexpr Colour BACKGROUND = 0xff0c0808;
-constexpr Colour RULE = 0xff4b372d;
+constexpr Colour FORGE_BACKGROUND = 0xff0c0808;
+constexpr Colour FORGE_RULE = 0xff4b372d;
 constexpr Colour LABEL = 0xffaa968c;
 constexpr Colour DIM_TEXT = 0xff8c786e;
 constexpr Colour BRIGHT_TEXT = 0xfff0e1dc;
 constexpr Colour EMPTY_SOCKET = 0xff5f4e46;
 constexpr Colour REFUSAL = 0xffc85050;
-constexpr Colour INGOT_BLUE = 0xff7696b9;
 
 
 
@@ -71,13 +68,13 @@ std::vector<DisplayRow> display_rows(const std::vector<ForgeGearRow>& rows)
 
 void draw_frame(Framebuffer& fb, const ForgePanel& forge)
 {
-    panel_fill(fb, 0, 0, W, H, BACKGROUND);
-    panel_fill(fb, 0, 0, W, 22, 0xff1a1210);
-    panel_text(fb, (W - 156) / 2, 5, "AETHER FORGE", LARGE, 0xffdc82aa);
-    panel_fill(fb, 0, 22, W, 1, RULE);
+    panel_fill(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, FORGE_BACKGROUND);
+    panel_fill(fb, 0, 0, SCREEN_WIDTH, 22, 0xff1a1210);
+    panel_text(fb, (SCREEN_WIDTH - 156) / 2, 5, "AETHER FORGE", LARGE_STYLE, 0xffdc82aa);
+    panel_fill(fb, 0, 22, SCREEN_WIDTH, 1, FORGE_RULE);
     if (forge.message) {
-        panel_fill(fb, 20, H / 2 - 16, W - 40, 18, 0xff1e1414);
-        panel_text_centred(fb, H / 2 - 14, forge.message->text, LARGE, 0xffe6c850);
+        panel_fill(fb, 20, SCREEN_HEIGHT / 2 - 16, SCREEN_WIDTH - 40, 18, 0xff1e1414);
+        panel_text_centred(fb, SCREEN_HEIGHT / 2 - 14, forge.message->text, LARGE_STYLE, 0xffe6c850);
     }
 }
 
@@ -106,9 +103,9 @@ void draw_menu(Framebuffer& fb, const ForgePanel& forge)
         const i32 y = 34 + 16 * static_cast<i32>(i);
         const bool selected = forge.cursor == i;
         if (selected) {
-            panel_selected_row(fb, 4, y - 1, W - 8, 14, RowEdges::None);
+            panel_selected_row(fb, 4, y - 1, SCREEN_WIDTH - 8, 14, RowEdges::None);
         }
-        panel_text(fb, 12, y, std::string(selected ? "> " : "  ") + std::string(ROWS[i]), LARGE,
+        panel_text(fb, 12, y, std::string(selected ? "> " : "  ") + std::string(ROWS[i]), LARGE_STYLE,
              selected ? BRIGHT_TEXT : DIM_TEXT);
     }
 }
@@ -116,13 +113,13 @@ void draw_menu(Framebuffer& fb, const ForgePanel& forge)
 void draw_craft_core(Framebuffer& fb, const ForgePanel& forge)
 {
     constexpr Colour CORE = 0xffe63ca0;
-    panel_text(fb, 8, 34, "CRAFT AETHER CORE", LARGE, BRIGHT_TEXT);
-    panel_fill(fb, 4, 50, 292, 1, RULE);
+    panel_text(fb, 8, 34, "CRAFT AETHER CORE", LARGE_STYLE, BRIGHT_TEXT);
+    panel_fill(fb, 4, 50, 292, 1, FORGE_RULE);
     panel_kind_icon(fb, 118, 60, ItemKind::AetherCore, CORE);
-    panel_text(fb, 78, 128, "Aether Core", LARGE, CORE);
-    panel_fill(fb, 300, 34, 1, H - 58, RULE);
-    panel_text(fb, 312, 34, "REQUIRED INGREDIENTS", SMALL, LABEL);
-    panel_fill(fb, 304, 46, W - 308, 1, RULE);
+    panel_text(fb, 78, 128, "Aether Core", LARGE_STYLE, CORE);
+    panel_fill(fb, 300, 34, 1, SCREEN_HEIGHT - 58, FORGE_RULE);
+    panel_text(fb, 312, 34, "REQUIRED INGREDIENTS", SMALL_STYLE, LABEL);
+    panel_fill(fb, 304, 46, SCREEN_WIDTH - 308, 1, FORGE_RULE);
     struct Ingredient {
         i32 y;
         ItemKind kind;
@@ -138,8 +135,8 @@ void draw_craft_core(Framebuffer& fb, const ForgePanel& forge)
     for (const Ingredient& row : INGREDIENTS) {
         const u32 have = bag_total_of_kind(forge.bag, row.kind);
         paint_kind_icon(fb, 312, row.y, row.kind, row.colour);
-        panel_text(fb, 348, row.y + 4, row.label, LARGE, row.colour);
-        panel_text(fb, 348, row.y + 17, "have " + std::to_string(have), SMALL, have >= row.needed ? 0xff50dc50 : 0xffdc3c50);
+        panel_text(fb, 348, row.y + 4, row.label, LARGE_STYLE, row.colour);
+        panel_text(fb, 348, row.y + 17, "have " + std::to_string(have), SMALL_STYLE, have >= row.needed ? 0xff50dc50 : 0xffdc3c50);
     }
 }
 
@@ -160,33 +157,33 @@ const std::optional<SigilEntry>& socket_at(const Item& item, std::size_t j)
 void draw_gear_detail(Framebuffer& fb, const ForgePanel& forge, const ForgeGearRow* row, bool apply)
 {
     if (row == nullptr) {
-        panel_text(fb, 372, 34, "PICK GEAR ON THE LEFT", SMALL, DIM_TEXT);
+        panel_text(fb, 372, 34, "PICK GEAR ON THE LEFT", SMALL_STYLE, DIM_TEXT);
     } else {
         const Item& item = *row->item;
         const Colour colour = rarity_colour(item.rarity);
-        panel_text(fb, 372, 34, row->equipped ? "EQUIPPED" : "IN BAG", SMALL, LABEL);
-        panel_text(fb, 372, 48, cut(item.name, std::max(4, (W - 378) / 13)), LARGE, colour);
-        panel_text(fb, 372, 64, rarity_name(item.rarity), SMALL, colour);
+        panel_text(fb, 372, 34, row->equipped ? "EQUIPPED" : "IN BAG", SMALL_STYLE, LABEL);
+        panel_text(fb, 372, 48, cut(item.name, std::max(4, (SCREEN_WIDTH - 378) / 13)), LARGE_STYLE, colour);
+        panel_text(fb, 372, 64, rarity_name(item.rarity), SMALL_STYLE, colour);
         const std::size_t filled = filled_sockets(item).size();
         panel_text(fb, 372, 82, "SOCKETS (" + std::to_string(filled) + "/" + std::to_string(item.augment_slots) + ")",
-             SMALL, LABEL);
+             SMALL_STYLE, LABEL);
         // A piece with more sockets than the pane holds shows those that fit
         // above the fee lines.
         for (std::size_t j = 0; j < item.augment_slots; ++j) {
             const i32 y = 96 + 14 * static_cast<i32>(j);
-            if (y + 8 > H - 57)
+            if (y + 8 > SCREEN_HEIGHT - 57)
                 break;
             const std::optional<SigilEntry>& socket = socket_at(item, j);
             draw_socket_mark(fb, 372, y, socket);
             if (socket)
-                panel_text(fb, 386, y - 1, stat_text(socket->stat, socket->value), SMALL, rarity_colour(socket->rarity));
+                panel_text(fb, 386, y - 1, stat_text(socket->stat, socket->value), SMALL_STYLE, rarity_colour(socket->rarity));
             else
-                panel_text(fb, 386, y - 1, "empty", SMALL, LABEL);
+                panel_text(fb, 386, y - 1, "empty", SMALL_STYLE, LABEL);
         }
     }
-    panel_fill(fb, 368, H - 57, W - 372, 1, RULE);
-    panel_text(fb, 372, H - 52, apply ? "FEE: 20-60 INGOTS BY RARITY" : "FEE: 25 INGOTS PER REMOVAL", SMALL, INGOT_BLUE);
-    panel_text(fb, 372, H - 40, "HAVE " + std::to_string(bag_total_of_kind(forge.bag, ItemKind::CruxIngot)) + " INGOTS", SMALL,
+    panel_fill(fb, 368, SCREEN_HEIGHT - 57, SCREEN_WIDTH - 372, 1, FORGE_RULE);
+    panel_text(fb, 372, SCREEN_HEIGHT - 52, apply ? "FEE: 20-60 INGOTS BY RARITY" : "FEE: 25 INGOTS PER REMOVAL", SMALL_STYLE, INGOT_BLUE);
+    panel_text(fb, 372, SCREEN_HEIGHT - 40, "HAVE " + std::to_string(bag_total_of_kind(forge.bag, ItemKind::CruxIngot)) + " INGOTS", SMALL_STYLE,
          DIM_TEXT);
 }
 
@@ -195,18 +192,18 @@ void draw_gear_line(Framebuffer& fb, const Item* gear, std::string_view prefix)
 {
     if (gear == nullptr)
         return;
-    panel_text(fb, 8, 46, cut(std::string(prefix) + upper_ascii(gear->name), 40), SMALL, rarity_colour(gear->rarity));
+    panel_text(fb, 8, 46, cut(std::string(prefix) + upper_ascii(gear->name), 40), SMALL_STYLE, rarity_colour(gear->rarity));
 }
 
 void draw_fee_column(Framebuffer& fb, u32 fee, std::optional<u32> have)
 {
-    panel_fill(fb, W - 180, 34, 1, H - 58, RULE);
-    panel_text(fb, W - 172, 34, "FEE", SMALL, LABEL);
-    panel_fill(fb, W - 176, 46, 172, 1, RULE);
-    paint_kind_icon(fb, W - 172, 52, ItemKind::CruxIngot, INGOT_BLUE);
-    panel_text(fb, W - 172, 88, std::to_string(fee) + " INGOTS", LARGE, INGOT_BLUE);
+    panel_fill(fb, SCREEN_WIDTH - 180, 34, 1, SCREEN_HEIGHT - 58, FORGE_RULE);
+    panel_text(fb, SCREEN_WIDTH - 172, 34, "FEE", SMALL_STYLE, LABEL);
+    panel_fill(fb, SCREEN_WIDTH - 176, 46, 172, 1, FORGE_RULE);
+    paint_kind_icon(fb, SCREEN_WIDTH - 172, 52, ItemKind::CruxIngot, INGOT_BLUE);
+    panel_text(fb, SCREEN_WIDTH - 172, 88, std::to_string(fee) + " INGOTS", LARGE_STYLE, INGOT_BLUE);
     if (have)
-        panel_text(fb, W - 172, 104, "have " + std::to_string(*have), SMALL, DIM_TEXT);
+        panel_text(fb, SCREEN_WIDTH - 172, 104, "have " + std::to_string(*have), SMALL_STYLE, DIM_TEXT);
 }
 
 constexpr u32 CHOICE_ROWS = 10;
@@ -218,17 +215,17 @@ u32 first_choice_row(u32 cursor)
 
 void draw_choice_highlight(Framebuffer& fb, i32 k, Colour fill)
 {
-    panel_selected_row(fb, 4, 59 + 16 * k, W - 190, 14, RowEdges::None, fill);
+    panel_selected_row(fb, 4, 59 + 16 * k, SCREEN_WIDTH - 190, 14, RowEdges::None, fill);
 }
 
 void draw_choose_sigil(Framebuffer& fb, const ForgePanel& forge)
 {
-    panel_text(fb, 8, 34, "STEP 2/2: CHOOSE SIGIL", SMALL, LABEL);
+    panel_text(fb, 8, 34, "STEP 2/2: CHOOSE SIGIL", SMALL_STYLE, LABEL);
     const Item* gear = find_forge_gear(forge, forge.step.gear_id);
     draw_gear_line(fb, gear, "FOR: ");
     const std::vector<const Item*> sigils = forge_sigils(forge);
     if (sigils.empty())
-        panel_text(fb, 8, 60, "NO SIGILS IN BAG", LARGE, REFUSAL);
+        panel_text(fb, 8, 60, "NO SIGILS IN BAG", LARGE_STYLE, REFUSAL);
     const u32 first = first_choice_row(forge.cursor);
     for (u32 k = 0; k < CHOICE_ROWS && first + k < sigils.size(); ++k) {
         const Item& sigil = *sigils[first + k];
@@ -242,7 +239,7 @@ void draw_choose_sigil(Framebuffer& fb, const ForgePanel& forge)
             line += stat_text(*stat, sigil.affixes.front().value);
         if (!fits)
             line += " [INCOMPATIBLE]";
-        panel_text(fb, 8, 60 + 16 * row, line, LARGE, fits ? rarity_colour(sigil.rarity) : 0xff463c3c);
+        panel_text(fb, 8, 60 + 16 * row, line, LARGE_STYLE, fits ? rarity_colour(sigil.rarity) : 0xff463c3c);
     }
     const u32 fee = forge.cursor < sigils.size() ? sigil_apply_fee(sigils[forge.cursor]->rarity)
                                                  : sigil_apply_fee(Rarity::Common);
@@ -251,7 +248,7 @@ void draw_choose_sigil(Framebuffer& fb, const ForgePanel& forge)
 
 void draw_choose_socket(Framebuffer& fb, const ForgePanel& forge)
 {
-    panel_text(fb, 8, 34, "STEP 2/2: CHOOSE SOCKET", SMALL, LABEL);
+    panel_text(fb, 8, 34, "STEP 2/2: CHOOSE SOCKET", SMALL_STYLE, LABEL);
     const Item* gear = find_forge_gear(forge, forge.step.gear_id);
     draw_gear_line(fb, gear, "FROM: ");
     if (gear != nullptr) {
@@ -265,7 +262,7 @@ void draw_choose_socket(Framebuffer& fb, const ForgePanel& forge)
             panel_text(fb, 8, 60 + 16 * row,
                  stat_text(sigil.stat, sigil.value) + "  (" + std::to_string(sigil_survival_percent(sigil.rarity)) +
                      "% survive)",
-                 LARGE, rarity_colour(sigil.rarity));
+                 LARGE_STYLE, rarity_colour(sigil.rarity));
         }
     }
     draw_fee_column(fb, FORGE_REMOVE_FEE, std::nullopt);
@@ -275,15 +272,15 @@ void draw_choose_socket(Framebuffer& fb, const ForgePanel& forge)
 
 void draw_forge_gear_picker(const ForgePanel& forge, Framebuffer& fb, bool apply)
 {
-    panel_text(fb, 8, 34, "STEP 1/2: CHOOSE GEAR", SMALL, LABEL);
-    panel_fill(fb, 360, 34, 1, H - 60, RULE);
+    panel_text(fb, 8, 34, "STEP 1/2: CHOOSE GEAR", SMALL_STYLE, LABEL);
+    panel_fill(fb, 360, 34, 1, SCREEN_HEIGHT - 60, FORGE_RULE);
     const std::vector<ForgeGearRow> rows = forge_gear_rows(forge, apply);
     const ForgeGearRow* chosen = forge.cursor < rows.size() ? &rows[forge.cursor] : nullptr;
     if (rows.empty()) {
-        panel_text(fb, 8, 54, apply ? "NO GEAR WITH EMPTY SOCKETS" : "NO GEAR WITH SIGILS", LARGE, REFUSAL);
+        panel_text(fb, 8, 54, apply ? "NO GEAR WITH EMPTY SOCKETS" : "NO GEAR WITH SIGILS", LARGE_STYLE, REFUSAL);
     } else {
         const std::vector<DisplayRow> shown = display_rows(rows);
-        const i32 visible = std::max(1, (H - 74) / 28);
+        const i32 visible = std::max(1, (SCREEN_HEIGHT - 74) / 28);
         i32 cursor_row = 0;
         for (std::size_t i = 0; i < shown.size(); ++i)
             if (shown[i].item != nullptr && shown[i].piece == forge.cursor)
@@ -293,9 +290,9 @@ void draw_forge_gear_picker(const ForgePanel& forge, Framebuffer& fb, bool apply
             const DisplayRow& row = shown[static_cast<std::size_t>(first + k)];
             const i32 y = 48 + 28 * k;
             if (row.item == nullptr) {
-                panel_text(fb, 8, y + 10, row.header, SMALL, LABEL);
+                panel_text(fb, 8, y + 10, row.header, SMALL_STYLE, LABEL);
                 const i32 x0 = 14 + 9 * static_cast<i32>(row.header.size());
-                panel_fill(fb, x0, y + 14, 354 - x0, 1, RULE);
+                panel_fill(fb, x0, y + 14, 354 - x0, 1, FORGE_RULE);
                 continue;
             }
             const Item& item = *row.item;
@@ -306,7 +303,7 @@ void draw_forge_gear_picker(const ForgePanel& forge, Framebuffer& fb, bool apply
             paint_item_icon(fb, 8, y + 2, item, item_tint_colour(item));
             const i32 sockets = item.augment_slots;
             const Colour colour = rarity_colour(item.rarity);
-            panel_text(fb, 40, y + 8, cut(item.name, std::max(4, (304 - 11 * sockets) / 13)), LARGE,
+            panel_text(fb, 40, y + 8, cut(item.name, std::max(4, (304 - 11 * sockets) / 13)), LARGE_STYLE,
                  selected ? colour : colour_divided(colour, 2));
             for (i32 j = 0; j < sockets; ++j)
                 draw_socket_mark(fb, 352 - 11 * (sockets - j), y + 10, socket_at(item, static_cast<std::size_t>(j)));
@@ -338,8 +335,8 @@ void draw_forge_panel(Framebuffer& fb, const ForgePanel& forge)
         draw_choose_socket(fb, forge);
         break;
     }
-    panel_fill(fb, 4, H - 22, W - 8, 1, RULE);
-    panel_text_centred(fb, H - 14, hint_for(forge.step.kind), SMALL, 0xff73585a);
+    panel_fill(fb, 4, SCREEN_HEIGHT - 22, SCREEN_WIDTH - 8, 1, FORGE_RULE);
+    panel_text_centred(fb, SCREEN_HEIGHT - 14, hint_for(forge.step.kind), SMALL_STYLE, 0xff73585a);
 }
 
 } // namespace morva

@@ -3,6 +3,7 @@
 
 #include "client/render/format_decimal.h"
 #include "client/render/pixel.h"
+#include "model/numeric.h"
 
 #include <algorithm>
 #include <array>
@@ -15,12 +16,6 @@ namespace {
 
 constexpr Colour SHADOW_COLOUR = 0xDC000000u;
 
-i32 clamp_to_i32(i64 value)
-{
-    return static_cast<i32>(std::clamp<i64>(value, std::numeric_limits<i32>::min(),
-                                            std::numeric_limits<i32>::max()));
-}
-
 } // namespace
 
 void draw_hud_number(i32 right, Colour colour, Framebuffer& framebuffer, char prefix, u32 value, i32 y)
@@ -32,7 +27,7 @@ void draw_hud_number(i32 right, Colour colour, Framebuffer& framebuffer, char pr
     std::memcpy(text.data() + 1, digits.data(), digits.size());
     const std::string_view shown(text.data(), 1 + digits.size());
     const i64 left = i64{right} - 8 * static_cast<i64>(shown.size()) - 4;
-    draw_text(framebuffer, clamp_to_i32(left), y, shown, TextStyle::Classic, colour);
+    draw_text(framebuffer, clamp_cast<i32>(left), y, shown, TextStyle::Classic, colour);
 }
 
 TextPlacement scaled_text_placement(i32 x, TextStyle style, i32 y, std::size_t length)
@@ -56,9 +51,9 @@ void draw_scaled_text(i32 x, TextStyle style, i32 y, Framebuffer& framebuffer, s
                       Colour colour)
 {
     const TextPlacement at = scaled_text_placement(x, style, y, text.size());
-    const i32 left = clamp_to_i32(at.left);
-    const i32 top = clamp_to_i32(at.top);
-    draw_text(framebuffer, clamp_to_i32(i64{left} + 1), clamp_to_i32(i64{top} + 1), text, style, SHADOW_COLOUR);
+    const i32 left = clamp_cast<i32>(at.left);
+    const i32 top = clamp_cast<i32>(at.top);
+    draw_text(framebuffer, clamp_cast<i32>(i64{left} + 1), clamp_cast<i32>(i64{top} + 1), text, style, SHADOW_COLOUR);
     draw_text(framebuffer, left, top, text, style, colour);
 }
 

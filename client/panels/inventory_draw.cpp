@@ -14,8 +14,6 @@ namespace {
 
 static_assert(CLASS_BASE_STATS.size() == enum_count<CharacterClass>());
 
-constexpr i32 W = static_cast<i32>(SCREEN_WIDTH);
-constexpr i32 H = static_cast<i32>(SCREEN_HEIGHT);
 constexpr i32 CELL = 64;
 constexpr Colour COUNT_NUMBER_COLOUR = 0xFFFFDCC8u;
 
@@ -153,7 +151,7 @@ void draw_stats_block(Framebuffer& fb, const InventoryState& state)
 void draw_inventory_tab(Framebuffer& fb, const InventoryState& state)
 {
     panel_fill(fb, 360, 0, 1, 458, 0xFF261C19u);
-    panel_fill(fb, 360, 300, W - 360, 1, 0xFF261C19u);
+    panel_fill(fb, 360, 300, SCREEN_WIDTH - 360, 1, 0xFF261C19u);
     panel_text(fb, 370, 2, "ITEM", TextStyle::ClassicLarge, 0xFF6C5850u);
     panel_text(fb, 370, 302, "STATS", TextStyle::ClassicLarge, 0xFF6C5850u);
 
@@ -310,8 +308,8 @@ void draw_equipment_slot_cell(Framebuffer& fb, std::size_t slot, const std::opti
 
 void draw_inventory_screen(const InventoryState& state, Framebuffer& framebuffer)
 {
-    panel_fill(framebuffer, 0, 0, W, H, 0xFF0C0808u);
-    panel_fill(framebuffer, 0, 458, W, 1, 0xFF1E1614u);
+    panel_fill(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF0C0808u);
+    panel_fill(framebuffer, 0, 458, SCREEN_WIDTH, 1, 0xFF1E1614u);
     draw_tabs(framebuffer, state.tab);
     if (state.tab == InventoryTab::Loadout)
         draw_loadout_tab(framebuffer, state);

@@ -12,8 +12,6 @@
 namespace morva {
 namespace {
 
-constexpr i32 W = static_cast<i32>(SCREEN_WIDTH);
-constexpr i32 H = static_cast<i32>(SCREEN_HEIGHT);
 constexpr i32 PANE_X = 370;
 constexpr std::size_t PANE_WRAP = 29;
 constexpr Colour ITEM_TEXT_COLOUR = 0xFF8C786Eu;
@@ -55,7 +53,7 @@ void draw_flavour(Framebuffer& fb, const Item& item, i32 x, i32 y, std::size_t w
 i32 draw_pane_affixes(Framebuffer& fb, const Item& item, i32 y)
 {
     for (const Affix& affix : item.affixes) {
-        if (y > H)
+        if (y > SCREEN_HEIGHT)
             break;
         const std::string line = std::string(stat_label(affix.stat)) + " " + signed_decimal_text(affix.value);
         panel_text(fb, PANE_X, y, line, TextStyle::ClassicLarge, 0xFFC8B9AFu);
@@ -70,7 +68,7 @@ i32 draw_pane_affixes(Framebuffer& fb, const Item& item, i32 y)
         y += 15;
     }
     for (const auto& sigil : item.sigils) {
-        if (!sigil || affix_has_stat(item, sigil->stat) || y > H)
+        if (!sigil || affix_has_stat(item, sigil->stat) || y > SCREEN_HEIGHT)
             continue;
         const std::string line = std::string(stat_label(sigil->stat)) + " " + signed_decimal_text(sigil->value);
         panel_text(fb, PANE_X, y, line, TextStyle::ClassicLarge, stat_colour(sigil->stat));
@@ -82,7 +80,7 @@ i32 draw_pane_affixes(Framebuffer& fb, const Item& item, i32 y)
 i32 draw_overlay_affixes(Framebuffer& fb, const Item& item, i32 px, i32 y)
 {
     for (const Affix& affix : item.affixes) {
-        if (y > H)
+        if (y > SCREEN_HEIGHT)
             break;
         const Colour colour = stat_colour(affix.stat);
         const std::string line = signed_decimal_text(affix.value) + " " + std::string(stat_label(affix.stat));
@@ -98,7 +96,7 @@ i32 draw_overlay_affixes(Framebuffer& fb, const Item& item, i32 px, i32 y)
         y += 16;
     }
     for (const auto& sigil : item.sigils) {
-        if (!sigil || affix_has_stat(item, sigil->stat) || y > H)
+        if (!sigil || affix_has_stat(item, sigil->stat) || y > SCREEN_HEIGHT)
             continue;
         const std::string line =
             signed_decimal_text(sigil->value) + " " + std::string(stat_label(sigil->stat)) + " (sigil)";
@@ -252,16 +250,16 @@ void draw_inspect_overlay(Framebuffer& fb, const Item& item, u8 character_class)
 
 void draw_inspect_overlay(Framebuffer& fb, const Item& item, u8 character_class, const InspectOverlayLook& look)
 {
-    const i32 px = (W - 540) / 2;
+    const i32 px = (SCREEN_WIDTH - 540) / 2;
     const Colour rarity = rarity_colour(item.rarity);
     const Colour edge = colour_divided(rarity, 3);
     const Colour tint = item_tint_colour(item);
-    panel_dim(fb, 0, 0, W, H, 3);
-    panel_fill(fb, px, 24, 540, H - 48, 0xFF120C0Au);
+    panel_dim(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 3);
+    panel_fill(fb, px, 24, 540, SCREEN_HEIGHT - 48, 0xFF120C0Au);
     panel_fill(fb, px, 24, 540, 3, rarity);
-    panel_fill(fb, px, 24, 1, H - 48, edge);
-    panel_fill(fb, px + 539, 24, 1, H - 48, edge);
-    panel_fill(fb, px, H - 25, 540, 1, edge);
+    panel_fill(fb, px, 24, 1, SCREEN_HEIGHT - 48, edge);
+    panel_fill(fb, px + 539, 24, 1, SCREEN_HEIGHT - 48, edge);
+    panel_fill(fb, px, SCREEN_HEIGHT - 25, 540, 1, edge);
 
     panel_fill(fb, px + 238, 32, 64, 64, colour_divided(tint, 6));
     panel_fill(fb, px + 238, 32, 64, 2, rarity);
@@ -309,7 +307,7 @@ void draw_inspect_overlay(Framebuffer& fb, const Item& item, u8 character_class,
     panel_fill(fb, px + 16, y + 2, 508, 1, RULE_COLOUR);
     y = draw_overlay_sockets(fb, item, px, y);
 
-    const i32 limit = H - 54;
+    const i32 limit = SCREEN_HEIGHT - 54;
     y += 6;
     const i32 text_x = px + look.text_x;
     if (const auto text = text_block(item)) {
@@ -320,7 +318,7 @@ void draw_inspect_overlay(Framebuffer& fb, const Item& item, u8 character_class,
     if (look.set_bonus)
         y = draw_set_bonus_block(fb, text_x, y, look.wrap, limit, item.rarity, item.set_name);
     draw_flavour(fb, item, text_x, y, look.wrap, limit);
-    panel_text(fb, px + 234, H - 40, "B: CLOSE", TextStyle::Classic, 0xFF735F5Au);
+    panel_text(fb, px + 234, SCREEN_HEIGHT - 40, "B: CLOSE", TextStyle::Classic, 0xFF735F5Au);
 }
 
 } // namespace morva

@@ -17,10 +17,8 @@ namespace morva {
 
 namespace {
 
-constexpr i32 W = static_cast<i32>(SCREEN_WIDTH);
-constexpr i32 H = static_cast<i32>(SCREEN_HEIGHT);
 constexpr i64 SECONDS_PER_DAY = 86400;
-constexpr i32 ROW_PITCH = 52;
+constexpr i32 LETTER_ROW_PITCH = 52;
 constexpr i32 STYLE1_ADVANCE = 9; // style 1
 
 i32 text_px(std::string_view text) { return STYLE1_ADVANCE * static_cast<i32>(std::min<std::size_t>(text.size(), 1000)); }
@@ -28,20 +26,20 @@ i32 text_px(std::string_view text) { return STYLE1_ADVANCE * static_cast<i32>(st
 void draw_row(Framebuffer& fb, const MailboxEntry& entry, i32 y, bool selected, i64 now_unix)
 {
     if (selected)
-        draw_selection_band(fb, 0, y, W, 51);
+        draw_selection_band(fb, 0, y, SCREEN_WIDTH, 51);
     else
-        panel_fill(fb, 0, y, W, 51, 0xFF120C0Au);
+        panel_fill(fb, 0, y, SCREEN_WIDTH, 51, 0xFF120C0Au);
     paint_item_icon(fb, 8, y + 10, entry.item, item_tint_colour(entry.item));
     panel_text(fb, 48, y + 6, kind_name(entry.item.slot), TextStyle::Classic, item_text_colour(entry.item));
     panel_text(fb, 48, y + 18, "From: " + upper_ascii(entry.sender), TextStyle::Classic, 0xFF8C6E64u);
-    const std::size_t message_chars = static_cast<std::size_t>((W - 52) / STYLE1_ADVANCE);
+    const std::size_t message_chars = static_cast<std::size_t>((SCREEN_WIDTH - 52) / STYLE1_ADVANCE);
     panel_text(fb, 48, y + 29, std::string_view(entry.message).substr(0, message_chars), TextStyle::Classic,
                0xFF645046u);
     if (entry.expires_at) {
         const std::string left = mailbox_days_left(*entry.expires_at, now_unix);
-        panel_text(fb, W - 6 - text_px(left), y + 6, left, TextStyle::Classic, 0xFF3C648Cu);
+        panel_text(fb, SCREEN_WIDTH - 6 - text_px(left), y + 6, left, TextStyle::Classic, 0xFF3C648Cu);
     }
-    panel_fill(fb, 0, y + 51, W, 1, 0xFF1E1614u);
+    panel_fill(fb, 0, y + 51, SCREEN_WIDTH, 1, 0xFF1E1614u);
 }
 
 } // namespace
@@ -113,10 +111,10 @@ std::string mailbox_days_left(i64 expires_at, i64 now_unix)
 
 void draw_mailbox_panel(Framebuffer& fb, const MailboxPanel& mailbox, i64 now_unix)
 {
-    panel_fill(fb, 0, 0, W, H, 0xFF0C0808u);
-    panel_fill(fb, 0, 0, W, 28, 0xFF16100Eu);
-    panel_fill(fb, 0, 26, W, 2, 0xFF50AAC8u);
-    panel_text(fb, (W - 156) / 2, 8, "BOUNTY BOARD", TextStyle::ClassicLarge, 0xFF50AAC8u);
+    panel_fill(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF0C0808u);
+    panel_fill(fb, 0, 0, SCREEN_WIDTH, 28, 0xFF16100Eu);
+    panel_fill(fb, 0, 26, SCREEN_WIDTH, 2, 0xFF50AAC8u);
+    panel_text(fb, (SCREEN_WIDTH - 156) / 2, 8, "BOUNTY BOARD", TextStyle::ClassicLarge, 0xFF50AAC8u);
 
     const std::size_t count = mailbox.entries.size();
     const u32 count32 = static_cast<u32>(std::min<std::size_t>(count, std::numeric_limits<u32>::max()));
@@ -124,29 +122,29 @@ void draw_mailbox_panel(Framebuffer& fb, const MailboxPanel& mailbox, i64 now_un
         const u32 start = mailbox_first_row(count32, mailbox.cursor);
         for (u32 k = 0; k < MAILBOX_VISIBLE_ROWS && static_cast<std::size_t>(start) + k < count; ++k) {
             const u32 index = start + k;
-            draw_row(fb, mailbox.entries[index], 32 + ROW_PITCH * static_cast<i32>(k), index == mailbox.cursor,
+            draw_row(fb, mailbox.entries[index], 32 + LETTER_ROW_PITCH * static_cast<i32>(k), index == mailbox.cursor,
                      now_unix);
         }
         if (start > 0)
-            panel_text(fb, W - 16, 34, "^", TextStyle::Classic, 0xFFA08C8Cu);
+            panel_text(fb, SCREEN_WIDTH - 16, 34, "^", TextStyle::Classic, 0xFFA08C8Cu);
         if (static_cast<std::size_t>(start) + MAILBOX_VISIBLE_ROWS < count)
-            panel_text(fb, W - 16, H - 30, "v", TextStyle::Classic, 0xFFA08C8Cu);
+            panel_text(fb, SCREEN_WIDTH - 16, SCREEN_HEIGHT - 30, "v", TextStyle::Classic, 0xFFA08C8Cu);
     } else if (!mailbox.message) {
-        panel_text(fb, (W - 189) / 2, (H - 52) / 2 + 28, "YOUR MAILBOX IS EMPTY", TextStyle::Classic, 0xFF645050u);
+        panel_text(fb, (SCREEN_WIDTH - 189) / 2, (SCREEN_HEIGHT - 52) / 2 + 28, "YOUR MAILBOX IS EMPTY", TextStyle::Classic, 0xFF645050u);
     }
 
     if (mailbox.message) {
         const std::string& text = mailbox.message->text;
-        panel_fill(fb, 8, H - 37, W - 16, 10, 0xFF1E1414u);
-        panel_text(fb, (W - text_px(text)) / 2, H - 36, text, TextStyle::Classic,
+        panel_fill(fb, 8, SCREEN_HEIGHT - 37, SCREEN_WIDTH - 16, 10, 0xFF1E1414u);
+        panel_text(fb, (SCREEN_WIDTH - text_px(text)) / 2, SCREEN_HEIGHT - 36, text, TextStyle::Classic,
                    text == "CLAIMED!" ? 0xFF50C846u : 0xFF5050C8u);
     }
 
-    panel_fill(fb, 0, H - 20, W, 1, 0xFF2D201Eu);
+    panel_fill(fb, 0, SCREEN_HEIGHT - 20, SCREEN_WIDTH, 1, 0xFF2D201Eu);
     if (count > 0)
-        panel_text(fb, (W - 144) / 2, H - 14, "A:CLAIM  B:CLOSE", TextStyle::Classic, 0xFF73585Au);
+        panel_text(fb, (SCREEN_WIDTH - 144) / 2, SCREEN_HEIGHT - 14, "A:CLAIM  B:CLOSE", TextStyle::Classic, 0xFF73585Au);
     else
-        panel_text(fb, (W - 63) / 2, H - 14, "B:CLOSE", TextStyle::Classic, 0xFF73585Au);
+        panel_text(fb, (SCREEN_WIDTH - 63) / 2, SCREEN_HEIGHT - 14, "B:CLOSE", TextStyle::Classic, 0xFF73585Au);
 }
 
 void draw_mailbox_panel(Framebuffer& framebuffer, const MailboxPanel& mailbox)

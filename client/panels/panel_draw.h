@@ -75,6 +75,8 @@ void panel_outline(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, Colour 
 inline constexpr Colour SELECTED_ROW_FILL = 0xff193746;
 inline constexpr Colour SELECTED_ROW_BAR = 0xffffc85a;
 inline constexpr Colour SELECTED_ROW_LINE = 0xff966e3c;
+// The blue of crux ingot amounts, in the vendor's prices and the forge's fees.
+inline constexpr Colour INGOT_BLUE = 0xff7696b9;
 enum class RowEdges : u8 { None, Lines };
 void panel_selected_row(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, RowEdges edges,
                         Colour fill = SELECTED_ROW_FILL);

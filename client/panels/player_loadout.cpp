@@ -14,9 +14,6 @@
 namespace morva {
 namespace {
 
-constexpr i32 W = static_cast<i32>(SCREEN_WIDTH);
-constexpr i32 H = static_cast<i32>(SCREEN_HEIGHT);
-constexpr i32 LARGE = 13;
 
 std::optional<std::size_t> nav_index(Button button)
 {
@@ -41,14 +38,14 @@ void draw_caption(Framebuffer& fb, const LoadoutInspect& view, u32 cursor)
     const std::optional<Item>& item = view.slots[cursor];
     if (!item) {
         const std::string_view name = kind_name(SLOT_PLACEHOLDER_KINDS[cursor]);
-        panel_text(fb, centred_text_x(0, W, name.size(), LARGE), 410, name, TextStyle::ClassicLarge, 0xff3e322du);
+        panel_text(fb, centred_text_x(0, SCREEN_WIDTH, name.size(), CLASSIC_LARGE_ADVANCE), 410, name, TextStyle::ClassicLarge, 0xff3e322du);
         return;
     }
-    const std::string_view name = std::string_view(item->name).substr(0, W / LARGE);
-    panel_text(fb, centred_text_x(0, W, name.size(), LARGE), 404, name, TextStyle::ClassicLarge,
+    const std::string_view name = std::string_view(item->name).substr(0, SCREEN_WIDTH / CLASSIC_LARGE_ADVANCE);
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, name.size(), CLASSIC_LARGE_ADVANCE), 404, name, TextStyle::ClassicLarge,
                item_text_colour(*item));
     const std::string_view rarity = rarity_name(item->rarity);
-    panel_text(fb, centred_text_x(0, W, rarity.size(), LARGE), 420, rarity, TextStyle::ClassicLarge,
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, rarity.size(), CLASSIC_LARGE_ADVANCE), 420, rarity, TextStyle::ClassicLarge,
                rarity_word_colour(item->rarity));
 }
 
@@ -93,15 +90,15 @@ bool loadout_inspect_press(LoadoutInspect& view, Button button)
 void draw_loadout_inspect(Framebuffer& framebuffer, const LoadoutInspect& inspect)
 {
     Framebuffer& fb = framebuffer;
-    panel_fill(fb, 0, 0, W, H, 0xff0c0808u);
-    panel_fill(fb, 0, 0, W, 32, 0xff160e0cu);
-    panel_fill(fb, 0, 30, W, 2, 0xff8c501eu);
+    panel_fill(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xff0c0808u);
+    panel_fill(fb, 0, 0, SCREEN_WIDTH, 32, 0xff160e0cu);
+    panel_fill(fb, 0, 30, SCREEN_WIDTH, 2, 0xff8c501eu);
     const std::string title = upper_ascii(inspect.name);
-    panel_text(fb, centred_text_x(0, W, title.size(), LARGE), 10, title, TextStyle::ClassicLarge, 0xffffe6c8u);
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, title.size(), CLASSIC_LARGE_ADVANCE), 10, title, TextStyle::ClassicLarge, 0xffffe6c8u);
     const std::string_view class_word = class_name(static_cast<u8>(inspect.class_));
-    panel_text(fb, W - 9 * static_cast<i32>(class_word.size()) - 6, 12, class_word, TextStyle::Classic, 0xffa58c50u);
-    panel_fill(fb, 0, 458, W, 1, 0xff1e1614u);
-    panel_text(fb, 8, (H - 466) / 2 + 458, "Y:INSPECT  B:CLOSE", TextStyle::Classic, 0xff735f5au);
+    panel_text(fb, SCREEN_WIDTH - 9 * static_cast<i32>(class_word.size()) - 6, 12, class_word, TextStyle::Classic, 0xffa58c50u);
+    panel_fill(fb, 0, 458, SCREEN_WIDTH, 1, 0xff1e1614u);
+    panel_text(fb, 8, (SCREEN_HEIGHT - 466) / 2 + 458, "Y:INSPECT  B:CLOSE", TextStyle::Classic, 0xff735f5au);
 
     const u32 cursor = std::min<u32>(inspect.cursor, EQUIP_SLOT_COUNT - 1);
     for (std::size_t slot = 0; slot < EQUIP_SLOT_COUNT; ++slot)

@@ -16,23 +16,15 @@
 namespace morva {
 namespace {
 
-constexpr i32 W = static_cast<i32>(SCREEN_WIDTH);
-constexpr i32 H = static_cast<i32>(SCREEN_HEIGHT);
 constexpr i32 PANEL_W = 608;
 constexpr i32 PANEL_H = 450;
-constexpr i32 PANEL_LEFT = (W - PANEL_W) / 2;
-constexpr i32 PANEL_TOP = (H - PANEL_H) / 2;
-constexpr i32 CLASSIC = 9;  // advance of TextStyle::Classic
-constexpr i32 LARGE = 13;   // advance of TextStyle::ClassicLarge
+constexpr i32 PANEL_LEFT = (SCREEN_WIDTH - PANEL_W) / 2;
+constexpr i32 PANEL_TOP = (SCREEN_HEIGHT - PANEL_H) / 2;
 
-u32 saturating_add(u32 a, u32 b)
-{
-    return b > std::numeric_limits<u32>::max() - a ? std::numeric_limits<u32>::max() : a + b;
-}
 
 void right_aligned_large(Framebuffer& fb, i32 right, i32 y, std::string_view text, Colour colour)
 {
-    panel_text(fb, right - LARGE * static_cast<i32>(std::min<std::size_t>(text.size(), 1000)), y, text,
+    panel_text(fb, right - CLASSIC_LARGE_ADVANCE * static_cast<i32>(std::min<std::size_t>(text.size(), 1000)), y, text,
                TextStyle::ClassicLarge, colour);
 }
 
@@ -144,9 +136,9 @@ void draw_tier_row(Framebuffer& fb, const PortalPanel& panel, u32 tier, const Qu
 // frame and title in the accent colour, a rule under the title.
 void draw_large_frame(Framebuffer& fb, Colour accent, std::string_view title, i32 title_dy, i32 rule_dy)
 {
-    panel_dim(fb, 0, 0, W, H, 3);
+    panel_dim(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 3);
     panel_box(fb, PANEL_LEFT, PANEL_TOP, PANEL_W, PANEL_H, 0xff0e0a0au, 2, accent);
-    panel_text(fb, centred_text_x(0, W, title.size(), 18), PANEL_TOP + title_dy, title, TextStyle::PixelLarge, accent);
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, title.size(), 18), PANEL_TOP + title_dy, title, TextStyle::PixelLarge, accent);
     panel_fill(fb, PANEL_LEFT + 6, PANEL_TOP + rule_dy, 596, 1, 0xff64461eu);
 }
 
@@ -160,7 +152,7 @@ void draw_tier_list(Framebuffer& fb, const PortalPanel& panel, const QueueBoard&
     panel_fill(fb, left + 6, top + 420, 596, 1, 0xff64461eu);
     const u32 cursor = std::min(panel.cursor, PORTAL_TIER_COUNT - 1);
     const std::string_view hint = portal_tier_affordable(panel, cursor) ? "A:SELECT  B:CANCEL" : "B:CANCEL";
-    panel_text(fb, centred_text_x(0, W, hint.size(), LARGE), top + 429, hint, TextStyle::ClassicLarge, 0xff73585au);
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, hint.size(), CLASSIC_LARGE_ADVANCE), top + 429, hint, TextStyle::ClassicLarge, 0xff73585au);
 }
 
 // The chosen and the other option of a row.
@@ -180,14 +172,14 @@ void draw_confirm_box(Framebuffer& fb, const PortalPanel& panel)
     panel_dim(fb, PANEL_LEFT, PANEL_TOP, PANEL_W, PANEL_H, 2);
     const u32 rows = portal_option_rows(panel);
     const i32 height = 32 * static_cast<i32>(rows) + 113;
-    const i32 x = (W - 420) / 2;
+    const i32 x = (SCREEN_WIDTH - 420) / 2;
     const i32 y = PANEL_TOP + 225 - height / 2;
     panel_box(fb, x, y, 420, height, 0xff120a08u, 2, accent);
 
     const std::string_view title = tier == 1 ? "STABLE: SPEND 20 AETHER" : "EMPOWERED: SPEND 1 AETHER CORE";
-    panel_text(fb, centred_text_x(0, W, title.size(), LARGE), y + 12, title, TextStyle::ClassicLarge, accent);
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, title.size(), CLASSIC_LARGE_ADVANCE), y + 12, title, TextStyle::ClassicLarge, accent);
     const std::string have = "YOU HAVE: " + std::to_string(tier == 1 ? panel.aether : panel.cores);
-    panel_text(fb, centred_text_x(0, W, have.size(), CLASSIC), y + 30, have, TextStyle::Classic, 0xffa08c8cu);
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, have.size(), CLASSIC_ADVANCE), y + 30, have, TextStyle::Classic, 0xffa08c8cu);
     panel_fill(fb, x + 4, y + 48, 412, 1, 0xff5a3c28u);
 
     const auto row_look = [&](u32 index, i32 r) {
@@ -210,21 +202,21 @@ void draw_confirm_box(Framebuffer& fb, const PortalPanel& panel)
     }
     const i32 b = y + 49 + 32 * static_cast<i32>(rows);
     panel_fill(fb, x + 2, b, 416, 32, 0xff121e0au);
-    panel_text(fb, (W - 169) / 2, b + 10, "ENTER DUNGEON", TextStyle::ClassicLarge, 0xff64d21eu);
-    panel_text(fb, (W - 243) / 2, b + 34, "A:CONFIRM  < >:MODE  B:BACK", TextStyle::Classic, 0xff6e5550u);
+    panel_text(fb, (SCREEN_WIDTH - 169) / 2, b + 10, "ENTER DUNGEON", TextStyle::ClassicLarge, 0xff64d21eu);
+    panel_text(fb, (SCREEN_WIDTH - 243) / 2, b + 34, "A:CONFIRM  < >:MODE  B:BACK", TextStyle::Classic, 0xff6e5550u);
 }
 
 void draw_leader_overlay(std::span<const PartyMember> party, Framebuffer& fb, const QueueOverlay& overlay)
 {
-    panel_dim(fb, 0, 0, W, H, 3);
+    panel_dim(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 3);
     const i32 n = std::max<i32>(1, static_cast<i32>(std::min<std::size_t>(party.size(), 16)));
-    const i32 x = (W - 240) / 2;
-    const i32 y = (H - 11 * n - 74) / 2;
+    const i32 x = (SCREEN_WIDTH - 240) / 2;
+    const i32 y = (SCREEN_HEIGHT - 11 * n - 74) / 2;
     panel_box(fb, x, y, 240, 11 * n + 74, 0xff0e0a0au, 2, 0xffffb414u);
-    panel_text(fb, (W - 153) / 2, y + 8, "WAITING FOR PARTY", TextStyle::Classic, 0xffffb414u);
+    panel_text(fb, (SCREEN_WIDTH - 153) / 2, y + 8, "WAITING FOR PARTY", TextStyle::Classic, 0xffffb414u);
     const PortalTier* tier = portal_tier(overlay.mode);
     const std::string_view title = tier ? tier->title : std::string_view{};
-    panel_text(fb, centred_text_x(0, W, title.size(), CLASSIC), y + 19, title, TextStyle::Classic, 0xffaa9696u);
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, title.size(), CLASSIC_ADVANCE), y + 19, title, TextStyle::Classic, 0xffaa9696u);
     panel_fill(fb, x + 6, y + 30, 228, 1, 0xff645028u);
     for (i32 i = 0; i < static_cast<i32>(party.size()) && i < n; ++i) {
         const PartyMember& member = party[static_cast<std::size_t>(i)];
@@ -243,29 +235,29 @@ void draw_leader_overlay(std::span<const PartyMember> party, Framebuffer& fb, co
     if (fill >= 1)
         panel_fill(fb, x + 10, bar_y, std::min(fill, 220), 5, left > 10.0f ? 0xffffb414u : 0xff5050dcu);
     panel_fill(fb, x + 6, y + 11 * n + 54, 228, 1, 0xff645028u);
-    panel_text(fb, (W - 72) / 2, y + 11 * n + 61, "B:CANCEL", TextStyle::Classic, 0xff73585au);
+    panel_text(fb, (SCREEN_WIDTH - 72) / 2, y + 11 * n + 61, "B:CANCEL", TextStyle::Classic, 0xff73585au);
 }
 
 void draw_member_overlay(Framebuffer& fb, const QueueOverlay& overlay)
 {
     const i32 height = overlay.leader_pays ? 42 : 32;
-    const i32 x = (W - 260) / 2;
+    const i32 x = (SCREEN_WIDTH - 260) / 2;
     panel_box(fb, x, 6, 260, height, 0xdc100a08u, 2, 0xffffb414u);
     const PortalTier* tier = portal_tier(overlay.mode);
     const std::string_view mode = overlay.mode != 0 && overlay.pvp ? "PVP" : "CO-OP";
     const std::string first = std::string(tier ? tier->title : std::string_view{}) + " - " + std::string(mode);
-    panel_text(fb, centred_text_x(0, W, first.size(), CLASSIC), 12, first, TextStyle::Classic, 0xffc8b4b4u);
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, first.size(), CLASSIC_ADVANCE), 12, first, TextStyle::Classic, 0xffc8b4b4u);
     if (overlay.accepted) {
         const std::string_view text = "ACCEPTED - WAITING FOR OTHERS";
-        panel_text(fb, centred_text_x(0, W, text.size(), CLASSIC), 22, text, TextStyle::Classic, 0xff64c850u);
+        panel_text(fb, centred_text_x(0, SCREEN_WIDTH, text.size(), CLASSIC_ADVANCE), 22, text, TextStyle::Classic, 0xff64c850u);
     } else {
         const f32 left = queue_time_left(overlay);
         const std::string text = "GET TO PORTAL - " + std::to_string(saturating_cast<u32>(left)) + "S";
-        panel_text(fb, centred_text_x(0, W, text.size(), CLASSIC), 22, text, TextStyle::Classic,
+        panel_text(fb, centred_text_x(0, SCREEN_WIDTH, text.size(), CLASSIC_ADVANCE), 22, text, TextStyle::Classic,
                    left > 10.0f ? 0xff5ac8dcu : 0xff5050dcu);
     }
     if (overlay.leader_pays)
-        panel_text(fb, (W - 252) / 2, 32, "LEADER IS COVERING YOUR COST", TextStyle::Classic, 0xff5fc346u);
+        panel_text(fb, (SCREEN_WIDTH - 252) / 2, 32, "LEADER IS COVERING YOUR COST", TextStyle::Classic, 0xff5fc346u);
 }
 
 } // namespace
@@ -440,31 +432,31 @@ void draw_courier_panel(Framebuffer& framebuffer, const CourierPanel& courier)
     Framebuffer& fb = framebuffer;
     const i32 top = PANEL_TOP;
     draw_large_frame(fb, 0xffdca03cu, "PORTAL COURIER", 16, 52);
-    panel_text(fb, (W - 507) / 2, top + 66, "CONSUMABLES TRAVEL IN QUICK SLOTS ONLY.", TextStyle::ClassicLarge,
+    panel_text(fb, (SCREEN_WIDTH - 507) / 2, top + 66, "CONSUMABLES TRAVEL IN QUICK SLOTS ONLY.", TextStyle::ClassicLarge,
                0xffe6c8c8u);
-    panel_text(fb, (W - 324) / 2, top + 86, "These bagged items can't come along:", TextStyle::Classic, 0xff968278u);
+    panel_text(fb, (SCREEN_WIDTH - 324) / 2, top + 86, "These bagged items can't come along:", TextStyle::Classic, 0xff968278u);
 
     constexpr std::size_t SHOWN = 10;
     i32 y = top + 116;
     for (std::size_t i = 0; i < courier.blocked.size() && i < SHOWN; ++i, y += 12) {
         const BlockedStack& stack = courier.blocked[i];
         const std::string line = upper_ascii(stack.name) + " x" + std::to_string(stack.amount);
-        panel_text(fb, centred_text_x(0, W, line.size(), CLASSIC), y, line, TextStyle::Classic, 0xffe6c85au);
+        panel_text(fb, centred_text_x(0, SCREEN_WIDTH, line.size(), CLASSIC_ADVANCE), y, line, TextStyle::Classic, 0xffe6c85au);
     }
     if (courier.blocked.size() > SHOWN) {
         const std::string more = "...AND " + std::to_string(courier.blocked.size() - SHOWN) + " MORE";
-        panel_text(fb, centred_text_x(0, W, more.size(), CLASSIC), y, more, TextStyle::Classic, 0xff78645au);
+        panel_text(fb, centred_text_x(0, SCREEN_WIDTH, more.size(), CLASSIC_ADVANCE), y, more, TextStyle::Classic, 0xff78645au);
         y += 12;
     }
     const bool ready = courier_ready(courier);
     const std::string offer = "DELIVER TO MAILBOX FOR " + std::to_string(courier.fee) + " INGOT" +
                               (courier.fee == 1 ? "" : "S") + "  (HAVE " + std::to_string(courier.ingots) + ")";
-    panel_text(fb, centred_text_x(0, W, offer.size(), LARGE), y + 14, offer, TextStyle::ClassicLarge,
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, offer.size(), CLASSIC_LARGE_ADVANCE), y + 14, offer, TextStyle::ClassicLarge,
                ready ? 0xff8cdc78u : 0xff5a4646u);
     if (const auto error = courier_error_line(courier))
-        panel_text(fb, centred_text_x(0, W, error->size(), CLASSIC), y + 40, *error, TextStyle::Classic, 0xffc83c3cu);
+        panel_text(fb, centred_text_x(0, SCREEN_WIDTH, error->size(), CLASSIC_ADVANCE), y + 40, *error, TextStyle::Classic, 0xffc83c3cu);
     const std::string_view hint = ready ? "A: SEND TO MAILBOX   B: CANCEL" : "B: CANCEL";
-    panel_text(fb, centred_text_x(0, W, hint.size(), CLASSIC), top + 430, hint, TextStyle::Classic, 0xffaa8c8cu);
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, hint.size(), CLASSIC_ADVANCE), top + 430, hint, TextStyle::Classic, 0xffaa8c8cu);
 }
 
 } // namespace morva

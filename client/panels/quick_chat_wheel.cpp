@@ -14,8 +14,6 @@ namespace morva {
 
 namespace {
 
-constexpr i32 W = SCREEN_WIDTH;
-constexpr i32 H = SCREEN_HEIGHT;
 constexpr i32 WHEEL_RADIUS = 140;
 constexpr i32 HUB_RADIUS = 35;
 
@@ -56,7 +54,7 @@ void draw_wedges(Framebuffer& framebuffer, i32 cx, i32 cy, u32 selected)
 {
     for (i32 r = -WHEEL_RADIUS; r <= WHEEL_RADIUS; ++r) {
         const i32 y = cy + r;
-        if (y < 0 || y >= H) {
+        if (y < 0 || y >= SCREEN_HEIGHT) {
             continue;
         }
         const i32 h = static_cast<i32>(std::sqrt(static_cast<double>(WHEEL_RADIUS * WHEEL_RADIUS - r * r)));
@@ -88,15 +86,15 @@ void draw_dotted_rim(Framebuffer& framebuffer, i32 cx, i32 cy, i32 radius, i32 s
 
 void draw_header(Framebuffer& framebuffer, i32 cx, u32 category)
 {
-    fill_rect(framebuffer, 0, 0, W, 26, HEADER_FILL);
-    fill_rect(framebuffer, 0, 25, W, 1, HEADER_LINE);
+    fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, 26, HEADER_FILL);
+    fill_rect(framebuffer, 0, 25, SCREEN_WIDTH, 1, HEADER_LINE);
     const std::string_view previous = QUICK_CHAT_TABLE[(category + QUICK_CHAT_CATEGORIES - 1) % QUICK_CHAT_CATEGORIES].title;
     const std::string_view next = QUICK_CHAT_TABLE[(category + 1) % QUICK_CHAT_CATEGORIES].title;
     const std::string_view current = QUICK_CHAT_TABLE[category].title;
     draw_text(framebuffer, 8, 9, "< L1", TextStyle::Classic, PAGER_COLOUR);
     draw_text(framebuffer, 49, 9, previous, TextStyle::PixelSmall, PAGER_COLOUR);
-    draw_text(framebuffer, W - 6 * static_cast<i32>(next.size()) - 49, 9, next, TextStyle::PixelSmall, PAGER_COLOUR);
-    draw_text(framebuffer, W - 44, 9, "R1 >", TextStyle::Classic, PAGER_COLOUR);
+    draw_text(framebuffer, SCREEN_WIDTH - 6 * static_cast<i32>(next.size()) - 49, 9, next, TextStyle::PixelSmall, PAGER_COLOUR);
+    draw_text(framebuffer, SCREEN_WIDTH - 44, 9, "R1 >", TextStyle::Classic, PAGER_COLOUR);
     draw_text(framebuffer, cx - 13 * static_cast<i32>(current.size()) / 2, 7, current, TextStyle::ClassicLarge,
               TITLE_COLOUR);
 }
@@ -123,12 +121,12 @@ void draw_phrases(Framebuffer& framebuffer, i32 cx, i32 cy, u32 category, u32 se
 
 void draw_quick_chat_wheel(Framebuffer& framebuffer, const QuickChatState& state)
 {
-    const i32 cx = W / 2;
-    const i32 cy = H / 2;
+    const i32 cx = SCREEN_WIDTH / 2;
+    const i32 cy = SCREEN_HEIGHT / 2;
     const u32 category = state.category % QUICK_CHAT_CATEGORIES;
     const u32 selected = state.mode == 1 ? state.phrase : NO_SELECTION;
 
-    dim_rect(framebuffer, 0, 0, W, H, 2);
+    dim_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 2);
     draw_header(framebuffer, cx, category);
     draw_wedges(framebuffer, cx, cy, selected);
     draw_line(framebuffer, cx - 98, cy - 98, cx + 98, cy + 98, DIAGONAL_COLOUR);
@@ -144,7 +142,7 @@ void draw_quick_chat_wheel(Framebuffer& framebuffer, const QuickChatState& state
     for (u32 k = 0; k < QUICK_CHAT_CATEGORIES; ++k) {
         fill_circle(framebuffer, cx - 24 + 12 * static_cast<i32>(k), cy + 156, 3, k == category ? PIP_CURRENT : PIP_OTHER);
     }
-    draw_text(framebuffer, cx - 85, H - 18, "A: SEND   B: CANCEL", TextStyle::Classic, FOOTER_COLOUR);
+    draw_text(framebuffer, cx - 85, SCREEN_HEIGHT - 18, "A: SEND   B: CANCEL", TextStyle::Classic, FOOTER_COLOUR);
 }
 
 } // namespace morva

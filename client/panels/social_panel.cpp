@@ -13,10 +13,6 @@
 namespace morva {
 namespace {
 
-constexpr i32 W = static_cast<i32>(SCREEN_WIDTH);
-constexpr i32 H = static_cast<i32>(SCREEN_HEIGHT);
-constexpr i32 CLASSIC = 9;
-constexpr i32 LARGE = 13;
 // Lists longer than any screen are still walked only this far when drawn.
 constexpr std::size_t DRAWN_ROWS_LIMIT = 64;
 
@@ -146,22 +142,22 @@ void draw_row_band(Framebuffer& fb, i32 y, bool selected, std::optional<Colour> 
 {
     if (!selected)
         return;
-    panel_fill(fb, 0, y - 19, W, 20, 0xff321e14u);
+    panel_fill(fb, 0, y - 19, SCREEN_WIDTH, 20, 0xff321e14u);
     if (accent)
         panel_fill(fb, 0, y - 19, 3, 20, *accent);
 }
 
-bool row_visible(i32 y) { return y <= H - 24; }
+bool row_visible(i32 y) { return y <= SCREEN_HEIGHT - 24; }
 
 void right_text(Framebuffer& fb, i32 right, i32 y, std::string_view text, Colour colour)
 {
-    panel_text(fb, right - CLASSIC * static_cast<i32>(std::min<std::size_t>(text.size(), 1000)), y, text,
+    panel_text(fb, right - CLASSIC_ADVANCE * static_cast<i32>(std::min<std::size_t>(text.size(), 1000)), y, text,
                TextStyle::Classic, colour);
 }
 
 void draw_empty_line(Framebuffer& fb, std::string_view text)
 {
-    panel_text(fb, centred_text_x(0, W, text.size(), CLASSIC), 68, text, TextStyle::Classic, 0xff6e5a50u);
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, text.size(), CLASSIC_ADVANCE), 68, text, TextStyle::Classic, 0xff6e5a50u);
 }
 
 void draw_party_tab(Framebuffer& fb, const SocialPanel& panel, const SocialView& view)
@@ -183,28 +179,28 @@ void draw_party_tab(Framebuffer& fb, const SocialPanel& panel, const SocialView&
             name += " (YOU)";
         panel_text(fb, 24, y - 17, name, TextStyle::Classic, member.is_leader ? 0xff50bedcu : 0xffe6d2c8u);
         if (member.in_dungeon)
-            right_text(fb, W - 24, y - 17, "IN DUNGEON", 0xffdca050u);
+            right_text(fb, SCREEN_WIDTH - 24, y - 17, "IN DUNGEON", 0xffdca050u);
         else
-            right_text(fb, W - 24, y - 17, "IN TOWN", 0xff82dc50u);
+            right_text(fb, SCREEN_WIDTH - 24, y - 17, "IN TOWN", 0xff82dc50u);
     }
 }
 
 void draw_friend_status(Framebuffer& fb, const FriendEntry& entry, i32 text_y, i64 now_unix)
 {
     if (const auto* offline = std::get_if<friend_status::Offline>(&entry.status)) {
-        right_text(fb, W - 24, text_y, "OFFLINE", 0xff645a5au);
+        right_text(fb, SCREEN_WIDTH - 24, text_y, "OFFLINE", 0xff645a5au);
         if (offline->last_seen_secs > 0) {
             // Both texts would end at the same edge; the days stand left of OFFLINE.
             const std::string ago = std::to_string(days_since(now_unix, offline->last_seen_secs)) + "d ago";
-            right_text(fb, W - 24 - CLASSIC * 8, text_y, ago, 0xff5a4b46u);
+            right_text(fb, SCREEN_WIDTH - 24 - CLASSIC_ADVANCE * 8, text_y, ago, 0xff5a4b46u);
         }
     } else if (std::holds_alternative<friend_status::InDungeon>(entry.status)) {
-        right_text(fb, W - 24, text_y, "IN DUNGEON", 0xffdca050u);
+        right_text(fb, SCREEN_WIDTH - 24, text_y, "IN DUNGEON", 0xffdca050u);
     } else if (const auto* in_town = std::get_if<friend_status::InTown>(&entry.status)) {
         if (in_town->in_party)
-            right_text(fb, W - 24, text_y, "IN TOWN (PARTY)", 0xff64a050u);
+            right_text(fb, SCREEN_WIDTH - 24, text_y, "IN TOWN (PARTY)", 0xff64a050u);
         else
-            right_text(fb, W - 24, text_y, "IN TOWN", 0xff82dc50u);
+            right_text(fb, SCREEN_WIDTH - 24, text_y, "IN TOWN", 0xff82dc50u);
     }
 }
 
@@ -278,8 +274,8 @@ void draw_requests_tab(Framebuffer& fb, const SocialPanel& panel)
 
 void draw_remove_confirmation(Framebuffer& fb, const SocialPanel& panel)
 {
-    const i32 x = (W - 340) / 2;
-    const i32 y = (H - 70) / 2;
+    const i32 x = (SCREEN_WIDTH - 340) / 2;
+    const i32 y = (SCREEN_HEIGHT - 70) / 2;
     panel_fill(fb, x, y, 340, 70, 0xff160e0cu);
     panel_fill(fb, x, y, 340, 2, 0xff3c3ca0u);
     panel_fill(fb, x, y + 68, 340, 2, 0xff3c3ca0u);
@@ -290,8 +286,8 @@ void draw_remove_confirmation(Framebuffer& fb, const SocialPanel& panel)
             break;
         }
     const std::string question = "REMOVE " + name + " AS FRIEND?";
-    panel_text(fb, centred_text_x(0, W, question.size(), CLASSIC), y + 10, question, TextStyle::Classic, 0xffb4b4d2u);
-    panel_text(fb, (W - 171) / 2, y + 26, "A:CONFIRM  X:CANCEL", TextStyle::Classic, 0xff786464u);
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, question.size(), CLASSIC_ADVANCE), y + 10, question, TextStyle::Classic, 0xffb4b4d2u);
+    panel_text(fb, (SCREEN_WIDTH - 171) / 2, y + 26, "A:CONFIRM  X:CANCEL", TextStyle::Classic, 0xff786464u);
 }
 
 } // namespace
@@ -524,26 +520,26 @@ std::string_view social_panel_hint(const SocialPanel& panel, std::span<const Par
 void draw_social_panel(Framebuffer& framebuffer, const SocialPanel& social, const SocialView& view)
 {
     Framebuffer& fb = framebuffer;
-    panel_dim(fb, 0, 0, W, H, 3);
-    panel_fill(fb, 0, 0, W, H, 0xc80e0806u);
-    panel_fill(fb, 0, 0, W, 20, 0xff18100eu);
+    panel_dim(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 3);
+    panel_fill(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xc80e0806u);
+    panel_fill(fb, 0, 0, SCREEN_WIDTH, 20, 0xff18100eu);
     const std::string server = "SERVER: " + std::to_string(std::max<u32>(view.players_in_hub, 1)) + " IN TOWN  \xB7  " +
                                std::to_string(view.players_in_dungeon) + " IN DUNGEON";
-    panel_text(fb, centred_text_x(0, W, server.size(), CLASSIC), 6, server, TextStyle::Classic, 0xff8c6e5au);
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, server.size(), CLASSIC_ADVANCE), 6, server, TextStyle::Classic, 0xff8c6e5au);
 
-    panel_fill(fb, 0, 20, W, 26, 0xff140c0au);
+    panel_fill(fb, 0, 20, SCREEN_WIDTH, 26, 0xff140c0au);
     const std::size_t requests = social.pending_in.size() + social.pending_out.size() + social.ignored.size() +
                                  social.recent.size();
     const std::array<std::pair<std::string, i32>, 3> tabs = {{
         {"PARTY (" + std::to_string(view.party.size()) + ")", 20},
-        {"FRIENDS (" + std::to_string(social.friends.size()) + ")", W / 3},
-        {"REQUESTS (" + std::to_string(requests) + ")", 2 * W / 3 - 10},
+        {"FRIENDS (" + std::to_string(social.friends.size()) + ")", SCREEN_WIDTH / 3},
+        {"REQUESTS (" + std::to_string(requests) + ")", 2 * SCREEN_WIDTH / 3 - 10},
     }};
     for (std::size_t i = 0; i < tabs.size(); ++i)
         panel_text(fb, tabs[i].second, 23, tabs[i].first, TextStyle::ClassicLarge,
                    static_cast<std::size_t>(social.tab) == i ? 0xffffdcc8u : 0xff785f50u);
     panel_text(fb, 4, 23, "\x11", TextStyle::ClassicLarge, 0xff64503cu);
-    panel_text(fb, W - 10, 23, "\x10", TextStyle::ClassicLarge, 0xff64503cu);
+    panel_text(fb, SCREEN_WIDTH - 10, 23, "\x10", TextStyle::ClassicLarge, 0xff64503cu);
 
     switch (social.tab) {
     case SocialTab::Party: draw_party_tab(fb, social, view); break;
@@ -553,23 +549,23 @@ void draw_social_panel(Framebuffer& framebuffer, const SocialPanel& social, cons
     if (social.state == SocialState::ConfirmRemove)
         draw_remove_confirmation(fb, social);
 
-    panel_fill(fb, 0, H - 14, W, 14, 0xff140c0au);
+    panel_fill(fb, 0, SCREEN_HEIGHT - 14, SCREEN_WIDTH, 14, 0xff140c0au);
     const std::string_view hint = social_panel_hint(social, view.party, view.own_name);
     if (!hint.empty())
-        panel_text(fb, centred_text_x(0, W, hint.size(), CLASSIC), H - 11, hint, TextStyle::Classic, 0xff6e5a50u);
+        panel_text(fb, centred_text_x(0, SCREEN_WIDTH, hint.size(), CLASSIC_ADVANCE), SCREEN_HEIGHT - 11, hint, TextStyle::Classic, 0xff6e5a50u);
 }
 
 void draw_player_menu(Framebuffer& framebuffer, const PlayerMenu& menu)
 {
     Framebuffer& fb = framebuffer;
-    panel_dim(fb, 0, 0, W, H, 3);
-    const i32 x = (W - 220) / 2;
-    const i32 y = (H - 156) / 2;
+    panel_dim(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 3);
+    const i32 x = (SCREEN_WIDTH - 220) / 2;
+    const i32 y = (SCREEN_HEIGHT - 156) / 2;
     panel_box(fb, x, y, 220, 156, 0xff120c0au, 2, 0xffffb414u);
-    panel_text(fb, centred_text_x(x, 220, menu.name.size(), LARGE), y + 6, menu.name, TextStyle::ClassicLarge,
+    panel_text(fb, centred_text_x(x, 220, menu.name.size(), CLASSIC_LARGE_ADVANCE), y + 6, menu.name, TextStyle::ClassicLarge,
                0xffffe6c8u);
     const std::string_view class_word = class_name(static_cast<u8>(menu.class_));
-    panel_text(fb, centred_text_x(x, 220, class_word.size(), CLASSIC), y + 21, class_word, TextStyle::Classic,
+    panel_text(fb, centred_text_x(x, 220, class_word.size(), CLASSIC_ADVANCE), y + 21, class_word, TextStyle::Classic,
                0xffa58c50u);
     panel_fill(fb, x + 6, y + 36, 208, 1, 0xff503c1eu);
     constexpr std::array<std::string_view, 4> OPTIONS = {"View Loadout", "Party Invite", "Add Friend", "Trade"};
@@ -600,46 +596,46 @@ void draw_party_panel(std::span<const PartyMember> party, Framebuffer& framebuff
         return;
     Framebuffer& fb = framebuffer;
     const i32 n = static_cast<i32>(std::min<std::size_t>(party.size(), DRAWN_ROWS_LIMIT));
-    panel_fill(fb, W - 132, 4, 128, 11 * n + 34, 0xd70e0808u);
-    panel_fill(fb, W - 132, 4, 128, 1, 0xff645028u);
-    panel_fill(fb, W - 132, 11 * n + 37, 128, 1, 0xff645028u);
-    panel_fill(fb, W - 132, 4, 1, 11 * n + 34, 0xff645028u);
-    panel_fill(fb, W - 5, 4, 1, 11 * n + 34, 0xff645028u);
+    panel_fill(fb, SCREEN_WIDTH - 132, 4, 128, 11 * n + 34, 0xd70e0808u);
+    panel_fill(fb, SCREEN_WIDTH - 132, 4, 128, 1, 0xff645028u);
+    panel_fill(fb, SCREEN_WIDTH - 132, 11 * n + 37, 128, 1, 0xff645028u);
+    panel_fill(fb, SCREEN_WIDTH - 132, 4, 1, 11 * n + 34, 0xff645028u);
+    panel_fill(fb, SCREEN_WIDTH - 5, 4, 1, 11 * n + 34, 0xff645028u);
     // The count as a number: a party the server reports above three still reads right.
     const std::string title = "PARTY (" + std::to_string(party.size()) + "/3)";
-    panel_text(fb, W - 128, 8, title, TextStyle::Classic, 0xffffb414u);
-    panel_fill(fb, W - 130, 20, 124, 1, 0xff645028u);
+    panel_text(fb, SCREEN_WIDTH - 128, 8, title, TextStyle::Classic, 0xffffb414u);
+    panel_fill(fb, SCREEN_WIDTH - 130, 20, 124, 1, 0xff645028u);
     for (i32 i = 0; i < n; ++i) {
         const PartyMember& member = party[static_cast<std::size_t>(i)];
         const i32 y = 24 + 11 * i;
-        panel_fill(fb, W - 128, y, 4, 4, member.is_leader ? 0xff28a0c8u : 0xff503c3cu);
-        panel_text(fb, W - 120, y - 2, member.name, TextStyle::Classic, 0xffe6d2d2u);
-        panel_text(fb, W - 35, y - 2, class_tag(PARTY_CLASS_TAGS, member.class_), TextStyle::Classic, 0xff786437u);
+        panel_fill(fb, SCREEN_WIDTH - 128, y, 4, 4, member.is_leader ? 0xff28a0c8u : 0xff503c3cu);
+        panel_text(fb, SCREEN_WIDTH - 120, y - 2, member.name, TextStyle::Classic, 0xffe6d2d2u);
+        panel_text(fb, SCREEN_WIDTH - 35, y - 2, class_tag(PARTY_CLASS_TAGS, member.class_), TextStyle::Classic, 0xff786437u);
     }
-    panel_fill(fb, W - 130, 11 * n + 23, 124, 1, 0xff645028u);
-    panel_text(fb, W - 128, 11 * n + 25, "X:LEAVE PARTY", TextStyle::Classic, 0xff73585au);
+    panel_fill(fb, SCREEN_WIDTH - 130, 11 * n + 23, 124, 1, 0xff645028u);
+    panel_text(fb, SCREEN_WIDTH - 128, 11 * n + 25, "X:LEAVE PARTY", TextStyle::Classic, 0xff73585au);
 }
 
 void draw_party_invite_prompt(Framebuffer& framebuffer, const TownInvite& invite)
 {
     Framebuffer& fb = framebuffer;
-    const i32 x = (W - 210) / 2;
+    const i32 x = (SCREEN_WIDTH - 210) / 2;
     panel_box(fb, x, 42, 210, 62, 0xe6100a0au, 2, 0xffffb414u);
     const std::string who = invite.name + " (" + std::string(class_name(static_cast<u8>(invite.class_))) + ")";
-    panel_text(fb, centred_text_x(0, W, who.size(), CLASSIC), 50, who, TextStyle::Classic, 0xffffe6c8u);
-    panel_text(fb, (W - 180) / 2, 61, "INVITES YOU TO PARTY", TextStyle::Classic, 0xff5ac8dcu);
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, who.size(), CLASSIC_ADVANCE), 50, who, TextStyle::Classic, 0xffffe6c8u);
+    panel_text(fb, (SCREEN_WIDTH - 180) / 2, 61, "INVITES YOU TO PARTY", TextStyle::Classic, 0xff5ac8dcu);
     panel_fill(fb, x + 6, 84, 198, 1, 0xff645028u);
-    panel_text(fb, (W - 171) / 2, 90, "A:ACCEPT  B:DECLINE", TextStyle::Classic, 0xff786464u);
+    panel_text(fb, (SCREEN_WIDTH - 171) / 2, 90, "A:ACCEPT  B:DECLINE", TextStyle::Classic, 0xff786464u);
 }
 
 void draw_friend_request_prompt(Framebuffer& framebuffer, std::string_view sender)
 {
     Framebuffer& fb = framebuffer;
-    const i32 x = (W - 380) / 2;
-    panel_box(fb, x, H - 68, 380, 52, 0xff160e0au, 2, 0xffc88c50u);
+    const i32 x = (SCREEN_WIDTH - 380) / 2;
+    panel_box(fb, x, SCREEN_HEIGHT - 68, 380, 52, 0xff160e0au, 2, 0xffc88c50u);
     const std::string text = "FRIEND REQUEST FROM " + upper_ascii(sender);
-    panel_text(fb, centred_text_x(0, W, text.size(), CLASSIC), H - 60, text, TextStyle::Classic, 0xffe6c8b4u);
-    panel_text(fb, (W - 225) / 2, H - 46, "A:ACCEPT  X:DENY  Y:DEFER", TextStyle::Classic, 0xff826e64u);
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, text.size(), CLASSIC_ADVANCE), SCREEN_HEIGHT - 60, text, TextStyle::Classic, 0xffe6c8b4u);
+    panel_text(fb, (SCREEN_WIDTH - 225) / 2, SCREEN_HEIGHT - 46, "A:ACCEPT  X:DENY  Y:DEFER", TextStyle::Classic, 0xff826e64u);
 }
 
 } // namespace morva

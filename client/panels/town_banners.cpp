@@ -5,6 +5,7 @@
 #include "client/render/pixel.h"
 #include "client/render/rect.h"
 #include "client/render/text.h"
+#include "model/numeric.h"
 
 #include <algorithm>
 #include <limits>
@@ -12,8 +13,6 @@
 namespace morva {
 
 namespace {
-
-constexpr i32 CLASSIC_ADVANCE = 9;
 
 // Appends pieces into a fixed buffer; the banner texts are built every frame
 // they show, so they allocate nothing.
@@ -45,16 +44,10 @@ private:
 
 std::string_view plural_s(u32 count) { return count == 1 ? std::string_view{""} : std::string_view{"S"}; }
 
-i32 to_i32(i64 value)
-{
-    return static_cast<i32>(std::clamp<i64>(value, std::numeric_limits<i32>::min(),
-                                            std::numeric_limits<i32>::max()));
-}
-
 // The left edge of a centred Classic text of n bytes: (W - 9n) / 2, toward zero.
 i32 centred_classic_left(std::size_t length)
 {
-    return to_i32((i64{SCREEN_WIDTH} - CLASSIC_ADVANCE * static_cast<i64>(length)) / 2);
+    return clamp_cast<i32>((i64{SCREEN_WIDTH} - CLASSIC_ADVANCE * static_cast<i64>(length)) / 2);
 }
 
 struct BannerLook {
@@ -69,12 +62,12 @@ struct BannerLook {
 void draw_banner(Framebuffer& framebuffer, std::string_view text, const BannerLook& look)
 {
     const i64 width = CLASSIC_ADVANCE * static_cast<i64>(text.size()) + 20;
-    const i32 x = to_i32((i64{SCREEN_WIDTH} - width) / 2);
-    const i32 w = to_i32(width);
+    const i32 x = clamp_cast<i32>((i64{SCREEN_WIDTH} - width) / 2);
+    const i32 w = clamp_cast<i32>(width);
     fill_rect(framebuffer, x, look.top, w, 16, look.fill);
     fill_rect(framebuffer, x, look.top, w, 2, look.edge);
     fill_rect(framebuffer, x, look.top + 14, w, 2, look.edge);
-    draw_text(framebuffer, to_i32(i64{x} + 10), look.top + 4, text, TextStyle::Classic, look.text);
+    draw_text(framebuffer, clamp_cast<i32>(i64{x} + 10), look.top + 4, text, TextStyle::Classic, look.text);
 }
 
 } // namespace
@@ -103,8 +96,8 @@ std::string_view mailbox_banner_text(u32 count, BannerBuffer& buffer)
 void draw_notice_box(Framebuffer& framebuffer, std::string_view text)
 {
     const i64 width = CLASSIC_ADVANCE * static_cast<i64>(text.size()) + 16;
-    const i32 x = to_i32((i64{SCREEN_WIDTH} - width) / 2);
-    const i32 w = to_i32(width);
+    const i32 x = clamp_cast<i32>((i64{SCREEN_WIDTH} - width) / 2);
+    const i32 w = clamp_cast<i32>(width);
     fill_rect(framebuffer, x, 42, w, 24, 0xD2100A0Au);
     fill_rect(framebuffer, x, 42, w, 1, 0xFF282850u);
     fill_rect(framebuffer, x, 65, w, 1, 0xFF282850u);

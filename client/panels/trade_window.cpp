@@ -13,11 +13,8 @@
 namespace morva {
 namespace {
 
-constexpr i32 W = static_cast<i32>(SCREEN_WIDTH);
-constexpr i32 H = static_cast<i32>(SCREEN_HEIGHT);
-constexpr i32 HALF = W / 2;
-constexpr i32 CLASSIC = 9;
-constexpr i32 ROW_HEIGHT = 50;
+constexpr i32 HALF = SCREEN_WIDTH / 2;
+constexpr i32 TRADE_ROW_HEIGHT = 50;
 
 using CM = ClientMessage;
 
@@ -116,9 +113,9 @@ TradeCommand open_press(TradeOpen& open, Button button)
 // Dims the screen and draws a request box centred on it; returns its top-left corner.
 std::pair<i32, i32> request_box(Framebuffer& fb, i32 width)
 {
-    panel_dim(fb, 0, 0, W, H, 3);
-    const i32 x0 = (W - width) / 2;
-    const i32 y0 = (H - 80) / 2;
+    panel_dim(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 3);
+    const i32 x0 = (SCREEN_WIDTH - width) / 2;
+    const i32 y0 = (SCREEN_HEIGHT - 80) / 2;
     panel_box(fb, x0, y0, width, 80, 0xff160e0au, 2, 0xffdca050u);
     return {x0, y0};
 }
@@ -128,9 +125,9 @@ void draw_requested(Framebuffer& fb, const TradeRequested& trade)
     const auto [x0, y0] = request_box(fb, 320);
     const std::string text = "WAITING FOR " + upper_ascii(trade.their_name) + " (" +
                              std::string(class_name(static_cast<u8>(trade.their_class))) + ") ...";
-    panel_text(fb, std::max(x0 + 6, centred_text_x(0, W, text.size(), CLASSIC)), y0 + 10, text, TextStyle::Classic,
+    panel_text(fb, std::max(x0 + 6, centred_text_x(0, SCREEN_WIDTH, text.size(), CLASSIC_ADVANCE)), y0 + 10, text, TextStyle::Classic,
                0xffffd2b4u);
-    panel_text(fb, (W - 72) / 2, y0 + 26, "B:CANCEL", TextStyle::Classic, 0xff917364u);
+    panel_text(fb, (SCREEN_WIDTH - 72) / 2, y0 + 26, "B:CANCEL", TextStyle::Classic, 0xff917364u);
 }
 
 void draw_incoming(Framebuffer& fb, const TradeIncoming& trade)
@@ -139,8 +136,8 @@ void draw_incoming(Framebuffer& fb, const TradeIncoming& trade)
     (void)x0;
     const std::string text = upper_ascii(trade.their_name) + " (" +
                              std::string(class_name(static_cast<u8>(trade.their_class))) + ") WANTS TO TRADE";
-    panel_text(fb, centred_text_x(0, W, text.size(), CLASSIC), y0 + 10, text, TextStyle::Classic, 0xffffdcc8u);
-    panel_text(fb, (W - 171) / 2, y0 + 26, "A:ACCEPT  B:DECLINE", TextStyle::Classic, 0xffaa8c78u);
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, text.size(), CLASSIC_ADVANCE), y0 + 10, text, TextStyle::Classic, 0xffffdcc8u);
+    panel_text(fb, (SCREEN_WIDTH - 171) / 2, y0 + 26, "A:ACCEPT  B:DECLINE", TextStyle::Classic, 0xffaa8c78u);
 }
 
 // The first row shown in the left column: the column scrolls only as far as
@@ -159,17 +156,17 @@ void draw_left_column(Framebuffer& fb, const TradeOpen& open)
     panel_fill(fb, 0, 28, HALF, 1, 0xff462819u);
 
     u32 visible = 0;
-    while (ROW_HEIGHT * static_cast<i32>(visible) + 80 <= H - 18)
+    while (TRADE_ROW_HEIGHT * static_cast<i32>(visible) + 80 <= SCREEN_HEIGHT - 18)
         ++visible;
     const u32 rows = row_count(open);
     const u32 first = first_left_row(open, visible);
     for (u32 k = 0; k < visible && first + k < rows; ++k) {
         const u32 row = first + k;
-        const i32 y = 30 + ROW_HEIGHT * static_cast<i32>(k);
+        const i32 y = 30 + TRADE_ROW_HEIGHT * static_cast<i32>(k);
         const bool selected = !open.you_locked && open.cursor == row;
         if (selected) {
-            panel_fill(fb, 0, y, HALF - 1, ROW_HEIGHT, 0xff193746u);
-            panel_fill(fb, 0, y, 4, ROW_HEIGHT, 0xffffc85au);
+            panel_fill(fb, 0, y, HALF - 1, TRADE_ROW_HEIGHT, 0xff193746u);
+            panel_fill(fb, 0, y, 4, TRADE_ROW_HEIGHT, 0xffffc85au);
             panel_fill(fb, 0, y, HALF - 1, 1, 0xff966e3cu);
             panel_fill(fb, 0, y + 48, HALF - 1, 1, 0xff966e3cu);
         }
@@ -187,15 +184,15 @@ void draw_left_column(Framebuffer& fb, const TradeOpen& open)
         hint = "B:CANCEL  (waiting...)";
     else if (open.cursor < open.your_items.size())
         hint = "X:REMOVE  B:CANCEL";
-    panel_text(fb, 6, H - 14, hint, TextStyle::Classic, 0xff6e5a50u);
+    panel_text(fb, 6, SCREEN_HEIGHT - 14, hint, TextStyle::Classic, 0xff6e5a50u);
     if (open.status)
-        panel_text(fb, 6, H - 26, open.status->text, TextStyle::Classic, 0xff5096dcu);
+        panel_text(fb, 6, SCREEN_HEIGHT - 26, open.status->text, TextStyle::Classic, 0xff5096dcu);
 }
 
 void draw_right_column(Framebuffer& fb, const TradeOpen& open)
 {
     const std::string header = upper_ascii(open.their_name) + "S OFFER" + (open.they_locked ? "  [LOCKED]" : "");
-    panel_text(fb, HALF + std::max(6, centred_text_x(0, HALF, header.size(), CLASSIC)), 8, header, TextStyle::Classic,
+    panel_text(fb, HALF + std::max(6, centred_text_x(0, HALF, header.size(), CLASSIC_ADVANCE)), 8, header, TextStyle::Classic,
                open.they_locked ? 0xff64c850u : 0xffdcb4a0u);
     panel_fill(fb, HALF + 1, 28, HALF - 1, 1, 0xff462819u);
     if (open.their_items.empty()) {
@@ -203,8 +200,8 @@ void draw_right_column(Framebuffer& fb, const TradeOpen& open)
         return;
     }
     for (std::size_t k = 0; k < open.their_items.size(); ++k) {
-        const i32 offset = ROW_HEIGHT * static_cast<i32>(std::min<std::size_t>(k, 1000));
-        if (79 + offset + 1 > H - 18)
+        const i32 offset = TRADE_ROW_HEIGHT * static_cast<i32>(std::min<std::size_t>(k, 1000));
+        if (79 + offset + 1 > SCREEN_HEIGHT - 18)
             break;
         panel_fill(fb, HALF + 1, 79 + offset, HALF - 1, 1, 0xff231812u);
         draw_trade_item_list(fb, open.their_items[k], 30 + offset, HALF + 1, false);
@@ -232,9 +229,9 @@ void draw_picker(Framebuffer& fb, const TradePicker& picker)
     } else {
         return;
     }
-    panel_dim(fb, 0, 0, W, H, 3);
-    const i32 e = (W - 608) / 2;
-    const i32 d = (H - 450) / 2;
+    panel_dim(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 3);
+    const i32 e = (SCREEN_WIDTH - 608) / 2;
+    const i32 d = (SCREEN_HEIGHT - 450) / 2;
     panel_box(fb, e, d, 608, 450, 0xff140c0au, 2, 0xffb4643cu);
     panel_text(fb, e + 8, d + 8, "SELECT ITEM TO OFFER", TextStyle::Classic, 0xffdcb48cu);
     panel_fill(fb, e + 4, d + 26, 600, 1, 0xff50321eu);
@@ -253,13 +250,13 @@ void draw_picker(Framebuffer& fb, const TradePicker& picker)
                    item_text_colour(item));
         if (item.amount >= 2) {
             const std::string stack = "x" + std::to_string(item.amount);
-            panel_text(fb, e + 598 - CLASSIC * static_cast<i32>(stack.size()), y + 13, stack, TextStyle::Classic,
+            panel_text(fb, e + 598 - CLASSIC_ADVANCE * static_cast<i32>(stack.size()), y + 13, stack, TextStyle::Classic,
                        0xffc8b4aau);
         }
     }
     if (count >= 12) {
         const std::string position = std::to_string(cursor + 1) + "/" + std::to_string(count);
-        panel_text(fb, e + 598 - CLASSIC * static_cast<i32>(position.size()), d + 8, position, TextStyle::Classic,
+        panel_text(fb, e + 598 - CLASSIC_ADVANCE * static_cast<i32>(position.size()), d + 8, position, TextStyle::Classic,
                    0xff8c6e5au);
     }
     if (!amount) {
@@ -271,16 +268,16 @@ void draw_picker(Framebuffer& fb, const TradePicker& picker)
     panel_box(fb, bx, by, 220, 72, 0xff1c0e08u, 2, 0xffc88250u);
     const Item* chosen = cursor < count ? &(*items)[cursor] : nullptr;
     const std::string_view name = chosen ? std::string_view(chosen->name).substr(0, 24) : std::string_view{};
-    panel_text(fb, centred_text_x(bx, 220, name.size(), CLASSIC), d + 196, name, TextStyle::Classic, 0xfff0c8b4u);
+    panel_text(fb, centred_text_x(bx, 220, name.size(), CLASSIC_ADVANCE), d + 196, name, TextStyle::Classic, 0xfff0c8b4u);
     const std::string choice = padded_amount(amount->amount, chosen ? chosen->amount : 0);
-    panel_text(fb, centred_text_x(bx, 220, choice.size(), CLASSIC), d + 211, choice, TextStyle::Classic, 0xff64dcf0u);
+    panel_text(fb, centred_text_x(bx, 220, choice.size(), CLASSIC_ADVANCE), d + 211, choice, TextStyle::Classic, 0xff64dcf0u);
     panel_text(fb, e + 227, d + 247, "A:CONFIRM  B:BACK", TextStyle::Classic, 0xff8c6450u);
 }
 
 void draw_open(Framebuffer& fb, const TradeOpen& open)
 {
-    panel_fill(fb, 0, 0, W, H, 0xff100a08u);
-    panel_fill(fb, HALF - 1, 0, 2, H, 0xff50321eu);
+    panel_fill(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xff100a08u);
+    panel_fill(fb, HALF - 1, 0, 2, SCREEN_HEIGHT, 0xff50321eu);
     draw_left_column(fb, open);
     draw_right_column(fb, open);
     draw_picker(fb, open.picker);
@@ -288,12 +285,12 @@ void draw_open(Framebuffer& fb, const TradeOpen& open)
 
 void draw_completed(Framebuffer& fb, const TradeCompleted& done)
 {
-    panel_dim(fb, 0, 0, W, H, 3);
+    panel_dim(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 3);
     // Only as many names as fit on the screen are listed.
     const i32 n = static_cast<i32>(std::min<std::size_t>(done.received.size(), 28));
     const i32 h = 60 + 14 * n + (done.mailbox_overflow ? 14 : 0);
-    const i32 m = (W - 340) / 2;
-    const i32 top = (H - h) / 2;
+    const i32 m = (SCREEN_WIDTH - 340) / 2;
+    const i32 top = (SCREEN_HEIGHT - h) / 2;
     panel_box(fb, m, top, 340, h, 0xff160e08u, 2, 0xff64c83cu);
     panel_text(fb, m + 79, top + 8, "TRADE COMPLETE", TextStyle::ClassicLarge, 0xff8ce664u);
     panel_fill(fb, m + 4, top + 26, 332, 1, 0xff32501eu);
@@ -444,7 +441,7 @@ void draw_trade_item_list(Framebuffer& framebuffer, const Item& item, i32 y, i32
 {
     Framebuffer& fb = framebuffer;
     paint_item_icon(fb, x + 6, y + 9, item, item_tint_colour(item));
-    const std::size_t name_limit = static_cast<std::size_t>((HALF - 46) / CLASSIC);
+    const std::size_t name_limit = static_cast<std::size_t>((HALF - 46) / CLASSIC_ADVANCE);
     panel_text(fb, x + 44, y + 6, std::string_view(item.name).substr(0, name_limit), TextStyle::Classic,
                item_text_colour(item));
     if (item.amount >= 2) {

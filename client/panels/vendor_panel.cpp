@@ -8,6 +8,7 @@
 #include "client/panels/panel_draw.h"
 #include "client/render/ascii_case.h"
 #include "client/render/painted_icons.h"
+#include "model/numeric.h"
 
 #include <algorithm>
 #include <limits>
@@ -17,16 +18,13 @@ namespace morva {
 
 namespace {
 
-constexpr i32 W = SCREEN_WIDTH;
-constexpr i32 H = SCREEN_HEIGHT;
 
 // The buyback's list runs from y 36 to its footer; rows are 38 to 60 pixels high.
 constexpr i32 BUYBACK_LIST_TOP = 36;
-constexpr i32 BUYBACK_LIST_HEIGHT = H - 58;
+constexpr i32 BUYBACK_LIST_HEIGHT = SCREEN_HEIGHT - 58;
 constexpr i32 BUYBACK_ROW_MIN = 38;
 constexpr i32 BUYBACK_ROW_MAX = 60;
 
-constexpr Colour INGOT_BLUE = 0xff7696b9u;
 
 u32 row_count(std::size_t rows)
 {
@@ -77,7 +75,7 @@ void keep_buyback_cursor_shown(BuybackPanel& buyback)
 }
 
 // Up and Down of both lists: one step, never past either end.
-void move_cursor(u32& cursor, std::size_t rows, Button button)
+void step_cursor(u32& cursor, std::size_t rows, Button button)
 {
     if (button == Button::Up && cursor > 0)
         --cursor;
@@ -85,10 +83,6 @@ void move_cursor(u32& cursor, std::size_t rows, Button button)
         ++cursor;
 }
 
-u32 saturating_add(u32 a, u32 b)
-{
-    return a > std::numeric_limits<u32>::max() - b ? std::numeric_limits<u32>::max() : a + b;
-}
 
 std::string ingots_text(u32 value, std::string_view unit)
 {
@@ -120,10 +114,10 @@ std::optional<std::string_view> kind_benefit_text(ItemKind kind)
 // empty line.
 i32 draw_detail_block(Framebuffer& framebuffer, std::string_view text, i32 y)
 {
-    const std::size_t width = static_cast<std::size_t>(std::max(8, (W - 330) / 9));
+    const std::size_t width = static_cast<std::size_t>(std::max(8, (SCREEN_WIDTH - 330) / 9));
     bool drawn = false;
     for (std::string_view line : wrap_at_blank(text, width)) {
-        if (y + 8 > H - 88)
+        if (y + 8 > SCREEN_HEIGHT - 88)
             break;
         panel_text(framebuffer, 322, y, line, TextStyle::Classic, 0xff8c786eu);
         y += 10;
@@ -137,8 +131,8 @@ void draw_vendor_detail(Framebuffer& framebuffer, const VendorPanel& vendor, con
     const Item& item = row.item;
     const Colour tint = item_tint_colour(item);
     constexpr i32 PANE_LEFT = 310;
-    constexpr i32 PANE_WIDTH = W - PANE_LEFT;
-    panel_gear_icon(framebuffer, (W - 374) / 2 + PANE_LEFT, 46, item, tint);
+    constexpr i32 PANE_WIDTH = SCREEN_WIDTH - PANE_LEFT;
+    panel_gear_icon(framebuffer, (SCREEN_WIDTH - 374) / 2 + PANE_LEFT, 46, item, tint);
     panel_text(framebuffer, centred_x(PANE_LEFT, PANE_WIDTH, item.name.size(), 13), 114, item.name,
                TextStyle::ClassicLarge, tint);
 
@@ -163,12 +157,12 @@ void draw_vendor_detail(Framebuffer& framebuffer, const VendorPanel& vendor, con
     if (auto flavour = item_flavour_text(item))
         y = draw_detail_block(framebuffer, "\"" + std::string(*flavour) + "\"", y);
 
-    panel_fill(framebuffer, 314, H - 86, W - 318, 1, 0xff372a1eu);
-    paint_kind_icon(framebuffer, (W - 342) / 2 + 290, H - 80, ItemKind::CruxIngot, INGOT_BLUE);
-    const i32 price_x = (W - 342) / 2 + 326;
-    panel_text(framebuffer, price_x, H - 76, ingots_text(row.price_ingots, " INGOTS"), TextStyle::ClassicLarge,
+    panel_fill(framebuffer, 314, SCREEN_HEIGHT - 86, SCREEN_WIDTH - 318, 1, 0xff372a1eu);
+    paint_kind_icon(framebuffer, (SCREEN_WIDTH - 342) / 2 + 290, SCREEN_HEIGHT - 80, ItemKind::CruxIngot, INGOT_BLUE);
+    const i32 price_x = (SCREEN_WIDTH - 342) / 2 + 326;
+    panel_text(framebuffer, price_x, SCREEN_HEIGHT - 76, ingots_text(row.price_ingots, " INGOTS"), TextStyle::ClassicLarge,
                INGOT_BLUE);
-    panel_text(framebuffer, price_x, H - 62, "have " + std::to_string(vendor.ingots), TextStyle::Classic,
+    panel_text(framebuffer, price_x, SCREEN_HEIGHT - 62, "have " + std::to_string(vendor.ingots), TextStyle::Classic,
                vendor.ingots < row.price_ingots ? 0xffdc3c50u : 0xff50dc50u);
 }
 
@@ -253,7 +247,7 @@ VendorRequest vendor_press(VendorPanel& vendor, Button button)
     switch (button) {
     case Button::Up:
     case Button::Down:
-        move_cursor(vendor.cursor, vendor.stock.size(), button);
+        step_cursor(vendor.cursor, vendor.stock.size(), button);
         keep_cursor_shown(vendor.cursor, vendor.scroll, vendor.stock.size(), vendor_visible_rows(vendor.stock.size()));
         return {VendorRequest::Nothing{}};
     case Button::A: {
@@ -318,7 +312,7 @@ BuybackRequest buyback_press(BuybackPanel& buyback, Button button)
     switch (button) {
     case Button::Up:
     case Button::Down:
-        move_cursor(buyback.cursor, buyback.rows.size(), button);
+        step_cursor(buyback.cursor, buyback.rows.size(), button);
         keep_buyback_cursor_shown(buyback);
         return {BuybackRequest::Nothing{}};
     case Button::A:
@@ -383,12 +377,12 @@ void apply_sell_failed(BuybackPanel& buyback, std::string_view reason)
 
 void draw_vendor_panel(Framebuffer& framebuffer, const VendorPanel& vendor)
 {
-    panel_fill(framebuffer, 0, 0, W, H, 0xff0c0808u);
-    panel_fill(framebuffer, 0, 0, W, 34, 0xff140e0cu);
-    panel_fill(framebuffer, 0, 32, W, 2, 0xff5082b4u);
-    panel_text(framebuffer, centred_x(0, W, vendor.title.size(), 12), 10, vendor.title, TextStyle::PixelMedium,
+    panel_fill(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xff0c0808u);
+    panel_fill(framebuffer, 0, 0, SCREEN_WIDTH, 34, 0xff140e0cu);
+    panel_fill(framebuffer, 0, 32, SCREEN_WIDTH, 2, 0xff5082b4u);
+    panel_text(framebuffer, centred_x(0, SCREEN_WIDTH, vendor.title.size(), 12), 10, vendor.title, TextStyle::PixelMedium,
                0xff5082b4u);
-    panel_fill(framebuffer, 310, 38, 1, H - 60, 0xff372a1eu);
+    panel_fill(framebuffer, 310, 38, 1, SCREEN_HEIGHT - 60, 0xff372a1eu);
 
     if (vendor.stock.empty())
         panel_text(framebuffer, 8, 98, "OUT OF STOCK", TextStyle::ClassicLarge, 0xff645046u);
@@ -402,28 +396,28 @@ void draw_vendor_panel(Framebuffer& framebuffer, const VendorPanel& vendor)
     if (vendor.message) {
         const std::string& text = vendor.message->text;
         const Colour colour = text.starts_with("BOUGHT") ? 0xff50c846u : 0xffc85050u;
-        panel_fill(framebuffer, 20, H / 2 - 11, W - 40, 24, 0xff18100eu);
-        panel_fill(framebuffer, 20, H / 2 - 11, W - 40, 2, colour);
-        panel_fill(framebuffer, 20, H / 2 + 11, W - 40, 2, colour);
-        panel_text(framebuffer, centred_x(0, W, text.size(), 13), H / 2 - 6, text, TextStyle::ClassicLarge, colour);
+        panel_fill(framebuffer, 20, SCREEN_HEIGHT / 2 - 11, SCREEN_WIDTH - 40, 24, 0xff18100eu);
+        panel_fill(framebuffer, 20, SCREEN_HEIGHT / 2 - 11, SCREEN_WIDTH - 40, 2, colour);
+        panel_fill(framebuffer, 20, SCREEN_HEIGHT / 2 + 11, SCREEN_WIDTH - 40, 2, colour);
+        panel_text(framebuffer, centred_x(0, SCREEN_WIDTH, text.size(), 13), SCREEN_HEIGHT / 2 - 6, text, TextStyle::ClassicLarge, colour);
     }
 
-    panel_fill(framebuffer, 0, H - 22, W, 1, 0xff2a1e19u);
+    panel_fill(framebuffer, 0, SCREEN_HEIGHT - 22, SCREEN_WIDTH, 1, 0xff2a1e19u);
     const bool can_buy = on_row && vendor.stock[vendor.cursor].price_ingots <= vendor.ingots;
     const std::string_view hint = can_buy ? "A:BUY  B:CLOSE" : "B:CLOSE";
-    panel_text(framebuffer, centred_x(0, W, hint.size(), 9), H - 14, hint, TextStyle::Classic, 0xff73585au);
+    panel_text(framebuffer, centred_x(0, SCREEN_WIDTH, hint.size(), 9), SCREEN_HEIGHT - 14, hint, TextStyle::Classic, 0xff73585au);
 }
 
 void draw_buyback_panel(Framebuffer& framebuffer, const BuybackPanel& buyback)
 {
-    panel_fill(framebuffer, 0, 0, W, H, 0xff100a08u);
+    panel_fill(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xff100a08u);
     panel_text(framebuffer, 12, 8, "PELL'S BUYBACK", TextStyle::PixelMedium, 0xffffc85au);
     const std::string ingots = ingots_text(buyback.ingots, " INGOTS");
-    panel_text(framebuffer, W - 9 * static_cast<i32>(ingots.size()) - 12, 12, ingots, TextStyle::Classic, INGOT_BLUE);
-    panel_fill(framebuffer, 8, 28, W - 16, 1, 0xff645028u);
+    panel_text(framebuffer, SCREEN_WIDTH - 9 * static_cast<i32>(ingots.size()) - 12, 12, ingots, TextStyle::Classic, INGOT_BLUE);
+    panel_fill(framebuffer, 8, 28, SCREEN_WIDTH - 16, 1, 0xff645028u);
 
     if (buyback.rows.empty()) {
-        panel_text(framebuffer, (W - 468) / 2, H / 2, "NOTHING PELL WANTS - BRING VIALS, TONICS, OR CHICKEN",
+        panel_text(framebuffer, (SCREEN_WIDTH - 468) / 2, SCREEN_HEIGHT / 2, "NOTHING PELL WANTS - BRING VIALS, TONICS, OR CHICKEN",
                    TextStyle::Classic, 0xff78645au);
     } else {
         const i32 rh = buyback_row_height(buyback.rows.size());
@@ -434,26 +428,26 @@ void draw_buyback_panel(Framebuffer& framebuffer, const BuybackPanel& buyback)
             const Item& item = buyback.rows[i].item;
             const i32 y = BUYBACK_LIST_TOP + static_cast<i32>(i - first) * rh;
             if (i == buyback.cursor) {
-                panel_fill(framebuffer, 4, y, W - 8, rh - 2, 0xff193746u);
+                panel_fill(framebuffer, 4, y, SCREEN_WIDTH - 8, rh - 2, 0xff193746u);
                 panel_fill(framebuffer, 4, y, 4, rh - 2, 0xffffc85au);
             }
             paint_item_icon(framebuffer, 14, y + (rh - 32) / 2, item, item_tint_colour(item));
             const std::string label = item.amount >= 2 ? item.name + " x" + std::to_string(item.amount) : item.name;
             panel_text(framebuffer, 54, y + (rh - 14) / 2, label, TextStyle::PixelMedium, item_text_colour(item));
             const std::string each = "+" + std::to_string(buyback.rows[i].price_ingots) + " EACH";
-            panel_text(framebuffer, W - 14 - 9 * static_cast<i32>(each.size()), y + (rh - 8) / 2, each,
+            panel_text(framebuffer, SCREEN_WIDTH - 14 - 9 * static_cast<i32>(each.size()), y + (rh - 8) / 2, each,
                        TextStyle::Classic, INGOT_BLUE);
         }
     }
 
     if (buyback.message) {
         const std::string& text = buyback.message->text;
-        panel_text(framebuffer, centred_x(0, W, text.size(), 9), H - 34, text, TextStyle::Classic, 0xff8cdc78u);
+        panel_text(framebuffer, centred_x(0, SCREEN_WIDTH, text.size(), 9), SCREEN_HEIGHT - 34, text, TextStyle::Classic, 0xff8cdc78u);
     }
 
-    panel_fill(framebuffer, 0, H - 22, W, 22, 0xff140e0cu);
-    panel_fill(framebuffer, 0, H - 22, W, 1, 0xff645028u);
-    panel_text(framebuffer, (W - 306) / 2, H - 16, "A:SELL ONE   Y:SELL STACK   B:BACK", TextStyle::Classic,
+    panel_fill(framebuffer, 0, SCREEN_HEIGHT - 22, SCREEN_WIDTH, 22, 0xff140e0cu);
+    panel_fill(framebuffer, 0, SCREEN_HEIGHT - 22, SCREEN_WIDTH, 1, 0xff645028u);
+    panel_text(framebuffer, (SCREEN_WIDTH - 306) / 2, SCREEN_HEIGHT - 16, "A:SELL ONE   Y:SELL STACK   B:BACK", TextStyle::Classic,
                0xff9b8c8cu);
 }
 

@@ -19,4 +19,11 @@ void draw_centred_text(Framebuffer& framebuffer, i32 y, std::string_view text, T
     draw_text(framebuffer, centred_x(text, style), y, text, style, colour);
 }
 
+void draw_centred_across(Framebuffer& framebuffer, i32 width, i32 y, std::string_view text, TextStyle style,
+                         Colour colour)
+{
+    const i64 x = (i64{width} - text_width(text, style)) / 2;
+    draw_text(framebuffer, static_cast<i32>(std::max<i64>(x, INT32_MIN)), y, text, style, colour);
+}
+
 } // namespace morva

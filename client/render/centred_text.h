@@ -17,4 +17,8 @@ i32 centred_x(std::string_view text, TextStyle style);
 void draw_centred_text(Framebuffer& framebuffer, i32 y, std::string_view text, TextStyle style,
                        Colour colour);
 
+// The same across the first `width` columns, for layouts drawn at any picture width.
+void draw_centred_across(Framebuffer& framebuffer, i32 width, i32 y, std::string_view text, TextStyle style,
+                         Colour colour);
+
 } // namespace morva

@@ -6,6 +6,7 @@
 #include "client/core/crash_log.h"
 #include "client/core/log.h"
 #include "client/platform/fb_device.h"
+#include "client/render/pixel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +15,6 @@ namespace morva {
 
 namespace {
 
-constexpr u32 ROW_BYTES = SCREEN_WIDTH * 4;
 constexpr std::size_t BACK_BUFFER_WORDS = std::size_t{SCREEN_WIDTH} * SCREEN_HEIGHT;
 
 u32 load_word(const u8* at)

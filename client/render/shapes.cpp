@@ -14,8 +14,6 @@
 namespace morva {
 namespace {
 
-constexpr float TAU = 6.28318530718f;
-
 // ⌊√value⌋ for a non-negative 64-bit value, exact where the double root is not.
 i64 integer_sqrt(i64 value)
 {
@@ -72,7 +70,7 @@ void trace_ring(i64 cx, i64 cy, i64 rx, i64 ry, i64 count, Keep keep,
     const auto radius_y = static_cast<float>(ry);
     const auto steps = static_cast<float>(count);
     for (i64 i = 0; i < count; ++i) {
-        const float angle = static_cast<float>(i) * TAU / steps;
+        const float angle = static_cast<float>(i) * TWO_PI / steps;
         if (!keep(angle)) {
             continue;
         }

@@ -1,6 +1,7 @@
 // Clock-style sweeps: each pixel's angle from twelve o'clock decides its colour.
 #include "client/render/sweeps.h"
 #include "model/ints.h"
+#include "model/numeric.h"
 
 #include "client/render/pixel.h"
 
@@ -9,8 +10,6 @@
 
 namespace morva {
 namespace {
-
-constexpr float TAU = 6.28318530718f;
 
 struct SweepArea {
     i64 x0;
@@ -36,7 +35,7 @@ SweepArea sweep_area(i32 x, i32 y, i32 w, i32 h)
 float sweep_angle(float across, float up)
 {
     const float angle = std::atan2(across, up);
-    return angle < 0.0f ? angle + TAU : angle;
+    return angle < 0.0f ? angle + TWO_PI : angle;
 }
 
 // Which eighth of the turn (each π/4 wide, counted clockwise from straight up) the
@@ -64,7 +63,7 @@ int octant_of(float across, float up)
 // than any rounding of the arc tangent, so the answer is always the arc tangent's.
 bool angle_below(const SweepArea& area, i64 px, i64 py, float limit)
 {
-    constexpr float EIGHTH = TAU / 8.0f;
+    constexpr float EIGHTH = TWO_PI / 8.0f;
     constexpr float MARGIN = 1.0e-3f;
     const float across = static_cast<float>(px) + 0.5f - area.centre_x;
     const float up = -(static_cast<float>(py) + 0.5f - area.centre_y);
@@ -92,7 +91,7 @@ void fill_sweep(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h,
         return;
     }
     const SweepArea area = sweep_area(x, y, w, h);
-    const float limit = fraction * TAU;
+    const float limit = fraction * TWO_PI;
     const u32 alpha = colour_alpha(colour);
     for (i64 py = area.y0; py < area.y1; ++py) {
         for (i64 px = area.x0; px < area.x1; ++px) {
@@ -115,7 +114,7 @@ void fill_sweep_blended(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h,
     // A fraction that is not a number sweeps nothing.
     const float held = fraction > 0.0f ? std::min(fraction, 1.0f) : 0.0f;
     const SweepArea area = sweep_area(x, y, w, h);
-    const float limit = held * TAU;
+    const float limit = held * TWO_PI;
     const i64 band = border;
     const i64 right = i64{x} + w - 1;
     const i64 bottom = i64{y} + h - 1;

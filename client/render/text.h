@@ -26,6 +26,10 @@ enum class TextStyle : u8 {
 // Pixels from one cell's left edge to the next.
 i32 text_advance(TextStyle style);
 
+// The advances of the two Classic styles, for layouts worked out at compile time.
+inline constexpr i32 CLASSIC_ADVANCE = 9;
+inline constexpr i32 CLASSIC_LARGE_ADVANCE = 13;
+
 // Height of the drawn cell in pixels: 7, 8, 14, 12 and 21 for styles 0 to 4.
 i32 text_height(TextStyle style);
 

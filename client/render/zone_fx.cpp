@@ -48,7 +48,6 @@ std::atomic<const ZoneTextureMap*> g_zone_textures{nullptr};
 
 constexpr u32 TEXTURE_SIDE = 16;
 constexpr std::size_t TEXTURE_FRAME_BYTES = std::size_t{TEXTURE_SIDE} * TEXTURE_SIDE * 4;
-constexpr float TWO_PI = 6.2831855f;
 // The three wobbles together move the edge by at most 1.1 + 0.7 + 0.4 pixels
 // either way, which the radius doubles.
 constexpr float WOBBLE_REACH = 2.0f * 2.2f;

@@ -12,7 +12,7 @@ namespace morva {
 
 namespace {
 
-constexpr Colour BACKGROUND = 0xFF040408;
+constexpr Colour UPDATE_BACKGROUND = 0xFF040408;
 constexpr Colour FOOTER = 0xFFFFA050;
 constexpr Colour PLAIN_LINE = 0xFFAFA0A0;
 
@@ -138,7 +138,7 @@ std::vector<std::string_view> changelog_lines(std::string_view changelog)
 
 void draw_update_required_screen(Framebuffer& framebuffer, std::string_view version, std::string_view changelog)
 {
-    fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, BACKGROUND);
+    fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, UPDATE_BACKGROUND);
     draw_centred_text(framebuffer, 20, "UPDATE REQUIRED", TextStyle::PixelLarge, 0xFFDC3C28);
     draw_centred_text(framebuffer, 52, "v" + std::string(version) + " IS REQUIRED", TextStyle::Classic, 0xFFFFB464);
     draw_changelog(framebuffer, changelog, 0xFF643C28, required_line_colour);
@@ -148,7 +148,7 @@ void draw_update_required_screen(Framebuffer& framebuffer, std::string_view vers
 void draw_update_available_screen(Framebuffer& framebuffer, std::string_view version, std::string_view changelog,
                                   bool now_required)
 {
-    fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, BACKGROUND);
+    fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, UPDATE_BACKGROUND);
     draw_centred_text(framebuffer, 20, "UPDATE AVAILABLE", TextStyle::PixelLarge, 0xFF64C828);
     std::string offered = "v" + std::string(version) + (now_required ? " IS REQUIRED" : " IS AVAILABLE");
     draw_centred_text(framebuffer, 52, offered, TextStyle::Classic, 0xFFFFC864);

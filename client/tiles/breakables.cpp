@@ -10,8 +10,6 @@
 namespace morva {
 namespace {
 
-constexpr float TWO_PI = 6.2831855f;
-
 } // namespace
 
 BreakableWobble breakable_wobble(float timer)

@@ -16,7 +16,6 @@
 namespace morva {
 namespace {
 
-constexpr float TWO_PI = 6.2831855f;
 constexpr i32 BLOCK_PIXELS = static_cast<i32>(CRUCIBLE_SIDE * SCREEN_TILE_SIZE);
 constexpr Colour BOX_ACTIVE_COLOUR = 0xFF6E5A50u;
 constexpr Colour BOX_IDLE_COLOUR = 0xFF41322Du;

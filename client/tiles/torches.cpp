@@ -13,8 +13,6 @@
 namespace morva {
 namespace {
 
-constexpr float TWO_PI = 6.2831855f;
-
 // The flame's top-left corner on one axis: floor((half + offset + cell·16 −
 // cam·16)·2 + 16 − size·0.5), with half the screen in world pixels.
 i32 flame_corner(float half, float offset, u16 cell, float cam, u32 size)

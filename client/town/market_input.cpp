@@ -21,16 +21,6 @@ namespace {
 using SM = ServerMessage;
 using CM = ClientMessage;
 
-constexpr TownOutcome stay()
-{
-    return {TownOutcome::Stay{}};
-}
-
-bool is_press(const RawInput& event)
-{
-    return event.kind == RawInput::Kind::Pressed;
-}
-
 // --- Portraits -------------------------------------------------------------
 
 PortraitLoader portrait_loader(const TownState& town)
@@ -225,7 +215,7 @@ TownOutcome forge_input(TownState& town, TownInput input, f32 dt)
     for (const RawInput& event : input) {
         if (!town.forge)
             break;
-        if (!is_press(event))
+        if (!pressed(event))
             continue;
         const ForgeAction action = forge_press(*town.forge, event.button);
         // Nothing goes out without the connection, and then nothing waits
@@ -298,7 +288,7 @@ TownOutcome auction_input(TownState& town, TownInput input, f32 dt)
     for (const RawInput& event : input) {
         if (!town.auction)
             break;
-        if (!is_press(event))
+        if (!pressed(event))
             continue;
         const bool was_inspecting = town.auction->inspected.has_value();
         run_auction_command(town, auction_press(*town.auction, event.button, town.character.name));

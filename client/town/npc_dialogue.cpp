@@ -16,12 +16,10 @@ namespace morva {
 
 namespace {
 
-constexpr i32 W = SCREEN_WIDTH;
-constexpr i32 H = SCREEN_HEIGHT;
 constexpr i32 BOX_HEIGHT = 160;
 constexpr i32 LINE_STEP = 15;
 constexpr i32 TEXT_X = 88;
-constexpr i32 TEXT_TOP = H - 132;
+constexpr i32 TEXT_TOP = SCREEN_HEIGHT - 132;
 constexpr TextStyle STYLE = TextStyle::ClassicLarge;
 
 constexpr Colour BOX_COLOUR = 0x120A0A;
@@ -58,47 +56,47 @@ void draw_row(Framebuffer& framebuffer, i32 y, std::string_view text, bool selec
 void draw_hand_in_page(Framebuffer& framebuffer, const NpcDialogueState& dialogue)
 {
     if (!dialogue.hand_in) {
-        panel_text(framebuffer, TEXT_X, H - 18, CONTINUE_HINT, STYLE, HINT_COLOUR);
+        panel_text(framebuffer, TEXT_X, SCREEN_HEIGHT - 18, CONTINUE_HINT, STYLE, HINT_COLOUR);
         return;
     }
     const BountyHandInPage& page = *dialogue.hand_in;
-    panel_text(framebuffer, 16, H - 148, "BOUNTY COMPLETED", TextStyle::PixelMedium, GOLD_COLOUR);
-    panel_text(framebuffer, 16, H - 130, page.title, STYLE, VALUE_COLOUR);
+    panel_text(framebuffer, 16, SCREEN_HEIGHT - 148, "BOUNTY COMPLETED", TextStyle::PixelMedium, GOLD_COLOUR);
+    panel_text(framebuffer, 16, SCREEN_HEIGHT - 130, page.title, STYLE, VALUE_COLOUR);
     const std::vector<std::string> lines =
-        wrap_text(std::string(REWARD_LABEL) + page.reward_text, std::size_t{W - 32} / 13);
+        wrap_text(std::string(REWARD_LABEL) + page.reward_text, std::size_t{SCREEN_WIDTH - 32} / 13);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i == 0) {
             const std::string_view first = lines[0];
             if (first.starts_with(REWARD_LABEL)) {
-                panel_text(framebuffer, 16, H - 108, REWARD_LABEL, STYLE, LABEL_COLOUR);
-                panel_text(framebuffer, 120, H - 108, first.substr(REWARD_LABEL.size()), STYLE, VALUE_COLOUR);
+                panel_text(framebuffer, 16, SCREEN_HEIGHT - 108, REWARD_LABEL, STYLE, LABEL_COLOUR);
+                panel_text(framebuffer, 120, SCREEN_HEIGHT - 108, first.substr(REWARD_LABEL.size()), STYLE, VALUE_COLOUR);
             } else {
-                panel_text(framebuffer, 16, H - 108, first, STYLE, LABEL_COLOUR);
+                panel_text(framebuffer, 16, SCREEN_HEIGHT - 108, first, STYLE, LABEL_COLOUR);
             }
             continue;
         }
-        panel_text(framebuffer, 16, H - 93 + LINE_STEP * static_cast<i32>(i - 1), lines[i], STYLE, VALUE_COLOUR);
+        panel_text(framebuffer, 16, SCREEN_HEIGHT - 93 + LINE_STEP * static_cast<i32>(i - 1), lines[i], STYLE, VALUE_COLOUR);
     }
     if (page.sweep_bonus != 0) {
         const i32 reward_lines = static_cast<i32>(lines.size());
-        panel_text(framebuffer, 16, H - 93 + LINE_STEP * (reward_lines - 1),
+        panel_text(framebuffer, 16, SCREEN_HEIGHT - 93 + LINE_STEP * (reward_lines - 1),
                    "Clean sweep bonus: " + std::to_string(page.sweep_bonus) + " ingots", STYLE, GOLD_COLOUR);
     }
-    panel_text(framebuffer, 16, H - 18, CONTINUE_HINT, STYLE, HINT_COLOUR);
+    panel_text(framebuffer, 16, SCREEN_HEIGHT - 18, CONTINUE_HINT, STYLE, HINT_COLOUR);
 }
 
 void draw_portrait(Framebuffer& framebuffer, const std::optional<Sprite>& portrait)
 {
     // A portrait without width has no rows to scale; it shows as the placeholder.
     if (!portrait || portrait->width == 0 || portrait->pixels.empty()) {
-        panel_fill(framebuffer, 12, H - 112, 64, 64, PLACEHOLDER_COLOUR);
+        panel_fill(framebuffer, 12, SCREEN_HEIGHT - 112, 64, 64, PLACEHOLDER_COLOUR);
         return;
     }
-    panel_fill(framebuffer, 11, H - 113, 66, 66, BORDER_COLOUR);
+    panel_fill(framebuffer, 11, SCREEN_HEIGHT - 113, 66, 66, BORDER_COLOUR);
     const u64 rows = portrait->pixels.size() / (u64{4} * portrait->width);
     const u32 height = rows < 1 ? 1u : static_cast<u32>(std::min<u64>(rows, u32{0xFFFFFFFF}));
     blit_scaled(framebuffer, portrait->pixels, portrait->width, SourceRect{0, 0, portrait->width, height},
-                DestRect{12, H - 112, 64, 64});
+                DestRect{12, SCREEN_HEIGHT - 112, 64, 64});
 }
 
 // The page's lines from the top; returns the y below the last one.
@@ -197,22 +195,22 @@ void draw_npc_dialogue(Framebuffer& framebuffer, const NpcDialogueState& dialogu
 {
     if (!dialogue_open(dialogue))
         return;
-    blend_rect(framebuffer, 0, H - BOX_HEIGHT, W, BOX_HEIGHT, BOX_COLOUR, BOX_ALPHA);
-    panel_fill(framebuffer, 0, H - BOX_HEIGHT, W, 2, BORDER_COLOUR);
+    blend_rect(framebuffer, 0, SCREEN_HEIGHT - BOX_HEIGHT, SCREEN_WIDTH, BOX_HEIGHT, BOX_COLOUR, BOX_ALPHA);
+    panel_fill(framebuffer, 0, SCREEN_HEIGHT - BOX_HEIGHT, SCREEN_WIDTH, 2, BORDER_COLOUR);
     if (dialogue.mode == DialogueMode::HandIn) {
         draw_hand_in_page(framebuffer, dialogue);
         return;
     }
     draw_portrait(framebuffer, dialogue.portrait);
     if (dialogue.npc_index < townfolk.npcs.size())
-        panel_text(framebuffer, TEXT_X, H - 150, townfolk.npcs[dialogue.npc_index].def.name, STYLE, NAME_COLOUR);
+        panel_text(framebuffer, TEXT_X, SCREEN_HEIGHT - 150, townfolk.npcs[dialogue.npc_index].def.name, STYLE, NAME_COLOUR);
 
     if (dialogue.mode == DialogueMode::Prompts) {
         // Every row is drawn, past the box's bottom if the list is that long;
         // rows below the screen would show nothing.
         const std::span<const NpcPrompt> prompts = shown_prompts(dialogue, townfolk);
         i32 y = TEXT_TOP;
-        for (std::size_t i = 0; i < prompts.size() && y < H; ++i, y += LINE_STEP)
+        for (std::size_t i = 0; i < prompts.size() && y < SCREEN_HEIGHT; ++i, y += LINE_STEP)
             draw_row(framebuffer, y, prompts[i].text, i == dialogue.cursor);
     } else {
         const i32 below = draw_page(framebuffer, dialogue_page(dialogue, townfolk));
@@ -222,8 +220,8 @@ void draw_npc_dialogue(Framebuffer& framebuffer, const NpcDialogueState& dialogu
     // The crafting hint is wider than the room right of the portrait; it moves
     // left so that it ends inside the screen instead of being cut off.
     const std::string_view hint = dialogue_hint(dialogue);
-    const i32 hint_x = std::min(TEXT_X, W - 2 - text_width(hint, STYLE));
-    panel_text(framebuffer, hint_x, H - 18, hint, STYLE, HINT_COLOUR);
+    const i32 hint_x = std::min(TEXT_X, SCREEN_WIDTH - 2 - text_width(hint, STYLE));
+    panel_text(framebuffer, hint_x, SCREEN_HEIGHT - 18, hint, STYLE, HINT_COLOUR);
 }
 
 NpcNameLabel npc_name_label(const std::vector<Townfolk>& npcs, u32 index)

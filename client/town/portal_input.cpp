@@ -18,10 +18,6 @@ namespace {
 
 using CM = ClientMessage;
 
-TownOutcome stay() { return {TownOutcome::Stay{}}; }
-
-bool pressed(const RawInput& event) { return event.kind == RawInput::Kind::Pressed; }
-
 // A solo co-op start: the connection leaves the town with EnterQueue written
 // on it, and the waiting room carries on with it.
 TownOutcome start_solo_run(TownState& town, u8 mode)

@@ -16,10 +16,6 @@ namespace {
 
 using CM = ClientMessage;
 
-TownOutcome stay() { return {TownOutcome::Stay{}}; }
-
-bool pressed(const RawInput& event) { return event.kind == RawInput::Kind::Pressed; }
-
 void send_optional(TownState& town, const std::optional<ClientMessage>& message)
 {
     if (message)

@@ -29,8 +29,6 @@ namespace morva {
 
 namespace {
 
-constexpr i32 W = SCREEN_WIDTH;
-constexpr i32 H = SCREEN_HEIGHT;
 constexpr u32 LAYER_TILE = TOWN_TILE_PIXELS;
 constexpr u32 CHARACTER_CELL = 32;
 constexpr u32 CHARACTER_DRAWN = 83;
@@ -46,12 +44,6 @@ constexpr u32 CHEST_OPEN_ROW_PIXELS = 96;
 constexpr i64 FRINGE_BASE_REACH = 8;
 // The torches take no per-light on/off list in the town.
 const std::vector<bool> ALL_LIGHTS_LIT;
-
-i32 to_i32(i64 value)
-{
-    return static_cast<i32>(
-        std::clamp<i64>(value, std::numeric_limits<i32>::min(), std::numeric_limits<i32>::max()));
-}
 
 u16 to_cell(i64 value)
 {
@@ -169,7 +161,7 @@ void draw_fountains(const TownState& town, Framebuffer& framebuffer, const TownV
     for (const auto& [fx, fy] : town.map.fountains) {
         const i32 x = view.tile_x(fx);
         const i32 y = view.tile_y(fy);
-        if (i64{x} + 64 < 0 || i64{y} + 64 < 0 || x >= W || y >= H)
+        if (i64{x} + 64 < 0 || i64{y} + 64 < 0 || x >= SCREEN_WIDTH || y >= SCREEN_HEIGHT)
             continue;
         blit_doubled(framebuffer, sheet.pixels, sheet.width, {frame * 32, 0, 32, 32}, x, y);
     }
@@ -246,11 +238,11 @@ void draw_spawn_chests(const TownState& town, Framebuffer& framebuffer, const To
     for (std::size_t k = 0; k < zones.size(); ++k) {
         const i64 sx = view.tile_x(zones[k].chest_x);
         const i64 sy = view.tile_y(zones[k].chest_y);
-        if (sx + 32 < 0 || sx > W || sy + 32 < 0 || sy > H)
+        if (sx + 32 < 0 || sx > SCREEN_WIDTH || sy + 32 < 0 || sy > SCREEN_HEIGHT)
             continue;
         const bool own_closed = town.spawn_zone && *town.spawn_zone == k && !town.spawn_chest_opened;
         draw_spawn_chest(framebuffer, town.images.chest_sheet, own_closed ? CHEST_CLOSED_ROW : CHEST_OPEN_ROW_PIXELS,
-                         to_i32(sx), to_i32(sy));
+                         clamp_cast<i32>(sx), clamp_cast<i32>(sy));
     }
 }
 
@@ -267,7 +259,7 @@ void draw_character(Framebuffer& framebuffer, const Sprite* sheet, u32 column, u
     const SourceRect cell{column * CHARACTER_CELL, row * CHARACTER_CELL, CHARACTER_CELL, CHARACTER_CELL};
     if (u64{cell.y} + CHARACTER_CELL > sprite_rows(*sheet))
         return;
-    const DestRect to{to_i32(i64{sx} - 9), to_i32(i64{sy} - 19), CHARACTER_DRAWN, CHARACTER_DRAWN};
+    const DestRect to{clamp_cast<i32>(i64{sx} - 9), clamp_cast<i32>(i64{sy} - 19), CHARACTER_DRAWN, CHARACTER_DRAWN};
     if (const auto window = opaque_window(sheet->pixels, sheet->width, cell, to))
         blit_scaled_window(framebuffer, sheet->pixels, sheet->width, cell, to, *window);
 }
@@ -389,12 +381,12 @@ void draw_name_tags(const TownState& town, Framebuffer& framebuffer, const TownV
         const i64 length = static_cast<i64>(player.name.size());
         const i64 x = sx + (64 - 6 * length) / 2;
         const i64 y = sy - 15;
-        if (!(x <= -6 * length || x >= W || y < -6 || y >= H)) {
-            draw_text(framebuffer, to_i32(x + 1), to_i32(y + 1), player.name, TextStyle::PixelSmall, 0xC8000000u);
-            draw_text(framebuffer, to_i32(x), to_i32(y), player.name, TextStyle::PixelSmall, 0xFFFFE6C8u);
+        if (!(x <= -6 * length || x >= SCREEN_WIDTH || y < -6 || y >= SCREEN_HEIGHT)) {
+            draw_text(framebuffer, clamp_cast<i32>(x + 1), clamp_cast<i32>(y + 1), player.name, TextStyle::PixelSmall, 0xC8000000u);
+            draw_text(framebuffer, clamp_cast<i32>(x), clamp_cast<i32>(y), player.name, TextStyle::PixelSmall, 0xFFFFE6C8u);
         }
         if (const auto bubble = town.chat_bubbles.find(player.player_id); bubble != town.chat_bubbles.end())
-            draw_label_pill(framebuffer, to_i32(sx + 32), to_i32(sy - 15), bubble->second.text, BUBBLE_OUTLINE);
+            draw_label_pill(framebuffer, clamp_cast<i32>(sx + 32), clamp_cast<i32>(sy - 15), bubble->second.text, BUBBLE_OUTLINE);
     }
 }
 
@@ -408,7 +400,7 @@ void draw_own_bubble(const TownState& town, Framebuffer& framebuffer, i32 sx, i3
     const bool taken = std::any_of(town.hub_players.begin(), town.hub_players.end(),
                                    [&](const HubPlayerState& player) { return player.player_id == town.character.id; });
     if (!taken)
-        draw_label_pill(framebuffer, to_i32(i64{sx} + 32), sy, bubble->second.text, BUBBLE_OUTLINE);
+        draw_label_pill(framebuffer, clamp_cast<i32>(i64{sx} + 32), sy, bubble->second.text, BUBBLE_OUTLINE);
 }
 
 void draw_world(const TownState& town, Framebuffer& framebuffer, u32 fps)
@@ -521,8 +513,8 @@ i32 TownView::point_y(f32 py) const { return saturating_cast<i32>(off_y + py * 2
 TownView town_view(f32 x, f32 y)
 {
     TownView view;
-    view.half_w = static_cast<f32>(W / TOWN_TILE_SCREEN) * 0.5f;
-    view.half_h = static_cast<f32>(H / TOWN_TILE_SCREEN) * 0.5f;
+    view.half_w = static_cast<f32>(SCREEN_WIDTH / TOWN_TILE_SCREEN) * 0.5f;
+    view.half_h = static_cast<f32>(SCREEN_HEIGHT / TOWN_TILE_SCREEN) * 0.5f;
     // Two plain tests: the bounds never cross, and a NaN position stays put
     // rather than reaching std::clamp.
     auto hold = [](f32 value, f32 low, f32 high) {

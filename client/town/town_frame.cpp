@@ -27,8 +27,6 @@ namespace {
 
 using Row = TownChainRow;
 
-TownOutcome stay() { return {TownOutcome::Stay{}}; }
-
 bool is_stay(const TownOutcome& outcome) { return std::holds_alternative<TownOutcome::Stay>(outcome.value); }
 
 bool any_pressed(TownInput input, Button button)

@@ -25,21 +25,13 @@ namespace morva {
 
 namespace {
 
-constexpr i32 W = SCREEN_WIDTH;
-constexpr i32 H = SCREEN_HEIGHT;
 
 constexpr Colour COUNTER_COLOUR = 0xFFA0A0A0u;
-
-i32 to_i32(i64 value)
-{
-    return static_cast<i32>(
-        std::clamp<i64>(value, std::numeric_limits<i32>::min(), std::numeric_limits<i32>::max()));
-}
 
 // The left edge of a text centred on the screen: (W − width) / 2, toward zero.
 i32 centred_left(std::string_view text, TextStyle style)
 {
-    return to_i32((i64{W} - static_cast<i64>(text.size()) * text_advance(style)) / 2);
+    return clamp_cast<i32>((i64{SCREEN_WIDTH} - static_cast<i64>(text.size()) * text_advance(style)) / 2);
 }
 
 void draw_centred(Framebuffer& framebuffer, std::string_view text, i32 y, TextStyle style, Colour colour)
@@ -125,10 +117,10 @@ void draw_prompt(const TownState& town, Framebuffer& framebuffer, i32 sx, i32 sy
     std::string& scratch = town.draw_scratch.text;
     const InteractionPrompt prompt = interaction_prompt(town, scratch);
     if (prompt.kind == PromptKind::Floating) {
-        draw_scaled_text(to_i32(i64{sx} + 32), TextStyle::ClassicLarge, to_i32(i64{sy} + 68), framebuffer,
+        draw_scaled_text(clamp_cast<i32>(i64{sx} + 32), TextStyle::ClassicLarge, clamp_cast<i32>(i64{sy} + 68), framebuffer,
                          prompt.text, prompt.colour);
     } else if (prompt.kind == PromptKind::StartMenu) {
-        draw_text(framebuffer, (W - 143) / 2, 8, prompt.text, TextStyle::ClassicLarge, prompt.colour);
+        draw_text(framebuffer, (SCREEN_WIDTH - 143) / 2, 8, prompt.text, TextStyle::ClassicLarge, prompt.colour);
     }
 }
 
@@ -136,8 +128,8 @@ void draw_prompt(const TownState& town, Framebuffer& framebuffer, i32 sx, i32 sy
 void draw_top_strip(Framebuffer& framebuffer, std::string_view text, i32 top, Colour fill, Colour colour)
 {
     const i64 width = 12 * static_cast<i64>(text.size());
-    const i32 left = to_i32((i64{W} - width) / 2);
-    fill_rect(framebuffer, to_i32(i64{left} - 8), top, to_i32(width + 16), 22, fill);
+    const i32 left = clamp_cast<i32>((i64{SCREEN_WIDTH} - width) / 2);
+    fill_rect(framebuffer, clamp_cast<i32>(i64{left} - 8), top, clamp_cast<i32>(width + 16), 22, fill);
     draw_text(framebuffer, left, top + 4, text, TextStyle::PixelMedium, colour);
 }
 
@@ -147,7 +139,7 @@ void draw_tutorial_strip(const TownState& town, Framebuffer& framebuffer)
         return;
     const std::string_view objective = TUTORIAL_OBJECTIVES[town.tutorial_step];
     draw_top_strip(framebuffer, objective, 4, 0xC81E1814u, 0xFFE6BE50u);
-    constexpr i32 x = (W - 99) / 2;
+    constexpr i32 x = (SCREEN_WIDTH - 99) / 2;
     draw_text(framebuffer, x + 1, 29, "R2: JOURNAL", TextStyle::Classic, 0xDC000000u);
     draw_text(framebuffer, x, 28, "R2: JOURNAL", TextStyle::Classic, 0xFFD2AA46u);
 }
@@ -169,8 +161,8 @@ void draw_objective_markers(const TownState& town, Framebuffer& framebuffer, con
 
 void draw_death_notice(Framebuffer& framebuffer, std::string_view notice)
 {
-    dim_rect(framebuffer, 0, 0, W, H, 5);
-    constexpr i32 mid = H / 2;
+    dim_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 5);
+    constexpr i32 mid = SCREEN_HEIGHT / 2;
     draw_centred(framebuffer, "YOU FELL IN THE DEPTHS", mid - 60, TextStyle::PixelMedium, 0xFFC82828u);
     if (!notice.empty())
         draw_centred(framebuffer, notice, mid - 30, TextStyle::Classic, 0xFFA06464u);
@@ -181,11 +173,11 @@ void draw_death_notice(Framebuffer& framebuffer, std::string_view notice)
 
 void draw_logout_confirm(Framebuffer& framebuffer)
 {
-    dim_rect(framebuffer, 0, 0, W, H, 3);
-    constexpr i32 w = 6 * W / 10;
-    constexpr i32 h = 22 * H / 100;
-    constexpr i32 x = (W - w) / 2;
-    constexpr i32 y = (H - h) / 2;
+    dim_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 3);
+    constexpr i32 w = 6 * SCREEN_WIDTH / 10;
+    constexpr i32 h = 22 * SCREEN_HEIGHT / 100;
+    constexpr i32 x = (SCREEN_WIDTH - w) / 2;
+    constexpr i32 y = (SCREEN_HEIGHT - h) / 2;
     fill_rect(framebuffer, x, y, w, h, 0xFF0E0A0Au);
     draw_frame(framebuffer, x, y, w, h, 2, 0xFF645028u);
     draw_centred(framebuffer, "LOG OUT?", y + 10, TextStyle::PixelMedium, 0xFFDCC8C8u);
@@ -236,7 +228,7 @@ void draw_shutdown_banner(Framebuffer& framebuffer, u32 seconds)
     }
     const std::string_view text(buffer.data(), length);
     const i32 w = 12 * static_cast<i32>(length) + 24;
-    const i32 x = (W - w) / 2;
+    const i32 x = (SCREEN_WIDTH - w) / 2;
     fill_rect(framebuffer, x, 8, w, 26, 0xDC780000u);
     draw_text(framebuffer, x + 13, 15, text, TextStyle::PixelMedium, 0xC8000000u);
     draw_text(framebuffer, x + 12, 14, text, TextStyle::PixelMedium, 0xFFFF5050u);
@@ -244,11 +236,11 @@ void draw_shutdown_banner(Framebuffer& framebuffer, u32 seconds)
 
 void draw_drop_warning(Framebuffer& framebuffer, const DropWarning& warning)
 {
-    dim_rect(framebuffer, 0, 0, W, H, 4);
+    dim_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 4);
     constexpr i32 w = 420;
     constexpr i32 h = 142;
-    constexpr i32 x0 = (W - w) / 2;
-    constexpr i32 y0 = (H - h) / 2;
+    constexpr i32 x0 = (SCREEN_WIDTH - w) / 2;
+    constexpr i32 y0 = (SCREEN_HEIGHT - h) / 2;
     constexpr Colour separator = 0xFF1E1E3Cu;
     fill_rect(framebuffer, x0, y0, w, h, 0xFF0E0A0Au);
     draw_frame(framebuffer, x0, y0, w, h, 2, 0xFF3232A0u);
@@ -312,15 +304,15 @@ ObjectiveTargets objective_targets(const TownState& town)
 
 std::optional<std::pair<i32, i32>> objective_marker_centre(f32 x, f32 y)
 {
-    constexpr f32 width = static_cast<f32>(W);
-    constexpr f32 height = static_cast<f32>(H);
+    constexpr f32 width = static_cast<f32>(SCREEN_WIDTH);
+    constexpr f32 height = static_cast<f32>(SCREEN_HEIGHT);
     // A point that is no number has no direction to point in.
     if (!std::isfinite(x) || !std::isfinite(y))
         return std::nullopt;
     if (x >= 0.0f && x < width && y >= 0.0f && y < height)
         return std::nullopt;
-    constexpr f32 half_w = static_cast<f32>(W / 2);
-    constexpr f32 half_h = static_cast<f32>(H / 2);
+    constexpr f32 half_w = static_cast<f32>(SCREEN_WIDTH / 2);
+    constexpr f32 half_h = static_cast<f32>(SCREEN_HEIGHT / 2);
     const f32 dx = x - half_w;
     const f32 dy = y - half_h;
     f32 t = std::numeric_limits<f32>::max();
@@ -355,8 +347,8 @@ void draw_town_overlays(const TownState& town, Framebuffer& framebuffer, u32 fps
     if (dialogue_open(town.conversation))
         draw_npc_dialogue(framebuffer, town.conversation, town.townfolk);
     draw_prompt(town, framebuffer, sx, sy);
-    draw_hud_number(W, COUNTER_COLOUR, framebuffer, 'P', town.ping_ms, H - 30);
-    draw_hud_number(W, COUNTER_COLOUR, framebuffer, 'F', fps, H - 17);
+    draw_hud_number(SCREEN_WIDTH, COUNTER_COLOUR, framebuffer, 'P', town.ping_ms, SCREEN_HEIGHT - 30);
+    draw_hud_number(SCREEN_WIDTH, COUNTER_COLOUR, framebuffer, 'F', fps, SCREEN_HEIGHT - 17);
     draw_party_panel(town.party_members, framebuffer);
     if (town.queue_overlay)
         draw_queue_overlay(town.party_members, framebuffer, *town.queue_overlay);

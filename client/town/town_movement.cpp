@@ -86,8 +86,6 @@ std::optional<TileBox> blocking_box(const TownState& town, i64 tx, i64 ty)
     return std::nullopt;
 }
 
-i32 sign_of(f32 v) { return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0); }
-
 bool foot_box_blocked(const TownState& town, f32 x, f32 y)
 {
     const FootBox box = foot_box_at(x, y);

@@ -74,6 +74,9 @@ struct TownOutcome {
     Value value;
 };
 
+// What most handlers return: the town goes on.
+inline TownOutcome stay() { return {TownOutcome::Stay{}}; }
+
 // The buttons the town tracks while they are held.
 struct HeldButtons {
     bool up = false;

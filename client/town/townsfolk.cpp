@@ -49,8 +49,6 @@ void fold_texts(NpcDef& def)
         d.closer = folded(*d.closer);
 }
 
-i32 sign_of(f32 v) { return v > 0.0f ? 1 : v < 0.0f ? -1 : 0; }
-
 u32 facing8_of(i32 sx, i32 sy)
 {
     static constexpr u32 TABLE[3][3]{{5, 6, 7}, {4, 0, 0}, {3, 2, 1}}; // [sx + 1][sy + 1]

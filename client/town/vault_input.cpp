@@ -18,10 +18,6 @@ namespace {
 using SM = ServerMessage;
 using CM = ClientMessage;
 
-constexpr TownOutcome stay() { return {TownOutcome::Stay{}}; }
-
-bool pressed(const RawInput& event) { return event.kind == RawInput::Kind::Pressed; }
-
 // A panel's own notice counts down while its panel holds the frame.
 void tick_notice(std::optional<TownNotice>& notice, f32 dt)
 {

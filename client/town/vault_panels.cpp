@@ -18,8 +18,6 @@ namespace morva {
 
 namespace {
 
-constexpr i32 W = static_cast<i32>(SCREEN_WIDTH);
-constexpr i32 H = static_cast<i32>(SCREEN_HEIGHT);
 constexpr u32 PICKER_STEP = 5;
 
 u32 count_u32(std::size_t n) { return static_cast<u32>(std::min<std::size_t>(n, std::numeric_limits<u32>::max())); }
@@ -41,7 +39,7 @@ i32 text_px(std::string_view text, TextStyle style)
 
 void centred_text(Framebuffer& fb, i32 y, std::string_view text, TextStyle style, Colour colour)
 {
-    panel_text(fb, (W - text_px(text, style)) / 2, y, text, style, colour);
+    panel_text(fb, (SCREEN_WIDTH - text_px(text, style)) / 2, y, text, style, colour);
 }
 
 u32 aether_value(Rarity rarity)
@@ -339,15 +337,15 @@ struct ColumnGeometry {
 ColumnGeometry column_geometry(DetailLayout layout)
 {
     if (layout == DetailLayout::Vault)
-        return {370, 28, (W - 374) / 12};
-    return {392, 22, (W - 398) / 12};
+        return {370, 28, (SCREEN_WIDTH - 374) / 12};
+    return {392, 22, (SCREEN_WIDTH - 398) / 12};
 }
 
 // The vault's affix rows: "ATK +12", then each socketed sigil of the same stat.
 i32 draw_vault_affixes(Framebuffer& fb, const Item& item, i32 x, i32 y)
 {
     for (const Affix& affix : item.affixes) {
-        if (y > H)
+        if (y > SCREEN_HEIGHT)
             break;
         const std::string row = std::string(stat_label(affix.stat)) + " " + signed_decimal_text(affix.value);
         panel_text(fb, x, y, row, TextStyle::ClassicLarge, 0xFFC8B9AFu);
@@ -368,7 +366,7 @@ i32 draw_vault_affixes(Framebuffer& fb, const Item& item, i32 x, i32 y)
 i32 draw_crucible_affixes(Framebuffer& fb, const Item& item, i32 x, i32 y)
 {
     for (const Affix& affix : item.affixes) {
-        if (y > H)
+        if (y > SCREEN_HEIGHT)
             break;
         const std::string row = signed_decimal_text(affix.value) + " " + std::string(stat_label(affix.stat));
         panel_text(fb, x, y, row, TextStyle::ClassicLarge, 0xFFC8B9AFu);
@@ -477,7 +475,7 @@ i32 draw_item_details(Framebuffer& fb, const Item& item, CharacterClass player_c
     if (!text)
         text = item.description;
     if (text)
-        y = draw_cut_text(fb, *text, x, y + 4, static_cast<std::size_t>((W - 398) / 9), H - 40);
+        y = draw_cut_text(fb, *text, x, y + 4, static_cast<std::size_t>((SCREEN_WIDTH - 398) / 9), SCREEN_HEIGHT - 40);
     return y;
 }
 
@@ -487,8 +485,8 @@ void draw_vault_upgrade_offer(Framebuffer& fb, const VaultUpgradeOffer& offer)
 {
     constexpr i32 BOX_W = 380;
     constexpr i32 BOX_H = 210;
-    const i32 x0 = (W - BOX_W) / 2;
-    const i32 y0 = (H - BOX_H) / 2;
+    const i32 x0 = (SCREEN_WIDTH - BOX_W) / 2;
+    const i32 y0 = (SCREEN_HEIGHT - BOX_H) / 2;
     panel_fill(fb, x0 - 2, y0 - 2, BOX_W + 4, BOX_H + 4, 0xFF5082B4u);
     panel_fill(fb, x0, y0, BOX_W, BOX_H, 0xFF120C0Au);
     centred_text(fb, y0 + 10, "VAULT UPGRADE", TextStyle::ClassicLarge, 0xFF5082B4u);
@@ -544,11 +542,11 @@ std::string_view vault_hint(const VaultPanel& vault, const Item* item)
 
 void draw_vault_picker(Framebuffer& fb, const VaultPicker& picker, const Item& item)
 {
-    panel_dim(fb, 0, 0, W, H, 4);
+    panel_dim(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 4);
     constexpr i32 BOX_W = 320;
     constexpr i32 BOX_H = 140;
-    const i32 x0 = (W - BOX_W) / 2;
-    const i32 y0 = (H - BOX_H) / 2;
+    const i32 x0 = (SCREEN_WIDTH - BOX_W) / 2;
+    const i32 y0 = (SCREEN_HEIGHT - BOX_H) / 2;
     panel_fill(fb, x0, y0, BOX_W, BOX_H, 0xFF0E0A0Au);
     outline(fb, x0, y0, BOX_W, BOX_H, 2, 0xFFA05078u);
     const bool deposit = picker.side == VaultSide::Deposit;
@@ -568,8 +566,8 @@ void draw_vault_picker(Framebuffer& fb, const VaultPicker& picker, const Item& i
 
 void draw_vault_panel(Framebuffer& fb, const VaultPanel& vault)
 {
-    panel_fill(fb, 0, 0, W, H, 0xFF0C0808u);
-    panel_fill(fb, 0, 458, W, 1, 0xFF1E1614u);
+    panel_fill(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF0C0808u);
+    panel_fill(fb, 0, 458, SCREEN_WIDTH, 1, 0xFF1E1614u);
     panel_fill(fb, 360, 0, 1, 458, 0xFF261C19u);
     draw_tabs(fb, vault.side);
     panel_text(fb, 370, 2, "ITEM", TextStyle::ClassicLarge, 0xFF6C5850u);
@@ -616,8 +614,8 @@ void draw_vault_panel(Framebuffer& fb, const VaultPanel& vault)
     if (vault.notice) {
         const std::string& text = vault.notice->text;
         const i32 width = text_px(text, TextStyle::PixelMedium);
-        panel_fill(fb, (W - width) / 2 - 8, 225, width + 16, 22, 0xFF141428u);
-        panel_text(fb, (W - width) / 2, 229, text, TextStyle::PixelMedium, 0xFF5050DCu);
+        panel_fill(fb, (SCREEN_WIDTH - width) / 2 - 8, 225, width + 16, 22, 0xFF141428u);
+        panel_text(fb, (SCREEN_WIDTH - width) / 2, 229, text, TextStyle::PixelMedium, 0xFF5050DCu);
     }
     centred_text(fb, 464, vault_hint(vault, item), TextStyle::Classic, 0xFF645046u);
 
@@ -631,7 +629,7 @@ namespace {
 constexpr ItemRowLayout CRUCIBLE_ROWS{.top = 22, .text_offset = 9, .text_height = 12, .char_width = 13,
                                       .style = TextStyle::ClassicLarge};
 constexpr i32 DETAIL_X = 392;
-constexpr i32 DETAIL_W = W - 398;
+constexpr i32 DETAIL_W = SCREEN_WIDTH - 398;
 
 Colour progress_colour(bool active) { return active ? 0xFFDCAA00u : 0xFF3A2D2Du; }
 
@@ -680,7 +678,7 @@ void draw_crucible_list(Framebuffer& fb, const CruciblePanel& crucible)
         panel_fill(fb, 384, 22, 1, 408, 0xFF2A201Cu);
         const i64 thumb_y = 22 + static_cast<i64>(crucible.scroll) * 408 / n;
         const i32 thumb_h = std::max<i32>(static_cast<i32>(4896 / n), 4);
-        panel_fill(fb, 384, static_cast<i32>(std::min<i64>(thumb_y, H)), 1, thumb_h, 0xFF735F50u);
+        panel_fill(fb, 384, static_cast<i32>(std::min<i64>(thumb_y, SCREEN_HEIGHT)), 1, thumb_h, 0xFF735F50u);
     }
 }
 
@@ -716,11 +714,11 @@ void draw_yield(Framebuffer& fb, const Item& item, i32 y)
 
 void draw_crucible_panel(Framebuffer& fb, const CruciblePanel& crucible)
 {
-    panel_fill(fb, 0, 0, W, H, 0xFF0C0808u);
+    panel_fill(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF0C0808u);
     draw_tabs(fb, crucible.side);
     const bool active = crucible.state.active;
     const std::string_view power = active ? "ON" : "OFF";
-    panel_text(fb, W - 8 - text_px(power, TextStyle::ClassicLarge), 2, power, TextStyle::ClassicLarge,
+    panel_text(fb, SCREEN_WIDTH - 8 - text_px(power, TextStyle::ClassicLarge), 2, power, TextStyle::ClassicLarge,
                active ? 0xFF50C83Cu : 0xFF645050u);
     if (crucible.side == VaultSide::Deposit) {
         const u32 held = crucible_held_count(crucible.state);
@@ -733,8 +731,8 @@ void draw_crucible_panel(Framebuffer& fb, const CruciblePanel& crucible)
                        0xFF5F4B46u);
         }
     }
-    panel_fill(fb, 0, 20, W, 1, 0xFF261C19u);
-    panel_fill(fb, 387, 0, 1, H - 21, 0xFF261C19u);
+    panel_fill(fb, 0, 20, SCREEN_WIDTH, 1, 0xFF261C19u);
+    panel_fill(fb, 387, 0, 1, SCREEN_HEIGHT - 21, 0xFF261C19u);
     panel_text(fb, DETAIL_X, 2, crucible.side == VaultSide::Deposit ? "ITEM" : "ITEM / PROGRESS", TextStyle::Classic,
                0xFF6C5850u);
 
@@ -759,11 +757,11 @@ void draw_crucible_panel(Framebuffer& fb, const CruciblePanel& crucible)
     }
 
     if (crucible.notice) {
-        panel_fill(fb, 4, H - 37, W - 8, 14, 0xFF1E1414u);
-        centred_text(fb, H - 36, crucible.notice->text, TextStyle::ClassicLarge, 0xFFD26450u);
+        panel_fill(fb, 4, SCREEN_HEIGHT - 37, SCREEN_WIDTH - 8, 14, 0xFF1E1414u);
+        centred_text(fb, SCREEN_HEIGHT - 36, crucible.notice->text, TextStyle::ClassicLarge, 0xFFD26450u);
     }
-    panel_fill(fb, 4, H - 22, W - 8, 1, 0xFF4B372Du);
-    centred_text(fb, H - 14,
+    panel_fill(fb, 4, SCREEN_HEIGHT - 22, SCREEN_WIDTH - 8, 1, 0xFF4B372Du);
+    centred_text(fb, SCREEN_HEIGHT - 14,
                  crucible.side == VaultSide::Deposit ? "A:DEPOSIT  L1/R1:TAB  X:PAUSE  B:CLOSE"
                                                      : "A:WITHDRAW  L1/R1:TAB  X:PAUSE  B:CLOSE",
                  TextStyle::ClassicLarge, 0xFF73585Au);

@@ -11,7 +11,7 @@ namespace {
 
 using M = ClientMessage;
 
-std::vector<u8> hex(std::string_view text)
+std::vector<u8> hex_text(std::string_view text)
 {
     std::vector<u8> out;
     int high = -1;
@@ -170,7 +170,7 @@ TEST(ClientMessage, EveryVariantEncodesToItsFixture)
 {
     for (const auto& c : cases()) {
         SCOPED_TRACE(c.name);
-        auto expected = hex(c.bytes);
+        auto expected = hex_text(c.bytes);
         auto encoded = encode_client_message(c.message);
         EXPECT_EQ(encoded, expected);
         EXPECT_EQ(client_message_encoded_size(c.message), encoded.size());
@@ -201,7 +201,7 @@ TEST(ClientMessage, FixturesDecodeBackToTheSameMessage)
 {
     for (const auto& c : cases()) {
         SCOPED_TRACE(c.name);
-        auto bytes = hex(c.bytes);
+        auto bytes = hex_text(c.bytes);
         auto decoded = decode_client_message(bytes);
         ASSERT_TRUE(decoded) << decoded.error().text;
         EXPECT_EQ(*decoded, c.message);
@@ -210,8 +210,8 @@ TEST(ClientMessage, FixturesDecodeBackToTheSameMessage)
 
 TEST(ClientMessage, DocumentedShortForms)
 {
-    EXPECT_EQ(encode_client_message(M::RequestBag{}), hex("11 00 00 00"));
-    EXPECT_EQ(encode_client_message(M::ReviveStop{}), hex("65 00 00 00"));
+    EXPECT_EQ(encode_client_message(M::RequestBag{}), hex_text("11 00 00 00"));
+    EXPECT_EQ(encode_client_message(M::ReviveStop{}), hex_text("65 00 00 00"));
     EXPECT_EQ(client_message_encoded_size(
                   M::BrowseAuction{AuctionCategory::All, std::nullopt, AuctionSort::Newest, 0}),
               17u);
@@ -219,15 +219,15 @@ TEST(ClientMessage, DocumentedShortForms)
 
 TEST(ClientMessage, DecodingRefusesUnknownIndexAndShortBodies)
 {
-    auto unknown = decode_client_message(hex("66000000"));
+    auto unknown = decode_client_message(hex_text("66000000"));
     ASSERT_FALSE(unknown);
     EXPECT_EQ(unknown.error().text, "invalid value: integer `102`, expected variant index 0 <= i < 102");
 
-    auto short_body = decode_client_message(hex("2d000000 2a00"));
+    auto short_body = decode_client_message(hex_text("2d000000 2a00"));
     ASSERT_FALSE(short_body);
     EXPECT_EQ(short_body.error().text, "io error: unexpected end of file");
 
-    auto bad_class = decode_client_message(hex("01000000 03000000"));
+    auto bad_class = decode_client_message(hex_text("01000000 03000000"));
     ASSERT_FALSE(bad_class);
     EXPECT_EQ(bad_class.error().text, "invalid value: integer `3`, expected variant index 0 <= i < 3");
 }

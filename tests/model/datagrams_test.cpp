@@ -1,6 +1,7 @@
 // Run datagrams: the input datagram's bytes, snapshot sizes and failures, and
 // the choice of the newest snapshot among one frame's datagrams.
 #include "model/datagrams.h"
+#include "tests/model/wire_bytes.h"
 #include "tests/model/wire_samples.h"
 
 #include <gtest/gtest.h>
@@ -8,16 +9,8 @@
 namespace morva {
 namespace {
 
-void put32(std::vector<u8>& out, u32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(u8(v >> (8 * i)));
-}
-void put64(std::vector<u8>& out, u64 v)
-{
-    for (int i = 0; i < 8; ++i)
-        out.push_back(u8(v >> (8 * i)));
-}
+using test::put32;
+using test::put64;
 void putf(std::vector<u8>& out, f32 v) { put32(out, std::bit_cast<u32>(v)); }
 
 TEST(UdpInput, BytesInTableOrder)

@@ -1,6 +1,7 @@
 // The dungeon map record: golden size, per-list failures, the reservation cap
 // on a hostile count, and the safe cell lookup.
 #include "model/records/dungeon_map.h"
+#include "tests/model/wire_bytes.h"
 #include "tests/model/wire_samples.h"
 
 #include <gtest/gtest.h>
@@ -8,16 +9,8 @@
 namespace morva {
 namespace {
 
-void put32(std::vector<u8>& out, u32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(u8(v >> (8 * i)));
-}
-void put64(std::vector<u8>& out, u64 v)
-{
-    for (int i = 0; i < 8; ++i)
-        out.push_back(u8(v >> (8 * i)));
-}
+using test::put32;
+using test::put64;
 void put16(std::vector<u8>& out, u16 v)
 {
     out.push_back(u8(v));

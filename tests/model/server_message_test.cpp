@@ -2,6 +2,7 @@
 // decode of every variant with its prefixes and trailing bytes, and the
 // documented byte-level cases.
 #include "model/server_message.h"
+#include "tests/model/wire_bytes.h"
 #include "tests/model/wire_layout.h"
 #include "tests/model/wire_samples.h"
 
@@ -12,19 +13,7 @@
 namespace morva {
 namespace {
 
-std::vector<u8> hex(const std::string& text)
-{
-    std::vector<u8> out;
-    for (std::size_t i = 0; i + 1 < text.size();) {
-        if (text[i] == ' ') {
-            ++i;
-            continue;
-        }
-        out.push_back(static_cast<u8>(std::stoi(text.substr(i, 2), nullptr, 16)));
-        i += 2;
-    }
-    return out;
-}
+using test::hex;
 
 struct Layout {
     u32 index;

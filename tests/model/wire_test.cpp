@@ -1,6 +1,7 @@
 // The byte encoding: scalars, texts, optional values, lists, enumerations,
 // and the exact failure texts of a decode.
 #include "model/wire.h"
+#include "tests/model/wire_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 namespace morva {
 namespace {
 
+using test::hex;
 MORVA_ENUM(TestStat, AttackFlat, PhysDefense, Ward, Agility, MaxHealth)
 
 struct TestAffix {
@@ -18,19 +20,6 @@ struct TestAffix {
     MORVA_FIELDS(TestAffix, stat, value)
 };
 
-std::vector<u8> hex(const std::string& text)
-{
-    std::vector<u8> out;
-    for (std::size_t i = 0; i + 1 < text.size();) {
-        if (text[i] == ' ') {
-            ++i;
-            continue;
-        }
-        out.push_back(static_cast<u8>(std::stoi(text.substr(i, 2), nullptr, 16)));
-        i += 2;
-    }
-    return out;
-}
 
 TEST(Wire, EncodesTheDocumentedExamples)
 {

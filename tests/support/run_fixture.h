@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace morva::test {
@@ -96,5 +97,12 @@ public:
     u32 player_id = 7;
     u64 run_token = 0x0102030405060708ull;
 };
+
+// True when a frame's step ended the run with outcome T.
+template <class T>
+bool holds(const RunStep& step)
+{
+    return step && std::holds_alternative<T>(step->value);
+}
 
 } // namespace morva::test

@@ -4,6 +4,8 @@
 #include "test_locations.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -29,6 +31,14 @@ std::filesystem::path make_temp_dir(const std::string& prefix)
     if (!::mkdtemp(buffer.data()))
         throw std::runtime_error("mkdtemp failed for " + pattern);
     return std::filesystem::path(buffer.data());
+}
+
+std::string read_data_file(const std::string& name)
+{
+    std::ifstream file(data_path(name), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 } // namespace morva::test

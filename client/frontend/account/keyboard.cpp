@@ -125,7 +125,7 @@ KeyboardResult confirmed(const Keyboard& keyboard)
 
 constexpr Colour PANEL = 0xFF0C0808;
 constexpr Colour PANEL_LINE = 0xFF645028;
-constexpr Colour TITLE = 0xFF786464;
+constexpr Colour KEYBOARD_TITLE = 0xFF786464;
 constexpr Colour SHIFT_LABEL = 0xFFC8C850;
 constexpr Colour TEXT_LINE = 0xFFDCDCDC;
 constexpr Colour GRID_LINE = 0xFF46321E;
@@ -136,7 +136,7 @@ constexpr Colour KEY_DARK_EDGE = 0xFF372319;
 constexpr Colour KEY_TEXT_SELECTED = 0xFFF0F0F0;
 constexpr Colour KEY_TEXT = 0xFFA59696;
 constexpr Colour ENTER_TEXT = 0xFF78C850;
-constexpr Colour HINT = 0xFF9B8C8C;
+constexpr Colour KEYBOARD_HINT = 0xFF9B8C8C;
 constexpr std::string_view HINT_TEXT = "L1:SHIFT  A:TYPE  B:DEL  START:OK  SEL:CANCEL";
 
 struct KeyGrid {
@@ -260,7 +260,7 @@ void draw_keyboard(const Keyboard& keyboard, Framebuffer& framebuffer, std::stri
     fill_rect(framebuffer, 0, top, width, 1, PANEL_LINE);
 
     draw_text(framebuffer, (width - text_width(title, TextStyle::PixelMedium)) / 2, top + 6, title,
-              TextStyle::PixelMedium, TITLE);
+              TextStyle::PixelMedium, KEYBOARD_TITLE);
     if (keyboard.shifted)
         draw_text(framebuffer, 8, top + 10, "SHIFT", TextStyle::Classic, SHIFT_LABEL);
 
@@ -300,7 +300,7 @@ void draw_keyboard(const Keyboard& keyboard, Framebuffer& framebuffer, std::stri
     draw_text(framebuffer, space_x + (3 * kw - 43) / 2, space_y + (rh - 8) / 2, "SPACE", TextStyle::Classic,
               space_selected ? KEY_TEXT_SELECTED : KEY_TEXT);
 
-    draw_text(framebuffer, (width - 405) / 2, height - 13, HINT_TEXT, TextStyle::Classic, HINT);
+    draw_text(framebuffer, (width - 405) / 2, height - 13, HINT_TEXT, TextStyle::Classic, KEYBOARD_HINT);
 }
 
 std::string_view trim_white_space(std::string_view text)

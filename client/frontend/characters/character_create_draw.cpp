@@ -5,6 +5,7 @@
 #include "model/ints.h"
 
 #include "client/render/blit.h"
+#include "client/render/centred_text.h"
 #include "client/render/rect.h"
 #include "client/render/text.h"
 
@@ -60,11 +61,6 @@ constexpr std::array<ClassText, 3> CLASS_TEXTS = {{
 constexpr std::array<CharacterClass, 3> CLASSES = {CharacterClass::Warrior, CharacterClass::Ranger,
                                                    CharacterClass::Arcanist};
 
-void draw_centred(Framebuffer& framebuffer, i32 width, i32 y, std::string_view text,
-                  TextStyle style, Colour colour)
-{
-    draw_text(framebuffer, (width - text_width(text, style)) / 2, y, text, style, colour);
-}
 
 void draw_preview_box(Framebuffer& framebuffer, i32 x, i32 y, i32 size)
 {
@@ -90,7 +86,7 @@ void draw_choose_class(const CharacterSelectScreen& screen, const CharacterView:
 {
     fill_rect(framebuffer, 0, 0, width, height, BACKGROUND);
     draw_text(framebuffer, (width - 216) / 2, 30, "CHOOSE CLASS", TextStyle::PixelLarge, TITLE);
-    draw_centred(framebuffer, width, 58, page.name, TextStyle::PixelMedium, SUBTITLE);
+    draw_centred_across(framebuffer, width, 58, page.name, TextStyle::PixelMedium, SUBTITLE);
     fill_rect(framebuffer, 40, 78, width - 80, 1, RULE);
 
     const i32 e = height * 130 / 480;
@@ -132,7 +128,7 @@ void draw_edit_appearance(const CharacterSelectScreen& screen, const CharacterVi
     fill_rect(framebuffer, 0, 0, width, height, BACKGROUND);
     draw_text(framebuffer, (width - 180) / 2, 30, editor.existing ? "A NEW LOOK" : "APPEARANCE", TextStyle::PixelLarge,
               TITLE);
-    draw_centred(framebuffer, width, 58, editor.name + "  -  " + std::string(class_label(editor.class_)),
+    draw_centred_across(framebuffer, width, 58, editor.name + "  -  " + std::string(class_label(editor.class_)),
                  TextStyle::PixelMedium, SUBTITLE);
     if (editor.existing)
         draw_text(framebuffer, (width - 405) / 2, 80, "THE VOID REMADE THE HOLLOW. CHOOSE YOUR FACE.",

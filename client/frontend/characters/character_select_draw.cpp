@@ -3,6 +3,7 @@
 #include "client/frontend/characters/character_create.h"
 #include "model/ints.h"
 
+#include "client/render/centred_text.h"
 #include "client/render/rect.h"
 #include "client/render/text.h"
 
@@ -10,10 +11,10 @@ namespace morva {
 
 namespace {
 
-constexpr Colour BACKGROUND = 0xFF0C0808;
+constexpr Colour LIST_BACKGROUND = 0xFF0C0808;
 constexpr Colour USERNAME = 0xFF786464;
-constexpr Colour TITLE = 0xFF50A0C8;
-constexpr Colour RULE = 0xFF645028;
+constexpr Colour LIST_TITLE = 0xFF50A0C8;
+constexpr Colour LIST_RULE = 0xFF645028;
 constexpr Colour SELECTED_BAND = 0xFF193746;
 constexpr Colour SELECTED_MARKER = 0xFFFFC85A;
 constexpr Colour NAME_SELECTED = 0xFFFFFFFF;
@@ -23,7 +24,7 @@ constexpr Colour CLASS = 0xFF826E64;
 constexpr Colour CREATE_SELECTED = 0xFFC8C828;
 constexpr Colour CREATE = 0xFF648250;
 constexpr Colour STATUS = 0xFF3C3CDC;
-constexpr Colour HINT = 0xFF9B8C8C;
+constexpr Colour LIST_HINT = 0xFF9B8C8C;
 constexpr Colour BOX = 0xFF0E0A0C;
 constexpr Colour BOX_BORDER = 0xFF2828A0;
 constexpr Colour BOX_TITLE = 0xFF3C3CDC;
@@ -35,21 +36,16 @@ constexpr Colour BOX_HINT = 0xFF3C3C64;
 
 constexpr i32 ROW_HEIGHT = 52;
 
-void draw_centred(Framebuffer& framebuffer, i32 width, i32 y, std::string_view text,
-                  TextStyle style, Colour colour)
-{
-    draw_text(framebuffer, (width - text_width(text, style)) / 2, y, text, style, colour);
-}
 
 i32 list_top(i32 height) { return height * 68 / 480; }
 
 void draw_list(const CharacterSelectScreen& screen, Framebuffer& framebuffer, i32 width,
                i32 height)
 {
-    fill_rect(framebuffer, 0, 0, width, height, BACKGROUND);
-    draw_centred(framebuffer, width, 16, screen.username, TextStyle::Classic, USERNAME);
-    draw_text(framebuffer, (width - 288) / 2, 30, "CHOOSE CHARACTER", TextStyle::PixelLarge, TITLE);
-    fill_rect(framebuffer, 40, 60, width - 80, 1, RULE);
+    fill_rect(framebuffer, 0, 0, width, height, LIST_BACKGROUND);
+    draw_centred_across(framebuffer, width, 16, screen.username, TextStyle::Classic, USERNAME);
+    draw_text(framebuffer, (width - 288) / 2, 30, "CHOOSE CHARACTER", TextStyle::PixelLarge, LIST_TITLE);
+    fill_rect(framebuffer, 40, 60, width - 80, 1, LIST_RULE);
 
     const bool on_list = std::holds_alternative<CharacterView::List>(screen.view.value);
     const i32 y0 = list_top(height);
@@ -86,11 +82,11 @@ void draw_list(const CharacterSelectScreen& screen, Framebuffer& framebuffer, i3
     }
 
     if (screen.status)
-        draw_centred(framebuffer, width, y0 + ROW_HEIGHT * rows + 6, *screen.status, TextStyle::PixelMedium, STATUS);
+        draw_centred_across(framebuffer, width, y0 + ROW_HEIGHT * rows + 6, *screen.status, TextStyle::PixelMedium, STATUS);
 
     const std::string_view hint =
         screen.cursor < count ? "B:BACK  A:SELECT  X:DELETE" : "B:BACK  A:SELECT";
-    draw_centred(framebuffer, width, height - 13, hint, TextStyle::Classic, HINT);
+    draw_centred_across(framebuffer, width, height - 13, hint, TextStyle::Classic, LIST_HINT);
 }
 
 void draw_confirm_delete(const CharacterSelectScreen& screen, const CharacterView::ConfirmDelete& box,
@@ -110,15 +106,15 @@ void draw_confirm_delete(const CharacterSelectScreen& screen, const CharacterVie
     draw_text(framebuffer, (width - 204) / 2, g + 14, "DELETE CHARACTER?", TextStyle::PixelMedium, BOX_TITLE);
     for (const CharacterSummary& character : screen.characters)
         if (character.id == box.character_id)
-            draw_centred(framebuffer, width, g + 34, character.name, TextStyle::PixelMedium, BOX_NAME);
+            draw_centred_across(framebuffer, width, g + 34, character.name, TextStyle::PixelMedium, BOX_NAME);
     fill_rect(framebuffer, f + 10, g + 56, d - 20, 1, BOX_LINE);
     if (box.armed) {
         draw_text(framebuffer, (width - 162) / 2, g + 68, "PRESS A TO CONFIRM", TextStyle::Classic, ARMED_TEXT);
-        draw_centred(framebuffer, width, g + e - 16, "B:CANCEL  A:DELETE", TextStyle::Classic, BOX_HINT);
+        draw_centred_across(framebuffer, width, g + e - 16, "B:CANCEL  A:DELETE", TextStyle::Classic, BOX_HINT);
     } else {
         draw_text(framebuffer, (width - 252) / 2, g + 68, "PRESS SELECT TO ARM DELETION", TextStyle::Classic,
                   ARM_TEXT);
-        draw_centred(framebuffer, width, g + e - 16, "B:CANCEL  SELECT:ARM", TextStyle::Classic, BOX_HINT);
+        draw_centred_across(framebuffer, width, g + e - 16, "B:CANCEL  SELECT:ARM", TextStyle::Classic, BOX_HINT);
     }
 }
 

@@ -14,7 +14,7 @@ namespace morva {
 
 namespace {
 
-constexpr Colour BACKGROUND = 0xFF0C0608;
+constexpr Colour LOBBY_BACKGROUND = 0xFF0C0608;
 constexpr Colour SEARCH_BAR = 0xFFC8328C;
 constexpr Colour SEARCH_TITLE = 0xFF963764;
 constexpr Colour NOTICE = 0xFF64D232;
@@ -31,7 +31,7 @@ constexpr Colour CONNECTING = 0xFF412D2D;
 constexpr Colour PLAYER_SQUARE = 0xFF4BC337;
 constexpr Colour FIRST_NAME = 0xFFFFE1E4;
 constexpr Colour OTHER_NAME = 0xFFAC9496;
-constexpr Colour CLASS_NAME = 0xFF806C41;
+constexpr Colour LOBBY_CLASS_NAME = 0xFF806C41;
 constexpr Colour LAUNCH = 0xFF87B937;
 constexpr Colour PING_GOOD = 0xFF4BB937;
 constexpr Colour PING_FAIR = 0xFFFFDC00;
@@ -130,7 +130,7 @@ void draw_party(const LobbyScreen& screen, Framebuffer& framebuffer, i32 width)
         const auto class_index = static_cast<std::size_t>(player.class_);
         const std::string_view class_name = class_index < CLASS_NAMES.size() ? CLASS_NAMES[class_index] : "";
         draw_text(framebuffer, width - 22 - 9 * text_length(class_name), square_y + 1, class_name,
-                  TextStyle::Classic, CLASS_NAME);
+                  TextStyle::Classic, LOBBY_CLASS_NAME);
     }
 }
 
@@ -176,7 +176,7 @@ void draw_lobby(const LobbyScreen& screen, Framebuffer& framebuffer, Nanoseconds
 {
     const auto width = SCREEN_WIDTH;
     const auto height = SCREEN_HEIGHT;
-    fill_rect(framebuffer, 0, 0, width, height, BACKGROUND);
+    fill_rect(framebuffer, 0, 0, width, height, LOBBY_BACKGROUND);
     if (screen.searching_since)
         draw_search_view(screen, framebuffer, width, height, now);
     else

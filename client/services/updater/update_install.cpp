@@ -67,7 +67,7 @@ LocalFile hash_local_file(const std::filesystem::path& path)
     }
 }
 
-std::optional<std::string> write_all(int fd, std::span<const u8> bytes)
+std::optional<std::string> write_all_or_error(int fd, std::span<const u8> bytes)
 {
     while (!bytes.empty()) {
         ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -158,7 +158,7 @@ std::optional<std::string> install_one_file(const ManifestFile& file, const Upda
         if (received > file.size)
             return std::optional<std::string>(size_mismatch_text(file.path, received, file.size));
         digest.update(bytes);
-        return write_all(fd->get(), bytes);
+        return write_all_or_error(fd->get(), bytes);
     });
     budget -= std::min(budget, received);
     if (!failure && received != file.size)
@@ -229,7 +229,7 @@ std::optional<std::string> replace_file(const std::filesystem::path& target, std
     std::optional<std::string> error;
     if (!fd)
         error = fd.error();
-    else if (!(error = write_all(fd->get(), bytes)))
+    else if (!(error = write_all_or_error(fd->get(), bytes)))
         error = finish_temporary(std::move(*fd), temporary, target);
     if (error)
         ::unlink(temporary.c_str());

@@ -12,13 +12,6 @@
 namespace morva {
 namespace {
 
-std::string read_fixture(const std::string& name)
-{
-    std::ifstream file(test::data_path(name), std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::string reason_of(std::string_view text)
 {
@@ -265,7 +258,7 @@ TEST(Townsfolk, ArrayFormLeavesOffOnlyKeysWithValuesOfTheirOwn)
 
 TEST(Townsfolk, ARealisticFileReadsWhole)
 {
-    std::string text = read_fixture("json/hub_npcs.json");
+    std::string text = test::read_data_file("json/hub_npcs.json");
     ASSERT_FALSE(text.empty());
     auto result = parse_townsfolk_file(text);
     ASSERT_TRUE(result) << result.error().text();

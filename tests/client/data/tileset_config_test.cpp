@@ -12,13 +12,6 @@
 namespace morva {
 namespace {
 
-std::string read_fixture(const std::string& name)
-{
-    std::ifstream file(test::data_path(name), std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::string reason_of(const JsonResult<TilesetConfig>& result)
 {
@@ -212,7 +205,7 @@ TEST(TilesetConfig, TorchLitVariantsRepeatOverTheList)
 
 TEST(TilesetConfig, AFullDescriptionReadsWhole)
 {
-    std::string text = read_fixture("json/dungeon_tileset_config.json");
+    std::string text = test::read_data_file("json/dungeon_tileset_config.json");
     ASSERT_FALSE(text.empty());
     auto result = parse_tileset_config(text);
     ASSERT_TRUE(result) << result.error().text();

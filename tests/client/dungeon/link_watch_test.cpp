@@ -17,6 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using SM = ServerMessage;
+using test::holds;
 
 // The pixel at (x, y) as 0xAARRGGBB.
 u32 pixel(const Framebuffer& framebuffer, i32 x, i32 y)
@@ -68,11 +69,6 @@ struct WatchedRun {
     }
 };
 
-template <class T>
-bool holds(const RunStep& step)
-{
-    return step && std::holds_alternative<T>(step->value);
-}
 
 struct SilenceCase {
     const char* name;

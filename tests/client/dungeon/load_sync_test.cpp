@@ -13,7 +13,7 @@ namespace {
 using test::RunFixture;
 using SM = ServerMessage;
 
-constexpr f32 STEP = 1.0f / 32.0f;
+constexpr f32 SYNC_STEP = 1.0f / 32.0f;
 
 bool continues(const DungeonOutcome& outcome)
 {
@@ -30,7 +30,7 @@ struct LoadingRun {
         run = fixture.build(test::tiny_map(), kind, std::move(link.first));
         fixture.server.drain(); // the build's registration
     }
-    DungeonOutcome frame(f32 dt = STEP) { return fixture.frame(*run, dt); }
+    DungeonOutcome frame(f32 dt = SYNC_STEP) { return fixture.frame(*run, dt); }
     void send(SM message) { ASSERT_TRUE(fixture.messages->send(std::move(message))); }
 };
 
@@ -81,7 +81,7 @@ TEST(LoadSync, ResendsTheRegistrationEveryThreeTenthsOfASecond)
 TEST(LoadSync, FortyFiveSecondsExactlyAreNotTheEnd)
 {
     LoadingRun r;
-    r.run->clock = 45.0f - STEP;
+    r.run->clock = 45.0f - SYNC_STEP;
     EXPECT_TRUE(continues(r.frame()));
     EXPECT_EQ(r.run->clock, 45.0f);
 
@@ -109,7 +109,7 @@ TEST(LoadSync, TheQueueBehindDungeonStartWaitsForTheNextFrame)
     EXPECT_EQ(run_phase(*r.run), RunPhase::Syncing);
     ASSERT_EQ(r.run->ground_loot.size(), 1u);
     EXPECT_EQ(r.run->ground_loot[0].x, 4);
-    EXPECT_EQ(r.run->sync_started_at, STEP);
+    EXPECT_EQ(r.run->sync_started_at, SYNC_STEP);
 
     // Syncing reads no messages: both wait in the channel for the playing phase.
     EXPECT_TRUE(continues(r.frame()));
@@ -168,7 +168,7 @@ TEST(LoadSync, SyncingWaitsEightSecondsExactly)
     LoadingRun r;
     r.send(SM::DungeonStart{});
     r.frame();
-    ASSERT_EQ(r.run->sync_started_at, STEP);
+    ASSERT_EQ(r.run->sync_started_at, SYNC_STEP);
     r.run->clock = 8.0f;
     r.frame();
     EXPECT_EQ(run_phase(*r.run), RunPhase::Syncing);
@@ -226,7 +226,7 @@ TEST(LoadSync, PickedUpItemsAndAppearancesWhileLoading)
     EXPECT_EQ(r.run->equipped.size(), 1u);
 }
 
-EntityState player(u32 id, f32 x, f32 y, std::optional<f32> downed, f32 health = 50.0f)
+EntityState downed_player(u32 id, f32 x, f32 y, std::optional<f32> downed, f32 health = 50.0f)
 {
     EntityState entity;
     entity.id = id;
@@ -242,21 +242,21 @@ TEST(DownedPlayers, ARevivedPlayerGetsOneBurstAndADeadOneNone)
     DungeonRun run;
     run.player_id = 1;
     run.latest_snapshot = WorldSnapshot{};
-    run.latest_snapshot->entities = {player(1, 0, 0, std::nullopt), player(2, 100, 50, 0.5f), player(3, 10, 10, 0.5f)};
-    update_downed_players(run, STEP);
-    update_downed_players(run, STEP);
-    EXPECT_EQ(run.downed_time.at(2), 2 * STEP);
+    run.latest_snapshot->entities = {downed_player(1, 0, 0, std::nullopt), downed_player(2, 100, 50, 0.5f), downed_player(3, 10, 10, 0.5f)};
+    update_downed_players(run, SYNC_STEP);
+    update_downed_players(run, SYNC_STEP);
+    EXPECT_EQ(run.downed_time.at(2), 2 * SYNC_STEP);
     EXPECT_TRUE(run.sparkle_bursts.empty());
 
-    run.latest_snapshot->entities = {player(1, 0, 0, 0.5f), player(2, 100, 50, std::nullopt),
-                                     player(3, 10, 10, std::nullopt, 0.0f)};
-    update_downed_players(run, STEP);
+    run.latest_snapshot->entities = {downed_player(1, 0, 0, 0.5f), downed_player(2, 100, 50, std::nullopt),
+                                     downed_player(3, 10, 10, std::nullopt, 0.0f)};
+    update_downed_players(run, SYNC_STEP);
     ASSERT_EQ(run.sparkle_bursts.size(), 1u);
     EXPECT_EQ(run.sparkle_bursts[0], (SparkleBurst{116.0f, 68.0f, 48}));
     EXPECT_FALSE(run.downed_time.contains(2));
     EXPECT_TRUE(run.local_downed);
 
-    update_downed_players(run, STEP);
+    update_downed_players(run, SYNC_STEP);
     EXPECT_EQ(run.sparkle_bursts.size(), 1u);
 }
 
@@ -268,11 +268,11 @@ TEST(DownedPlayers, TheReviveHoldEndsWhenSomeoneElseIsNearer)
     run.game_stream = std::move(link.first);
     run.reviving = 7;
     run.latest_snapshot = WorldSnapshot{};
-    run.latest_snapshot->entities = {player(1, 0, 0, std::nullopt), player(7, 20, 0, 0.5f)};
+    run.latest_snapshot->entities = {downed_player(1, 0, 0, std::nullopt), downed_player(7, 20, 0, 0.5f)};
     check_revive_range(run);
     EXPECT_EQ(run.reviving, 7u);
 
-    run.latest_snapshot->entities.push_back(player(9, 10, 0, 0.5f));
+    run.latest_snapshot->entities.push_back(downed_player(9, 10, 0, 0.5f));
     check_revive_range(run);
     EXPECT_FALSE(run.reviving);
     const auto sent = test::read_sent_messages(link.second.get());
@@ -280,7 +280,7 @@ TEST(DownedPlayers, TheReviveHoldEndsWhenSomeoneElseIsNearer)
     EXPECT_TRUE(sent[0].is<ClientMessage::ReviveStop>());
 
     run.reviving = 9;
-    run.latest_snapshot->entities = {player(1, 0, 0, std::nullopt), player(9, 30.1f, 0, 0.5f)};
+    run.latest_snapshot->entities = {downed_player(1, 0, 0, std::nullopt), downed_player(9, 30.1f, 0, 0.5f)};
     check_revive_range(run);
     EXPECT_FALSE(run.reviving);
 }

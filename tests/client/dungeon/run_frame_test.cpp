@@ -6,7 +6,7 @@
 namespace morva {
 namespace {
 
-constexpr f32 STEP = 0.05f;
+constexpr f32 FRAME_STEP = 0.05f;
 
 // A run already playing: no loading, no socket, no messages.
 DungeonRun playing_run()
@@ -16,7 +16,7 @@ DungeonRun playing_run()
     return run;
 }
 
-DungeonOutcome frame(DungeonRun& run, f32 dt = STEP)
+DungeonOutcome frame(DungeonRun& run, f32 dt = FRAME_STEP)
 {
     static const DungeonAssets assets;
     Framebuffer framebuffer;
@@ -49,7 +49,7 @@ TEST(RunFrame, AForcedLogoutLeavesAtStepFourOfTheNextFrame)
     EXPECT_EQ(to_menu->message, "Logged in elsewhere");
     EXPECT_FALSE(run.forced_logout_reason);
     // The prologue ran first.
-    EXPECT_EQ(run.clock, STEP);
+    EXPECT_EQ(run.clock, FRAME_STEP);
 }
 
 TEST(RunFrame, TheClockAndTheReviveFlashMoveInEveryPhase)

@@ -16,7 +16,8 @@ namespace morva {
 namespace {
 
 using SM = ServerMessage;
-constexpr u32 LOCAL = 7;
+using test::holds;
+constexpr u32 LOCAL_PLAYER = 7;
 
 // A playing run whose messages come from the test and whose writes go to a
 // connection the test reads; the clock moves only when read or slept on.
@@ -30,7 +31,7 @@ struct MessageRun {
     MessageRun()
     {
         run.loading = false;
-        run.player_id = LOCAL;
+        run.player_id = LOCAL_PLAYER;
         run.time_source = &clock;
         run.game_stream = std::move(link.first);
         auto channel = make_channel<ServerMessage>();
@@ -50,11 +51,6 @@ struct MessageRun {
     }
 };
 
-template <class T>
-bool holds(const RunStep& step)
-{
-    return step && std::holds_alternative<T>(step->value);
-}
 
 TEST(RunMessages, DeathTakesTheResultThatFollowsAndDropsWhatCameBetween)
 {

@@ -11,7 +11,7 @@
 namespace morva {
 namespace {
 
-constexpr u32 LOCAL = 7;
+constexpr u32 OWN_ID = 7;
 
 // A run already playing, with its sounds going to a list.
 struct SnapshotRun {
@@ -21,7 +21,7 @@ struct SnapshotRun {
     SnapshotRun()
     {
         run.loading = false;
-        run.player_id = LOCAL;
+        run.player_id = OWN_ID;
         run.sounds.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
     }
     void apply(WorldSnapshot snapshot) { apply_world_snapshot(run, std::move(snapshot)); }
@@ -224,7 +224,7 @@ TEST(SnapshotIntake, ALeapingKillKeepsItsMomentum)
 TEST(SnapshotIntake, TheLocalPlayerHurtFlashesAndOthersSwing)
 {
     SnapshotRun r;
-    EntityState self = player(LOCAL, 100.0f);
+    EntityState self = player(OWN_ID, 100.0f);
     EntityState other = player(9, 100.0f);
     r.apply(with_players(1, {self, other}));
     self.health = 90.0f;
@@ -235,10 +235,10 @@ TEST(SnapshotIntake, TheLocalPlayerHurtFlashesAndOthersSwing)
     EXPECT_EQ(r.cues, (std::vector<std::string>{"E14"}));
     ASSERT_EQ(r.run.floating_texts.size(), 2u);
     EXPECT_EQ(r.run.floating_texts[0].x, 56.0f);
-    EXPECT_EQ(r.run.last_health.at(LOCAL | PLAYER_HEALTH_KEY_BIT), 90.0f);
+    EXPECT_EQ(r.run.last_health.at(OWN_ID | PLAYER_HEALTH_KEY_BIT), 90.0f);
     ASSERT_TRUE(r.run.remote_swings.contains(9));
     EXPECT_EQ(r.run.remote_swings[9].frame, 0);
-    EXPECT_FALSE(r.run.remote_swings.contains(LOCAL));
+    EXPECT_FALSE(r.run.remote_swings.contains(OWN_ID));
     // A cooldown still running does not start another swing.
     r.run.remote_swings[9].frame = -1;
     other.heavy_attack_cooldown = 19;
@@ -259,7 +259,7 @@ TEST_P(LocalHardSnap, PlacesThePlayerAtTheServerPosition)
     SnapshotRun r;
     r.run.x = 500.0f;
     r.run.y = 500.0f;
-    EntityState self = player(LOCAL, 100.0f);
+    EntityState self = player(OWN_ID, 100.0f);
     GetParam().set(self);
     r.apply(with_players(1, {self}));
     EXPECT_EQ(r.run.x, GetParam().snaps ? 40.0f : 500.0f) << GetParam().name;
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SnapshotIntake, TheEndOfAnEchoStepSnapsOnceMore)
 {
     SnapshotRun r;
-    EntityState self = player(LOCAL, 100.0f);
+    EntityState self = player(OWN_ID, 100.0f);
     self.echo_stepping = true;
     r.apply(with_players(1, {self}));
     self.echo_stepping = false;
@@ -325,7 +325,7 @@ TEST(SnapshotIntake, TheFirstSnapshotWritesThreeLines)
     r.run.remote_sheets[12];
     r.run.remote_sheets[4];
     testing::internal::CaptureStderr();
-    r.apply(with_players(77, {player(LOCAL, 1.0f), player(9, 1.0f), player(20, 1.0f), player(21, 1.0f)}));
+    r.apply(with_players(77, {player(OWN_ID, 1.0f), player(9, 1.0f), player(20, 1.0f), player(21, 1.0f)}));
     r.apply(with_players(78, {}));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, "[udp] first snapshot tick=77 entities=4 enemies=0\n"
@@ -337,7 +337,7 @@ TEST(SnapshotIntake, StunFlashesOnceAndStaminaRefillEndsExhaustion)
 {
     SnapshotRun r;
     r.run.exhausted = true;
-    EntityState self = player(LOCAL, 100.0f);
+    EntityState self = player(OWN_ID, 100.0f);
     self.stamina = 100.0f;
     self.stamina_max = 100.0f;
     self.stun_ticks = 20;
@@ -378,7 +378,7 @@ TEST(SnapshotIntake, PartyPresenceFollowsTheSnapshot)
 {
     SnapshotRun r;
     r.run.party = {DungeonAlly{"Bea", 9}, DungeonAlly{"Cal", 11}};
-    r.apply(with_players(1, {player(LOCAL, 1.0f), player(11, 1.0f)}));
+    r.apply(with_players(1, {player(OWN_ID, 1.0f), player(11, 1.0f)}));
     EXPECT_EQ(r.run.party_present, (std::vector<bool>{false, true}));
 }
 

@@ -9,7 +9,7 @@ namespace {
 using test::posting;
 namespace bk = bounty_kind;
 
-std::vector<RawInput> presses(std::initializer_list<Button> buttons)
+std::vector<RawInput> taps(std::initializer_list<Button> buttons)
 {
     std::vector<RawInput> events;
     for (Button b : buttons) {
@@ -70,18 +70,18 @@ TEST(BountyBoard, CursorStaysOnTheListAndATakesTheJob)
     open_bounty_board(view);
     PortraitLog portraits;
 
-    update_bounty_board(view, postings, presses({Button::Down, Button::Down, Button::Down, Button::Down, Button::Down,
+    update_bounty_board(view, postings, taps({Button::Down, Button::Down, Button::Down, Button::Down, Button::Down,
                                                   Button::Down}),
                         portraits.loader());
     EXPECT_EQ(view.cursor, 4u) << "the fifth entry is the last the cursor reaches";
 
-    update_bounty_board(view, postings, presses({Button::A}), portraits.loader());
+    update_bounty_board(view, postings, taps({Button::A}), portraits.loader());
     EXPECT_EQ(view.mode, BountyViewMode::Job);
     EXPECT_EQ(view.job, 4u);
     EXPECT_EQ(portraits.asked, std::vector<std::string>{"pell"});
     ASSERT_TRUE(view.portrait);
 
-    const BountyPanelRequests take = update_bounty_board(view, postings, presses({Button::A}), portraits.loader());
+    const BountyPanelRequests take = update_bounty_board(view, postings, taps({Button::A}), portraits.loader());
     EXPECT_EQ(take.accept_key, "d1-e");
     EXPECT_TRUE(postings[4].accepted) << "taken locally before the server confirms";
     EXPECT_EQ(view.mode, BountyViewMode::List);
@@ -90,8 +90,8 @@ TEST(BountyBoard, CursorStaysOnTheListAndATakesTheJob)
     EXPECT_EQ(bounty_list_entry(postings, BountyList::Journal, 0), 4u);
 
     // Reading a taken job again and pressing A takes nothing twice.
-    update_bounty_board(view, postings, presses({Button::Up, Button::A}), portraits.loader());
-    const BountyPanelRequests again = update_bounty_board(view, postings, presses({Button::B}), portraits.loader());
+    update_bounty_board(view, postings, taps({Button::Up, Button::A}), portraits.loader());
+    const BountyPanelRequests again = update_bounty_board(view, postings, taps({Button::B}), portraits.loader());
     EXPECT_FALSE(again.accept_key);
     EXPECT_EQ(view.mode, BountyViewMode::List);
 }
@@ -102,21 +102,21 @@ TEST(BountyBoard, TheJobPanelFollowsItsPostingAcrossANewBountyState)
     BountyBoardView view;
     open_bounty_board(view);
     PortraitLog portraits;
-    update_bounty_board(view, postings, presses({Button::Down, Button::A}), portraits.loader());
+    update_bounty_board(view, postings, taps({Button::Down, Button::A}), portraits.loader());
     ASSERT_EQ(open_bounty_posting(view, postings), 1u);
 
     // A new BountyState puts another posting where the open one stood.
     std::swap(postings[0], postings[1]);
     EXPECT_EQ(open_bounty_posting(view, postings), 0u);
-    const BountyPanelRequests take = update_bounty_board(view, postings, presses({Button::A}), portraits.loader());
+    const BountyPanelRequests take = update_bounty_board(view, postings, taps({Button::A}), portraits.loader());
     EXPECT_EQ(take.accept_key, "d1-b");
     EXPECT_FALSE(postings[1].accepted);
 
     // A posting that is gone is neither shown nor taken.
-    update_bounty_board(view, postings, presses({Button::Down, Button::A}), portraits.loader());
+    update_bounty_board(view, postings, taps({Button::Down, Button::A}), portraits.loader());
     postings.erase(postings.begin() + static_cast<std::ptrdiff_t>(*open_bounty_posting(view, postings)));
     EXPECT_FALSE(open_bounty_posting(view, postings));
-    EXPECT_FALSE(update_bounty_board(view, postings, presses({Button::A}), portraits.loader()).accept_key);
+    EXPECT_FALSE(update_bounty_board(view, postings, taps({Button::A}), portraits.loader()).accept_key);
 }
 
 TEST(BountyBoard, YClosesForTheMailboxAndLaterPressesAreIgnored)
@@ -125,7 +125,7 @@ TEST(BountyBoard, YClosesForTheMailboxAndLaterPressesAreIgnored)
     BountyBoardView view;
     open_bounty_board(view);
     PortraitLog portraits;
-    const BountyPanelRequests r = update_bounty_board(view, postings, presses({Button::Y, Button::A}), portraits.loader());
+    const BountyPanelRequests r = update_bounty_board(view, postings, taps({Button::Y, Button::A}), portraits.loader());
     EXPECT_TRUE(r.open_mailbox);
     EXPECT_TRUE(r.closed);
     EXPECT_EQ(view.mode, BountyViewMode::Closed);
@@ -139,7 +139,7 @@ TEST(BountyBoard, APortraitWithoutWidthIsNotKept)
     open_bounty_board(view);
     PortraitLog portraits;
     portraits.zero_width = true;
-    update_bounty_board(view, postings, presses({Button::A}), portraits.loader());
+    update_bounty_board(view, postings, taps({Button::A}), portraits.loader());
     EXPECT_EQ(view.mode, BountyViewMode::Job);
     EXPECT_FALSE(view.portrait);
 }
@@ -159,12 +159,12 @@ TEST(BountyJournal, TutorialPagingBeforeTheJournalStep)
     BountyBoardView view;
     open_bounty_journal(view, 3, portraits.loader());
     const std::vector<BountyStatus> none;
-    update_bounty_journal(view, none, 3, presses({Button::A}), portraits.loader());
+    update_bounty_journal(view, none, 3, taps({Button::A}), portraits.loader());
     EXPECT_EQ(view.mode, BountyViewMode::Job) << "the mechanics page";
-    update_bounty_journal(view, none, 3, presses({Button::B}), portraits.loader());
+    update_bounty_journal(view, none, 3, taps({Button::B}), portraits.loader());
     EXPECT_EQ(view.mode, BountyViewMode::List) << "B on the mechanics page goes back, not out";
     EXPECT_TRUE(view.portrait) << "the tutorial portrait stays while the journal is open";
-    const BountyPanelRequests r = update_bounty_journal(view, none, 3, presses({Button::R2, Button::A}), portraits.loader());
+    const BountyPanelRequests r = update_bounty_journal(view, none, 3, taps({Button::R2, Button::A}), portraits.loader());
     EXPECT_TRUE(r.closed);
     EXPECT_EQ(view.mode, BountyViewMode::Closed) << "presses after the close are ignored";
     EXPECT_FALSE(view.portrait);
@@ -182,11 +182,11 @@ TEST(BountyJournal, ListsTakenJobsFromTheJournalStep)
     BountyBoardView view;
     open_bounty_journal(view, 9, portraits.loader());
     EXPECT_TRUE(portraits.asked.empty()) << "no portrait until a job is opened";
-    update_bounty_journal(view, postings, 9, presses({Button::Down, Button::Down, Button::A}), portraits.loader());
+    update_bounty_journal(view, postings, 9, taps({Button::Down, Button::Down, Button::A}), portraits.loader());
     EXPECT_EQ(view.mode, BountyViewMode::Job);
     EXPECT_EQ(view.job, 3u);
     EXPECT_EQ(portraits.asked, std::vector<std::string>{"mirel"});
-    update_bounty_journal(view, postings, 9, presses({Button::A}), portraits.loader());
+    update_bounty_journal(view, postings, 9, taps({Button::A}), portraits.loader());
     EXPECT_EQ(view.mode, BountyViewMode::List);
     EXPECT_FALSE(view.portrait);
 }

@@ -3,6 +3,7 @@
 #include "client/panels/tutorial_journal.h"
 #include "client/panels/wrap_text.h"
 #include "tests/client/panels/bounty_fixture.h"
+#include "tests/client/panels/panel_golden.h"
 #include "tests/support/picture_hash.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ namespace {
 using test::pixel;
 using test::posting;
 using test::text_drawn_at;
+using test::expect_golden;
 namespace bk = bounty_kind;
 
 constexpr Colour SCREEN = 0xff2c2016;
@@ -59,12 +61,6 @@ std::vector<BountyStatus> board_postings()
     return postings;
 }
 
-void expect_golden(const Framebuffer& fb, const std::string& name, std::uint64_t golden)
-{
-    test::save_screen(fb, name + ".png");
-    const std::uint64_t hash = test::picture_hash(fb.back);
-    EXPECT_EQ(hash, golden) << name << " hash 0x" << std::hex << hash;
-}
 
 TEST(BountyBoardDraw, FivePostingsDrawFourRows)
 {

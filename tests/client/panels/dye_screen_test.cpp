@@ -2,6 +2,7 @@
 // gear, and its screen by drawing calls and golden pictures.
 #include "client/panels/dye_screen.h"
 #include "tests/client/panels/inventory_fixture.h"
+#include "tests/client/panels/panel_golden.h"
 #include "tests/support/draw_recorder.h"
 #include "tests/support/picture_hash.h"
 
@@ -15,6 +16,7 @@ namespace morva {
 namespace {
 
 using test::make_item;
+using test::expect_golden;
 
 constexpr bool has_row(std::string_view art, u8 colour, u8 row)
 {
@@ -354,12 +356,6 @@ void give_swatches(DyeScreen& screen)
     }
 }
 
-void expect_golden(const Framebuffer& fb, const std::string& name, u64 golden)
-{
-    test::save_screen(fb, name + ".png");
-    const u64 hash = test::picture_hash(fb.back);
-    EXPECT_EQ(hash, golden) << name << " hash 0x" << std::hex << hash;
-}
 
 u32 pixel(const Framebuffer& fb, i32 x, i32 y)
 {

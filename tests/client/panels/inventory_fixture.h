@@ -22,6 +22,9 @@ inline Item make_item(u64 id, ItemKind kind, Rarity rarity = Rarity::Common, u32
     return item;
 }
 
+// A common stack named "Stack".
+inline Item named_stack(u64 id, ItemKind kind, u32 amount) { return make_item(id, kind, Rarity::Common, amount, "Stack"); }
+
 inline CharacterSummary make_character(std::string_view name = "Kestrel",
                                        CharacterClass character_class = CharacterClass::Warrior)
 {

@@ -16,7 +16,7 @@ namespace {
 
 using test::item_of;
 using test::member_of;
-using Kind = PortalPress::Kind;
+using PressKind = PortalPress::Kind;
 
 PortalPanel panel_with(u32 aether, u32 cores, bool leader = false)
 {
@@ -78,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Tiers, PortalAfford,
 TEST(PortalPanel, UnstableEntersAtOnceFreeAndCoOp)
 {
     PortalPanel panel = panel_with(0, 0, true);
-    EXPECT_EQ(portal_panel_press(panel, Button::A), (PortalPress{Kind::Enter, 0, false, false}));
-    EXPECT_EQ(portal_panel_press(panel, Button::B), (PortalPress{Kind::Close}));
+    EXPECT_EQ(portal_panel_press(panel, Button::A), (PortalPress{PressKind::Enter, 0, false, false}));
+    EXPECT_EQ(portal_panel_press(panel, Button::B), (PortalPress{PressKind::Close}));
 }
 
 TEST(PortalPanel, ConfirmRowsOfAMemberWrapAndEitherRowTurnsTheMode)
@@ -96,7 +96,7 @@ TEST(PortalPanel, ConfirmRowsOfAMemberWrapAndEitherRowTurnsTheMode)
     EXPECT_FALSE(panel.pvp);
     portal_panel_press(panel, Button::Up);
     EXPECT_EQ(panel.row, 1u) << "Up from MODE wraps to ENTER DUNGEON";
-    EXPECT_EQ(portal_panel_press(panel, Button::A), (PortalPress{Kind::Enter, 1, false, false}));
+    EXPECT_EQ(portal_panel_press(panel, Button::A), (PortalPress{PressKind::Enter, 1, false, false}));
 }
 
 TEST(PortalPanel, ALeadersBoxHasTheLeaderPaysRow)
@@ -113,7 +113,7 @@ TEST(PortalPanel, ALeadersBoxHasTheLeaderPaysRow)
     portal_panel_press(panel, Button::Right);
     EXPECT_TRUE(panel.leader_pays);
     EXPECT_FALSE(panel.pvp);
-    EXPECT_EQ(portal_panel_press(panel, Button::A), (PortalPress{Kind::Enter, 2, false, true}));
+    EXPECT_EQ(portal_panel_press(panel, Button::A), (PortalPress{PressKind::Enter, 2, false, true}));
     portal_panel_press(panel, Button::B);
     EXPECT_EQ(panel.step, PortalStep::TierList);
     EXPECT_EQ(panel.cursor, 0u);

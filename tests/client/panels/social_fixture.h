@@ -5,6 +5,7 @@
 #include "client/render/framebuffer.h"
 #include "model/records/item.h"
 #include "model/records/town_records.h"
+#include "tests/client/panels/panel_golden.h"
 #include "tests/support/picture_hash.h"
 
 #include <gtest/gtest.h>
@@ -46,11 +47,5 @@ inline HubPlayerState town_player(u32 id, std::string name)
 }
 
 // Saves the picture for a person to look at and checks it against its golden hash.
-inline void expect_golden(const Framebuffer& framebuffer, const std::string& name, std::uint64_t golden)
-{
-    save_screen(framebuffer, name + ".png");
-    const std::uint64_t hash = picture_hash(framebuffer.back);
-    EXPECT_EQ(hash, golden) << name << " hash 0x" << std::hex << hash;
-}
 
 } // namespace morva::test

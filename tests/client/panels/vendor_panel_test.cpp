@@ -3,6 +3,7 @@
 #include "client/panels/vendor_panel.h"
 #include "client/panels/bag_ops.h"
 #include "tests/client/panels/inventory_fixture.h"
+#include "tests/client/panels/panel_golden.h"
 #include "tests/support/draw_recorder.h"
 #include "tests/support/picture_hash.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 using test::make_item;
 using SM = ServerMessage;
+using test::expect_golden;
 
 Item food(u64 id, FoodKind kind, u32 amount, std::string_view name)
 {
@@ -260,12 +262,6 @@ VendorPanel golden_vendor()
                              std::nullopt);
 }
 
-void expect_golden(const Framebuffer& fb, const std::string& name, u64 golden)
-{
-    test::save_screen(fb, name + ".png");
-    const u64 hash = test::picture_hash(fb.back);
-    EXPECT_EQ(hash, golden) << name << " hash 0x" << std::hex << hash;
-}
 
 TEST(VendorDraw, RowsDetailPaneAndHint)
 {

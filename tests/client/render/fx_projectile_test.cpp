@@ -17,7 +17,7 @@
 namespace morva::test {
 namespace {
 
-constexpr Colour BACKGROUND = 0xFF000000;
+constexpr Colour FX_BACKGROUND = 0xFF000000;
 
 struct Box {
     std::int64_t x0 = std::numeric_limits<std::int64_t>::max();
@@ -28,7 +28,7 @@ struct Box {
 };
 
 // The smallest box holding every pixel that is no longer the background.
-Box changed_box(const Framebuffer& framebuffer, Colour background = BACKGROUND)
+Box changed_box(const Framebuffer& framebuffer, Colour background = FX_BACKGROUND)
 {
     Box box;
     for (std::int64_t y = 0; y < SCREEN_HEIGHT; ++y) {
@@ -47,7 +47,7 @@ Box changed_box(const Framebuffer& framebuffer, Colour background = BACKGROUND)
 Framebuffer black_surface()
 {
     Framebuffer framebuffer;
-    clear(framebuffer, BACKGROUND);
+    clear(framebuffer, FX_BACKGROUND);
     return framebuffer;
 }
 
@@ -217,14 +217,14 @@ TEST(FxProjectile, TrailFollowsTheVelocityAtFallingOpacity)
     const std::int64_t x0 = 184;
     const std::int64_t y = 84 + 4; // source row 2
     const auto source = [](std::int64_t column) { return strip_word(0, static_cast<std::uint32_t>(column), 2); };
-    EXPECT_EQ(pixel(framebuffer, x0 - 20, y), reference_blend_word(BACKGROUND, source(2), 45, 0xFF));
+    EXPECT_EQ(pixel(framebuffer, x0 - 20, y), reference_blend_word(FX_BACKGROUND, source(2), 45, 0xFF));
     // The nearer copy goes down first, the farther one over it.
     EXPECT_EQ(pixel(framebuffer, x0 - 6, y),
-              reference_blend_word(reference_blend_word(BACKGROUND, source(3), 90, 0xFF), source(9), 45, 0xFF));
+              reference_blend_word(reference_blend_word(FX_BACKGROUND, source(3), 90, 0xFF), source(9), 45, 0xFF));
     EXPECT_EQ(pixel(framebuffer, x0 + 10, y), source(5));
     EXPECT_EQ(pixel(framebuffer, x0 + 31, y), source(15));
-    EXPECT_EQ(pixel(framebuffer, x0 - 25, y), BACKGROUND);
-    EXPECT_EQ(pixel(framebuffer, x0 + 32, y), BACKGROUND);
+    EXPECT_EQ(pixel(framebuffer, x0 - 25, y), FX_BACKGROUND);
+    EXPECT_EQ(pixel(framebuffer, x0 + 32, y), FX_BACKGROUND);
     const Box box = changed_box(framebuffer);
     EXPECT_EQ(box.x0, x0 - 24);
     EXPECT_EQ(box.x1, x0 + 32);
@@ -343,7 +343,7 @@ TEST(FxImpactRing, FirstStepMarksThePointOfImpact)
     EXPECT_EQ(pixel(framebuffer, 99, 99), reference_blend_word(0xFFFFFFFF, ring, 140, 0xFF));
     EXPECT_EQ(pixel(framebuffer, 98, 101), reference_blend_word(0xFFFFFFFF, ring, 140, 0xFF));
     // Past the white square only the 8x8 blend lies.
-    EXPECT_EQ(pixel(framebuffer, 96, 96), reference_blend_word(BACKGROUND, ring, 140, 0xFF));
+    EXPECT_EQ(pixel(framebuffer, 96, 96), reference_blend_word(FX_BACKGROUND, ring, 140, 0xFF));
     const Box box = changed_box(framebuffer);
     EXPECT_EQ(box.x0, 96);
     EXPECT_EQ(box.y0, 96);
@@ -358,8 +358,8 @@ TEST(FxImpactRing, LaterStepIsARingOfFadedDots)
     const Colour ring = impact_ring_colour(EnemyProjectileKind::VoidBolt);
     EXPECT_EQ(ring, 0xFFBE6EFAu);
     // The dot at angle 0 is alone at its right edge.
-    EXPECT_EQ(pixel(framebuffer, 119, 100), reference_blend_word(BACKGROUND, ring, 40, 0xFF));
-    EXPECT_EQ(pixel(framebuffer, 100, 100), BACKGROUND);
+    EXPECT_EQ(pixel(framebuffer, 119, 100), reference_blend_word(FX_BACKGROUND, ring, 40, 0xFF));
+    EXPECT_EQ(pixel(framebuffer, 100, 100), FX_BACKGROUND);
     const Box box = changed_box(framebuffer);
     EXPECT_EQ(box.x0, 82);
     EXPECT_EQ(box.y0, 82);
@@ -369,7 +369,7 @@ TEST(FxImpactRing, LaterStepIsARingOfFadedDots)
     for (std::int64_t y = 85; y < 116; ++y) {
         for (std::int64_t x = 85; x < 116; ++x) {
             if ((x - 100) * (x - 100) + (y - 100) * (y - 100) < 15 * 15) {
-                ASSERT_EQ(pixel(framebuffer, x, y), BACKGROUND) << x << ", " << y;
+                ASSERT_EQ(pixel(framebuffer, x, y), FX_BACKGROUND) << x << ", " << y;
             }
         }
     }

@@ -16,7 +16,7 @@
 namespace morva::test {
 namespace {
 
-constexpr Colour BACKGROUND = 0xFF102030;
+constexpr Colour ATLAS_BACKGROUND = 0xFF102030;
 constexpr std::uint32_t ATLAS_WIDTH = 64;
 constexpr std::uint32_t ATLAS_HEIGHT = 48;
 
@@ -100,7 +100,7 @@ IconAtlas memory_atlas(IconCells cells)
 Framebuffer background()
 {
     Framebuffer framebuffer;
-    clear(framebuffer, BACKGROUND);
+    clear(framebuffer, ATLAS_BACKGROUND);
     return framebuffer;
 }
 
@@ -284,9 +284,9 @@ TEST(IconDraw, ScalesTheNamedCellToAnySize)
         Framebuffer framebuffer = background();
         EXPECT_TRUE(draw_icon(&atlas, framebuffer, 100, 50, size, "a"));
         EXPECT_TRUE(shows_cell(framebuffer, 100, 50, size, 48, 32)) << size;
-        EXPECT_EQ(pixel(framebuffer, 99, 50), BACKGROUND);
-        EXPECT_EQ(pixel(framebuffer, 100 + size, 50 + size - 1), BACKGROUND);
-        EXPECT_EQ(pixel(framebuffer, 100, 50 + size), BACKGROUND);
+        EXPECT_EQ(pixel(framebuffer, 99, 50), ATLAS_BACKGROUND);
+        EXPECT_EQ(pixel(framebuffer, 100 + size, 50 + size - 1), ATLAS_BACKGROUND);
+        EXPECT_EQ(pixel(framebuffer, 100, 50 + size), ATLAS_BACKGROUND);
     }
     // Clipped at the surface's edge like every blit.
     Framebuffer framebuffer = background();

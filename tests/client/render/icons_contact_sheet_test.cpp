@@ -16,9 +16,9 @@
 namespace morva::test {
 namespace {
 
-constexpr Colour BACKGROUND = 0xFF1E2430;
+constexpr Colour ICON_SHEET_BACKGROUND = 0xFF1E2430;
 constexpr Colour CELL = 0xFF2C3444;
-constexpr Colour LABEL = 0xFF8C96A0;
+constexpr Colour ICON_SHEET_LABEL = 0xFF8C96A0;
 
 struct RarityInk {
     const char* name;
@@ -35,7 +35,7 @@ struct Picture {
     Item item;
 };
 
-Item item_of(ItemKind kind, Rarity rarity = Rarity::Rare)
+Item sheet_item(ItemKind kind, Rarity rarity = Rarity::Rare)
 {
     Item item;
     item.slot = kind;
@@ -44,28 +44,28 @@ Item item_of(ItemKind kind, Rarity rarity = Rarity::Rare)
 }
 
 // Every painted picture: each kind's own, then the ones an item's fields choose.
-std::vector<Picture> every_picture()
+std::vector<Picture> every_sheet_picture()
 {
     const char* kind_labels[] = {"HELM", "CHEST", "GLOVE", "LEGS", "BOOTS", "SWORD", "BOW", "STAFF",
                                  "SHLD", "TOME", "SASH", "POUCH", "PACK", "INGOT", "FRAG", "AETHR",
                                  "HPOT", "SPOT", "FOOD", "VOID", "CORE", "SIGIL", "KEEP", "FLOWR"};
     std::vector<Picture> pictures;
     for (std::size_t kind = 0; kind < enum_count<ItemKind>(); ++kind)
-        pictures.push_back({kind_labels[kind], item_of(static_cast<ItemKind>(kind))});
+        pictures.push_back({kind_labels[kind], sheet_item(static_cast<ItemKind>(kind))});
 
-    Item ball = item_of(ItemKind::Tome);
+    Item ball = sheet_item(ItemKind::Tome);
     ball.soul_bound = true;
     pictures.push_back({"BALL", ball});
-    pictures.push_back({"VIAL", item_of(ItemKind::StaminaPotion, Rarity::Common)});
+    pictures.push_back({"VIAL", sheet_item(ItemKind::StaminaPotion, Rarity::Common)});
     const char* food_labels[] = {"LEG", "STEW", "RATN", "ALE", "BREAD"};
     for (std::size_t food = 1; food < enum_count<FoodKind>(); ++food) {
-        Item item = item_of(ItemKind::Food);
+        Item item = sheet_item(ItemKind::Food);
         item.food_kind = static_cast<FoodKind>(food);
         pictures.push_back({food_labels[food], item});
     }
     const char* stat_labels[] = {"ATK", "DEF", "WARD", "AGIL", "HLTH"};
     for (std::size_t stat = 0; stat < enum_count<AffixStat>(); ++stat) {
-        Item item = item_of(ItemKind::Sigil);
+        Item item = sheet_item(ItemKind::Sigil);
         item.affixes.push_back({static_cast<AffixStat>(stat), 5});
         pictures.push_back({stat_labels[stat], item});
     }
@@ -83,7 +83,7 @@ std::vector<std::uint8_t> doubled(const Framebuffer& framebuffer)
     return out;
 }
 
-void save(const Framebuffer& framebuffer, const std::string& name)
+void save_sheet(const Framebuffer& framebuffer, const std::string& name)
 {
     ASSERT_TRUE(write_bgra_png_opaque(output_path(name + ".png"), framebuffer.back.data(), SCREEN_WIDTH,
                                       SCREEN_HEIGHT));
@@ -95,8 +95,8 @@ void save(const Framebuffer& framebuffer, const std::string& name)
 TEST(IconsContactSheetArtefact, WritesEveryPaintedIconAt32PixelsInEveryRarityColour)
 {
     Framebuffer framebuffer;
-    clear(framebuffer, BACKGROUND);
-    const std::vector<Picture> pictures = every_picture();
+    clear(framebuffer, ICON_SHEET_BACKGROUND);
+    const std::vector<Picture> pictures = every_sheet_picture();
     constexpr int PER_ROW = 19;
     constexpr int PITCH = 33;
     int y = 2;
@@ -115,16 +115,16 @@ TEST(IconsContactSheetArtefact, WritesEveryPaintedIconAt32PixelsInEveryRarityCol
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const int x = 4 + static_cast<int>(i % PER_ROW) * PITCH;
         draw_text(framebuffer, x, y + static_cast<int>(i / PER_ROW) * 10, pictures[i].label, TextStyle::PixelSmall,
-                  LABEL);
+                  ICON_SHEET_LABEL);
     }
-    save(framebuffer, "icons_contact_small");
+    save_sheet(framebuffer, "icons_contact_small");
 }
 
 TEST(IconsContactSheetArtefact, WritesEveryPaintedIconAt64Pixels)
 {
     Framebuffer framebuffer;
-    clear(framebuffer, BACKGROUND);
-    const std::vector<Picture> pictures = every_picture();
+    clear(framebuffer, ICON_SHEET_BACKGROUND);
+    const std::vector<Picture> pictures = every_sheet_picture();
     constexpr int PER_ROW = 9;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const int x = 4 + static_cast<int>(i % PER_ROW) * 70;
@@ -132,9 +132,9 @@ TEST(IconsContactSheetArtefact, WritesEveryPaintedIconAt64Pixels)
         fill_rect(framebuffer, x, y, 64, 64, CELL);
         const Colour colour = RARITY_INKS[i % std::size(RARITY_INKS)].colour;
         paint_item_icon_large(nullptr, framebuffer, x, y, pictures[i].item, colour);
-        draw_text(framebuffer, x, y + 66, pictures[i].label, TextStyle::PixelSmall, LABEL);
+        draw_text(framebuffer, x, y + 66, pictures[i].label, TextStyle::PixelSmall, ICON_SHEET_LABEL);
     }
-    save(framebuffer, "icons_contact_large");
+    save_sheet(framebuffer, "icons_contact_large");
 }
 
 } // namespace

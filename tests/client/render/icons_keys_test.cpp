@@ -34,7 +34,7 @@ KeysByRarity potion(const std::string& name)
 
 std::string shown(const std::optional<std::string>& key) { return key.value_or(""); }
 
-Item item_of(ItemKind kind, Rarity rarity = Rarity::Common)
+Item keys_item(ItemKind kind, Rarity rarity = Rarity::Common)
 {
     Item item;
     item.slot = kind;
@@ -74,7 +74,7 @@ TEST(ItemIconKey, EveryKindAtEveryRarity)
     ASSERT_EQ(table.size(), enum_count<ItemKind>());
     for (const auto& [kind, keys] : table) {
         for (std::size_t rarity = 0; rarity < enum_count<Rarity>(); ++rarity) {
-            const Item item = item_of(kind, static_cast<Rarity>(rarity));
+            const Item item = keys_item(kind, static_cast<Rarity>(rarity));
             EXPECT_EQ(shown(item_icon_key(item)), keys[rarity])
                 << enum_name(kind) << " " << enum_name(static_cast<Rarity>(rarity));
         }
@@ -108,7 +108,7 @@ TEST(ItemIconKey, ArmourBySetAndMaterial)
         {ItemKind::Gloves, Rarity::Contraband, "Wyrmweave Grips", std::nullopt, "armor.gloves.wyrmweave"},
     };
     for (const Case& c : cases) {
-        Item item = item_of(c.kind, c.rarity);
+        Item item = keys_item(c.kind, c.rarity);
         item.name = c.name;
         item.set_name = c.set;
         EXPECT_EQ(shown(item_icon_key(item)), c.expected) << c.name;
@@ -116,7 +116,7 @@ TEST(ItemIconKey, ArmourBySetAndMaterial)
 
     const char* set_words[] = {"ironclad", "voidguard", "shadowthread", "voidstitched", "arcanic_mantle", "voidsilk"};
     for (std::size_t set = 0; set < enum_count<GearSet>(); ++set) {
-        Item item = item_of(ItemKind::Boots, Rarity::Epic);
+        Item item = keys_item(ItemKind::Boots, Rarity::Epic);
         item.set_name = static_cast<GearSet>(set);
         EXPECT_EQ(shown(armour_icon_key(item, "boots")), std::string("armor.boots.") + set_words[set]);
     }
@@ -140,7 +140,7 @@ TEST(ItemIconKey, TomesByWhatTheyHold)
         {false, false, std::nullopt, Rarity::Legendary, ""},
     };
     for (const Case& c : cases) {
-        Item item = item_of(ItemKind::Tome, c.rarity);
+        Item item = keys_item(ItemKind::Tome, c.rarity);
         item.soul_bound = c.soul_bound;
         if (c.charged)
             item.charges = std::pair<u32, u32>{0, 3};
@@ -154,14 +154,14 @@ TEST(ItemIconKey, FoodsSigilsAndKeepsakes)
     const char* foods[] = {"food.chicken_leg", "food.hearty_stew", "food.field_ration", "food.blackthorn_ale",
                            "food.bread_loaf"};
     for (std::size_t food = 0; food < enum_count<FoodKind>(); ++food) {
-        Item item = item_of(ItemKind::Food, Rarity::Contraband);
+        Item item = keys_item(ItemKind::Food, Rarity::Contraband);
         item.food_kind = static_cast<FoodKind>(food);
         EXPECT_EQ(shown(item_icon_key(item)), foods[food]);
     }
 
     const char* stats[] = {"attack", "defense", "ward", "agility", "health"};
     for (std::size_t stat = 0; stat < enum_count<AffixStat>(); ++stat) {
-        Item item = item_of(ItemKind::Sigil, Rarity::Epic);
+        Item item = keys_item(ItemKind::Sigil, Rarity::Epic);
         item.affixes = {{static_cast<AffixStat>(stat), 4}, {AffixStat::Ward, 1}};
         EXPECT_EQ(shown(item_icon_key(item)), std::string("sigil.") + stats[stat] + ".epic");
         item.rarity = Rarity::Contraband;
@@ -171,7 +171,7 @@ TEST(ItemIconKey, FoodsSigilsAndKeepsakes)
     const std::pair<u8, const char*> keepsakes[] = {{0, "keepsake.01"}, {1, "keepsake.02"}, {3, "keepsake.04"},
                                                     {4, "keepsake.01"}, {6, "keepsake.03"}, {255, "keepsake.04"}};
     for (const auto& [row, expected] : keepsakes) {
-        Item item = item_of(ItemKind::Keepsake);
+        Item item = keys_item(ItemKind::Keepsake);
         item.icon_row = row;
         EXPECT_EQ(shown(item_icon_key(item)), expected) << int{row};
     }
@@ -179,13 +179,13 @@ TEST(ItemIconKey, FoodsSigilsAndKeepsakes)
 
 TEST(ItemIconKey, ValuesOutsideTheirEnumerationHaveNoKey)
 {
-    EXPECT_EQ(item_icon_key(item_of(static_cast<ItemKind>(200))), std::nullopt);
-    EXPECT_EQ(item_icon_key(item_of(ItemKind::Sword, static_cast<Rarity>(9))), std::nullopt);
-    EXPECT_EQ(item_icon_key(item_of(ItemKind::Helmet, static_cast<Rarity>(9))), std::nullopt);
-    Item food = item_of(ItemKind::Food);
+    EXPECT_EQ(item_icon_key(keys_item(static_cast<ItemKind>(200))), std::nullopt);
+    EXPECT_EQ(item_icon_key(keys_item(ItemKind::Sword, static_cast<Rarity>(9))), std::nullopt);
+    EXPECT_EQ(item_icon_key(keys_item(ItemKind::Helmet, static_cast<Rarity>(9))), std::nullopt);
+    Item food = keys_item(ItemKind::Food);
     food.food_kind = static_cast<FoodKind>(77);
     EXPECT_EQ(item_icon_key(food), std::nullopt);
-    Item boots = item_of(ItemKind::Boots, Rarity::Epic);
+    Item boots = keys_item(ItemKind::Boots, Rarity::Epic);
     boots.set_name = static_cast<GearSet>(40);
     EXPECT_EQ(item_icon_key(boots), std::nullopt);
     EXPECT_EQ(tome_icon_name(static_cast<TomeAbility>(22)), "");

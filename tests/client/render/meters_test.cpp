@@ -16,16 +16,16 @@
 namespace morva::test {
 namespace {
 
-constexpr Colour INK = 0xFF00FF00;
+constexpr Colour METER_INK = 0xFF00FF00;
 constexpr Colour OTHER = 0xFF0000FF;
 
-std::string art(const Framebuffer& framebuffer, int x, int y, int w, int h)
+std::string meter_art(const Framebuffer& framebuffer, int x, int y, int w, int h)
 {
     std::string out;
     for (int row = y; row < y + h; ++row) {
         for (int column = x; column < x + w; ++column) {
             const std::uint32_t value = pixel(framebuffer, column, row);
-            out += value == INK ? '#' : value == OTHER ? 'o' : '.';
+            out += value == METER_INK ? '#' : value == OTHER ? 'o' : '.';
         }
         out += '\n';
     }
@@ -35,10 +35,10 @@ std::string art(const Framebuffer& framebuffer, int x, int y, int w, int h)
 TEST(FillSweep, QuarterPaintsTwelveToThreeOClock)
 {
     Framebuffer framebuffer;
-    fill_sweep(framebuffer, 20, 20, 10, 10, 0.25f, INK);
+    fill_sweep(framebuffer, 20, 20, 10, 10, 0.25f, METER_INK);
     for (int y = 20; y < 30; ++y) {
         for (int x = 20; x < 30; ++x) {
-            EXPECT_EQ(pixel(framebuffer, x, y) == INK, x >= 25 && y < 25) << x << "," << y;
+            EXPECT_EQ(pixel(framebuffer, x, y) == METER_INK, x >= 25 && y < 25) << x << "," << y;
         }
     }
 }
@@ -46,24 +46,24 @@ TEST(FillSweep, QuarterPaintsTwelveToThreeOClock)
 TEST(FillSweep, FractionsAtAndPastTheEnds)
 {
     Framebuffer half;
-    fill_sweep(half, 0, 0, 4, 4, 0.5f, INK);
-    EXPECT_EQ(art(half, 0, 0, 5, 4), "..##.\n"
+    fill_sweep(half, 0, 0, 4, 4, 0.5f, METER_INK);
+    EXPECT_EQ(meter_art(half, 0, 0, 5, 4), "..##.\n"
                                      "..##.\n"
                                      "..##.\n"
                                      "..##.\n");
     // Not held to 1: anything from a whole turn up paints every pixel.
     for (float fraction : {1.0f, 3.0f}) {
         Framebuffer whole;
-        fill_sweep(whole, 0, 0, 4, 4, fraction, INK);
-        EXPECT_EQ(art(whole, 0, 0, 5, 4), "####.\n"
+        fill_sweep(whole, 0, 0, 4, 4, fraction, METER_INK);
+        EXPECT_EQ(meter_art(whole, 0, 0, 5, 4), "####.\n"
                                           "####.\n"
                                           "####.\n"
                                           "####.\n");
     }
     Framebuffer none;
-    fill_sweep(none, 0, 0, 4, 4, 0.0f, INK);
-    fill_sweep(none, 0, 0, 4, 4, -1.0f, INK);
-    fill_sweep(none, 0, 0, 4, 4, std::nanf(""), INK);
+    fill_sweep(none, 0, 0, 4, 4, 0.0f, METER_INK);
+    fill_sweep(none, 0, 0, 4, 4, -1.0f, METER_INK);
+    fill_sweep(none, 0, 0, 4, 4, std::nanf(""), METER_INK);
     EXPECT_EQ(count_differences(none, Framebuffer{}), 0u);
 }
 
@@ -113,8 +113,8 @@ TEST(FillSweep, MatchesTheArcTangentOfEveryPixel)
         if (round % 3 == 0) {
             fraction = static_cast<float>(random() % 9) / 8.0f + (static_cast<float>(random() % 3) - 1.0f) * 1.0e-4f;
         }
-        reference_sweep(expected, x, y, w, h, fraction, INK);
-        fill_sweep(framebuffer, x, y, w, h, fraction, INK);
+        reference_sweep(expected, x, y, w, h, fraction, METER_INK);
+        fill_sweep(framebuffer, x, y, w, h, fraction, METER_INK);
         ASSERT_EQ(first_difference(expected, framebuffer), "")
             << "round " << round << " rect " << x << "," << y << " " << w << "x" << h << " fraction " << fraction;
     }
@@ -123,8 +123,8 @@ TEST(FillSweep, MatchesTheArcTangentOfEveryPixel)
 TEST(FillSweepBlended, PaintsOnlyTheBorderBand)
 {
     Framebuffer framebuffer;
-    fill_sweep_blended(framebuffer, 10, 10, 8, 8, 0.25f, 2, INK, OTHER);
-    EXPECT_EQ(art(framebuffer, 10, 10, 8, 8), "oooo####\n"
+    fill_sweep_blended(framebuffer, 10, 10, 8, 8, 0.25f, 2, METER_INK, OTHER);
+    EXPECT_EQ(meter_art(framebuffer, 10, 10, 8, 8), "oooo####\n"
                                               "oooo####\n"
                                               "oo....##\n"
                                               "oo....##\n"
@@ -137,15 +137,15 @@ TEST(FillSweepBlended, PaintsOnlyTheBorderBand)
 TEST(FillSweepBlended, FractionIsHeldToZeroToOne)
 {
     Framebuffer over;
-    fill_sweep_blended(over, 0, 0, 4, 4, 7.0f, 1, INK, OTHER);
-    EXPECT_EQ(art(over, 0, 0, 4, 4), "####\n"
+    fill_sweep_blended(over, 0, 0, 4, 4, 7.0f, 1, METER_INK, OTHER);
+    EXPECT_EQ(meter_art(over, 0, 0, 4, 4), "####\n"
                                      "#..#\n"
                                      "#..#\n"
                                      "####\n");
     for (float fraction : {-2.0f, std::nanf("")}) {
         Framebuffer under;
-        fill_sweep_blended(under, 0, 0, 4, 4, fraction, 1, INK, OTHER);
-        EXPECT_EQ(art(under, 0, 0, 4, 4), "oooo\n"
+        fill_sweep_blended(under, 0, 0, 4, 4, fraction, 1, METER_INK, OTHER);
+        EXPECT_EQ(meter_art(under, 0, 0, 4, 4), "oooo\n"
                                           "o..o\n"
                                           "o..o\n"
                                           "oooo\n");
@@ -155,16 +155,16 @@ TEST(FillSweepBlended, FractionIsHeldToZeroToOne)
 TEST(PerimeterProgress, QuarterFromTheMiddleOfTheTop)
 {
     Framebuffer framebuffer;
-    draw_perimeter_progress(framebuffer, 100, 100, 44, 44, 0.25f, 2, 22, INK);
+    draw_perimeter_progress(framebuffer, 100, 100, 44, 44, 0.25f, 2, 22, METER_INK);
     Framebuffer expected;
     for (int x = 122; x < 144; ++x) {
         for (int y = 100; y < 102; ++y) {
-            set_pixel(expected, x, y, INK);
+            set_pixel(expected, x, y, METER_INK);
         }
     }
     for (int y = 100; y < 122; ++y) {
         for (int x = 142; x < 144; ++x) {
-            set_pixel(expected, x, y, INK);
+            set_pixel(expected, x, y, METER_INK);
         }
     }
     EXPECT_EQ(first_difference(expected, framebuffer), "");
@@ -173,15 +173,15 @@ TEST(PerimeterProgress, QuarterFromTheMiddleOfTheTop)
 TEST(PerimeterProgress, FullFromTheMiddleDrawsTheWholeOutline)
 {
     Framebuffer framebuffer;
-    draw_perimeter_progress(framebuffer, 0, 0, 6, 4, 1.0f, 1, 3, INK);
-    EXPECT_EQ(art(framebuffer, 0, 0, 7, 5), "######.\n"
+    draw_perimeter_progress(framebuffer, 0, 0, 6, 4, 1.0f, 1, 3, METER_INK);
+    EXPECT_EQ(meter_art(framebuffer, 0, 0, 7, 5), "######.\n"
                                             "#....#.\n"
                                             "#....#.\n"
                                             "######.\n"
                                             ".......\n");
     // More than a whole turn is held to one turn; a negative offset wraps.
     Framebuffer again;
-    draw_perimeter_progress(again, 0, 0, 6, 4, 5.0f, 1, -17, INK);
+    draw_perimeter_progress(again, 0, 0, 6, 4, 5.0f, 1, -17, METER_INK);
     EXPECT_EQ(first_difference(framebuffer, again), "");
 }
 
@@ -189,9 +189,9 @@ TEST(PerimeterSegment, BottomRunsRightToLeftAndLeftBottomToTop)
 {
     Framebuffer framebuffer;
     // On a 20×10 box: bottom positions 30..50, left 50..70.
-    draw_perimeter_segment(framebuffer, 0, 0, 20, 10, 30, 35, 1, INK);
+    draw_perimeter_segment(framebuffer, 0, 0, 20, 10, 30, 35, 1, METER_INK);
     draw_perimeter_segment(framebuffer, 0, 0, 20, 10, 50, 53, 1, OTHER);
-    EXPECT_EQ(art(framebuffer, 0, 6, 21, 4), ".....................\n"
+    EXPECT_EQ(meter_art(framebuffer, 0, 6, 21, 4), ".....................\n"
                                              "o....................\n"
                                              "o....................\n"
                                              "o..............#####.\n");
@@ -202,8 +202,8 @@ TEST(PerimeterProgress, WrapsPastTheTopLeftCorner)
     Framebuffer framebuffer;
     // 10×5 box, perimeter 30: from 27 for 6 positions is [27, 30) on the left edge
     // (its top three rows, the edge running upwards) and [0, 3) on the top edge.
-    draw_perimeter_progress(framebuffer, 0, 0, 10, 5, 0.2f, 1, 27, INK);
-    EXPECT_EQ(art(framebuffer, 0, 0, 11, 6), "###........\n"
+    draw_perimeter_progress(framebuffer, 0, 0, 10, 5, 0.2f, 1, 27, METER_INK);
+    EXPECT_EQ(meter_art(framebuffer, 0, 0, 11, 6), "###........\n"
                                              "#..........\n"
                                              "#..........\n"
                                              "...........\n"
@@ -214,17 +214,17 @@ TEST(PerimeterProgress, WrapsPastTheTopLeftCorner)
 TEST(PerimeterProgress, NoOutlineOrNoFractionDrawsNothing)
 {
     Framebuffer framebuffer;
-    draw_perimeter_progress(framebuffer, 10, 10, 0, 0, 1.0f, 2, 5, INK);
-    draw_perimeter_progress(framebuffer, 10, 10, 5, -5, 1.0f, 2, 5, INK);
-    draw_perimeter_progress(framebuffer, 10, 10, -20, 5, 1.0f, 2, 5, INK);
-    draw_perimeter_progress(framebuffer, 10, 10, 20, 20, 0.0f, 2, 5, INK);
-    draw_perimeter_progress(framebuffer, 10, 10, 20, 20, std::nanf(""), 2, 5, INK);
+    draw_perimeter_progress(framebuffer, 10, 10, 0, 0, 1.0f, 2, 5, METER_INK);
+    draw_perimeter_progress(framebuffer, 10, 10, 5, -5, 1.0f, 2, 5, METER_INK);
+    draw_perimeter_progress(framebuffer, 10, 10, -20, 5, 1.0f, 2, 5, METER_INK);
+    draw_perimeter_progress(framebuffer, 10, 10, 20, 20, 0.0f, 2, 5, METER_INK);
+    draw_perimeter_progress(framebuffer, 10, 10, 20, 20, std::nanf(""), 2, 5, METER_INK);
     EXPECT_EQ(count_differences(framebuffer, Framebuffer{}), 0u);
     // Sizes at the ends of the range stay inside the surface.
     draw_perimeter_progress(framebuffer, -2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647, 1.0f,
-                            2147483647, -2147483647 - 1, INK);
+                            2147483647, -2147483647 - 1, METER_INK);
     draw_perimeter_segment(framebuffer, 2147483647, 2147483647, 2147483647, 2147483647, -2147483647 - 1,
-                           2147483647, 2147483647, INK);
+                           2147483647, 2147483647, METER_INK);
 }
 
 TEST(ChoiceMenu, ThreeOptionsPlaceTheBoxAndRows)

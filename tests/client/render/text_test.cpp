@@ -9,10 +9,10 @@
 namespace morva::test {
 namespace {
 
-constexpr Colour INK = 0x7F10E0A0;
+constexpr Colour TEXT_INK = 0x7F10E0A0;
 
 // The cells of a drawn region as text art: '#' where the pixel holds `ink`, '.' elsewhere.
-std::string art(const Framebuffer& framebuffer, int x, int y, int w, int h, std::uint32_t ink = INK)
+std::string text_art(const Framebuffer& framebuffer, int x, int y, int w, int h, std::uint32_t ink = TEXT_INK)
 {
     std::string out;
     for (int row = y; row < y + h; ++row) {
@@ -79,39 +79,39 @@ TEST(DrawText, GlyphsAsDrawnInEachStyle)
     };
     for (const Case& c : cases) {
         Framebuffer framebuffer;
-        draw_text(framebuffer, c.x, c.y, c.text, c.style, INK);
-        EXPECT_EQ(art(framebuffer, c.x, c.y, c.w, c.h), c.art) << c.what;
+        draw_text(framebuffer, c.x, c.y, c.text, c.style, TEXT_INK);
+        EXPECT_EQ(text_art(framebuffer, c.x, c.y, c.w, c.h), c.art) << c.what;
     }
 }
 
 TEST(DrawText, ScaledPixelFontFillsWholeBlocks)
 {
     Framebuffer framebuffer;
-    draw_text(framebuffer, 0, 0, "1-", TextStyle::PixelLarge, INK);
+    draw_text(framebuffer, 0, 0, "1-", TextStyle::PixelLarge, TEXT_INK);
     // '1' is 04 0C 04 04 04 04 0E; each set bit is a 3×3 block.
-    const std::string one = art(framebuffer, 0, 0, 15, 21);
+    const std::string one = text_art(framebuffer, 0, 0, 15, 21);
     EXPECT_EQ(one.substr(0, 16 * 3), "......###......\n"
                                       "......###......\n"
                                       "......###......\n");
     EXPECT_EQ(one.substr(16 * 18, 16), "...#########...\n");
     // '-' starts at 18 = 6·3 and its bar is row 3, i.e. rows 9..11.
-    EXPECT_EQ(art(framebuffer, 18, 9, 15, 3), "...#########...\n"
+    EXPECT_EQ(text_art(framebuffer, 18, 9, 15, 3), "...#########...\n"
                                               "...#########...\n"
                                               "...#########...\n");
-    EXPECT_EQ(art(framebuffer, 18, 8, 15, 1), "...............\n");
+    EXPECT_EQ(text_art(framebuffer, 18, 8, 15, 1), "...............\n");
 }
 
 TEST(DrawText, MultiByteCharactersAdvanceOneCellPerByte)
 {
     Framebuffer framebuffer;
-    draw_text(framebuffer, 0, 0, "\xC3\xA9Z", TextStyle::Classic, INK);
+    draw_text(framebuffer, 0, 0, "\xC3\xA9Z", TextStyle::Classic, TEXT_INK);
     std::string empty;
     for (int row = 0; row < 8; ++row) {
         empty += "..................\n";
     }
-    EXPECT_EQ(art(framebuffer, 0, 0, 18, 8), empty);
+    EXPECT_EQ(text_art(framebuffer, 0, 0, 18, 8), empty);
     // 'Z' (7F 63 31 18 4C 66 7F) begins its cell at 18.
-    EXPECT_EQ(art(framebuffer, 18, 0, 8, 1), "#######.\n");
+    EXPECT_EQ(text_art(framebuffer, 18, 0, 8, 1), "#######.\n");
 }
 
 TEST(DrawText, WritesTheColourWordAndNothingElse)
@@ -134,14 +134,14 @@ TEST(DrawText, ClippingCropsWithoutMovingAnything)
     for (int style = 0; style <= 4; ++style) {
         const auto text_style = static_cast<TextStyle>(style);
         Framebuffer whole;
-        draw_text(whole, 200, 200, text, text_style, INK);
+        draw_text(whole, 200, 200, text, text_style, TEXT_INK);
         const int w = text_width(text, text_style);
         const int h = text_height(text_style);
         const int offsets[][2] = {{-37, -5}, {640 - w / 2, 480 - h / 2}, {-w + 3, 100}, {600, -h + 1},
                                   {-w, 0},   {640, 10},                  {5, 480},      {-2147483647 - 1, 5}};
         for (const auto& offset : offsets) {
             Framebuffer clipped;
-            draw_text(clipped, offset[0], offset[1], text, text_style, INK);
+            draw_text(clipped, offset[0], offset[1], text, text_style, TEXT_INK);
             Framebuffer expected;
             for (int y = 0; y < h; ++y) {
                 for (int x = 0; x < w; ++x) {
@@ -226,9 +226,9 @@ TEST(TextMeasure, AdvanceHeightAndWidthPerStyle)
     // Any other style byte draws and measures like the 8×8 font.
     EXPECT_EQ(text_advance(static_cast<TextStyle>(9)), 9);
     Framebuffer unknown;
-    draw_text(unknown, 0, 0, "7g", static_cast<TextStyle>(200), INK);
+    draw_text(unknown, 0, 0, "7g", static_cast<TextStyle>(200), TEXT_INK);
     Framebuffer classic;
-    draw_text(classic, 0, 0, "7g", TextStyle::Classic, INK);
+    draw_text(classic, 0, 0, "7g", TextStyle::Classic, TEXT_INK);
     EXPECT_EQ(first_difference(classic, unknown), "");
 }
 

@@ -9,12 +9,6 @@
 namespace morva::test {
 namespace {
 
-// The hand-doubled drawings keep the destination's alpha byte: over a fresh
-// (all-zero) screen a copied pixel shows only its colour bytes.
-constexpr std::uint32_t over_fresh(std::uint32_t word)
-{
-    return word & 0x00FFFFFFu;
-}
 
 // Two types: type 0 intact (0, 0) broken (1, 0); type 1 intact (2, 0) broken (3, 0).
 TilesetConfig breakable_config()

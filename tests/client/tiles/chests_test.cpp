@@ -11,12 +11,6 @@
 namespace morva::test {
 namespace {
 
-// The hand-doubled drawings keep the destination's alpha byte: over a fresh
-// (all-zero) screen a copied pixel shows only its colour bytes.
-constexpr std::uint32_t over_fresh(std::uint32_t word)
-{
-    return word & 0x00FFFFFFu;
-}
 
 struct RowCase {
     std::optional<float> opening;

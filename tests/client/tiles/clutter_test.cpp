@@ -11,7 +11,7 @@
 namespace morva::test {
 namespace {
 
-const AnimationTable NO_ANIMATIONS;
+const AnimationTable STILL_CLUTTER;
 
 TilesetConfig clutter_config()
 {
@@ -36,7 +36,7 @@ Framebuffer draw_pass(const std::vector<MapKindCell>& records, std::uint8_t pass
 {
     const Sprite tileset = make_tileset(4, 3);
     Framebuffer framebuffer;
-    draw_clutter(framebuffer, records, config, 10.0f, 7.0f, 0.0f, view_of(tileset), NO_ANIMATIONS, pass);
+    draw_clutter(framebuffer, records, config, 10.0f, 7.0f, 0.0f, view_of(tileset), STILL_CLUTTER, pass);
     return framebuffer;
 }
 
@@ -123,7 +123,7 @@ TEST(DrawClutter, CullingKeepsTheOutput)
     }
     for (const float cam : {10.0f, 10.5f, 10.49f, 10.51f, 9.99f, 0.0f, 30.7f}) {
         Framebuffer culled;
-        draw_clutter(culled, records, config, cam, cam - 3.0f, 0.0f, view_of(tileset), NO_ANIMATIONS, 1);
+        draw_clutter(culled, records, config, cam, cam - 3.0f, 0.0f, view_of(tileset), STILL_CLUTTER, 1);
         Framebuffer every;
         for (const auto& [x, y, index] : records) {
             const ClutterEntry& entry = config.clutter[index];

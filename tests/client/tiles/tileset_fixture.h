@@ -88,4 +88,11 @@ inline std::size_t count_word(const Framebuffer& framebuffer, std::uint32_t word
     return count_pixels(framebuffer, word, {x0, y0, w, h});
 }
 
+// The hand-doubled drawings keep the destination's alpha byte: over a fresh
+// (all-zero) screen a copied pixel shows only its colour bytes.
+constexpr std::uint32_t over_fresh(std::uint32_t word)
+{
+    return word & 0x00FFFFFFu;
+}
+
 } // namespace morva::test

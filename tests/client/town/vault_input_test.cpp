@@ -61,7 +61,6 @@ struct Peer {
 
 using test::presses;
 
-Item stack_of(u64 id, ItemKind kind, u32 amount) { return make_item(id, kind, Rarity::Common, amount, "Stack"); }
 
 VaultPanel vault_with_bag(std::vector<Item> bag)
 {
@@ -76,10 +75,10 @@ VaultPanel vault_with_bag(std::vector<Item> bag)
 TEST(VaultInput, OnePickerConfirmationAFrameLaterPressesAreIgnored)
 {
     Peer peer;
-    peer.town.vault = vault_with_bag({stack_of(5, ItemKind::CruxIngot, 40), make_item(6, ItemKind::Helmet)});
+    peer.town.vault = vault_with_bag({test::named_stack(5, ItemKind::CruxIngot, 40), make_item(6, ItemKind::Helmet)});
     peer.town.vault->picker = VaultPicker{5, VaultSide::Deposit, 40, 1};
-    peer.push(SM::VaultContents{{stack_of(90, ItemKind::CruxIngot, 6)}, {}, 0});
-    peer.push(SM::BagContents{{stack_of(5, ItemKind::CruxIngot, 34)}});
+    peer.push(SM::VaultContents{{test::named_stack(90, ItemKind::CruxIngot, 6)}, {}, 0});
+    peer.push(SM::BagContents{{test::named_stack(5, ItemKind::CruxIngot, 34)}});
 
     const auto input = presses({Button::Up, Button::A, Button::A, Button::X, Button::B});
     vault_panel_input(peer.town, input, 0.0f);
@@ -103,10 +102,10 @@ TEST(VaultInput, APickerWithdrawalPlaysItsCueAndRefreshesTheBag)
     Peer peer;
     peer.town.vault = vault_with_bag({});
     peer.town.vault->side = VaultSide::Withdraw;
-    peer.town.vault->vault1 = {stack_of(7, ItemKind::Aether, 80)};
+    peer.town.vault->vault1 = {test::named_stack(7, ItemKind::Aether, 80)};
     peer.town.vault->picker = VaultPicker{7, VaultSide::Withdraw, 80, 3};
-    peer.push(SM::VaultContents{{stack_of(7, ItemKind::Aether, 0)}, {}, 1});
-    peer.push(SM::BagContents{{stack_of(8, ItemKind::Aether, 80)}});
+    peer.push(SM::VaultContents{{test::named_stack(7, ItemKind::Aether, 0)}, {}, 1});
+    peer.push(SM::BagContents{{test::named_stack(8, ItemKind::Aether, 80)}});
     vault_panel_input(peer.town, presses({Button::X}), 0.0f);
     const auto sent = peer.sent();
     ASSERT_EQ(sent.size(), 2u);
@@ -282,7 +281,7 @@ TEST(CrucibleInput, OnlyAnOutputRowIsWithdrawn)
 {
     Peer peer;
     peer.town.crucible = crucible_holding(1, true);
-    peer.town.crucible->state.output = {stack_of(50, ItemKind::CruxFragment, 9)};
+    peer.town.crucible->state.output = {test::named_stack(50, ItemKind::CruxFragment, 9)};
     peer.town.crucible->side = VaultSide::Withdraw;
     // Smelting row, queued row, then down to the output row.
     crucible_panel_input(peer.town, presses({Button::A, Button::Down, Button::A, Button::Down, Button::A}), 0.0f);
@@ -330,8 +329,8 @@ TEST(CrucibleInput, TheZoneAsksForTheBagAndTheCrucibleBackToBack)
     DungeonCrucibleState state;
     state.active = true;
     state.queue = {make_item(70, ItemKind::Helmet)};
-    peer.push(SM::BagContents{{make_item(1, ItemKind::Helmet), stack_of(2, ItemKind::CruxIngot, 9),
-                               stack_of(3, ItemKind::CruxFragment, 9), stack_of(4, ItemKind::Flower, 2),
+    peer.push(SM::BagContents{{make_item(1, ItemKind::Helmet), test::named_stack(2, ItemKind::CruxIngot, 9),
+                               test::named_stack(3, ItemKind::CruxFragment, 9), test::named_stack(4, ItemKind::Flower, 2),
                                make_item(5, ItemKind::Keepsake), make_item(6, ItemKind::Sigil)}});
     peer.push(SM::TownCrucibleOpened{state});
     use_crucible_zone(peer.town);
@@ -388,7 +387,7 @@ TEST(CrucibleMessages, TheyChangeOnlyAnOpenPanel)
     TownState town;
     std::vector<std::string> cues;
     town.play_cue = [&](std::string_view cue) { cues.emplace_back(cue); };
-    SM::TownCrucibleWithdrawResult result{{stack_of(1, ItemKind::CruxFragment, 5)}};
+    SM::TownCrucibleWithdrawResult result{{test::named_stack(1, ItemKind::CruxFragment, 5)}};
     apply_town_crucible_withdraw_result(town, result);
     EXPECT_EQ(cues, (std::vector<std::string>{"B24"}));
     EXPECT_FALSE(town.crucible);
@@ -397,7 +396,7 @@ TEST(CrucibleMessages, TheyChangeOnlyAnOpenPanel)
     town.crucible->side = VaultSide::Withdraw;
     town.crucible->cursor = 3;
     DungeonCrucibleState state;
-    state.output = {stack_of(9, ItemKind::CruxFragment, 3)};
+    state.output = {test::named_stack(9, ItemKind::CruxFragment, 3)};
     SM::TownCrucibleUpdate update{state};
     apply_town_crucible_update(town, update);
     EXPECT_EQ(cues.back(), "B23");
@@ -407,8 +406,8 @@ TEST(CrucibleMessages, TheyChangeOnlyAnOpenPanel)
     EXPECT_EQ(cues.size(), 2u);
 
     // Fragments are smeltable and stack onto the list; ingots are not offered.
-    town.crucible->bag.push_back(stack_of(40, ItemKind::CruxFragment, 10));
-    SM::TownCrucibleWithdrawResult more{{stack_of(41, ItemKind::CruxFragment, 5), stack_of(42, ItemKind::CruxIngot, 2)}};
+    town.crucible->bag.push_back(test::named_stack(40, ItemKind::CruxFragment, 10));
+    SM::TownCrucibleWithdrawResult more{{test::named_stack(41, ItemKind::CruxFragment, 5), test::named_stack(42, ItemKind::CruxIngot, 2)}};
     apply_town_crucible_withdraw_result(town, more);
     ASSERT_EQ(town.crucible->bag.size(), 3u);
     EXPECT_EQ(town.crucible->bag[2].amount, 15u);
@@ -424,7 +423,7 @@ TEST(CrucibleMessages, ThePumpHandsThemToTheOpenPanel)
     peer.town.crucible = crucible_holding(0, false);
     DungeonCrucibleState state;
     state.active = true;
-    state.output = {stack_of(9, ItemKind::CruxFragment, 3)};
+    state.output = {test::named_stack(9, ItemKind::CruxFragment, 3)};
     peer.push(SM::TownCrucibleUpdate{state});
     peer.push(SM::TownCrucibleWithdrawResult{{}});
     pump_town_messages(peer.town);

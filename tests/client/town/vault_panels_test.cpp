@@ -129,10 +129,6 @@ TEST(CrucibleCursor, WithdrawRowsAreTheSmeltingItemThenTheQueueThenTheOutput)
     EXPECT_FALSE(crucible_withdraw_entry(crucible, 4));
 }
 
-Item stack_of(u64 id, ItemKind kind, u32 amount)
-{
-    return make_item(id, kind, Rarity::Common, amount, "Stack");
-}
 
 TEST(VaultPicker, StepsAreCappedAtTheMaximumAndNeverBelowOne)
 {
@@ -194,10 +190,10 @@ TEST(VaultPicker, YOpensOnlyOnAStackOfTwoOrMore)
         bool opens;
     };
     const Case cases[] = {
-        {stack_of(1, ItemKind::CruxIngot, 2), true},   {stack_of(2, ItemKind::CruxIngot, 1), false},
-        {stack_of(3, ItemKind::Flower, 9), true},      {stack_of(4, ItemKind::AetherCore, 3), true},
-        {stack_of(5, ItemKind::Helmet, 5), false},     {stack_of(6, ItemKind::Sigil, 5), false},
-        {stack_of(7, ItemKind::Keepsake, 5), false},   {stack_of(8, ItemKind::VoidStone, 2), true},
+        {test::named_stack(1, ItemKind::CruxIngot, 2), true},   {test::named_stack(2, ItemKind::CruxIngot, 1), false},
+        {test::named_stack(3, ItemKind::Flower, 9), true},      {test::named_stack(4, ItemKind::AetherCore, 3), true},
+        {test::named_stack(5, ItemKind::Helmet, 5), false},     {test::named_stack(6, ItemKind::Sigil, 5), false},
+        {test::named_stack(7, ItemKind::Keepsake, 5), false},   {test::named_stack(8, ItemKind::VoidStone, 2), true},
     };
     for (const Case& c : cases) {
         VaultPanel vault;
@@ -252,7 +248,7 @@ TEST(VaultPresses, CursorMovesStayWithinTheShownList)
 TEST(VaultPresses, SidesAStackAndClosing)
 {
     VaultPanel vault;
-    vault.bag = {stack_of(5, ItemKind::CruxIngot, 300)};
+    vault.bag = {test::named_stack(5, ItemKind::CruxIngot, 300)};
     vault.cursor = 0;
     const VaultPress deposit = vault_press(vault, Button::A);
     EXPECT_EQ(deposit.kind, VaultPress::Kind::Deposit);
@@ -278,16 +274,16 @@ TEST(CrucibleYield, FragmentsAndAetherAfterTheTaxRoundedUp)
         CrucibleYield want;
     };
     const Case cases[] = {
-        {stack_of(3, ItemKind::CruxFragment, 25), {1, 3, 0}},
+        {test::named_stack(3, ItemKind::CruxFragment, 25), {1, 3, 0}},
         {helmet, {2, 0, 15}},
         {odd, {1, 1, 3}},
         {make_item(4, ItemKind::Sigil, Rarity::Legendary), {0, 3, 18}},
         {make_item(5, ItemKind::Tome, Rarity::Common), {0, 1, 1}},
-        {stack_of(6, ItemKind::VoidStone, 3), {0, 0, 90}},
-        {stack_of(7, ItemKind::CruxIngot, 50), {0, 0, 0}},
+        {test::named_stack(6, ItemKind::VoidStone, 3), {0, 0, 90}},
+        {test::named_stack(7, ItemKind::CruxIngot, 50), {0, 0, 0}},
         {make_item(8, ItemKind::Keepsake, Rarity::Contraband), {0, 1, 0}},
-        {stack_of(9, ItemKind::CruxFragment, std::numeric_limits<u32>::max()), {214748364, 8, 0}},
-        {stack_of(10, ItemKind::VoidStone, std::numeric_limits<u32>::max()), {0, 0, 2147483648u}},
+        {test::named_stack(9, ItemKind::CruxFragment, std::numeric_limits<u32>::max()), {214748364, 8, 0}},
+        {test::named_stack(10, ItemKind::VoidStone, std::numeric_limits<u32>::max()), {0, 0, 2147483648u}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(crucible_yield(c.item), c.want) << c.item.id;
@@ -329,7 +325,7 @@ TEST(ItemDetails, ClassLinesByKindAndSet)
         {sigil, CharacterClass::Arcanist},
         {contraband, std::nullopt},
         {make_item(6, ItemKind::Helmet), std::nullopt},
-        {stack_of(7, ItemKind::Food, 1), std::nullopt},
+        {test::named_stack(7, ItemKind::Food, 1), std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(class_usage_label(c.item), c.want) << c.item.id;
@@ -419,7 +415,7 @@ TEST(VaultLayout, AFullVaultCountsInRedAndTheCursorOnAnEmptySlotIsLighter)
 TEST(VaultLayout, AStackOfFifteenHundredShowsNineHundredNinetyNine)
 {
     VaultPanel vault;
-    vault.bag = {stack_of(1, ItemKind::CruxFragment, 1500), stack_of(2, ItemKind::Food, 1)};
+    vault.bag = {test::named_stack(1, ItemKind::CruxFragment, 1500), test::named_stack(2, ItemKind::Food, 1)};
     vault.bag_capacity = 20;
     vault.tier = 2;
     Framebuffer framebuffer;
@@ -437,7 +433,7 @@ TEST(VaultLayout, AStackOfFifteenHundredShowsNineHundredNinetyNine)
 TEST(VaultLayout, ThePickerStaysHiddenWhileItsItemIsGone)
 {
     VaultPanel vault;
-    vault.bag = {stack_of(1, ItemKind::CruxIngot, 40)};
+    vault.bag = {test::named_stack(1, ItemKind::CruxIngot, 40)};
     vault.bag_capacity = 10;
     vault.picker = VaultPicker{1, VaultSide::Deposit, 40, 12};
     Framebuffer framebuffer;
@@ -498,7 +494,7 @@ TEST(CrucibleLayout, WithdrawTagsAndTheProgressBar)
     crucible.state.active = true;
     crucible.state.current = DungeonSmeltingItem{make_item(1, ItemKind::Sword, Rarity::Rare, 1, "Blade"), 30.0f, 125.0f};
     crucible.state.queue = helmets(1, 10);
-    crucible.state.output = {stack_of(20, ItemKind::CruxFragment, 0), stack_of(21, ItemKind::CruxFragment, 1234)};
+    crucible.state.output = {test::named_stack(20, ItemKind::CruxFragment, 0), test::named_stack(21, ItemKind::CruxFragment, 1234)};
     Framebuffer framebuffer;
     DrawRecorder recorder;
     draw_crucible_panel(framebuffer, crucible);
@@ -563,16 +559,16 @@ std::vector<Item> golden_items()
     sword.sigils = {SigilEntry{AffixStat::AttackFlat, 6, Rarity::Epic}, std::nullopt};
     sword.crux_fragment_value = 12;
     items.push_back(sword);
-    items.push_back(stack_of(2, ItemKind::CruxIngot, 420));
-    items.push_back(stack_of(3, ItemKind::HealthPotion, 3));
+    items.push_back(test::named_stack(2, ItemKind::CruxIngot, 420));
+    items.push_back(test::named_stack(3, ItemKind::HealthPotion, 3));
     Item helm = make_item(4, ItemKind::Helmet, Rarity::Rare, 1, "Ironclad Visor");
     helm.set_name = GearSet::Ironclad;
     helm.affixes = {{AffixStat::PhysDefense, 8}};
     items.push_back(helm);
     items.push_back(make_item(5, ItemKind::Sigil, Rarity::Legendary, 1, "Soul Seal"));
-    items.push_back(stack_of(6, ItemKind::CruxFragment, 1500));
+    items.push_back(test::named_stack(6, ItemKind::CruxFragment, 1500));
     items.push_back(make_item(7, ItemKind::Backpack, Rarity::Uncommon, 1, "Traveller's Pack"));
-    Item flower = stack_of(8, ItemKind::Flower, 12);
+    Item flower = test::named_stack(8, ItemKind::Flower, 12);
     flower.icon_col = 3;
     items.push_back(flower);
     items.push_back(make_item(9, ItemKind::Boots, Rarity::Contraband, 1, "Smuggler Boots"));
@@ -635,7 +631,7 @@ TEST(CrucibleGolden, WithdrawSideWithTheSmeltingItemUnderTheCursor)
     std::vector<Item> items = golden_items();
     crucible.state.current = DungeonSmeltingItem{items[0], 42.5f, 125.0f};
     crucible.state.queue = {items[3], items[4]};
-    crucible.state.output = {stack_of(30, ItemKind::CruxFragment, 7), stack_of(31, ItemKind::CruxIngot, 2)};
+    crucible.state.output = {test::named_stack(30, ItemKind::CruxFragment, 7), test::named_stack(31, ItemKind::CruxIngot, 2)};
     Framebuffer framebuffer;
     draw_crucible_panel(framebuffer, crucible);
     EXPECT_EQ(golden_hash(framebuffer, "crucible_withdraw.png"), 8459624330052912944ull);

@@ -9,14 +9,23 @@
 #include "tests/support/png_io.h"
 #include "tests/support/test_paths.h"
 
+#include "client/input/button.h"
 #include "client/render/framebuffer.h"
 #include "model/records/item.h"
 
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace morva::test {
+
+// The forms' background and the selected row's marker, as captured frames show them.
+inline constexpr std::uint32_t FORM_BACKGROUND = 0xFF0C0808;
+inline constexpr std::uint32_t FORM_MARKER = 0xFFFFC85A;
+
+// One press of A, the input that submits a form.
+inline const std::vector<RawInput> PRESS_A = {RawInput::pressed(Button::A)};
 
 // A loopback address with a port nobody listens on.
 inline std::string nobody_address() { return "127.0.0.1:" + std::to_string(unused_loopback_port()); }

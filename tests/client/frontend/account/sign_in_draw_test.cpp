@@ -33,7 +33,7 @@ using test::pixel_at;
     return ::testing::AssertionSuccess();
 }
 
-int count_colour(const Framebuffer& framebuffer, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+int count_colour_between(const Framebuffer& framebuffer, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                  Colour colour)
 {
     return static_cast<int>(test::count_pixels(framebuffer, colour, {x0, y0, x1 - x0, y1 - y0}));
@@ -152,7 +152,7 @@ TEST(SignInDraw, ContinueSelected)
     Framebuffer plain;
     draw_sign_in(screen, plain);
     EXPECT_EQ(pixel_at(plain, 120, 291), 0xFF0C0808u);
-    EXPECT_GT(count_colour(plain, 248, 296, 392, 317, 0xFF918282), 100);
+    EXPECT_GT(count_colour_between(plain, 248, 296, 392, 317, 0xFF918282), 100);
 
     screen.row = SIGN_IN_ROW_CONTINUE;
     Framebuffer selected;

@@ -18,6 +18,7 @@ namespace morva {
 namespace {
 
 using test::character;
+using test::PRESS_A;
 using test::nobody_address;
 using test::ScriptedServer;
 using Cues = std::vector<std::string>;
@@ -43,7 +44,7 @@ ServerMessage server_status(u32 online)
 }
 
 // A form on row `row` whose status request for row 0 has been made.
-SignInScreen polled_form(std::uint32_t row)
+SignInScreen blank_polled_form(std::uint32_t row)
 {
     SignInScreen screen;
     screen.row = row;
@@ -51,7 +52,6 @@ SignInScreen polled_form(std::uint32_t row)
     return screen;
 }
 
-const std::vector<RawInput> PRESS_A = {RawInput::pressed(Button::A)};
 
 // Status request ------------------------------------------------------------------
 
@@ -147,7 +147,7 @@ TEST(SignInStatusRequest, LeftRightLeftAsksOnceOnTheNextFrameForTheFinalServer)
     SignInLinks links = recorder.links(public_server.address(), lan_server.address());
     ClientConfig config;
     Framebuffer framebuffer;
-    SignInScreen screen = polled_form(SIGN_IN_ROW_SERVER);
+    SignInScreen screen = blank_polled_form(SIGN_IN_ROW_SERVER);
 
     auto toggles = test::presses({Button::Left, Button::Right, Button::Left});
     sign_in_input(screen, toggles, framebuffer, config, links);
@@ -198,7 +198,7 @@ TEST_P(SignInLoginHash, SendsTheRightDigestAndSavesOnSuccess)
     config.last_username = "before";
     if (c.saved_in_config)
         config.saved_password_hash = SAVED_DIGEST;
-    SignInScreen screen = polled_form(SIGN_IN_ROW_CONTINUE);
+    SignInScreen screen = blank_polled_form(SIGN_IN_ROW_CONTINUE);
     screen.username = "  Ash KA ";
     screen.password = c.password;
     screen.use_saved_hash = c.use_saved_hash;
@@ -278,7 +278,7 @@ TEST_P(SignInLoginReply, FormAndConfigurationAfterTheReply)
     config.session_token = "old-token";
     config.saved_password_hash = SAVED_DIGEST;
     const ClientConfig before = config;
-    SignInScreen screen = polled_form(SIGN_IN_ROW_CONTINUE);
+    SignInScreen screen = blank_polled_form(SIGN_IN_ROW_CONTINUE);
     screen.username = "ash";
     screen.use_saved_hash = true;
     screen.status = "Earlier error";
@@ -354,7 +354,7 @@ TEST(SignInLogin, UnreachableServer)
     ClientConfig config;
     config.session_token = "kept";
     const ClientConfig before = config;
-    SignInScreen screen = polled_form(SIGN_IN_ROW_CONTINUE);
+    SignInScreen screen = blank_polled_form(SIGN_IN_ROW_CONTINUE);
     screen.username = "ash";
     Framebuffer framebuffer;
 
@@ -408,7 +408,7 @@ TEST(SignInLogin, ConnectingIsOnThePanelBeforeTheExchange)
         received_when_presented = server.received().size();
     };
     ClientConfig config;
-    SignInScreen screen = polled_form(SIGN_IN_ROW_CONTINUE);
+    SignInScreen screen = blank_polled_form(SIGN_IN_ROW_CONTINUE);
     Framebuffer framebuffer;
     sign_in_input(screen, PRESS_A, framebuffer, config, links);
     ASSERT_TRUE(server.finished());
@@ -452,7 +452,7 @@ TEST(SignInLogin, FailureLinesNeverShowTokensOrDigests)
     SignInLinks links = recorder.links(server.address(), nobody_address());
     ClientConfig config;
     config.saved_password_hash = SAVED_DIGEST;
-    SignInScreen screen = polled_form(SIGN_IN_ROW_CONTINUE);
+    SignInScreen screen = blank_polled_form(SIGN_IN_ROW_CONTINUE);
     screen.username = "ash";
     Framebuffer framebuffer;
 

@@ -25,6 +25,7 @@ namespace morva {
 namespace {
 
 using test::character;
+using test::FORM_BACKGROUND;
 using test::click_all;
 using test::keyboard_shown;
 using test::PadButton;
@@ -32,7 +33,6 @@ using test::read_text;
 using test::wait_for_picture;
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t FORM_BACKGROUND = 0xFF0C0808;
 constexpr std::uint32_t ONLINE_COUNT = 0xFF5A7850;
 constexpr std::uint32_t CONNECTING_TEXT = 0xFF8C7878;
 

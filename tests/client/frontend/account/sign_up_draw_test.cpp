@@ -19,7 +19,6 @@ using test::write_png;
 
 constexpr Colour BACKGROUND = 0xFF0C0808;
 constexpr Colour BAND = 0xFF193746;
-constexpr Colour MARKER = 0xFFFFC85A;
 constexpr Colour LABEL_SELECTED = 0xFF64B4C8;
 constexpr Colour LABEL = 0xFF786464;
 constexpr Colour BOX = 0xFF1A120F;
@@ -57,8 +56,8 @@ TEST(SignUpDraw, AnEmptyFormOnItsFirstRow)
     EXPECT_EQ(pixel_at(framebuffer, 40, 52), 0xFF645028u);
 
     // The selected row's band and marker (28..599, y-4..y+29) and its box's border.
-    EXPECT_EQ(pixel_at(framebuffer, 28, 81), MARKER);
-    EXPECT_EQ(pixel_at(framebuffer, 31, 114), MARKER);
+    EXPECT_EQ(pixel_at(framebuffer, 28, 81), test::FORM_MARKER);
+    EXPECT_EQ(pixel_at(framebuffer, 31, 114), test::FORM_MARKER);
     EXPECT_EQ(pixel_at(framebuffer, 32, 81), BAND);
     EXPECT_EQ(pixel_at(framebuffer, 599, 93), BAND);
     EXPECT_EQ(pixel_at(framebuffer, 39, 114), BAND);
@@ -152,14 +151,14 @@ TEST(SignUpDraw, AFilledFormWithItsStatusAndTheButtonSelected)
     EXPECT_EQ(count_colour(framebuffer, status_x + 22 * 12, 245, 640 - status_x - 22 * 12, 14, STATUS), 0);
 
     // The button's band (120..519, 275..306) and marker.
-    EXPECT_EQ(pixel_at(framebuffer, 120, 275), MARKER);
-    EXPECT_EQ(pixel_at(framebuffer, 123, 306), MARKER);
+    EXPECT_EQ(pixel_at(framebuffer, 120, 275), test::FORM_MARKER);
+    EXPECT_EQ(pixel_at(framebuffer, 123, 306), test::FORM_MARKER);
     EXPECT_EQ(pixel_at(framebuffer, 124, 275), BAND);
     EXPECT_EQ(pixel_at(framebuffer, 519, 306), BAND);
     EXPECT_EQ(pixel_at(framebuffer, 520, 290), BACKGROUND);
     EXPECT_GT(count_colour(framebuffer, (640 - 252) / 2, 280, 252, 21, BUTTON_SELECTED), 0);
     // No form row is selected.
-    EXPECT_EQ(count_colour(framebuffer, 28, 81, 4, 130, MARKER), 0);
+    EXPECT_EQ(count_colour(framebuffer, 28, 81, 4, 130, test::FORM_MARKER), 0);
     write_png(framebuffer, "sign_up_filled.png");
 }
 

@@ -20,6 +20,7 @@ namespace morva {
 namespace {
 
 using test::character;
+using test::PRESS_A;
 using test::nobody_address;
 using namespace std::chrono_literals;
 using test::ScriptedServer;
@@ -61,7 +62,6 @@ SignUpScreen filled_form(std::string server_address)
     return screen;
 }
 
-const std::vector<RawInput> PRESS_A = {RawInput::pressed(Button::A)};
 
 std::string hex(const std::vector<std::uint8_t>& bytes)
 {

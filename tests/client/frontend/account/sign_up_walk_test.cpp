@@ -25,6 +25,7 @@ namespace morva {
 namespace {
 
 using test::character;
+using test::FORM_BACKGROUND;
 using test::click_all;
 using test::keyboard_shown;
 using test::PadButton;
@@ -32,9 +33,7 @@ using test::read_text;
 using test::wait_for_picture;
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t FORM_BACKGROUND = 0xFF0C0808;
 constexpr std::uint32_t TITLE = 0xFF50A0C8;
-constexpr std::uint32_t MARKER = 0xFFFFC85A;
 constexpr std::uint32_t CREATING_TEXT = 0xFF8C7878;
 constexpr std::uint32_t SELECTED_KEY = 0xFF8C7828;
 
@@ -54,9 +53,9 @@ std::function<bool(const test::CapturedFrame&)> form_on_row(std::uint32_t row)
         const bool form =
             frame.pixel(40, 52) == 0xFF645028 && frame.pixel(0, 216) == FORM_BACKGROUND && title_shown(frame);
         if (row == 3)
-            return form && frame.pixel(120, 275) == MARKER;
+            return form && frame.pixel(120, 275) == test::FORM_MARKER;
         const std::uint32_t y[3] = {85, 135, 185};
-        return form && frame.pixel(28, y[row] - 4) == MARKER;
+        return form && frame.pixel(28, y[row] - 4) == test::FORM_MARKER;
     };
 }
 

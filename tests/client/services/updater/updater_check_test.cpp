@@ -1,6 +1,7 @@
 // The shutdown-status poll and the update check against a scripted loopback server.
 #include "client/services/updater/update_check.h"
 
+#include "tests/client/services/updater/loopback_update_server.h"
 #include "tests/client/shell/fake_clock.h"
 #include "tests/support/http_test_server.h"
 
@@ -13,15 +14,8 @@ namespace {
 
 using test::HttpTestServer;
 using namespace std::chrono_literals;
+using test::loopback;
 
-UpdateServer loopback(const HttpTestServer& server)
-{
-    UpdateServer update_server;
-    update_server.endpoint = server.endpoint();
-    update_server.connect_timeout = 2s;
-    update_server.read_timeout = 5s;
-    return update_server;
-}
 
 std::string manifest_json(std::string_view version, std::string_view minimum)
 {

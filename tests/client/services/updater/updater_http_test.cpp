@@ -1,7 +1,8 @@
 // The update server's HTTP client against a scripted loopback server, and version parsing.
 #include "client/services/updater/update_http.h"
-#include "client/core/escape.h"
 
+#include "client/core/escape.h"
+#include "tests/client/services/updater/loopback_update_server.h"
 #include "tests/support/http_test_server.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +17,8 @@ namespace morva {
 namespace {
 
 using test::HttpTestServer;
+using test::loopback;
 
-UpdateServer loopback(const HttpTestServer& server)
-{
-    UpdateServer update_server;
-    update_server.endpoint = server.endpoint();
-    update_server.connect_timeout = std::chrono::seconds(2);
-    update_server.read_timeout = std::chrono::seconds(5);
-    return update_server;
-}
 
 std::string as_text(const HttpBody& body)
 {
