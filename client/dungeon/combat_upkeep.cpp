@@ -7,7 +7,6 @@ namespace morva {
 
 namespace {
 
-constexpr f32 TICKS_PER_SECOND = 30.0f;
 constexpr f32 CIRCLE_FADE_SECONDS = 1.5f;
 constexpr f32 STRIKE_RING_TICKS = 18.0f;
 constexpr Colour STRIKE_RING = 0xFFFFC83Cu;

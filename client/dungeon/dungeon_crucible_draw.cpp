@@ -17,11 +17,9 @@ namespace morva {
 
 namespace {
 
-constexpr i32 W = static_cast<i32>(SCREEN_WIDTH);
-constexpr i32 H = static_cast<i32>(SCREEN_HEIGHT);
 constexpr i32 LIST_TOP = 22;
 constexpr i32 DETAIL_X = 392;
-constexpr i32 DETAIL_W = W - 398;
+constexpr i32 DETAIL_W = SCREEN_WIDTH - 398;
 constexpr i32 LARGE_ADVANCE = 13;
 constexpr u32 MOST_SHOWN_AMOUNT = 9999;
 
@@ -111,12 +109,12 @@ ShownRow withdraw_row(const DungeonCruciblePanel& panel, u32 index, std::string&
 
 void draw_header(Framebuffer& fb, const DungeonCruciblePanel& panel)
 {
-    panel_fill(fb, 0, 0, W, H, 0xFF0C0808u);
+    panel_fill(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF0C0808u);
     panel_tabs(fb, "DEPOSIT", "WITHDRAW", panel.tab == CRUCIBLE_TAB_DEPOSIT);
     if (panel.state.active)
-        panel_text(fb, W - 34, 2, "ON", TextStyle::ClassicLarge, 0xFF50C83Cu);
+        panel_text(fb, SCREEN_WIDTH - 34, 2, "ON", TextStyle::ClassicLarge, 0xFF50C83Cu);
     else
-        panel_text(fb, W - 47, 2, "OFF", TextStyle::ClassicLarge, 0xFF645050u);
+        panel_text(fb, SCREEN_WIDTH - 47, 2, "OFF", TextStyle::ClassicLarge, 0xFF645050u);
     if (panel.tab == CRUCIBLE_TAB_DEPOSIT) {
         const u32 held = crucible_held_count(panel.state);
         if (held < CRUCIBLE_CAPACITY) {
@@ -128,8 +126,8 @@ void draw_header(Framebuffer& fb, const DungeonCruciblePanel& panel)
             panel_text(fb, 243, 2, "QUEUE FULL", TextStyle::Classic, 0xFFD25050u);
         }
     }
-    panel_fill(fb, 0, 20, W, 1, 0xFF261C19u);
-    panel_fill(fb, 387, 0, 1, H - 21, 0xFF261C19u);
+    panel_fill(fb, 0, 20, SCREEN_WIDTH, 1, 0xFF261C19u);
+    panel_fill(fb, 387, 0, 1, SCREEN_HEIGHT - 21, 0xFF261C19u);
     panel_text(fb, DETAIL_X, 2, panel.tab == CRUCIBLE_TAB_DEPOSIT ? "ITEM" : "ITEM / PROGRESS", TextStyle::Classic,
                0xFF6C5850u);
 }
@@ -217,7 +215,7 @@ i32 draw_detail_lines(Framebuffer& fb, const Item& item, u8 class_)
         }
     if (!item.affixes.empty()) {
         for (const Affix& affix : item.affixes) {
-            if (y >= H)
+            if (y >= SCREEN_HEIGHT)
                 break;
             const std::string text = signed_decimal_text(affix.value) + " " + std::string(stat_label(affix.stat));
             panel_text(fb, DETAIL_X, y, text, TextStyle::ClassicLarge, 0xFFC8B9AFu);
@@ -231,7 +229,7 @@ i32 draw_detail_lines(Framebuffer& fb, const Item& item, u8 class_)
         // The text is cut every so many bytes, not at blanks.
         constexpr std::size_t WIDTH = DETAIL_W / 9;
         const std::string_view text = *item.description;
-        for (std::size_t at = 0; at < text.size() && y < H - 40; at += WIDTH) {
+        for (std::size_t at = 0; at < text.size() && y < SCREEN_HEIGHT - 40; at += WIDTH) {
             panel_text(fb, DETAIL_X, y, text.substr(at, WIDTH), TextStyle::Classic, 0xFF827364u);
             y += 10;
         }
@@ -273,12 +271,12 @@ void draw_foot(Framebuffer& fb, const DungeonCruciblePanel& panel)
 {
     if (panel.notice) {
         const std::string_view text = panel.notice->first;
-        panel_fill(fb, 4, H - 37, W - 8, 14, 0xFF1E1414u);
-        panel_text(fb, text_x_centred(0, W, text), H - 36, text, TextStyle::ClassicLarge, 0xFFD26450u);
+        panel_fill(fb, 4, SCREEN_HEIGHT - 37, SCREEN_WIDTH - 8, 14, 0xFF1E1414u);
+        panel_text(fb, text_x_centred(0, SCREEN_WIDTH, text), SCREEN_HEIGHT - 36, text, TextStyle::ClassicLarge, 0xFFD26450u);
     }
-    panel_fill(fb, 4, H - 22, W - 8, 1, 0xFF4B372Du);
+    panel_fill(fb, 4, SCREEN_HEIGHT - 22, SCREEN_WIDTH - 8, 1, 0xFF4B372Du);
     const std::string_view hint = footer_hint(panel);
-    panel_text(fb, text_x_centred(0, W, hint), H - 14, hint, TextStyle::ClassicLarge, 0xFF73585Au);
+    panel_text(fb, text_x_centred(0, SCREEN_WIDTH, hint), SCREEN_HEIGHT - 14, hint, TextStyle::ClassicLarge, 0xFF73585Au);
 }
 
 } // namespace

@@ -15,7 +15,6 @@
 namespace morva {
 namespace {
 
-constexpr f32 TICKS_PER_SECOND = 30.0f;
 constexpr f32 QUARTER_TURN = std::numbers::pi_v<f32> / 2.0f;
 constexpr f32 LOW_HEALTH_FRACTION = 0.25f;
 constexpr f32 FOOD_HEAL_INTERVAL = 1.0f;

@@ -21,7 +21,6 @@ constexpr f32 ROAR_TINT_TICKS = 15.0f;
 constexpr f32 WATCHER_SECONDS = 3.0f;
 constexpr f32 SHATTER_NOTICE_SECONDS = 3.5f;
 constexpr f32 SUMMON_FAILURE_SECONDS = 3.0f;
-constexpr f32 TICKS_PER_SECOND = 30.0f;
 constexpr u8 EFFECT_RING_FRAMES = 10;
 constexpr Colour SUMMON_RING = 0xFF82FF5Au;
 constexpr Colour TRAP_RING = 0xFFD2C8C8u;

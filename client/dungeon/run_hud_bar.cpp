@@ -24,15 +24,13 @@
 namespace morva {
 namespace {
 
-constexpr i32 W = SCREEN_WIDTH;
-constexpr i32 H = SCREEN_HEIGHT;
 constexpr i32 SLOT_COUNT = 5;
 constexpr i32 SLOT_STEP = 52;
 // The perimeter of a 44-pixel cell, along which the heavy charge runs.
 constexpr i32 CELL_PERIMETER = 4 * HUD_CELL;
 
-i32 bar_left() { return (W - 252) / 2; }
-i32 bar_top() { return H - 56; }
+i32 bar_left() { return (SCREEN_WIDTH - 252) / 2; }
+i32 bar_top() { return SCREEN_HEIGHT - 56; }
 
 // A cooldown over its full length, at most 1.
 f32 cooldown_fraction(u32 ticks, f32 full) { return std::min(static_cast<f32>(ticks) / full, 1.0f); }
@@ -183,8 +181,8 @@ void draw_combo_pips(Framebuffer& framebuffer, const EntityState* local)
     const u8 step = local != nullptr ? local->combo_step : 0;
     for (i32 k = 0; k < 3; ++k) {
         const i32 cx = bar_left() + 108 + 18 * k;
-        fill_circle(framebuffer, cx, H - 68, 8, 0xFF000000);
-        fill_circle(framebuffer, cx, H - 68, 6, step >= k + 1 ? 0xFF32C8FF : 0xFF3C3C3C);
+        fill_circle(framebuffer, cx, SCREEN_HEIGHT - 68, 8, 0xFF000000);
+        fill_circle(framebuffer, cx, SCREEN_HEIGHT - 68, 6, step >= k + 1 ? 0xFF32C8FF : 0xFF3C3C3C);
     }
 }
 
@@ -202,26 +200,26 @@ void draw_quick_cell(Framebuffer& framebuffer, const DungeonRun& run, const Icon
                      QuickCellLook look)
 {
     const i32 x = bar_left() - 52 + 52 * static_cast<i32>(slot);
-    const i32 y = H - 108;
+    const i32 y = SCREEN_HEIGHT - 108;
     const bool selected = look == QuickCellLook::Selected;
     panel_fill(framebuffer, x, y, HUD_CELL, HUD_CELL, selected ? 0xE6643C3C : 0xC8321E1E);
     panel_outline(framebuffer, x, y, HUD_CELL, HUD_CELL, selected ? 0xFFDC8C8C : 0xFF503C3C);
     const Item* item = bag_item(run, resolve_quick_slot(run, slot));
     const QuickSlotHud& hud = QUICK_SLOT_HUD[slot];
     if (item != nullptr)
-        paint_item_icon(atlas, framebuffer, x + 6, H - 102, *item, item_tint_colour(*item));
+        paint_item_icon(atlas, framebuffer, x + 6, SCREEN_HEIGHT - 102, *item, item_tint_colour(*item));
     else
-        paint_kind_icon(atlas, framebuffer, x + 6, H - 102, hud.kind,
+        paint_kind_icon(atlas, framebuffer, x + 6, SCREEN_HEIGHT - 102, hud.kind,
                         cooldown == 0 && look != QuickCellLook::Flash ? 0xFF695048 : 0xFF91736E);
-    panel_text(framebuffer, x + 3, H - 72, hud.label, TextStyle::PixelSmall, 0xFF828282);
+    panel_text(framebuffer, x + 3, SCREEN_HEIGHT - 72, hud.label, TextStyle::PixelSmall, 0xFF828282);
     if (look != QuickCellLook::Flash) {
         const u32 count = item != nullptr ? std::min(item->amount, stack_limit_of(item->slot).limit) : 0;
         const char digit = static_cast<char>('0' + std::min<u32>(count, 9));
-        panel_text(framebuffer, x + 36, H - 106, std::string_view(&digit, 1), TextStyle::PixelSmall,
+        panel_text(framebuffer, x + 36, SCREEN_HEIGHT - 106, std::string_view(&digit, 1), TextStyle::PixelSmall,
                    count == 0 ? 0xFF463C3C : 0xFFFFDCC8);
         // Food found in the bag stands in for an empty or used-up binding.
         if (slot == 2 && item != nullptr && run.quick_slot_ids[2] != item->id)
-            panel_text(framebuffer, x + 3, H - 106, "FOUND", TextStyle::PixelSmall, 0xFF5ABEEB);
+            panel_text(framebuffer, x + 3, SCREEN_HEIGHT - 106, "FOUND", TextStyle::PixelSmall, 0xFF5ABEEB);
     }
     if (cooldown > 0)
         fill_cell_sweep(framebuffer, x, y, std::min(static_cast<f32>(cooldown) / 60.0f, 1.0f), 0xAA000000);
@@ -268,7 +266,7 @@ void draw_action_bar(Framebuffer& framebuffer, const DungeonRun& run, const Enti
             draw_stamina_ring(framebuffer, run, x);
         panel_outline(framebuffer, x, y, HUD_CELL, HUD_CELL, 0xFF505050);
         draw_tap_hold_mark(framebuffer, slot, x);
-        panel_text(framebuffer, x + 4, H - 26, SLOT_LETTERS[static_cast<std::size_t>(slot)], TextStyle::Classic,
+        panel_text(framebuffer, x + 4, SCREEN_HEIGHT - 26, SLOT_LETTERS[static_cast<std::size_t>(slot)], TextStyle::Classic,
                    fraction >= 1.0f ? 0xFF505050 : 0xFFC8C8C8);
     }
     if (run.class_ == 0)
@@ -293,9 +291,9 @@ void draw_quick_slots(Framebuffer& framebuffer, const DungeonRun& run, const Ent
 void draw_diagnostics(Framebuffer& framebuffer, const DungeonRun& run, u32 fps)
 {
     constexpr Colour GREY = 0xFFA0A0A0;
-    draw_hud_number(W - 8, GREY, framebuffer, 'P', run.rtt_ms, H - 75);
-    draw_hud_number(W - 8, GREY, framebuffer, 'D', saturating_cast<u32>(run.correction_px), H - 54);
-    draw_hud_number(W - 8, GREY, framebuffer, 'F', fps, H - 33);
+    draw_hud_number(SCREEN_WIDTH - 8, GREY, framebuffer, 'P', run.rtt_ms, SCREEN_HEIGHT - 75);
+    draw_hud_number(SCREEN_WIDTH - 8, GREY, framebuffer, 'D', saturating_cast<u32>(run.correction_px), SCREEN_HEIGHT - 54);
+    draw_hud_number(SCREEN_WIDTH - 8, GREY, framebuffer, 'F', fps, SCREEN_HEIGHT - 33);
 }
 
 } // namespace morva

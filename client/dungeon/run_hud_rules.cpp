@@ -11,7 +11,7 @@
 namespace morva {
 namespace {
 
-constexpr u64 TICKS_PER_SECOND = 30;
+constexpr u64 WHOLE_TICKS_PER_SECOND = 30;
 constexpr u64 MAX_TIMER_SECONDS = 999;
 // From this many ticks (plus the 29 of the rounding) the countdown needs two
 // minute digits.
@@ -92,7 +92,7 @@ HudText seconds_text(u64 ticks)
 {
     // ticks + 29 in 64 bits: from a u32 count it cannot wrap.
     const u64 seconds = std::clamp<u64>((std::min<u64>(ticks, std::numeric_limits<u64>::max() - 29) + 29) /
-                                            TICKS_PER_SECOND,
+                                            WHOLE_TICKS_PER_SECOND,
                                         1, MAX_TIMER_SECONDS);
     HudText text;
     text.append_decimal(seconds).append('s');
@@ -110,7 +110,7 @@ HudText effect_seconds_text(f32 remaining_ticks)
 HudText countdown_text(u32 ticks)
 {
     const u64 rounded = u64{ticks} + 29;
-    const u64 seconds = std::min(rounded / TICKS_PER_SECOND, MAX_COUNTDOWN_SECONDS);
+    const u64 seconds = std::min(rounded / WHOLE_TICKS_PER_SECOND, MAX_COUNTDOWN_SECONDS);
     HudText text;
     if (rounded < TWO_DIGIT_MINUTES_FROM)
         text.append_decimal(seconds / 60);

@@ -15,8 +15,6 @@
 namespace morva {
 namespace {
 
-constexpr i32 W = SCREEN_WIDTH;
-constexpr i32 H = SCREEN_HEIGHT;
 
 constexpr i32 STATUS_Y = 47;
 constexpr i32 STATUS_CELL = 32;
@@ -246,7 +244,7 @@ void draw_status_row(Framebuffer& framebuffer, const DungeonRun& run, const Enti
     for (const LocalEffect& effect : run.local_effects) {
         // The list comes from the server; cells past the screen's edge would
         // show nothing.
-        if (x >= W)
+        if (x >= SCREEN_WIDTH)
             break;
         const StatusEffectIcon* icon = status_effect_icon(effect.kind);
         if (icon == nullptr || !(effect.remaining > 0.0f))
@@ -264,34 +262,34 @@ void draw_team_panel(Framebuffer& framebuffer, const DungeonRun& run)
     if (allies.count == 0)
         return;
     const i32 n = static_cast<i32>(allies.count);
-    const i32 x0 = W - 142;
+    const i32 x0 = SCREEN_WIDTH - 142;
     constexpr Colour LINE = 0xFF645028;
     panel_fill(framebuffer, x0, 12, 130, 18 * n + 20, 0xC80E0808);
     panel_fill(framebuffer, x0, 12, 130, 1, LINE);
     panel_fill(framebuffer, x0, 18 * n + 31, 130, 1, LINE);
     panel_fill(framebuffer, x0, 12, 1, 18 * n + 20, LINE);
-    panel_fill(framebuffer, W - 13, 12, 1, 18 * n + 20, LINE);
+    panel_fill(framebuffer, SCREEN_WIDTH - 13, 12, 1, 18 * n + 20, LINE);
     HudText title;
     title.append("TEAM (").append_decimal(allies.count).append(')');
-    panel_text(framebuffer, W - 138, 15, title.view(), TextStyle::PixelSmall, 0xFFFFB414);
-    panel_fill(framebuffer, W - 140, 26, 126, 1, LINE);
+    panel_text(framebuffer, SCREEN_WIDTH - 138, 15, title.view(), TextStyle::PixelSmall, 0xFFFFB414);
+    panel_fill(framebuffer, SCREEN_WIDTH - 140, 26, 126, 1, LINE);
     for (i32 i = 0; i < n; ++i) {
         const EntityState& ally = *allies.entries[static_cast<std::size_t>(i)];
         const i32 y = 28 + 18 * i;
         const auto name = run.roster_names.find(ally.id);
         const std::string_view shown = name != run.roster_names.end() ? std::string_view(name->second) : "???";
-        panel_text(framebuffer, W - 138, y, shown.substr(0, 15), TextStyle::PixelSmall, 0xFFDCC8C8);
+        panel_text(framebuffer, SCREEN_WIDTH - 138, y, shown.substr(0, 15), TextStyle::PixelSmall, 0xFFDCC8C8);
         if (ally.class_) {
             if (const ClassHud* hud = class_hud(static_cast<u8>(*ally.class_)))
-                panel_text(framebuffer, W - 34, y, hud->abbreviation, TextStyle::PixelSmall, 0xFF786437);
+                panel_text(framebuffer, SCREEN_WIDTH - 34, y, hud->abbreviation, TextStyle::PixelSmall, 0xFF786437);
         }
-        panel_fill(framebuffer, W - 138, y + 9, 122, 3, 0xB4141414);
+        panel_fill(framebuffer, SCREEN_WIDTH - 138, y + 9, 122, 3, 0xB4141414);
         if (!(ally.max_health > 0.0f))
             continue;
         const f32 fraction = health_fraction(ally.health, ally.max_health);
         const i32 width = saturating_cast<i32>(fraction * 122.0f);
         if (width >= 1)
-            panel_fill(framebuffer, W - 138, y + 9, width, 3, health_ramp_colour(fraction));
+            panel_fill(framebuffer, SCREEN_WIDTH - 138, y + 9, width, 3, health_ramp_colour(fraction));
     }
 }
 
@@ -301,7 +299,7 @@ void draw_portal_countdown(Framebuffer& framebuffer, const DungeonRun& run)
     if (!label)
         return;
     const i32 width = 9 * static_cast<i32>(label->text.length());
-    const i32 x = (W - width) / 2;
+    const i32 x = (SCREEN_WIDTH - width) / 2;
     const i32 y = run.shutdown_seconds ? 38 : 8;
     draw_shadowed_text(framebuffer, x, y, label->text.view(), TextStyle::Classic, 0xB4000000, label->colour);
     panel_fill(framebuffer, x, y + 9, width, 1, label->colour);
@@ -312,8 +310,8 @@ void draw_crucible_corner_label(Framebuffer& framebuffer, const DungeonRun& run)
     const std::optional<PortalLabel> label = portal_label(run.portal_opens_in_ticks, run.collapse_in_ticks);
     if (!label)
         return;
-    panel_fill(framebuffer, 2, H - 41, 9 * static_cast<i32>(label->text.length()) + 4, 10, 0xFF0C0808);
-    panel_text(framebuffer, 4, H - 40, label->text.view(), TextStyle::Classic, label->colour);
+    panel_fill(framebuffer, 2, SCREEN_HEIGHT - 41, 9 * static_cast<i32>(label->text.length()) + 4, 10, 0xFF0C0808);
+    panel_text(framebuffer, 4, SCREEN_HEIGHT - 40, label->text.view(), TextStyle::Classic, label->colour);
 }
 
 } // namespace morva

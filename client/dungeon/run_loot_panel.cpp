@@ -15,8 +15,6 @@ namespace morva {
 
 namespace {
 
-constexpr i32 W = SCREEN_WIDTH;
-constexpr i32 H = SCREEN_HEIGHT;
 
 constexpr i32 LOOT_WIDTH = 360;
 constexpr i32 ROW_PITCH = 14;
@@ -74,7 +72,7 @@ void draw_item_row(Framebuffer& framebuffer, const LootPanel& panel, u32 index, 
 
 u32 loot_panel_visible_rows(const LootPanel& panel)
 {
-    const u32 fit = static_cast<u32>((H - LOOT_FRAME_HEIGHT - bag_full_extra(panel)) / ROW_PITCH);
+    const u32 fit = static_cast<u32>((SCREEN_HEIGHT - LOOT_FRAME_HEIGHT - bag_full_extra(panel)) / ROW_PITCH);
     return static_cast<u32>(std::min<std::size_t>(panel.items.size(), fit));
 }
 
@@ -95,10 +93,10 @@ void draw_loot_panel(Framebuffer& framebuffer, const LootPanel& panel)
     const i32 e = bag_full_extra(panel);
     const i32 rows_height = ROW_PITCH * static_cast<i32>(shown);
     const i32 h = e + rows_height + LOOT_FRAME_HEIGHT;
-    const i32 x0 = (W - LOOT_WIDTH) / 2;
-    const i32 y0 = (H - h) / 2;
+    const i32 x0 = (SCREEN_WIDTH - LOOT_WIDTH) / 2;
+    const i32 y0 = (SCREEN_HEIGHT - h) / 2;
 
-    panel_dim(framebuffer, 0, 0, W, H, 4);
+    panel_dim(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 4);
     const Colour frame = panel.bag_full ? FRAME_BAG_FULL : panel.corpse_name ? FRAME_CORPSE : FRAME_CHEST;
     panel_box(framebuffer, x0, y0, LOOT_WIDTH, h, LOOT_BACKGROUND, 2, frame);
     if (panel.corpse_name)
@@ -156,8 +154,8 @@ void draw_circle_offering_panel(Framebuffer& framebuffer, u8 choice, u32 cores)
         {"OFFER 3 CORES", "CALL THE PRIMORDIAL DRAKON", 3, 87},
     }};
 
-    const i32 x0 = (W - 420) / 2;
-    const i32 y0 = (H - 196) / 2;
+    const i32 x0 = (SCREEN_WIDTH - 420) / 2;
+    const i32 y0 = (SCREEN_HEIGHT - 196) / 2;
     panel_fill(framebuffer, x0, y0, 420, 196, 0xF02C161E);
     panel_fill(framebuffer, x0, y0, 420, 2, EDGE);
     panel_fill(framebuffer, x0, y0 + 194, 420, 2, EDGE);

@@ -14,8 +14,6 @@
 namespace morva {
 namespace {
 
-constexpr i32 W = SCREEN_WIDTH;
-constexpr i32 H = SCREEN_HEIGHT;
 constexpr double NO_EDGE = std::numeric_limits<double>::infinity();
 constexpr Colour ARROW_OUTLINE = 0xDC141414;
 constexpr Colour PORTAL_ARROW = 0xFFDC50B4;
@@ -24,7 +22,7 @@ constexpr Colour CRUCIBLE_ARROW = 0xFFD25014;
 // would only stack arrows on one another.
 constexpr std::size_t MAX_CRUCIBLE_ARROWS = 64;
 
-bool on_screen(double x, double y) { return x >= 0.0 && x < W && y >= 0.0 && y < H; }
+bool on_screen(double x, double y) { return x >= 0.0 && x < SCREEN_WIDTH && y >= 0.0 && y < SCREEN_HEIGHT; }
 
 // The screen x (or y) of a tile's top-left corner: 32 px a tile from the camera
 // centre at the screen's middle.
@@ -50,10 +48,10 @@ std::optional<EdgeArrow> edge_arrow_toward(double x, double y)
     // A point that is not a number has no direction.
     if (on_screen(x, y) || std::isnan(x) || std::isnan(y))
         return std::nullopt;
-    const double dx = x - W / 2;
-    const double dy = y - H / 2;
-    const double across = dx > 0.0 ? (W - 1 - W / 2) / dx : dx < 0.0 ? (-W / 2) / dx : NO_EDGE;
-    const double down = dy > 0.0 ? (H - 1 - H / 2) / dy : dy < 0.0 ? (-H / 2) / dy : NO_EDGE;
+    const double dx = x - SCREEN_WIDTH / 2;
+    const double dy = y - SCREEN_HEIGHT / 2;
+    const double across = dx > 0.0 ? (SCREEN_WIDTH - 1 - SCREEN_WIDTH / 2) / dx : dx < 0.0 ? (-SCREEN_WIDTH / 2) / dx : NO_EDGE;
+    const double down = dy > 0.0 ? (SCREEN_HEIGHT - 1 - SCREEN_HEIGHT / 2) / dy : dy < 0.0 ? (-SCREEN_HEIGHT / 2) / dy : NO_EDGE;
     const bool vertical = down < across;
     const double t = vertical ? down : across;
     if (!(t > 0.0) || std::isinf(t))
@@ -61,8 +59,8 @@ std::optional<EdgeArrow> edge_arrow_toward(double x, double y)
     EdgeArrow arrow;
     arrow.edge = vertical ? (dy > 0.0 ? ScreenEdge::Bottom : ScreenEdge::Top)
                           : (dx > 0.0 ? ScreenEdge::Right : ScreenEdge::Left);
-    arrow.x = std::clamp(saturating_cast<i32>(W / 2 + t * dx), 0, W - 1);
-    arrow.y = std::clamp(saturating_cast<i32>(H / 2 + t * dy), 0, H - 1);
+    arrow.x = std::clamp(saturating_cast<i32>(SCREEN_WIDTH / 2 + t * dx), 0, SCREEN_WIDTH - 1);
+    arrow.y = std::clamp(saturating_cast<i32>(SCREEN_HEIGHT / 2 + t * dy), 0, SCREEN_HEIGHT - 1);
     return arrow;
 }
 
@@ -72,11 +70,11 @@ EdgeArrowShape edge_arrow_shape(const EdgeArrow& arrow)
     const i32 ey = arrow.y;
     switch (arrow.edge) {
     case ScreenEdge::Right:
-        return {{{{W, ey}, {W - 9, ey - 15}, {W - 9, ey + 15}}}, {{{W - 1, ey}, {W - 8, ey - 14}, {W - 8, ey + 14}}}};
+        return {{{{SCREEN_WIDTH, ey}, {SCREEN_WIDTH - 9, ey - 15}, {SCREEN_WIDTH - 9, ey + 15}}}, {{{SCREEN_WIDTH - 1, ey}, {SCREEN_WIDTH - 8, ey - 14}, {SCREEN_WIDTH - 8, ey + 14}}}};
     case ScreenEdge::Left:
         return {{{{-1, ey}, {8, ey - 15}, {8, ey + 15}}}, {{{0, ey}, {7, ey - 14}, {7, ey + 14}}}};
     case ScreenEdge::Bottom:
-        return {{{{ex, H}, {ex - 15, H - 9}, {ex + 15, H - 9}}}, {{{ex, H - 1}, {ex - 14, H - 8}, {ex + 14, H - 8}}}};
+        return {{{{ex, SCREEN_HEIGHT}, {ex - 15, SCREEN_HEIGHT - 9}, {ex + 15, SCREEN_HEIGHT - 9}}}, {{{ex, SCREEN_HEIGHT - 1}, {ex - 14, SCREEN_HEIGHT - 8}, {ex + 14, SCREEN_HEIGHT - 8}}}};
     case ScreenEdge::Top: break;
     }
     return {{{{ex, -1}, {ex - 15, 8}, {ex + 15, 8}}}, {{{ex, 0}, {ex - 14, 7}, {ex + 14, 7}}}};
@@ -94,8 +92,8 @@ void draw_edge_arrow(Framebuffer& framebuffer, const EdgeArrow& arrow, Colour co
 
 void draw_offscreen_arrow(Framebuffer& framebuffer, f32 tile_x, f32 tile_y, RunCamera camera, Colour colour)
 {
-    if (const auto arrow = edge_arrow_toward(tile_to_screen(tile_x, camera.x, W / 2),
-                                             tile_to_screen(tile_y, camera.y, H / 2)))
+    if (const auto arrow = edge_arrow_toward(tile_to_screen(tile_x, camera.x, SCREEN_WIDTH / 2),
+                                             tile_to_screen(tile_y, camera.y, SCREEN_HEIGHT / 2)))
         draw_edge_arrow(framebuffer, *arrow, colour);
 }
 
@@ -119,8 +117,8 @@ void draw_world_markers(Framebuffer& framebuffer, const std::map<u32, Colour>& t
         const auto bubble = chat_bubbles.find(entity.id);
         if (bubble == chat_bubbles.end())
             continue;
-        const f32 dx = static_cast<f32>(x - W / 2);
-        const f32 dy = static_cast<f32>(y - H / 2);
+        const f32 dx = static_cast<f32>(x - SCREEN_WIDTH / 2);
+        const f32 dy = static_cast<f32>(y - SCREEN_HEIGHT / 2);
         const f32 length = vector_length(dx, dy);
         const ScreenPoint tip = edge_arrow_shape(*arrow).arrow[0];
         draw_chat_bubble(framebuffer, tip.x, tip.y, bubble->second.text, dx / length, dy / length, colour->second);
@@ -151,15 +149,15 @@ void draw_watcher_marks(Framebuffer& framebuffer, const DungeonRun& run)
         const ScreenPoint at = world_to_screen(mark.x, mark.y, camera);
         if (on_screen(at.x, at.y))
             continue;
-        const double dx = static_cast<double>(at.x) - W / 2;
-        const double dy = static_cast<double>(at.y) - H / 2;
+        const double dx = static_cast<double>(at.x) - SCREEN_WIDTH / 2;
+        const double dy = static_cast<double>(at.y) - SCREEN_HEIGHT / 2;
         double k = 1.0;
         if (std::fabs(dx) > 1.0)
-            k = std::min(k, (W / 2 - 20) / std::fabs(dx));
+            k = std::min(k, (SCREEN_WIDTH / 2 - 20) / std::fabs(dx));
         if (std::fabs(dy) > 1.0)
-            k = std::min(k, (H / 2 - 20) / std::fabs(dy));
-        const i32 x = saturating_cast<i32>(W / 2 + k * dx);
-        const i32 y = saturating_cast<i32>(H / 2 + k * dy);
+            k = std::min(k, (SCREEN_HEIGHT / 2 - 20) / std::fabs(dy));
+        const i32 x = saturating_cast<i32>(SCREEN_WIDTH / 2 + k * dx);
+        const i32 y = saturating_cast<i32>(SCREEN_HEIGHT / 2 + k * dy);
         const f32 life = mark.life;
         const f32 pulse = 0.5f + 0.5f * std::sin(8.0f * life);
         const i32 radius = saturating_cast<i32>(3.0f * pulse) + 6;

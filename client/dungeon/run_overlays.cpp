@@ -20,8 +20,6 @@ namespace morva {
 
 namespace {
 
-constexpr i32 W = SCREEN_WIDTH;
-constexpr i32 H = SCREEN_HEIGHT;
 
 constexpr Colour DIALOG_BACKGROUND = 0xFF0E0A0A;
 
@@ -41,8 +39,8 @@ constexpr Colour NOTES_OPEN = 0xFFAAA0A0;
 // Both dialogs sit on a picture darkened to a quarter, in a box with a 2-pixel frame.
 void draw_dialog_box(Framebuffer& framebuffer, i32 width, i32 height, Colour frame)
 {
-    panel_dim(framebuffer, 0, 0, W, H, 4);
-    panel_box(framebuffer, (W - width) / 2, (H - height) / 2, width, height, DIALOG_BACKGROUND, 2, frame);
+    panel_dim(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 4);
+    panel_box(framebuffer, (SCREEN_WIDTH - width) / 2, (SCREEN_HEIGHT - height) / 2, width, height, DIALOG_BACKGROUND, 2, frame);
 }
 
 void draw_lesson_page(Framebuffer& framebuffer, u8 mask, u8 hits, u32 page)
@@ -54,10 +52,10 @@ void draw_lesson_page(Framebuffer& framebuffer, u8 mask, u8 hits, u32 page)
         panel_text(framebuffer, 12 * static_cast<i32>(title.size()) + 28, 58, "[DONE]", TextStyle::PixelMedium,
                    NOTES_DONE);
     panel_text(framebuffer, 16, 82, "THE MECHANICS", TextStyle::Classic, NOTES_LABEL);
-    const std::vector<std::string> lines = wrap_text(LESSON_NOTES[p].text, static_cast<std::size_t>((W - 32) / 13));
+    const std::vector<std::string> lines = wrap_text(LESSON_NOTES[p].text, static_cast<std::size_t>((SCREEN_WIDTH - 32) / 13));
     for (std::size_t k = 0; k < lines.size(); ++k)
         panel_text(framebuffer, 16, 106 + 18 * static_cast<i32>(k), lines[k], TextStyle::ClassicLarge, NOTES_BODY);
-    panel_text(framebuffer, W - 97, H - 24, "A/B: BACK", TextStyle::Classic, NOTES_MUTED);
+    panel_text(framebuffer, SCREEN_WIDTH - 97, SCREEN_HEIGHT - 24, "A/B: BACK", TextStyle::Classic, NOTES_MUTED);
 }
 
 void draw_lesson_list(Framebuffer& framebuffer, u8 mask, u8 hits, u32 cursor)
@@ -66,10 +64,10 @@ void draw_lesson_list(Framebuffer& framebuffer, u8 mask, u8 hits, u32 cursor)
     for (u32 i = 0; i < LESSON_PAGE_COUNT; ++i) {
         const i32 y = 68 + 26 * static_cast<i32>(i);
         const bool selected = i == cursor;
-        panel_fill(framebuffer, 12, y - 22, W - 24, 23, selected ? NOTES_ROW_SELECTED : NOTES_ROW);
+        panel_fill(framebuffer, 12, y - 22, SCREEN_WIDTH - 24, 23, selected ? NOTES_ROW_SELECTED : NOTES_ROW);
         if (selected) {
-            panel_fill(framebuffer, 12, y - 22, W - 24, 1, NOTES_GOLD);
-            panel_fill(framebuffer, 12, y, W - 24, 1, NOTES_GOLD);
+            panel_fill(framebuffer, 12, y - 22, SCREEN_WIDTH - 24, 1, NOTES_GOLD);
+            panel_fill(framebuffer, 12, y, SCREEN_WIDTH - 24, 1, NOTES_GOLD);
         }
         std::string_view mark = "[ ] ";
         Colour colour = selected ? NOTES_OPEN_SELECTED : NOTES_OPEN;
@@ -83,8 +81,8 @@ void draw_lesson_list(Framebuffer& framebuffer, u8 mask, u8 hits, u32 cursor)
         panel_text(framebuffer, 24, y - 18, mark, TextStyle::ClassicLarge, colour);
         panel_text(framebuffer, 76, y - 18, lesson_note_title(i, hits), TextStyle::ClassicLarge, colour);
     }
-    panel_text(framebuffer, 16, H - 24, "A: THE MECHANICS", TextStyle::Classic, NOTES_MUTED);
-    panel_text(framebuffer, W - 115, H - 24, "R2/B: CLOSE", TextStyle::Classic, NOTES_MUTED);
+    panel_text(framebuffer, 16, SCREEN_HEIGHT - 24, "A: THE MECHANICS", TextStyle::Classic, NOTES_MUTED);
+    panel_text(framebuffer, SCREEN_WIDTH - 115, SCREEN_HEIGHT - 24, "R2/B: CLOSE", TextStyle::Classic, NOTES_MUTED);
 }
 
 // The run's journal through the town's drawers: notes_detail names an entry of
@@ -121,12 +119,12 @@ void draw_run_notes_panel(Framebuffer& framebuffer, const DungeonRun& run)
 
 void draw_lesson_notes_panel(Framebuffer& framebuffer, u8 mask, u8 hits, u32 cursor, bool detail_open, u32 page)
 {
-    panel_fill(framebuffer, 0, 0, W, H, NOTES_SCREEN);
-    panel_fill(framebuffer, 0, 0, W, 38, NOTES_BAND);
-    panel_fill(framebuffer, 0, 38, W, 3, NOTES_GOLD);
+    panel_fill(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, NOTES_SCREEN);
+    panel_fill(framebuffer, 0, 0, SCREEN_WIDTH, 38, NOTES_BAND);
+    panel_fill(framebuffer, 0, 38, SCREEN_WIDTH, 3, NOTES_GOLD);
     panel_text(framebuffer, 16, 10, "GRIM'S LESSONS", TextStyle::PixelLarge, NOTES_GOLD);
     const std::string done = std::to_string(std::popcount(mask)) + "/8 DONE";
-    panel_text(framebuffer, W - 9 * static_cast<i32>(done.size()) - 16, 16, done, TextStyle::Classic,
+    panel_text(framebuffer, SCREEN_WIDTH - 9 * static_cast<i32>(done.size()) - 16, 16, done, TextStyle::Classic,
                mask == LESSONS_ALL_DONE ? NOTES_DONE : NOTES_MUTED);
     if (detail_open)
         draw_lesson_page(framebuffer, mask, hits, page);
@@ -156,8 +154,8 @@ void draw_run_pause_menu(Framebuffer& framebuffer, const DungeonRun& run)
 void draw_drop_dialog(Framebuffer& framebuffer, const DropDialog& dialog)
 {
     constexpr Colour RULE = 0xFF503C28;
-    const i32 x0 = (W - 320) / 2;
-    const i32 y0 = (H - 140) / 2;
+    const i32 x0 = (SCREEN_WIDTH - 320) / 2;
+    const i32 y0 = (SCREEN_HEIGHT - 140) / 2;
     draw_dialog_box(framebuffer, 320, 140, 0xFFA07850);
     panel_text_centred(framebuffer, y0 + 10, dialog.item.name, TextStyle::ClassicLarge,
                        item_text_colour(dialog.item));
@@ -173,8 +171,8 @@ void draw_drop_dialog(Framebuffer& framebuffer, const DropDialog& dialog)
 void draw_delete_item_confirm(Framebuffer& framebuffer, const Item& item)
 {
     constexpr Colour RULE = 0xFF1E1E3C;
-    const i32 x0 = (W - 380) / 2;
-    const i32 y0 = (H - 120) / 2;
+    const i32 x0 = (SCREEN_WIDTH - 380) / 2;
+    const i32 y0 = (SCREEN_HEIGHT - 120) / 2;
     draw_dialog_box(framebuffer, 380, 120, 0xFF3232A0);
     panel_text_centred(framebuffer, y0 + 10, item.name, TextStyle::ClassicLarge, item_text_colour(item));
     panel_fill(framebuffer, x0 + 6, y0 + 28, 368, 1, RULE);
@@ -188,7 +186,7 @@ void draw_server_shutdown_banner(Framebuffer& framebuffer, u32 seconds)
     const std::string text =
         seconds != 0 ? "SERVER SHUTTING DOWN IN " + std::to_string(seconds) + "s" : "SERVER SHUTTING DOWN";
     const i32 width = 12 * static_cast<i32>(text.size()) + 24;
-    const i32 x = (W - width) / 2;
+    const i32 x = (SCREEN_WIDTH - width) / 2;
     panel_fill(framebuffer, x, 8, width, 26, 0xDC780000);
     panel_text(framebuffer, x + 13, 15, text, TextStyle::PixelMedium, 0xC8000000);
     panel_text(framebuffer, x + 12, 14, text, TextStyle::PixelMedium, 0xFFFF5050);
@@ -197,8 +195,8 @@ void draw_server_shutdown_banner(Framebuffer& framebuffer, u32 seconds)
 void draw_orb_channel_bar(Framebuffer& framebuffer, f32 seconds_left)
 {
     constexpr Colour FRAME = 0xFFC8B450;
-    const i32 x0 = (W - 240) / 2;
-    const i32 y = H / 4 + 24;
+    const i32 x0 = (SCREEN_WIDTH - 240) / 2;
+    const i32 y = SCREEN_HEIGHT / 4 + 24;
     panel_fill(framebuffer, x0, y, 240, 28, 0xC80E0808);
     panel_outline(framebuffer, x0, y, 240, 28, FRAME);
     // A channel time that is not a number clamps to itself and saturates to an empty bar.

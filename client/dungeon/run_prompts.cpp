@@ -21,8 +21,6 @@
 namespace morva {
 namespace {
 
-constexpr i32 W = SCREEN_WIDTH;
-constexpr i32 H = SCREEN_HEIGHT;
 constexpr Colour GOLD = 0xFFE6BE50;
 constexpr Colour HINT = 0xFFA09696;
 constexpr Colour DONE = 0xFF5AC850;
@@ -131,7 +129,7 @@ void draw_way_out_banner(Framebuffer& framebuffer, const DungeonRun& run)
 {
     if (!(run.objectives_banner > 0.0f))
         return;
-    const i32 xb = (W - 468) / 2;
+    const i32 xb = (SCREEN_WIDTH - 468) / 2;
     panel_fill(framebuffer, xb - 10, 54, 488, 26, 0xDC1E1814);
     draw_shadowed_text(framebuffer, xb, 60, "THE WAY OUT IS OPEN - THE COLLAPSE RUNS", TextStyle::PixelMedium,
                        0xC8000000, GOLD);
@@ -223,10 +221,10 @@ void draw_extraction_ring(Framebuffer& framebuffer, const DungeonRun& run)
     constexpr f32 PI = std::numbers::pi_v<f32>;
     for (i32 i = 0; i < 24; ++i) {
         const f32 angle = -PI / 2.0f + 2.0f * PI * static_cast<f32>(i) / 24.0f;
-        draw_hud_diamond(framebuffer, W / 2 + saturating_round<i32>(20.0f * std::cos(angle)),
-                     H / 4 + saturating_round<i32>(20.0f * std::sin(angle)), i < lit ? 0xFF14DCFA : 0xFF1E3232);
+        draw_hud_diamond(framebuffer, SCREEN_WIDTH / 2 + saturating_round<i32>(20.0f * std::cos(angle)),
+                     SCREEN_HEIGHT / 4 + saturating_round<i32>(20.0f * std::sin(angle)), i < lit ? 0xFF14DCFA : 0xFF1E3232);
     }
-    panel_text(framebuffer, (W - 132) / 2, H / 4 + 34, "HOLD SELECT TO EXTRACT", TextStyle::PixelSmall, 0xFFA0A0A0);
+    panel_text(framebuffer, (SCREEN_WIDTH - 132) / 2, SCREEN_HEIGHT / 4 + 34, "HOLD SELECT TO EXTRACT", TextStyle::PixelSmall, 0xFFA0A0A0);
 }
 
 void draw_downed_texts(Framebuffer& framebuffer, const DungeonRun& run)
@@ -234,10 +232,10 @@ void draw_downed_texts(Framebuffer& framebuffer, const DungeonRun& run)
     const EntityState* local =
         run.latest_snapshot ? find_snapshot_player(*run.latest_snapshot, run.player_id) : nullptr;
     if (run.local_downed && !run.death_reason) {
-        blend_rect(framebuffer, 0, 0, W, H, 0x0014080A, 110);
+        blend_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0x0014080A, 110);
         // This shadow falls two pixels away, the large letters' own pixel.
-        panel_text(framebuffer, (W - 108) / 2 + 2, 152, "DOWNED", TextStyle::PixelLarge, 0xDC000000);
-        panel_text(framebuffer, (W - 108) / 2, 150, "DOWNED", TextStyle::PixelLarge, 0xFFEB463C);
+        panel_text(framebuffer, (SCREEN_WIDTH - 108) / 2 + 2, 152, "DOWNED", TextStyle::PixelLarge, 0xDC000000);
+        panel_text(framebuffer, (SCREEN_WIDTH - 108) / 2, 150, "DOWNED", TextStyle::PixelLarge, 0xFFEB463C);
         const f32 downed = local != nullptr && local->downed_frac ? *local->downed_frac : 1.0f;
         const f32 revive = local != nullptr ? local->revive_frac : 0.0f;
         HudText text;
@@ -248,11 +246,11 @@ void draw_downed_texts(Framebuffer& framebuffer, const DungeonRun& run)
                 .append_decimal(saturating_ceil<u32>(downed * static_cast<f32>(run.downed_window_secs)))
                 .append('S');
         draw_centred_line(framebuffer, 180, text.view(), TextStyle::ClassicLarge, 0xFFE1D7D2);
-        panel_fill(framebuffer, W / 2 - 111, 199, 222, 8, 0xE6100A0A);
+        panel_fill(framebuffer, SCREEN_WIDTH / 2 - 111, 199, 222, 8, 0xE6100A0A);
         if (revive > 0.0f)
-            panel_fill(framebuffer, W / 2 - 110, 200, bar_fill(revive, 220), 6, 0xFF3CC8DC);
+            panel_fill(framebuffer, SCREEN_WIDTH / 2 - 110, 200, bar_fill(revive, 220), 6, 0xFF3CC8DC);
         else
-            panel_fill(framebuffer, W / 2 - 110, 200, bar_fill(downed, 220), 6, 0xFFDC3C28);
+            panel_fill(framebuffer, SCREEN_WIDTH / 2 - 110, 200, bar_fill(downed, 220), 6, 0xFFDC3C28);
         return;
     }
     if (run.reviving) {
@@ -262,12 +260,12 @@ void draw_downed_texts(Framebuffer& framebuffer, const DungeonRun& run)
         HudText text;
         text.append("REVIVING... ").append_decimal(saturating_cast<u32>(progress * 100.0f)).append('%');
         draw_centred_line(framebuffer, 330, text.view(), TextStyle::ClassicLarge, 0xFF3CC8DC);
-        panel_fill(framebuffer, W / 2 - 91, 349, 182, 7, 0xE6100A0A);
-        panel_fill(framebuffer, W / 2 - 90, 350, bar_fill(progress, 180), 5, 0xFF3CC8DC);
+        panel_fill(framebuffer, SCREEN_WIDTH / 2 - 91, 349, 182, 7, 0xE6100A0A);
+        panel_fill(framebuffer, SCREEN_WIDTH / 2 - 90, 350, bar_fill(progress, 180), 5, 0xFF3CC8DC);
         return;
     }
     if (find_nearest_downed_ally(run))
-        draw_shadowed_text(framebuffer, (W - 182) / 2, 330, "HOLD A: REVIVE", TextStyle::ClassicLarge, 0xDC000000,
+        draw_shadowed_text(framebuffer, (SCREEN_WIDTH - 182) / 2, 330, "HOLD A: REVIVE", TextStyle::ClassicLarge, 0xDC000000,
                       0xFFEBDC78);
 }
 
@@ -287,7 +285,7 @@ void draw_circle_texts(Framebuffer& framebuffer, const DungeonRun& run)
     }
     if (banner.length() > 0) {
         const i32 n = static_cast<i32>(banner.length());
-        const i32 xb = (W - 12 * n) / 2;
+        const i32 xb = (SCREEN_WIDTH - 12 * n) / 2;
         panel_fill(framebuffer, xb - 8, 56, 12 * n + 16, 22, background);
         draw_shadowed_text(framebuffer, xb, 60, banner.view(), TextStyle::PixelMedium, 0xC8000000, colour);
     }
@@ -296,7 +294,7 @@ void draw_circle_texts(Framebuffer& framebuffer, const DungeonRun& run)
     const f32 dx = run.x + 16.0f - static_cast<f32>(run.summon_circle->first + 2) * 16.0f;
     const f32 dy = run.y + 18.0f - static_cast<f32>(run.summon_circle->second + 2) * 16.0f;
     if (dx * dx + dy * dy <= CIRCLE_REACH_SQUARED)
-        draw_shadowed_text(framebuffer, (W - 234) / 2, H - 110, "A: FEED THE CIRCLE", TextStyle::ClassicLarge,
+        draw_shadowed_text(framebuffer, (SCREEN_WIDTH - 234) / 2, SCREEN_HEIGHT - 110, "A: FEED THE CIRCLE", TextStyle::ClassicLarge,
                            0xDC000000, 0xFFEB8CC8);
 }
 
@@ -309,7 +307,7 @@ void draw_bag_full_notice(Framebuffer& framebuffer, const DungeonRun& run)
 {
     if (!(run.bag_full_timer > 0.0f))
         return;
-    panel_text(framebuffer, (W - 144) / 2, 180, "BAG FULL", TextStyle::PixelLarge,
+    panel_text(framebuffer, (SCREEN_WIDTH - 144) / 2, 180, "BAG FULL", TextStyle::PixelLarge,
                notice_alpha(run.bag_full_timer, 220.0f) << 24 | 0xC82828);
 }
 

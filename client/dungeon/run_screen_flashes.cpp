@@ -11,8 +11,6 @@
 namespace morva {
 namespace {
 
-constexpr i32 W = SCREEN_WIDTH;
-constexpr i32 H = SCREEN_HEIGHT;
 
 // The alpha of a share held to 0..1 of a peak, truncated.
 u8 share_of(f32 share, f32 peak)
@@ -29,10 +27,10 @@ void draw_screenshot_flash(Framebuffer& framebuffer, const DungeonRun& run)
         return;
     const u32 grey = share_of(run.screenshot_flash / 0.4f, 200.0f);
     const Colour colour = 0xFF000000u + grey * 0x010101u;
-    panel_fill(framebuffer, 0, 0, W, 6, colour);
-    panel_fill(framebuffer, 0, H - 6, W, 6, colour);
-    panel_fill(framebuffer, 0, 0, 6, H, colour);
-    panel_fill(framebuffer, W - 6, 0, 6, H, colour);
+    panel_fill(framebuffer, 0, 0, SCREEN_WIDTH, 6, colour);
+    panel_fill(framebuffer, 0, SCREEN_HEIGHT - 6, SCREEN_WIDTH, 6, colour);
+    panel_fill(framebuffer, 0, 0, 6, SCREEN_HEIGHT, colour);
+    panel_fill(framebuffer, SCREEN_WIDTH - 6, 0, 6, SCREEN_HEIGHT, colour);
 }
 
 void draw_hurt_flash(Framebuffer& framebuffer, const DungeonRun& run)
@@ -44,7 +42,7 @@ void draw_hurt_flash(Framebuffer& framebuffer, const DungeonRun& run)
 void draw_roar_tint(Framebuffer& framebuffer, const DungeonRun& run)
 {
     if (run.roar_tint > 0.0f)
-        blend_rect(framebuffer, 0, 0, W, H, 0x005A1478, share_of(run.roar_tint / 15.0f, 110.0f));
+        blend_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0x005A1478, share_of(run.roar_tint / 15.0f, 110.0f));
 }
 
 u8 death_fade_alpha(f32 death_elapsed) { return share_of(death_elapsed - 1.0f, 255.0f); }
@@ -53,12 +51,12 @@ void draw_revive_flash_and_death_fade(Framebuffer& framebuffer, const DungeonRun
 {
     // The flash's share is not held to 1 before its peak: 1.2 s of flash is 90.
     if (run.revive_flash > 0.0f)
-        blend_rect(framebuffer, 0, 0, W, H, 0x00EBDC3C,
+        blend_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0x00EBDC3C,
                    static_cast<u8>(std::clamp(saturating_cast<i32>(run.revive_flash / 1.2f * 90.0f), 0, 255)));
     if (!run.death_reason)
         return;
     if (const u8 alpha = death_fade_alpha(run.death_elapsed); alpha > 0)
-        blend_rect(framebuffer, 0, 0, W, H, 0x00000000, alpha);
+        blend_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0x00000000, alpha);
 }
 
 } // namespace morva

@@ -42,6 +42,9 @@
 
 namespace morva {
 
+// Server ticks in a second: the server counts lives, cooldowns and timers in ticks.
+inline constexpr f32 TICKS_PER_SECOND = 30.0f;
+
 // The StatusEffect index of Songstruck, which scrambles the d-pad.
 inline constexpr u8 SONGSTRUCK_EFFECT = 10;
 // The StatusEffect indices of Root, which holds the player in place, and Slow.

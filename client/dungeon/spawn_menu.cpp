@@ -53,8 +53,6 @@ constexpr SpawnEntry MINI_BOSS[] = {{111, "Verdant Drake"},    {112, "Thornback 
                                     {113, "Embercrest Drake"}, {114, "Scorchfang Drake"}, {116, "Magmascale Drake"}};
 constexpr SpawnEntry BOSS[] = {{117, "Ancient Wyrm"}, {118, "Infernal Dragon"}, {119, "Sylvan Dragon"}};
 
-constexpr i32 W = static_cast<i32>(SCREEN_WIDTH);
-constexpr i32 H = static_cast<i32>(SCREEN_HEIGHT);
 constexpr i32 ROW_TOP = 39;
 constexpr i32 ROW_HEIGHT = 12;
 constexpr Colour DIM_RED = 0xFF785050u;
@@ -143,16 +141,16 @@ void run_debug_spawn_menu(Framebuffer& framebuffer, u32 page, u32 cursor)
 {
     const SpawnPage& shown = SPAWN_PAGES[page % SPAWN_PAGE_COUNT];
     const u32 n = static_cast<u32>(shown.entries.size());
-    panel_fill(framebuffer, 0, 0, W, H, 0xDC000000u);
+    panel_fill(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xDC000000u);
 
     const i32 title_width = 13 * static_cast<i32>(shown.title.size());
-    const i32 x0 = (W - title_width) / 2;
+    const i32 x0 = (SCREEN_WIDTH - title_width) / 2;
     panel_text(framebuffer, x0, 18, shown.title, TextStyle::ClassicLarge, BRIGHT);
     panel_text(framebuffer, x0 - 36, 20, "[L1]", TextStyle::Classic, LABEL);
     panel_text(framebuffer, x0 + title_width + 8, 20, "[R1]", TextStyle::Classic, LABEL);
-    panel_fill(framebuffer, 20, 34, W - 40, 1, DIM_RED);
+    panel_fill(framebuffer, 20, 34, SCREEN_WIDTH - 40, 1, DIM_RED);
 
-    const u32 visible = static_cast<u32>((H - 80) / ROW_HEIGHT);
+    const u32 visible = static_cast<u32>((SCREEN_HEIGHT - 80) / ROW_HEIGHT);
     const u32 first = cursor < visible ? 0 : cursor - visible + 1;
     for (u32 row = 0; row < visible; ++row) {
         const u64 index = static_cast<u64>(first) + row;
@@ -161,16 +159,16 @@ void run_debug_spawn_menu(Framebuffer& framebuffer, u32 page, u32 cursor)
         const i32 y = ROW_TOP + ROW_HEIGHT * static_cast<i32>(row);
         const bool selected = index == cursor;
         if (selected)
-            panel_fill(framebuffer, 12, y, W - 24, ROW_HEIGHT, 0xC8782828u);
+            panel_fill(framebuffer, 12, y, SCREEN_WIDTH - 24, ROW_HEIGHT, 0xC8782828u);
         const Colour colour = selected ? BRIGHT : SOFT;
         panel_text(framebuffer, 14, y + 1, selected ? ">" : " ", TextStyle::Classic, colour);
         panel_text(framebuffer, 25, y + 1, shown.entries[index].name, TextStyle::Classic, colour);
     }
     if (n > visible)
-        text_right_aligned(framebuffer, W - 4, 40, fraction_text(cursor + 1, n), DIM_RED);
+        text_right_aligned(framebuffer, SCREEN_WIDTH - 4, 40, fraction_text(cursor + 1, n), DIM_RED);
 
-    const i32 b = (W - 297) / 2;
-    const i32 foot = H - 14;
+    const i32 b = (SCREEN_WIDTH - 297) / 2;
+    const i32 foot = SCREEN_HEIGHT - 14;
     constexpr Colour KEY = 0xFFFFB4B4u;
     panel_text(framebuffer, b, foot, "A", TextStyle::Classic, KEY);
     panel_text(framebuffer, b + 13, foot, "SPAWN", TextStyle::Classic, LABEL);
@@ -181,7 +179,7 @@ void run_debug_spawn_menu(Framebuffer& framebuffer, u32 page, u32 cursor)
     panel_text(framebuffer, b + 219, foot, "B", TextStyle::Classic, KEY);
     panel_text(framebuffer, b + 232, foot, "CLOSE", TextStyle::Classic, LABEL);
 
-    text_right_aligned(framebuffer, W - 4, 4, fraction_text(page % SPAWN_PAGE_COUNT + 1, static_cast<u32>(SPAWN_PAGE_COUNT)),
+    text_right_aligned(framebuffer, SCREEN_WIDTH - 4, 4, fraction_text(page % SPAWN_PAGE_COUNT + 1, static_cast<u32>(SPAWN_PAGE_COUNT)),
                        DIM_RED);
 }
 

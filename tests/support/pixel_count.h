@@ -11,6 +11,14 @@
 
 namespace morva::test {
 
+// The colour word of one back-buffer pixel (0xAARRGGBB), inside the surface.
+inline Colour pixel_word(const Framebuffer& framebuffer, i32 x, i32 y)
+{
+    Colour colour;
+    std::memcpy(&colour, framebuffer.back.data() + (static_cast<std::size_t>(y) * SCREEN_WIDTH + x) * 4, 4);
+    return colour;
+}
+
 // An area of the back buffer: w by h pixels from (x, y). Parts of it off the
 // surface hold no pixels.
 struct PixelArea {

@@ -247,7 +247,7 @@ TEST(DungeonCrucible, WithdrawnStacksJoinTheBagUpToTheirLimits)
 }
 
 // Both tabs drawn from one crucible state, looked at by a person and held by hash.
-struct Golden {
+struct CrucibleGolden {
     const char* name;
     u8 tab;
     u32 cursor;
@@ -269,11 +269,11 @@ DungeonCrucibleState golden_state()
     return state;
 }
 
-class DungeonCrucibleGolden : public testing::TestWithParam<Golden> {};
+class DungeonCrucibleGolden : public testing::TestWithParam<CrucibleGolden> {};
 
 TEST_P(DungeonCrucibleGolden, DrawsThePanel)
 {
-    const Golden& golden = GetParam();
+    const CrucibleGolden& golden = GetParam();
     DungeonCruciblePanel panel;
     panel.state = golden_state();
     panel.tab = golden.tab;
@@ -291,9 +291,9 @@ TEST_P(DungeonCrucibleGolden, DrawsThePanel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabs, DungeonCrucibleGolden,
-                         testing::Values(Golden{"deposit", CRUCIBLE_TAB_DEPOSIT, 0, 0xb82b3ea9aa94775a},
-                                         Golden{"withdraw", CRUCIBLE_TAB_WITHDRAW, 0, 0x361209835f866e3e},
-                                         Golden{"withdraw_output", CRUCIBLE_TAB_WITHDRAW, 13, 0xb14a402c5eea5cf5}),
+                         testing::Values(CrucibleGolden{"deposit", CRUCIBLE_TAB_DEPOSIT, 0, 0xb82b3ea9aa94775a},
+                                         CrucibleGolden{"withdraw", CRUCIBLE_TAB_WITHDRAW, 0, 0x361209835f866e3e},
+                                         CrucibleGolden{"withdraw_output", CRUCIBLE_TAB_WITHDRAW, 13, 0xb14a402c5eea5cf5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DungeonCrucibleDraw, AnOutputOfAmountZeroShowsXOneDone)

@@ -7,6 +7,7 @@
 #include "tests/support/picture_hash.h"
 #include "tests/support/run_fixture.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/pixel_count.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,6 @@ using namespace std::chrono_literals;
 using SM = ServerMessage;
 using test::holds;
 
-// The pixel at (x, y) as 0xAARRGGBB.
-u32 pixel(const Framebuffer& framebuffer, i32 x, i32 y)
-{
-    const std::size_t at = (static_cast<std::size_t>(y) * SCREEN_WIDTH + static_cast<std::size_t>(x)) * 4;
-    const auto& b = framebuffer.back;
-    return u32(b[at]) | u32(b[at + 1]) << 8 | u32(b[at + 2]) << 16 | u32(b[at + 3]) << 24;
-}
 
 void fill(Framebuffer& framebuffer, u32 colour)
 {
@@ -148,17 +142,17 @@ TEST(ReconnectScreen, FreezesThePreviousPictureUnderTheCountdown)
     ReconnectingRun r;
     fill(r.framebuffer, 0xFF204060);
     EXPECT_TRUE(r.watch()->continues());
-    const u32 shaded = pixel(r.framebuffer, 5, 5);
+    const u32 shaded = test::pixel_word(r.framebuffer, 5, 5);
     EXPECT_NE(shaded, 0xFF204060u);
     // The picture of a later frame never shows: the frozen one comes back.
     fill(r.framebuffer, 0xFFFFFFFF);
     EXPECT_TRUE(r.watch()->continues());
-    EXPECT_EQ(pixel(r.framebuffer, 5, 5), shaded);
+    EXPECT_EQ(test::pixel_word(r.framebuffer, 5, 5), shaded);
     // The text sits centred, its shadow two pixels down and right.
     const i32 width = text_width("RECONNECTING... 13s", TextStyle::PixelLarge);
     bool text_drawn = false;
     for (i32 x = (SCREEN_WIDTH - width) / 2; x < (SCREEN_WIDTH + width) / 2; ++x)
-        text_drawn = text_drawn || pixel(r.framebuffer, x, SCREEN_HEIGHT / 2 - 10) == 0xFFDC5064;
+        text_drawn = text_drawn || test::pixel_word(r.framebuffer, x, SCREEN_HEIGHT / 2 - 10) == 0xFFDC5064;
     EXPECT_TRUE(text_drawn);
     test::save_screen(r.framebuffer, "reconnecting_countdown_13.png");
     EXPECT_EQ(test::picture_hash(r.framebuffer.back), 0xb47602bf7ed2111eull);

@@ -28,18 +28,18 @@ std::vector<DungeonAlly> seven_players()
     return party;
 }
 
-struct Golden {
+struct LoadingGolden {
     const char* name;
     f32 progress;
     i32 fill;
     std::uint64_t hash;
 };
 
-class LoadingScreenGolden : public testing::TestWithParam<Golden> {};
+class LoadingScreenGolden : public testing::TestWithParam<LoadingGolden> {};
 
 TEST_P(LoadingScreenGolden, DrawsTheBarWithinItsFrame)
 {
-    const Golden& golden = GetParam();
+    const LoadingGolden& golden = GetParam();
     Framebuffer framebuffer;
     const auto party = seven_players();
     draw_entering_dungeon_screen(framebuffer, LOADING_PHASE_WAITING, golden.progress, 1, party, "2/4 players ready");
@@ -59,9 +59,9 @@ TEST_P(LoadingScreenGolden, DrawsTheBarWithinItsFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Progress, LoadingScreenGolden,
-                         testing::Values(Golden{"below_zero", -0.5f, 0, 0xd0184ff1d9fee779},
-                                         Golden{"tiny", 0.004f, 0, 0xd0184ff1d9fee779},
-                                         Golden{"above_one", 1.7f, 180, 0xcc89a02f9ac6c1b9}),
+                         testing::Values(LoadingGolden{"below_zero", -0.5f, 0, 0xd0184ff1d9fee779},
+                                         LoadingGolden{"tiny", 0.004f, 0, 0xd0184ff1d9fee779},
+                                         LoadingGolden{"above_one", 1.7f, 180, 0xcc89a02f9ac6c1b9}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadingScreen, APartyLineIsTheNameInCapitalsAndTheClass)

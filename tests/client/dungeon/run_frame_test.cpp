@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace morva {
 namespace {
 
@@ -117,7 +119,10 @@ TEST(RunFrame, TheScrambleEndsWithTheLastLiveSongstruck)
 
 TEST(RunPhase, FollowsTheFlagsInOrder)
 {
-    DungeonRun run;
+    // On the heap: GCC's inliner takes the optional text of a run on the
+    // stack for uninitialised here.
+    const auto owned = std::make_unique<DungeonRun>();
+    DungeonRun& run = *owned;
     run.loading = true;
     run.syncing = true;
     run.reconnect_deadline = Nanoseconds{5};

@@ -23,12 +23,6 @@ namespace {
 constexpr RunCamera CAMERA{10.0f, 7.5f};
 constexpr f32 NOT_A_NUMBER = std::numeric_limits<f32>::quiet_NaN();
 
-Colour pixel(const Framebuffer& framebuffer, i32 x, i32 y)
-{
-    Colour word;
-    std::memcpy(&word, framebuffer.back.data() + (static_cast<std::size_t>(y) * SCREEN_WIDTH + x) * 4, 4);
-    return word;
-}
 
 void clear(Framebuffer& framebuffer) { std::fill(framebuffer.back.begin(), framebuffer.back.end(), u8{0}); }
 
@@ -51,7 +45,7 @@ Box drawn_box(const Framebuffer& framebuffer)
     Box box;
     for (i32 y = 0; y < SCREEN_HEIGHT; ++y)
         for (i32 x = 0; x < SCREEN_WIDTH; ++x)
-            if (pixel(framebuffer, x, y) != 0) {
+            if (test::pixel_word(framebuffer, x, y) != 0) {
                 box.x0 = std::min(box.x0, x);
                 box.y0 = std::min(box.y0, y);
                 box.x1 = std::max(box.x1, x);
@@ -76,7 +70,7 @@ public:
                 const i32 sx = centre_x - m_window / 2 + x / m_zoom;
                 const i32 sy = centre_y - m_window / 2 + y / m_zoom;
                 const Colour word = sx >= 0 && sx < SCREEN_WIDTH && sy >= 0 && sy < SCREEN_HEIGHT
-                                        ? pixel(frame, sx, sy) | 0xFF000000u
+                                        ? test::pixel_word(frame, sx, sy) | 0xFF000000u
                                         : 0xFF202020u;
                 fill_rect(m_strip, left + x, top + y, 1, 1, word);
             }
@@ -129,7 +123,7 @@ TEST(RunHazardFrames, AVanishedShotBurstsOverSixFrames)
     EXPECT_TRUE(run.shot_bursts.empty());
     ASSERT_TRUE(run.enemy_shot_memory.contains(5));
     // The stand-in shape of a magic bolt: the inner disc on the centre.
-    EXPECT_EQ(pixel(framebuffer, 320, 240), 0xFFB4FFFFu);
+    EXPECT_EQ(test::pixel_word(framebuffer, 320, 240), 0xFFB4FFFFu);
 
     run.latest_snapshot->enemy_projectiles.clear();
     FilmStrip strip;
@@ -146,8 +140,8 @@ TEST(RunHazardFrames, AVanishedShotBurstsOverSixFrames)
         // One burst all along; its ring has radius 3·(frame + 1).
         EXPECT_EQ(run.shot_bursts.size(), frame == 5 ? 0u : 1u);
         const i32 radius = 3 * (frame + 1);
-        EXPECT_NE(pixel(framebuffer, 320 + radius, 240), 0u) << "frame " << frame;
-        EXPECT_EQ(pixel(framebuffer, 320 + radius + 2, 240), 0u) << "frame " << frame;
+        EXPECT_NE(test::pixel_word(framebuffer, 320 + radius, 240), 0u) << "frame " << frame;
+        EXPECT_EQ(test::pixel_word(framebuffer, 320 + radius + 2, 240), 0u) << "frame " << frame;
         EXPECT_EQ(drawn_box(framebuffer).x1, 320 + radius + 1) << "frame " << frame;
     }
     EXPECT_TRUE(run.enemy_shot_memory.empty());
@@ -230,7 +224,7 @@ TEST(RunHazardFrames, ASprungTrapHopsUpAndRight)
     EXPECT_EQ(corners.front(), (std::array<i32, 2>{304, 224}));
     scene.run.sprung_traps = {SprungTrap{160.0f, 120.0f, 1, 3, 14.0f}};
     scene.draw();
-    EXPECT_EQ(pixel(scene.framebuffer, 310, 230), 0xFFFA8C28u);
+    EXPECT_EQ(test::pixel_word(scene.framebuffer, 310, 230), 0xFFFA8C28u);
     EXPECT_EQ(drawn_box(scene.framebuffer), (Box{304, 224, 335, 255}));
     // Highest at life 8 (p = 3/7): 17 screen pixels up, 12 right.
     const auto highest = std::min_element(corners.begin(), corners.end() - 1,
@@ -273,9 +267,9 @@ TEST(RunHazards, ATrapWithoutItsSheetIsDrawnAsAShape)
     traps.traps.push_back(TrapState{1, 160.0f, 120.0f, std::nullopt});
     scene.run.latest_snapshot = traps;
     scene.draw();
-    EXPECT_EQ(pixel(scene.framebuffer, 320, 240), 0xFF28968Cu);      // the gem's middle
-    EXPECT_EQ(pixel(scene.framebuffer, 330, 240), 0xFF695F5Au);      // the jaw at 10 pixels
-    EXPECT_EQ(pixel(scene.framebuffer, 311, 236), 0xFF3C3432u);      // the first tooth
+    EXPECT_EQ(test::pixel_word(scene.framebuffer, 320, 240), 0xFF28968Cu);      // the gem's middle
+    EXPECT_EQ(test::pixel_word(scene.framebuffer, 330, 240), 0xFF695F5Au);      // the jaw at 10 pixels
+    EXPECT_EQ(test::pixel_word(scene.framebuffer, 311, 236), 0xFF3C3432u);      // the first tooth
     EXPECT_EQ(test::count_pixels(scene.framebuffer, 0xFF28968Cu), 29u); // 1 + 5 + 5 + 7 + 5 + 5 + 1
 }
 
@@ -301,24 +295,24 @@ TEST(RunHazardFrames, ATelegraphOfRadiusFortyClosesIn)
 
     run.telegraphs = {Telegraph{160.0f, 120.0f, 40.0f, 30.0f, 30.0f}};
     draw_hazards_alone(framebuffer, run, assets);
-    EXPECT_EQ(pixel(framebuffer, 320, 240), 0x1EC81E1Eu);
-    EXPECT_EQ(pixel(framebuffer, 320 + 78, 240), 0x1EC81E1Eu);
-    EXPECT_EQ(pixel(framebuffer, 320 + 79, 240), 0xFFE62828u);
-    EXPECT_EQ(pixel(framebuffer, 320 + 80, 240), 0xDCFF5050u); // the inner ring over the edge
-    EXPECT_EQ(pixel(framebuffer, 320 + 81, 240), 0u);
-    EXPECT_EQ(pixel(framebuffer, 320, 240 - 80), 0xDCFF5050u);
+    EXPECT_EQ(test::pixel_word(framebuffer, 320, 240), 0x1EC81E1Eu);
+    EXPECT_EQ(test::pixel_word(framebuffer, 320 + 78, 240), 0x1EC81E1Eu);
+    EXPECT_EQ(test::pixel_word(framebuffer, 320 + 79, 240), 0xFFE62828u);
+    EXPECT_EQ(test::pixel_word(framebuffer, 320 + 80, 240), 0xDCFF5050u); // the inner ring over the edge
+    EXPECT_EQ(test::pixel_word(framebuffer, 320 + 81, 240), 0u);
+    EXPECT_EQ(test::pixel_word(framebuffer, 320, 240 - 80), 0xDCFF5050u);
 
     run.telegraphs = {Telegraph{160.0f, 120.0f, 40.0f, 0.0f, 30.0f}};
     draw_hazards_alone(framebuffer, run, assets);
-    EXPECT_EQ(pixel(framebuffer, 320, 240), 0x5AC81E1Eu);
-    EXPECT_EQ(pixel(framebuffer, 320 + 80, 240), 0xFFE62828u);
+    EXPECT_EQ(test::pixel_word(framebuffer, 320, 240), 0x5AC81E1Eu);
+    EXPECT_EQ(test::pixel_word(framebuffer, 320 + 80, 240), 0xFFE62828u);
     EXPECT_EQ(test::count_pixels(framebuffer, 0xDCFF5050u), 0u);
 
     // 1.5 of 30 ticks leaves an inner ring of 4; 1.4 one of 3, not drawn.
     for (const auto& [left, drawn] : {std::pair{1.5f, true}, std::pair{1.4f, false}}) {
         run.telegraphs = {Telegraph{160.0f, 120.0f, 40.0f, left, 30.0f}};
         draw_hazards_alone(framebuffer, run, assets);
-        EXPECT_EQ(pixel(framebuffer, 324, 240) == 0xDCFF5050u, drawn) << left;
+        EXPECT_EQ(test::pixel_word(framebuffer, 324, 240) == 0xDCFF5050u, drawn) << left;
     }
     const std::vector<std::uint64_t> golden{
         0xC071B1AAB43A47FDull, 0xB204800212390CD1ull, 0xC39D44E5554C430Dull, 0xC53A32566189458Dull,
@@ -343,17 +337,17 @@ TEST(RunHazardFrames, ARoarRingStartsAtTheMinimumRadius)
         strip.add(framebuffer);
         if (life == 18.0f) {
             EXPECT_EQ(drawn_box(framebuffer), (Box{318, 238, 322, 242}));
-            EXPECT_EQ(pixel(framebuffer, 322, 240), 0xFF6E1E8Cu);
-            EXPECT_EQ(pixel(framebuffer, 321, 240), 0xFF6E1E8Cu);
-            EXPECT_EQ(pixel(framebuffer, 320, 240), 0u);
+            EXPECT_EQ(test::pixel_word(framebuffer, 322, 240), 0xFF6E1E8Cu);
+            EXPECT_EQ(test::pixel_word(framebuffer, 321, 240), 0xFF6E1E8Cu);
+            EXPECT_EQ(test::pixel_word(framebuffer, 320, 240), 0u);
         }
     }
     // At life 9 the ring is half grown: radius 14 on screen, rings 14, 13, 12.
     run.roar_rings = {RoarRing{160.0f, 120.0f, 14.0f, 9.0f}};
     draw_hazards_alone(framebuffer, run, assets);
     EXPECT_EQ(drawn_box(framebuffer), (Box{306, 226, 334, 254}));
-    EXPECT_EQ(pixel(framebuffer, 320 + 12, 240), 0xFF6E1E8Cu);
-    EXPECT_EQ(pixel(framebuffer, 320 + 11, 240), 0u);
+    EXPECT_EQ(test::pixel_word(framebuffer, 320 + 12, 240), 0xFF6E1E8Cu);
+    EXPECT_EQ(test::pixel_word(framebuffer, 320 + 11, 240), 0u);
     strip.save("run_hazards_roar_frames.png");
     const std::vector<std::uint64_t> golden{
         0x920F743354B93E0Bull, 0xFAC3DF3A8C403523ull, 0xB7D30D8E29884CE3ull, 0x75E02539C8BECAD3ull,
@@ -372,9 +366,9 @@ TEST(RunHazards, BeamWindupsNeedASnapshotButBeamsDoNot)
     EXPECT_TRUE(blank(framebuffer));
     run.beams = {Beam{100.0f, 100.0f, 200.0f, 100.0f, 6.0f}};
     draw_world_hazards(framebuffer, run, assets, CAMERA);
-    EXPECT_EQ(pixel(framebuffer, 300, 199), 0xFFFFC800u);
-    EXPECT_EQ(pixel(framebuffer, 300, 200), 0xFFFFF578u);
-    EXPECT_EQ(pixel(framebuffer, 300, 201), 0xFFFFC800u);
+    EXPECT_EQ(test::pixel_word(framebuffer, 300, 199), 0xFFFFC800u);
+    EXPECT_EQ(test::pixel_word(framebuffer, 300, 200), 0xFFFFF578u);
+    EXPECT_EQ(test::pixel_word(framebuffer, 300, 201), 0xFFFFC800u);
 }
 
 // A flash ring expands from a quarter of its size while its alpha byte falls.
@@ -385,10 +379,10 @@ TEST(RunHazards, AFlashRingExpandsWhileFading)
     Framebuffer framebuffer;
     run.flash_rings = {FlashRing{160.0f, 120.0f, 20.0f, 18.0f, 0xFF123456}};
     draw_world_hazards(framebuffer, run, assets, CAMERA);
-    EXPECT_EQ(pixel(framebuffer, 330, 240), 0xFF123456u); // radius 2·20·0.25
+    EXPECT_EQ(test::pixel_word(framebuffer, 330, 240), 0xFF123456u); // radius 2·20·0.25
     run.flash_rings = {FlashRing{160.0f, 120.0f, 20.0f, 0.0f, 0xFF123456}};
     draw_hazards_alone(framebuffer, run, assets);
-    EXPECT_EQ(pixel(framebuffer, 360, 240), 0x00123456u); // full size, alpha byte 0
+    EXPECT_EQ(test::pixel_word(framebuffer, 360, 240), 0x00123456u); // full size, alpha byte 0
 }
 
 // A large ring is plotted sector by sector, turning each point from the last:
@@ -442,8 +436,8 @@ TEST(RunRings, ALargeRingSetsThePixelsOfTheRule)
         std::size_t missing = 0;
         for (i32 y = 0; y < SCREEN_HEIGHT; ++y)
             for (i32 x = 0; x < SCREEN_WIDTH; ++x) {
-                stray += pixel(drawn, x, y) != 0 && pixel(allowed, x, y) == 0;
-                missing += pixel(needed, x, y) != 0 && pixel(drawn, x, y) == 0;
+                stray += test::pixel_word(drawn, x, y) != 0 && test::pixel_word(allowed, x, y) == 0;
+                missing += test::pixel_word(needed, x, y) != 0 && test::pixel_word(drawn, x, y) == 0;
             }
         EXPECT_EQ(stray, 0u) << c.cx << "," << c.cy << " r " << c.r;
         EXPECT_EQ(missing, 0u) << c.cx << "," << c.cy << " r " << c.r;
@@ -566,9 +560,9 @@ TEST(RunHazardFrames, AnArrowWithZeroVelocityCollapsesOnItsPoint)
     draw_run_projectiles(framebuffer, run, assets, CAMERA);
     strip.add(framebuffer);
     EXPECT_EQ(drawn_box(framebuffer), (Box{307, 238, 331, 241}));
-    EXPECT_EQ(pixel(framebuffer, 330, 240), 0xFFD0D6DCu);
-    EXPECT_EQ(pixel(framebuffer, 307, 240), 0xFF8C2828u);
-    EXPECT_EQ(pixel(framebuffer, 320, 240), 0xFF96693Cu);
+    EXPECT_EQ(test::pixel_word(framebuffer, 330, 240), 0xFFD0D6DCu);
+    EXPECT_EQ(test::pixel_word(framebuffer, 307, 240), 0xFF8C2828u);
+    EXPECT_EQ(test::pixel_word(framebuffer, 320, 240), 0xFF96693Cu);
     // A velocity that is not a number also collapses on the point.
     run.latest_snapshot->projectiles[0].vx = NOT_A_NUMBER;
     clear(framebuffer);
@@ -638,7 +632,7 @@ TEST(RunHazards, ASparkleBurstLastsFortyEightFrames)
         EXPECT_FALSE(blank(framebuffer)) << int{c};
         // The violet ring contracts from radius 44 while c runs from 48 to 40.
         if (c == 48) {
-            EXPECT_NE(pixel(framebuffer, 320 + 44, 240), 0u);
+            EXPECT_NE(test::pixel_word(framebuffer, 320 + 44, 240), 0u);
         }
         if (c % 8 == 0)
             strip.add(framebuffer);

@@ -6,7 +6,7 @@
 #include "client/render/pixel.h"
 #include "client/render/rect.h"
 #include "client/render/sweeps.h"
-#include "tests/client/dungeon/hud_pixels.h"
+#include "tests/support/pixel_count.h"
 #include "tests/support/draw_recorder.h"
 #include "tests/support/picture_hash.h"
 #include "tests/support/pixel_count.h"
@@ -25,10 +25,7 @@ using test::count_pixels;
 using test::DrawRecorder;
 using test::PixelArea;
 
-constexpr i32 W = SCREEN_WIDTH;
-constexpr i32 H = SCREEN_HEIGHT;
 
-Colour pixel(const Framebuffer& framebuffer, i32 x, i32 y) { return test::pixel_word(framebuffer, x, y); }
 
 // ---- Formatters ----
 
@@ -232,7 +229,7 @@ struct HudScene {
     void draw(const IconAtlas* atlas = nullptr, Nanoseconds now = Nanoseconds{0})
     {
         std::fill(framebuffer.back.begin(), framebuffer.back.end(), u8{0});
-        fill_rect(framebuffer, 0, 0, W, H, 0xFF203040);
+        fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF203040);
         draw_run_overlay_pass(framebuffer, run, assets, HudContext{atlas, now, 30});
     }
 };
@@ -279,7 +276,7 @@ TEST(RunHudElements, NoLocalEntityLeavesNameHealthAndStatusOut)
     EXPECT_TRUE(recorder.texts_at_y(81).empty());
     // The bar's letters still show, none greyed by a cooldown.
     EXPECT_EQ(recorder.texts("A").size(), 2u);
-    for (const auto& letter : recorder.texts_at_y(H - 26))
+    for (const auto& letter : recorder.texts_at_y(SCREEN_HEIGHT - 26))
         EXPECT_EQ(letter.colour, 0xFFC8C8C8u);
 }
 
@@ -348,7 +345,7 @@ TEST(RunHudElements, FoodBuffShowsTheChickenLegWhenNothingWasEaten)
     DrawRecorder recorder;
     scene.draw(&atlas);
     EXPECT_TRUE(recorder.has_fill(24, 47, 32, 32, 0xFF32781E));
-    EXPECT_EQ(pixel(scene.framebuffer, 40, 60), 0xFFFFC800u);
+    EXPECT_EQ(test::pixel_word(scene.framebuffer, 40, 60), 0xFFFFC800u);
     ASSERT_TRUE(recorder.text("3s"));
 }
 
@@ -365,15 +362,15 @@ TEST(RunHudElements, TeamPanelListsAlliesWithUnknownNamesAsQuestionMarks)
     DrawRecorder recorder;
     scene.draw();
     ASSERT_TRUE(recorder.text("TEAM (2)"));
-    EXPECT_EQ(recorder.text("TEAM (2)")->x, W - 138);
+    EXPECT_EQ(recorder.text("TEAM (2)")->x, SCREEN_WIDTH - 138);
     const auto name = recorder.text("Beatrix of the ");
     ASSERT_TRUE(name);
     EXPECT_EQ(name->y, 28);
     EXPECT_EQ(recorder.text("???")->y, 46);
-    EXPECT_EQ(recorder.text("ARC")->x, W - 34);
-    EXPECT_TRUE(recorder.has_fill(W - 142, 12, 130, 56, 0xC80E0808));
-    EXPECT_TRUE(recorder.has_fill(W - 142, 67, 130, 1, 0xFF645028));
-    EXPECT_TRUE(recorder.has_fill(W - 138, 37, 109, 3, health_ramp_colour(0.9f)));
+    EXPECT_EQ(recorder.text("ARC")->x, SCREEN_WIDTH - 34);
+    EXPECT_TRUE(recorder.has_fill(SCREEN_WIDTH - 142, 12, 130, 56, 0xC80E0808));
+    EXPECT_TRUE(recorder.has_fill(SCREEN_WIDTH - 142, 67, 130, 1, 0xFF645028));
+    EXPECT_TRUE(recorder.has_fill(SCREEN_WIDTH - 138, 37, 109, 3, health_ramp_colour(0.9f)));
 }
 
 TEST(RunHudElements, CountdownMovesUnderTheShutdownBanner)
@@ -386,10 +383,10 @@ TEST(RunHudElements, CountdownMovesUnderTheShutdownBanner)
         scene.draw();
         const auto texts = recorder.texts("EXTRACT  0:31");
         ASSERT_EQ(texts.size(), 2u);
-        EXPECT_EQ(texts[1].x, (W - 9 * 13) / 2);
+        EXPECT_EQ(texts[1].x, (SCREEN_WIDTH - 9 * 13) / 2);
         EXPECT_EQ(texts[1].y, 8);
         EXPECT_EQ(texts[0].colour, 0xB4000000u);
-        EXPECT_TRUE(recorder.has_fill((W - 117) / 2, 17, 117, 1, 0xFFDCA03C));
+        EXPECT_TRUE(recorder.has_fill((SCREEN_WIDTH - 117) / 2, 17, 117, 1, 0xFFDCA03C));
     }
     scene.run.shutdown_seconds = 42;
     DrawRecorder recorder;
@@ -399,8 +396,8 @@ TEST(RunHudElements, CountdownMovesUnderTheShutdownBanner)
 
 TEST(RunHudElements, MovementSlotFollowsTheClassAndOnlyWarriorsHavePips)
 {
-    const i32 slot4 = (W - 252) / 2 + 4 * 52;
-    const i32 y0 = H - 56;
+    const i32 slot4 = (SCREEN_WIDTH - 252) / 2 + 4 * 52;
+    const i32 y0 = SCREEN_HEIGHT - 56;
     for (u8 class_index = 0; class_index < 3; ++class_index) {
         HudScene scene;
         scene.run.class_ = class_index;
@@ -410,13 +407,13 @@ TEST(RunHudElements, MovementSlotFollowsTheClassAndOnlyWarriorsHavePips)
         scene.local().combo_step = 2;
         DrawRecorder recorder;
         scene.draw();
-        const auto letters = recorder.texts_at_y(H - 26);
+        const auto letters = recorder.texts_at_y(SCREEN_HEIGHT - 26);
         ASSERT_EQ(letters.size(), 5u);
         EXPECT_EQ(letters[4].colour, 0xFF505050u) << int(class_index);
         // The full sweep darkens the cell's middle.
-        EXPECT_NE(pixel(scene.framebuffer, slot4 + 22, y0 + 22), 0xFF414141u);
-        const Colour lit_pip = pixel(scene.framebuffer, (W - 252) / 2 + 126, H - 68);
-        const Colour dark_pip = pixel(scene.framebuffer, (W - 252) / 2 + 144, H - 68);
+        EXPECT_NE(test::pixel_word(scene.framebuffer, slot4 + 22, y0 + 22), 0xFF414141u);
+        const Colour lit_pip = test::pixel_word(scene.framebuffer, (SCREEN_WIDTH - 252) / 2 + 126, SCREEN_HEIGHT - 68);
+        const Colour dark_pip = test::pixel_word(scene.framebuffer, (SCREEN_WIDTH - 252) / 2 + 144, SCREEN_HEIGHT - 68);
         if (class_index == 0) {
             EXPECT_EQ(lit_pip, 0xFF32C8FFu);
             EXPECT_EQ(dark_pip, 0xFF3C3C3Cu);
@@ -439,13 +436,13 @@ TEST(RunHudElements, SoulBoundCrystalBallSweepsFromTheOrbCooldown)
     const IconAtlas atlas = atlas_with({"tome.crystal_ball.flawless"});
     DrawRecorder recorder;
     scene.draw(&atlas);
-    EXPECT_EQ(recorder.texts_at_y(H - 26)[2].colour, 0xFF505050u);
+    EXPECT_EQ(recorder.texts_at_y(SCREEN_HEIGHT - 26)[2].colour, 0xFF505050u);
 
     scene.run.orb_cooldown = 0.0f;
     scene.local().tome_cooldown = 750;
     DrawRecorder second;
     scene.draw(&atlas);
-    EXPECT_EQ(second.texts_at_y(H - 26)[2].colour, 0xFFC8C8C8u);
+    EXPECT_EQ(second.texts_at_y(SCREEN_HEIGHT - 26)[2].colour, 0xFFC8C8C8u);
 }
 
 TEST(RunHudElements, QuickPickerShowsCountsFoundFoodAndTheCooldownSweep)
@@ -466,10 +463,10 @@ TEST(RunHudElements, QuickPickerShowsCountsFoundFoodAndTheCooldownSweep)
     scene.run.quick_slot_ids = {std::nullopt, 50, std::nullopt};
     DrawRecorder recorder;
     scene.draw();
-    const i32 x0 = (W - 252) / 2;
-    EXPECT_TRUE(recorder.has_fill(x0, H - 108, 44, 44, 0xE6643C3C));
-    EXPECT_TRUE(recorder.has_fill(x0 - 52, H - 108, 44, 44, 0xC8321E1E));
-    const auto counts = recorder.texts_at_y(H - 106);
+    const i32 x0 = (SCREEN_WIDTH - 252) / 2;
+    EXPECT_TRUE(recorder.has_fill(x0, SCREEN_HEIGHT - 108, 44, 44, 0xE6643C3C));
+    EXPECT_TRUE(recorder.has_fill(x0 - 52, SCREEN_HEIGHT - 108, 44, 44, 0xC8321E1E));
+    const auto counts = recorder.texts_at_y(SCREEN_HEIGHT - 106);
     ASSERT_EQ(counts.size(), 4u);
     EXPECT_EQ(counts[0].text, "0");
     EXPECT_EQ(counts[0].colour, 0xFF463C3Cu);
@@ -478,11 +475,11 @@ TEST(RunHudElements, QuickPickerShowsCountsFoundFoodAndTheCooldownSweep)
     EXPECT_EQ(counts[3].text, "FOUND");
     EXPECT_EQ(counts[3].x, x0 + 52 + 3);
     // No cooldown, no sweep: the cell keeps its background at the corner.
-    EXPECT_EQ(pixel(scene.framebuffer, x0 + 40, H - 105), 0xE6643C3Cu);
+    EXPECT_EQ(test::pixel_word(scene.framebuffer, x0 + 40, SCREEN_HEIGHT - 105), 0xE6643C3Cu);
 
     scene.run.quick_use_cooldown = 1.0f;
     scene.draw();
-    EXPECT_NE(pixel(scene.framebuffer, x0 + 23, H - 104), 0xE6643C3Cu);
+    EXPECT_NE(test::pixel_word(scene.framebuffer, x0 + 23, SCREEN_HEIGHT - 104), 0xE6643C3Cu);
 }
 
 TEST(RunHudElements, DiagnosticsAreRightAligned)
@@ -492,27 +489,27 @@ TEST(RunHudElements, DiagnosticsAreRightAligned)
     scene.run.correction_px = 3.9f;
     scene.draw();
     // "P48": three characters from W - 36; the P's first column is lit somewhere.
-    EXPECT_GT(count_pixels(scene.framebuffer, 0xFFA0A0A0, PixelArea{W - 36, H - 75, 27, 8}), 10u);
-    EXPECT_GT(count_pixels(scene.framebuffer, 0xFFA0A0A0, PixelArea{W - 28, H - 54, 18, 8}), 5u);
-    EXPECT_EQ(count_pixels(scene.framebuffer, 0xFFA0A0A0, PixelArea{W - 40, H - 54, 12, 8}), 0u);
+    EXPECT_GT(count_pixels(scene.framebuffer, 0xFFA0A0A0, PixelArea{SCREEN_WIDTH - 36, SCREEN_HEIGHT - 75, 27, 8}), 10u);
+    EXPECT_GT(count_pixels(scene.framebuffer, 0xFFA0A0A0, PixelArea{SCREEN_WIDTH - 28, SCREEN_HEIGHT - 54, 18, 8}), 5u);
+    EXPECT_EQ(count_pixels(scene.framebuffer, 0xFFA0A0A0, PixelArea{SCREEN_WIDTH - 40, SCREEN_HEIGHT - 54, 12, 8}), 0u);
 }
 
 TEST(RunHudElements, HeavyChargeRunsRoundSlotOneWithASparkleNearTheEnd)
 {
     HudScene scene;
     scene.run.a_pressed_at = Nanoseconds{0};
-    const i32 x = (W - 252) / 2 + 52;
-    const i32 y0 = H - 56;
+    const i32 x = (SCREEN_WIDTH - 252) / 2 + 52;
+    const i32 y0 = SCREEN_HEIGHT - 56;
     scene.draw(nullptr, 200ms);
     // 80 ms of charge: 0.21 of the perimeter from the top's middle. The
     // cell's frame, drawn after it, covers the band's outer pixels.
-    EXPECT_EQ(pixel(scene.framebuffer, x + 30, y0 + 1), 0xFF64B4FFu);
-    EXPECT_EQ(pixel(scene.framebuffer, x + 42, y0 + 14), 0xFF64B4FFu);
-    EXPECT_NE(pixel(scene.framebuffer, x + 42, y0 + 17), 0xFF64B4FFu);
-    EXPECT_NE(pixel(scene.framebuffer, x + 10, y0 + 1), 0xFF64B4FFu);
+    EXPECT_EQ(test::pixel_word(scene.framebuffer, x + 30, y0 + 1), 0xFF64B4FFu);
+    EXPECT_EQ(test::pixel_word(scene.framebuffer, x + 42, y0 + 14), 0xFF64B4FFu);
+    EXPECT_NE(test::pixel_word(scene.framebuffer, x + 42, y0 + 17), 0xFF64B4FFu);
+    EXPECT_NE(test::pixel_word(scene.framebuffer, x + 10, y0 + 1), 0xFF64B4FFu);
     // At 460 ms the star sits 3 px along the top; the frame covers 5 of its 25 pixels.
     scene.draw(nullptr, 460ms);
-    EXPECT_EQ(pixel(scene.framebuffer, x + 3, y0 + 1), 0xFFFFFFFFu);
+    EXPECT_EQ(test::pixel_word(scene.framebuffer, x + 3, y0 + 1), 0xFFFFFFFFu);
     EXPECT_EQ(count_pixels(scene.framebuffer, 0xFFFFFFFF, PixelArea{x - 4, y0 - 4, 52, 52}), 20u);
     scene.local().heavy_attack_cooldown = 10;
     scene.draw(nullptr, 460ms);
@@ -522,21 +519,21 @@ TEST(RunHudElements, HeavyChargeRunsRoundSlotOneWithASparkleNearTheEnd)
 TEST(RunHudElements, StaminaRingTurnsRedWhileExhausted)
 {
     HudScene scene;
-    const i32 x = (W - 252) / 2 + 4 * 52;
-    const i32 y0 = H - 56;
+    const i32 x = (SCREEN_WIDTH - 252) / 2 + 4 * 52;
+    const i32 y0 = SCREEN_HEIGHT - 56;
     scene.draw();
-    EXPECT_EQ(pixel(scene.framebuffer, x + 40, y0 + 1), 0xFF0F968Cu);
-    EXPECT_EQ(pixel(scene.framebuffer, x + 2, y0 + 1), 0xFF08302Du);
+    EXPECT_EQ(test::pixel_word(scene.framebuffer, x + 40, y0 + 1), 0xFF0F968Cu);
+    EXPECT_EQ(test::pixel_word(scene.framebuffer, x + 2, y0 + 1), 0xFF08302Du);
     scene.run.exhausted = true;
     scene.draw();
-    EXPECT_EQ(pixel(scene.framebuffer, x + 40, y0 + 1), 0xFFB4321Eu);
+    EXPECT_EQ(test::pixel_word(scene.framebuffer, x + 40, y0 + 1), 0xFFB4321Eu);
     // The star at the front, 60% round: 3 of its 25 pixels lie under the frame.
     EXPECT_EQ(count_pixels(scene.framebuffer, 0xFFDC4628, PixelArea{x - 4, y0 - 4, 52, 52}), 22u);
 }
 
 // ---- Pictures ----
 
-struct Golden {
+struct HudGolden {
     const char* name;
     void (*setup)(HudScene&);
     std::uint64_t hash;
@@ -599,11 +596,11 @@ void dying_hud(HudScene& scene)
     scene.run.death_elapsed = 1.5f;
 }
 
-class RunHudGolden : public testing::TestWithParam<Golden> {};
+class RunHudGolden : public testing::TestWithParam<HudGolden> {};
 
 TEST_P(RunHudGolden, DrawsTheHudOverAPlainWorld)
 {
-    const Golden& golden = GetParam();
+    const HudGolden& golden = GetParam();
     HudScene scene;
     golden.setup(scene);
     scene.draw();
@@ -613,10 +610,10 @@ TEST_P(RunHudGolden, DrawsTheHudOverAPlainWorld)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, RunHudGolden,
-                         testing::Values(Golden{"busy", busy_hud, 7214870277490881829ull},
-                                         Golden{"tutorial", tutorial_hud, 7332581293849912051ull},
-                                         Golden{"downed", downed_hud, 11390136015392189823ull},
-                                         Golden{"dying", dying_hud, 16397897746310457393ull}),
+                         testing::Values(HudGolden{"busy", busy_hud, 7214870277490881829ull},
+                                         HudGolden{"tutorial", tutorial_hud, 7332581293849912051ull},
+                                         HudGolden{"downed", downed_hud, 11390136015392189823ull},
+                                         HudGolden{"dying", dying_hud, 16397897746310457393ull}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunHudPictures, DropDialogFrameShowsTheInventoryAndNoHud)
@@ -650,8 +647,8 @@ TEST(RunHudPictures, AtlasIconsFillTheirCells)
     test::save_screen(scene.framebuffer, "run_hud_atlas.png");
     // The clouded ball fills the tome slot; its sweep leaves the last third
     // (the upper left) bright.
-    const i32 tome_x = (W - 252) / 2 + 2 * 52;
-    EXPECT_EQ(pixel(scene.framebuffer, tome_x + 10, H - 56 + 10), 0xFF73C818u);
+    const i32 tome_x = (SCREEN_WIDTH - 252) / 2 + 2 * 52;
+    EXPECT_EQ(test::pixel_word(scene.framebuffer, tome_x + 10, SCREEN_HEIGHT - 56 + 10), 0xFF73C818u);
     EXPECT_EQ(test::picture_hash(scene.framebuffer.back), 10971852652936374148ull)
         << std::hex << test::picture_hash(scene.framebuffer.back);
 }

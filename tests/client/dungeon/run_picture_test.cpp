@@ -11,7 +11,6 @@ namespace {
 
 using test::DrawRecorder;
 
-constexpr i32 H = SCREEN_HEIGHT;
 
 // The fixture's run, playing, with the local player in the latest snapshot
 // and the portal's collapse counting.
@@ -65,8 +64,8 @@ TEST(RunPicture, CruciblePanelReplacesTheWorldAndKeepsACornerLabel)
     const auto label = recorder.text("EXTRACT  1:00");
     ASSERT_TRUE(label);
     EXPECT_EQ(label->x, 4);
-    EXPECT_EQ(label->y, H - 40);
-    EXPECT_TRUE(recorder.has_fill(2, H - 41, 9 * 13 + 4, 10, 0xFF0C0808));
+    EXPECT_EQ(label->y, SCREEN_HEIGHT - 40);
+    EXPECT_TRUE(recorder.has_fill(2, SCREEN_HEIGHT - 41, 9 * 13 + 4, 10, 0xFF0C0808));
 }
 
 TEST(RunPicture, InventoryScreenReplacesTheWorldAndTheHud)

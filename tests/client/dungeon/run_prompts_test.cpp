@@ -4,7 +4,7 @@
 #include "client/dungeon/run_screen_flashes.h"
 
 #include "client/render/rect.h"
-#include "tests/client/dungeon/hud_pixels.h"
+#include "tests/support/pixel_count.h"
 #include "tests/support/draw_recorder.h"
 #include "tests/support/picture_hash.h"
 #include "tests/support/pixel_count.h"
@@ -21,10 +21,7 @@ using test::count_pixels;
 using test::DrawRecorder;
 using test::PixelArea;
 
-constexpr i32 W = SCREEN_WIDTH;
-constexpr i32 H = SCREEN_HEIGHT;
 
-Colour pixel(const Framebuffer& framebuffer, i32 x, i32 y) { return test::pixel_word(framebuffer, x, y); }
 
 Item named(std::string name, ItemKind kind, u32 amount)
 {
@@ -168,7 +165,7 @@ TEST(RunPrompts, PromptLinesSitUnderThePlayerAndStayInsideTheScreen)
     run.ground_loot[0].item.name = std::string(75, 'N');
     DrawRecorder recorder;
     draw_interaction_prompt(framebuffer, run);
-    EXPECT_EQ(recorder.texts(std::string(75, 'N'))[1].x, W - 9 * 75 - 2);
+    EXPECT_EQ(recorder.texts(std::string(75, 'N'))[1].x, SCREEN_WIDTH - 9 * 75 - 2);
 }
 
 // ---- Off-screen arrows ----
@@ -213,17 +210,17 @@ TEST(RunMarkers, AllyStraightAboveGetsAnArrowTipOnTheTopRow)
     ally.x = 144.0f;
     ally.y = -200.0f;
     const RunCamera camera{10.0f, 7.5f};
-    ASSERT_EQ(world_to_screen(ally.x, ally.y, camera).x + 32, W / 2);
+    ASSERT_EQ(world_to_screen(ally.x, ally.y, camera).x + 32, SCREEN_WIDTH / 2);
     draw_world_markers(framebuffer, team, {}, std::vector<EntityState>{ally}, camera, 7);
-    const auto arrow = edge_arrow_toward(W / 2, -368.0);
+    const auto arrow = edge_arrow_toward(SCREEN_WIDTH / 2, -368.0);
     ASSERT_TRUE(arrow);
     const EdgeArrowShape shape = edge_arrow_shape(*arrow);
-    EXPECT_EQ(shape.outline[0], (ScreenPoint{W / 2, -1}));
-    EXPECT_EQ(shape.arrow[0], (ScreenPoint{W / 2, 0}));
-    EXPECT_EQ(pixel(framebuffer, W / 2, 0), 0xFF3CC8DCu);
-    EXPECT_EQ(pixel(framebuffer, W / 2, 7), 0xFF3CC8DCu);
-    EXPECT_EQ(pixel(framebuffer, W / 2, 8), 0xDC141414u);
-    EXPECT_EQ(pixel(framebuffer, W / 2, 9), 0u);
+    EXPECT_EQ(shape.outline[0], (ScreenPoint{SCREEN_WIDTH / 2, -1}));
+    EXPECT_EQ(shape.arrow[0], (ScreenPoint{SCREEN_WIDTH / 2, 0}));
+    EXPECT_EQ(test::pixel_word(framebuffer, SCREEN_WIDTH / 2, 0), 0xFF3CC8DCu);
+    EXPECT_EQ(test::pixel_word(framebuffer, SCREEN_WIDTH / 2, 7), 0xFF3CC8DCu);
+    EXPECT_EQ(test::pixel_word(framebuffer, SCREEN_WIDTH / 2, 8), 0xDC141414u);
+    EXPECT_EQ(test::pixel_word(framebuffer, SCREEN_WIDTH / 2, 9), 0u);
 }
 
 TEST(RunMarkers, OffscreenAllyShowsItsChatBubbleBesideTheArrow)
@@ -239,7 +236,7 @@ TEST(RunMarkers, OffscreenAllyShowsItsChatBubbleBesideTheArrow)
                        RunCamera{10.0f, 7.5f}, 7);
     test::save_screen(framebuffer, "run_markers_bubble.png");
     // The bubble's body colour shows left of the right-edge arrow.
-    EXPECT_GT(count_pixels(framebuffer, 0xEB373C6E, PixelArea{W - 140, H / 2 - 20, 130, 40}), 500u);
+    EXPECT_GT(count_pixels(framebuffer, 0xEB373C6E, PixelArea{SCREEN_WIDTH - 140, SCREEN_HEIGHT / 2 - 20, 130, 40}), 500u);
 }
 
 TEST(RunMarkers, PortalArrowNeedsSeenCloudedOrFlawless)
@@ -273,8 +270,8 @@ TEST(RunMarkers, CrucibleArrowsForSeenCrucibles)
     Framebuffer framebuffer;
     run.crucibles_seen.insert(1);
     draw_portal_and_crucible_arrows(framebuffer, run);
-    EXPECT_GT(count_pixels(framebuffer, 0xFFD25014, PixelArea{0, H - 10, W, 10}), 0u);
-    EXPECT_EQ(count_pixels(framebuffer, 0xFFD25014, PixelArea{W - 10, 0, 10, H}), 0u);
+    EXPECT_GT(count_pixels(framebuffer, 0xFFD25014, PixelArea{0, SCREEN_HEIGHT - 10, SCREEN_WIDTH, 10}), 0u);
+    EXPECT_EQ(count_pixels(framebuffer, 0xFFD25014, PixelArea{SCREEN_WIDTH - 10, 0, 10, SCREEN_HEIGHT}), 0u);
 }
 
 TEST(RunMarkers, WatcherMarkOnScreenDrawsNothingOffScreenPulsesInside)
@@ -283,15 +280,15 @@ TEST(RunMarkers, WatcherMarkOnScreenDrawsNothingOffScreenPulsesInside)
     run.watcher_marks = {WatcherMark{200.0f, 120.0f, 2.0f}};
     Framebuffer framebuffer;
     draw_watcher_marks(framebuffer, run);
-    EXPECT_EQ(count_pixels(framebuffer, 0u), static_cast<std::size_t>(W) * H);
+    EXPECT_EQ(count_pixels(framebuffer, 0u), static_cast<std::size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT);
     // 2400 px right of the centre and 16 up: pulled in to 300 px right, 2 up.
     run.watcher_marks = {WatcherMark{1360.0f, 120.0f, 2.0f}};
     draw_watcher_marks(framebuffer, run);
-    EXPECT_EQ(pixel(framebuffer, W - 20, H / 2 - 2) & 0xFFFFFF, 0xFFDC78u);
+    EXPECT_EQ(test::pixel_word(framebuffer, SCREEN_WIDTH - 20, SCREEN_HEIGHT / 2 - 2) & 0xFFFFFF, 0xFFDC78u);
     std::size_t ring = 0;
-    for (i32 y = 0; y < H; ++y)
-        for (i32 x = 0; x < W; ++x)
-            ring += (pixel(framebuffer, x, y) & 0xFFFFFF) == 0xFFBE50 ? 1 : 0;
+    for (i32 y = 0; y < SCREEN_HEIGHT; ++y)
+        for (i32 x = 0; x < SCREEN_WIDTH; ++x)
+            ring += (test::pixel_word(framebuffer, x, y) & 0xFFFFFF) == 0xFFBE50 ? 1 : 0;
     EXPECT_GT(ring, 40u);
 }
 
@@ -309,14 +306,14 @@ TEST(RunScreenFlashes, DeathFadesToBlackBetweenOneAndTwoSeconds)
     run.death_reason = "Slain";
     Framebuffer framebuffer;
     for (const f32 elapsed : {0.5f, 1.0f}) {
-        fill_rect(framebuffer, 0, 0, W, H, 0xFF8090A0);
+        fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF8090A0);
         run.death_elapsed = elapsed;
         draw_revive_flash_and_death_fade(framebuffer, run);
-        EXPECT_EQ(count_pixels(framebuffer, 0xFF8090A0), static_cast<std::size_t>(W) * H) << elapsed;
+        EXPECT_EQ(count_pixels(framebuffer, 0xFF8090A0), static_cast<std::size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT) << elapsed;
     }
     run.death_elapsed = 2.0f;
     draw_revive_flash_and_death_fade(framebuffer, run);
-    EXPECT_EQ(count_pixels(framebuffer, 0xFF000000), static_cast<std::size_t>(W) * H);
+    EXPECT_EQ(count_pixels(framebuffer, 0xFF000000), static_cast<std::size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT);
 }
 
 TEST(RunScreenFlashes, ScreenshotFrameFadesFromGrey200)
@@ -325,11 +322,11 @@ TEST(RunScreenFlashes, ScreenshotFrameFadesFromGrey200)
     Framebuffer framebuffer;
     run.screenshot_flash = 0.5f;
     draw_screenshot_flash(framebuffer, run);
-    EXPECT_EQ(pixel(framebuffer, 3, 200), 0xFFC8C8C8u);
-    EXPECT_EQ(pixel(framebuffer, 6, 200), 0u);
+    EXPECT_EQ(test::pixel_word(framebuffer, 3, 200), 0xFFC8C8C8u);
+    EXPECT_EQ(test::pixel_word(framebuffer, 6, 200), 0u);
     run.screenshot_flash = 0.1f;
     draw_screenshot_flash(framebuffer, run);
-    EXPECT_EQ(pixel(framebuffer, W - 1, H - 1), 0xFF323232u);
+    EXPECT_EQ(test::pixel_word(framebuffer, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1), 0xFF323232u);
 }
 
 TEST(RunPrompts, DownedWithoutSnapshotCountsTheWholeWindow)
@@ -341,8 +338,8 @@ TEST(RunPrompts, DownedWithoutSnapshotCountsTheWholeWindow)
     draw_downed_texts(framebuffer, run);
     const auto text = recorder.text("A TEAMMATE CAN REVIVE YOU - 30S");
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->x, (W - 13 * 31) / 2);
-    EXPECT_TRUE(recorder.has_fill(W / 2 - 110, 200, 220, 6, 0xFFDC3C28));
+    EXPECT_EQ(text->x, (SCREEN_WIDTH - 13 * 31) / 2);
+    EXPECT_TRUE(recorder.has_fill(SCREEN_WIDTH / 2 - 110, 200, 220, 6, 0xFFDC3C28));
 }
 
 TEST(RunPrompts, RevivingAnAllyShowsItsProgress)
@@ -360,7 +357,7 @@ TEST(RunPrompts, RevivingAnAllyShowsItsProgress)
     draw_downed_texts(framebuffer, run);
     ASSERT_TRUE(recorder.text("REVIVING... 45%"));
     EXPECT_EQ(recorder.text("REVIVING... 45%")->y, 330);
-    EXPECT_TRUE(recorder.has_fill(W / 2 - 90, 350, 82, 5, 0xFF3CC8DC));
+    EXPECT_TRUE(recorder.has_fill(SCREEN_WIDTH / 2 - 90, 350, 82, 5, 0xFF3CC8DC));
 }
 
 TEST(RunPrompts, ExtractionRingLightsADotPerSixteenthOfASecond)
@@ -371,8 +368,8 @@ TEST(RunPrompts, ExtractionRingLightsADotPerSixteenthOfASecond)
     Framebuffer framebuffer;
     draw_extraction_ring(framebuffer, run);
     EXPECT_EQ(count_pixels(framebuffer, 0xFF14DCFA), 12u * 13u);
-    EXPECT_EQ(pixel(framebuffer, W / 2, H / 4 - 20), 0xFF14DCFAu);
-    EXPECT_EQ(pixel(framebuffer, W / 2 - 20, H / 4), 0xFF1E3232u);
+    EXPECT_EQ(test::pixel_word(framebuffer, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 4 - 20), 0xFF14DCFAu);
+    EXPECT_EQ(test::pixel_word(framebuffer, SCREEN_WIDTH / 2 - 20, SCREEN_HEIGHT / 4), 0xFF1E3232u);
 }
 
 TEST(RunPrompts, CircleTextsAndTheFeedPrompt)
@@ -386,7 +383,7 @@ TEST(RunPrompts, CircleTextsAndTheFeedPrompt)
     DrawRecorder recorder;
     draw_circle_texts(framebuffer, run);
     ASSERT_EQ(recorder.texts("THE CIRCLE STIRS - 3").size(), 2u);
-    EXPECT_EQ(recorder.texts("THE CIRCLE STIRS - 3")[1].x, (W - 12 * 20) / 2);
+    EXPECT_EQ(recorder.texts("THE CIRCLE STIRS - 3")[1].x, (SCREEN_WIDTH - 12 * 20) / 2);
     EXPECT_EQ(recorder.texts("A: FEED THE CIRCLE").size(), 2u);
     recorder.clear();
     run.y += 1.0f;

@@ -9,6 +9,7 @@
 #include "client/render/rect.h"
 #include "tests/support/picture_hash.h"
 #include "tests/support/run_fixture.h"
+#include "tests/support/pixel_count.h"
 
 #include <gtest/gtest.h>
 
@@ -542,22 +543,16 @@ TEST(RunDepth, FallingEnemiesSortByTheirFeetAndThoseWithoutASheetAreLeftOut)
     EXPECT_EQ(order, expected);
 }
 
-u32 pixel_at(const Framebuffer& framebuffer, i32 x, i32 y)
-{
-    u32 word = 0;
-    std::memcpy(&word, framebuffer.back.data() + (static_cast<std::size_t>(y) * SCREEN_WIDTH + x) * 4, 4);
-    return word;
-}
 
 TEST(RunFigureMarks, TheWardBubbleIsDimWithItsLastHitAndBrightBefore)
 {
     // Blended at alpha 90 over black: each byte becomes byte·90/255.
     Framebuffer last;
     draw_ward_bubble(last, ScreenPoint{100, 100}, 1);
-    EXPECT_EQ(pixel_at(last, 132, 128), 0x002A1531u);
+    EXPECT_EQ(test::pixel_word(last, 132, 128), 0x002A1531u);
     Framebuffer strong;
     draw_ward_bubble(strong, ScreenPoint{100, 100}, 3);
-    EXPECT_EQ(pixel_at(strong, 132, 128), 0x0046234Du);
+    EXPECT_EQ(test::pixel_word(strong, 132, 128), 0x0046234Du);
     Framebuffer none;
     draw_ward_bubble(none, ScreenPoint{100, 100}, 0);
     EXPECT_EQ(test::picture_hash(none.back), test::picture_hash(Framebuffer{}.back));
@@ -577,12 +572,12 @@ TEST(RunFigureMarks, TargetRingsSitUnderTheEnemyAndThePlayer)
     // The camera at (10, 7.5) puts world (x, y) at screen (2x, 2y).
     draw_target_markers(framebuffer, run, DungeonAssets{}, RunCamera{10.0f, 7.5f});
     // The enemy's ring centres on (200 + 16, 200 + 28).
-    EXPECT_EQ(pixel_at(framebuffer, 216 + 30, 228), 0xFFFFDC00u);
-    EXPECT_EQ(pixel_at(framebuffer, 216 + 26, 228), 0xFFB48C00u);
-    EXPECT_EQ(pixel_at(framebuffer, 216, 228), 0u);
+    EXPECT_EQ(test::pixel_word(framebuffer, 216 + 30, 228), 0xFFFFDC00u);
+    EXPECT_EQ(test::pixel_word(framebuffer, 216 + 26, 228), 0xFFB48C00u);
+    EXPECT_EQ(test::pixel_word(framebuffer, 216, 228), 0u);
     // The player's ring follows its display position: (420 + 32, 120 + 40).
-    EXPECT_EQ(pixel_at(framebuffer, 452 - 30, 160), 0xFFDC3C00u);
-    EXPECT_EQ(pixel_at(framebuffer, 452 - 26, 160), 0xFF8C1E00u);
+    EXPECT_EQ(test::pixel_word(framebuffer, 452 - 30, 160), 0xFFDC3C00u);
+    EXPECT_EQ(test::pixel_word(framebuffer, 452 - 26, 160), 0xFF8C1E00u);
     // Without a snapshot there is nothing to mark.
     run.latest_snapshot.reset();
     Framebuffer empty;

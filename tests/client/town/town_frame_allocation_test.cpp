@@ -28,6 +28,11 @@ void* counted_allocation(std::size_t size)
 
 } // namespace
 
+// GCC sees the replaced pair inline and takes free() for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size) { return counted_allocation(size); }
 void* operator new[](std::size_t size) { return counted_allocation(size); }
 void operator delete(void* p) noexcept { std::free(p); }
