@@ -6,14 +6,18 @@
 #include "bench/allocation_count.h"
 #include "bench/memcpy_baseline.h"
 
+#include "client/dungeon/dungeon_run.h"
 #include "client/dungeon/run_draw.h"
+#include "client/render/panel.h"
 #include "client/tiles/ground.h"
 #include "client/tiles/tile_bake.h"
 #include "client/tiles/tile_layers.h"
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <limits>
+#include <unistd.h>
 
 namespace morva {
 namespace {
@@ -266,6 +270,46 @@ void BM_RunWorldHostile(benchmark::State& state)
     draw_frames(state, scene);
 }
 BENCHMARK(BM_RunWorldHostile);
+
+// One whole frame of a playing run on the heavy scene, as the main loop runs
+// it: every step of the frame (upkeep, input, prediction, the world and the
+// HUD over it), then the present to a file standing in for the panel. Nothing
+// arrives, so no snapshot is applied; the link watch is kept quiet.
+void BM_RunWholeFrame(benchmark::State& state)
+{
+    HeavyScene scene;
+    add_remains_and_poses(scene);
+    DungeonRun& run = scene.run;
+    run.time_source = &process_monotonic_clock();
+    run.stamina = run.stamina_max = 100.0f;
+    std::string path = (std::filesystem::temp_directory_path() / "morva_run_frame_XXXXXX").string();
+    if (const int fd = ::mkstemp(path.data()); fd >= 0)
+        ::close(fd);
+    auto panel = open_panel(path);
+    if (!panel) {
+        state.SkipWithError("no panel file");
+        return;
+    }
+    Framebuffer framebuffer;
+    auto frame = [&] {
+        run.last_snapshot_at = run_now(run);
+        const DungeonOutcome outcome = run_dungeon_frame(run, scene.assets, framebuffer, 1.0f / 30.0f, 30, {}, {});
+        present_frame(framebuffer, *panel);
+        return outcome;
+    };
+    for (int i = 0; i < 30; ++i)
+        frame();
+    const std::size_t before = bench::allocation_count;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(frame());
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::allocation_count - before) / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(state.iterations() * FRAME_BYTES);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_RunWholeFrame);
 
 } // namespace
 } // namespace morva
