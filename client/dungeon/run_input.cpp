@@ -40,7 +40,6 @@ constexpr std::array<std::string_view, 22> TOME_ABILITY_CUES{
 constexpr ImpactParticle GUST_PARTICLE{.kind = 0, .frames_left = 10};
 constexpr ImpactParticle REVEAL_PARTICLE{.kind = 3, .frames_left = 16};
 constexpr u8 GRASP_TETHER_FRAMES = 8;
-constexpr f32 LOOT_REACH_SQUARED = 576.0f;
 // Half the screen in tiles: an enemy chasing the player within it keeps loot
 // from being picked up.
 constexpr f32 CHASE_HALF_WIDTH_TILES = SCREEN_WIDTH / 32 / 2.0f;
