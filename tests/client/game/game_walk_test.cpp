@@ -61,6 +61,18 @@ TEST(GameWalkSlowOnFixedPort, SignInEnterARunLootAChestExtractAndComeBackToTown)
     ASSERT_TRUE(test::walk_into_the_run(client, server, "game_walk"));
     std::this_thread::sleep_for(500ms);
 
+    // The run's first datagram registers it: seq 0 at the spawn, 30 bytes.
+    const std::vector<std::vector<u8>> first_datagrams = server.datagrams();
+    ASSERT_FALSE(first_datagrams.empty());
+    EXPECT_EQ(first_datagrams.front().size(), 30u);
+    const auto registration = decode_value<UdpInput>(first_datagrams.front());
+    ASSERT_TRUE(registration);
+    EXPECT_EQ(registration->seq, 0u);
+    EXPECT_EQ(registration->player_id, test::WALK_PLAYER_ID);
+    EXPECT_EQ(registration->run_token, test::WALK_RUN_TOKEN);
+    EXPECT_EQ(registration->x, test::WALK_SPAWN_X * 16.0f);
+    EXPECT_EQ(registration->y, test::WALK_SPAWN_Y * 16.0f);
+
     // Right for 60 frames: one input a frame, 40 px a second.
     const std::size_t before_walk = test::received_inputs(server).size();
     test::hold_button(client, PadButton::Right, 2000ms);
