@@ -387,8 +387,15 @@ std::optional<std::filesystem::path> ClientProcess::capture_png(const std::strin
     auto frame = capture_frame();
     if (!frame)
         return std::nullopt;
+    return save_png(*frame, file_name);
+}
+
+std::optional<std::filesystem::path> ClientProcess::save_png(const CapturedFrame& frame, const std::string& file_name)
+{
+    if (frame.bgra.size() < FRAME_BYTES)
+        return std::nullopt;
     auto path = output_path(file_name);
-    if (!write_bgra_png_opaque(path, frame->bgra.data(), FRAME_WIDTH, FRAME_HEIGHT))
+    if (!write_bgra_png_opaque(path, frame.bgra.data(), FRAME_WIDTH, FRAME_HEIGHT))
         return std::nullopt;
     return path;
 }

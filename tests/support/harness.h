@@ -84,6 +84,8 @@ public:
     // The same, written as an opaque PNG under the test output folder for a
     // person to look at; returns its path.
     std::optional<std::filesystem::path> capture_png(const std::string& file_name) const;
+    // A frame captured earlier, written the same way.
+    static std::optional<std::filesystem::path> save_png(const CapturedFrame& frame, const std::string& file_name);
 
     // The client's peak resident memory in kB, VmHWM of /proc/<pid>/status:
     // read now while it runs; once stop() has been called, the figure it read

@@ -29,42 +29,46 @@ TEST(GameDeathSlowOnFixedPort, DownedThenDeadFadesToTheDeathScreen)
     test::append_steps(script, {
                                    test::stall(1500ms),
                                    test::send(ServerMessage::PlayerDowned{30}),
-                                   test::stall(1500ms),
+                                   test::stall(2000ms),
                                    // The client waits a moment for the result within the frame of the death.
                                    test::send(ServerMessage::PlayerDied{}),
                                    test::send(ServerMessage::DeathResult{3, "Slain by the walk"}),
                                });
-    auto world = std::make_shared<test::RunWorld>();
-    test::ScriptedServer server(std::move(script), test::game_walk_options(world));
-
-    test::ClientSetup setup;
-    setup.config_toml = test::saved_password_config(test::lan_game_address());
-    setup.assets = test::walk_assets();
-    test::ClientProcess client(setup);
+    test::GameWalk walk(std::move(script));
+    test::ScriptedServer& server = walk.server;
+    test::ClientProcess& client = walk.client;
     ASSERT_TRUE(client.started()) << client.start_error();
 
     ASSERT_TRUE(test::walk_into_the_run(client, server, "game_death"));
     std::size_t seen = client.line_count();
-    ASSERT_TRUE(client.wait_for_line("[client] DOWNED", 5s, seen));
-    world->downed = true;
-    std::this_thread::sleep_for(500ms);
-    client.capture_png("game_death_downed.png");
+    // The ground as it shows while the player stands (being downed darkens it).
+    std::this_thread::sleep_for(300ms);
     const auto alive = client.capture_frame();
     ASSERT_TRUE(alive);
+    test::ClientProcess::save_png(*alive, "game_death_before.png");
+    ASSERT_TRUE(client.wait_for_line("[client] DOWNED", 5s, seen));
+    walk.world->downed = true;
+    std::this_thread::sleep_for(500ms);
+    client.capture_png("game_death_downed.png");
 
     ASSERT_TRUE(client.wait_for_line("[client] player died", 5s, seen));
     const Moment died = std::chrono::steady_clock::now();
-    world->dead = true;
+    walk.world->dead = true;
     ASSERT_TRUE(client.wait_for_line("[client] death result: items_lost=3 reason=Slain by the walk", 2s, seen));
     // The fade starts a second after the death and is black a second later.
     std::this_thread::sleep_until(died + 1500ms);
-    client.capture_png("game_death_fade.png");
     const auto fading = client.capture_frame();
+    const double captured_at = seconds_between(died, std::chrono::steady_clock::now());
     ASSERT_TRUE(fading);
+    test::ClientProcess::save_png(*fading, "game_death_fade.png");
     const u8 ground = red_of(alive->pixel(GROUND_X, GROUND_Y));
     const u8 faded = red_of(fading->pixel(GROUND_X, GROUND_Y));
     EXPECT_LT(faded, ground * 3 / 4) << "half-way through the fade";
-    EXPECT_GT(faded, 0) << "half-way through the fade";
+    // A capture takes a few frames; in an instrumented build it can take until
+    // the fade is whole.
+    if (captured_at < 1.9) {
+        EXPECT_GT(faded, 0) << "half-way through the fade, captured " << captured_at << " s after the death";
+    }
 
     ASSERT_TRUE(client.wait_for_line("[client] screen: Dungeon -> Death", 5s, seen));
     const double delay = seconds_between(died, std::chrono::steady_clock::now());

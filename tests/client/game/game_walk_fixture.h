@@ -38,8 +38,21 @@ using namespace std::chrono_literals;
 
 inline constexpr u32 WALK_PLAYER_ID = 7;
 inline constexpr u64 WALK_RUN_TOKEN = 0x5EED00000000CAFEull;
-// The goal for the client's peak resident memory over a walk.
+// The goal for the client's peak resident memory over a walk. A client built
+// with AddressSanitizer carries its shadow memory and quarantine, so the goal
+// holds only for a plain build.
 inline constexpr std::uint64_t WALK_MEMORY_GOAL_KB = 64 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool INSTRUMENTED_CLIENT = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool INSTRUMENTED_CLIENT = true;
+#else
+inline constexpr bool INSTRUMENTED_CLIENT = false;
+#endif
+#else
+inline constexpr bool INSTRUMENTED_CLIENT = false;
+#endif
 
 // Where things stand in the run's map, in tiles. Walking right from the spawn
 // the player meets the chest, which stops the walk with the dropped loot
@@ -214,6 +227,28 @@ inline Script into_the_run_steps()
                          });
     return script;
 }
+
+// One walk: the run's world, the scripted server following `script`, and the
+// client started against it with the walk's assets and a saved password.
+struct GameWalk {
+    explicit GameWalk(Script script)
+        : world(std::make_shared<RunWorld>()), server(std::move(script), game_walk_options(world)),
+          client(client_setup())
+    {
+    }
+
+    static ClientSetup client_setup()
+    {
+        ClientSetup setup;
+        setup.config_toml = saved_password_config(lan_game_address());
+        setup.assets = walk_assets();
+        return setup;
+    }
+
+    std::shared_ptr<RunWorld> world;
+    ScriptedServer server;
+    ClientProcess client;
+};
 
 inline void hold_button(ClientProcess& client, PadButton button, std::chrono::milliseconds duration)
 {

@@ -49,13 +49,9 @@ TEST(GameWalkSlowOnFixedPort, SignInEnterARunLootAChestExtractAndComeBackToTown)
                                    test::expect_eventually<ClientMessage::RequestQuickSlots>(),
                                    test::send(ServerMessage::QuickSlotsContents{}),
                                });
-    auto world = std::make_shared<test::RunWorld>();
-    test::ScriptedServer server(std::move(script), test::game_walk_options(world));
-
-    test::ClientSetup setup;
-    setup.config_toml = test::saved_password_config(test::lan_game_address());
-    setup.assets = test::walk_assets();
-    test::ClientProcess client(setup);
+    test::GameWalk walk(std::move(script));
+    test::ScriptedServer& server = walk.server;
+    test::ClientProcess& client = walk.client;
     ASSERT_TRUE(client.started()) << client.start_error();
 
     ASSERT_TRUE(test::walk_into_the_run(client, server, "game_walk"));
@@ -170,7 +166,9 @@ TEST(GameWalkSlowOnFixedPort, SignInEnterARunLootAChestExtractAndComeBackToTown)
     const auto peak = client.peak_resident_kb();
     ASSERT_TRUE(peak);
     std::printf("[memory] peak resident %llu kB\n", static_cast<unsigned long long>(*peak));
-    EXPECT_LE(*peak, test::WALK_MEMORY_GOAL_KB);
+    if (!test::INSTRUMENTED_CLIENT) {
+        EXPECT_LE(*peak, test::WALK_MEMORY_GOAL_KB);
+    }
     EXPECT_FALSE(std::filesystem::exists(client.work_dir() / "crash.log"));
 }
 
