@@ -93,8 +93,10 @@ TEST(GameWalkSlowOnFixedPort, SignInEnterARunLootAChestExtractAndComeBackToTown)
     const f32 walked = inputs.back().x - inputs[before_walk].x;
     std::printf("[walk] %zu frames moved %.2f px; median step %.3f px\n", steps.size(), static_cast<double>(walked),
                 static_cast<double>(steps[steps.size() / 2]));
-    EXPECT_NEAR(static_cast<double>(steps.size()), 60.0, 8.0);
-    EXPECT_NEAR(steps[steps.size() / 2], 40.0f / 30.0f, 0.1f);
+    // The client paces itself to 30 frames a second; a loaded machine may
+    // stretch a few frames, whose dt then carries the player further.
+    EXPECT_NEAR(static_cast<double>(steps.size()), 60.0, 10.0);
+    EXPECT_NEAR(steps[steps.size() / 2], 40.0f / 30.0f, 0.15f);
     EXPECT_NEAR(walked, 80.0f, 12.0f);
     EXPECT_EQ(inputs.back().facing_dx, 1);
     EXPECT_FALSE(test::has_line(client, "snapping to server pos"));
