@@ -387,8 +387,15 @@ std::optional<std::filesystem::path> ClientProcess::capture_png(const std::strin
     auto frame = capture_frame();
     if (!frame)
         return std::nullopt;
+    return save_png(*frame, file_name);
+}
+
+std::optional<std::filesystem::path> ClientProcess::save_png(const CapturedFrame& frame, const std::string& file_name)
+{
+    if (frame.bgra.size() < FRAME_BYTES)
+        return std::nullopt;
     auto path = output_path(file_name);
-    if (!write_bgra_png_opaque(path, frame->bgra.data(), FRAME_WIDTH, FRAME_HEIGHT))
+    if (!write_bgra_png_opaque(path, frame.bgra.data(), FRAME_WIDTH, FRAME_HEIGHT))
         return std::nullopt;
     return path;
 }
@@ -421,10 +428,37 @@ std::optional<int> ClientProcess::wait_for_exit(std::chrono::milliseconds timeou
     }
 }
 
+std::optional<std::uint64_t> ClientProcess::peak_resident_kb() const
+{
+    if (m_stop_requested)
+        return m_peak_at_stop;
+    if (!started() || m_exit_status)
+        return std::nullopt;
+    auto status = read_file("/proc/" + std::to_string(m_pid) + "/status");
+    if (!status)
+        return std::nullopt;
+    // The line reads "VmHWM:" then spaces, the figure and " kB".
+    const std::string text(status->begin(), status->end());
+    const std::size_t at = text.find("\nVmHWM:");
+    if (at == std::string::npos)
+        return std::nullopt;
+    std::size_t digits = text.find_first_not_of(" \t", at + 7);
+    if (digits == std::string::npos || text[digits] < '0' || text[digits] > '9')
+        return std::nullopt;
+    std::uint64_t kb = 0;
+    for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits)
+        kb = kb * 10 + static_cast<std::uint64_t>(text[digits] - '0');
+    return kb;
+}
+
 std::optional<int> ClientProcess::stop(std::chrono::milliseconds timeout)
 {
     if (m_exit_status || !started())
         return m_exit_status;
+    if (!m_stop_requested) {
+        m_peak_at_stop = peak_resident_kb();
+        m_stop_requested = true;
+    }
     ::kill(m_pid, SIGTERM);
     if (auto status = wait_for_exit(timeout))
         return status;

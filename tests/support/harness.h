@@ -84,6 +84,13 @@ public:
     // The same, written as an opaque PNG under the test output folder for a
     // person to look at; returns its path.
     std::optional<std::filesystem::path> capture_png(const std::string& file_name) const;
+    // A frame captured earlier, written the same way.
+    static std::optional<std::filesystem::path> save_png(const CapturedFrame& frame, const std::string& file_name);
+
+    // The client's peak resident memory in kB, VmHWM of /proc/<pid>/status:
+    // read now while it runs; once stop() has been called, the figure it read
+    // just before stopping the client. Nothing when it cannot be read.
+    std::optional<std::uint64_t> peak_resident_kb() const;
 
     // Asks the client to stop (SIGTERM) and waits for it; kills it after the
     // time-out. Returns its exit code, or 128 + the signal that ended it.
@@ -105,6 +112,8 @@ private:
     std::string m_start_error;
     pid_t m_pid = -1;
     std::optional<int> m_exit_status;
+    std::optional<std::uint64_t> m_peak_at_stop;
+    bool m_stop_requested = false;
     int m_input_fd = -1;
     std::thread m_reader;
 

@@ -122,15 +122,35 @@ std::vector<ClientMessage> read_sent_messages(int server_end)
     }
 }
 
-std::vector<u8> snapshot_datagram(u32 tick, std::vector<EntityState> entities)
+std::vector<u8> snapshot_datagram(u32 tick, std::vector<EntityState> entities, u32 ack_seq)
 {
     WorldSnapshot snapshot;
     snapshot.tick = tick;
+    snapshot.ack_seq = ack_seq;
     snapshot.entities = std::move(entities);
     return encode_value(snapshot);
 }
 
-RunFixture::RunFixture() : root(make_temp_dir("run-fixture")), server(bind_udp(RUN_SERVER_HOST))
+namespace {
+
+std::vector<u8> solid_png(u32 width, u32 height, u32 rgba)
+{
+    std::vector<u8> pixels;
+    for (u32 i = 0; i < width * height; ++i)
+        pixels.insert(pixels.end(), {u8(rgba >> 24), u8(rgba >> 16), u8(rgba >> 8), u8(rgba)});
+    return encode_rgba_png(pixels.data(), width, height);
+}
+
+void write_bytes(const std::filesystem::path& path, const std::vector<u8>& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::vector<u8>>> run_assets()
 {
     // A 96 x 160 tileset: a checker of two browns, so the ground shows its tiles.
     std::vector<u8> tileset;
@@ -139,11 +159,16 @@ RunFixture::RunFixture() : root(make_temp_dir("run-fixture")), server(bind_udp(R
             const bool light = ((x / 16) + (y / 16)) % 2 == 0;
             tileset.insert(tileset.end(), {u8(light ? 120 : 80), u8(light ? 90 : 60), u8(light ? 60 : 40), 255});
         }
-    const auto png = encode_rgba_png(tileset.data(), 96, 160);
-    std::filesystem::create_directories(root / "tilesets/dungeons");
-    std::ofstream(root / "tilesets/dungeons/super_retro_crawler_dungeon_01.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    write_png("character_sprites/character_1/character_1_base.png", 24, 32, 0x3366CCFF);
+    return {
+        {"tilesets/dungeons/super_retro_crawler_dungeon_01.png", encode_rgba_png(tileset.data(), 96, 160)},
+        {"character_sprites/character_1/character_1_base.png", solid_png(24, 32, 0x3366CCFF)},
+    };
+}
+
+RunFixture::RunFixture() : root(make_temp_dir("run-fixture")), server(bind_udp(RUN_SERVER_HOST))
+{
+    for (const auto& [relative, bytes] : run_assets())
+        write_bytes(root / relative, bytes);
 }
 
 RunFixture::~RunFixture()
@@ -154,14 +179,7 @@ RunFixture::~RunFixture()
 
 void RunFixture::write_png(const std::string& relative, u32 width, u32 height, u32 rgba) const
 {
-    std::vector<u8> pixels;
-    for (u32 i = 0; i < width * height; ++i)
-        pixels.insert(pixels.end(), {u8(rgba >> 24), u8(rgba >> 16), u8(rgba >> 8), u8(rgba)});
-    const auto png = encode_rgba_png(pixels.data(), width, height);
-    const auto path = root / relative;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    write_bytes(root / relative, solid_png(width, height, rgba));
 }
 
 void RunFixture::write_text(const std::string& relative, const std::string& text) const

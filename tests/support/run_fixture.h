@@ -64,8 +64,15 @@ DungeonMap tiny_map();
 // the connection; stops after 50 ms without another.
 std::vector<ClientMessage> read_sent_messages(int server_end);
 
-// A bytes-exact snapshot with the given entities.
-std::vector<u8> snapshot_datagram(u32 tick, std::vector<EntityState> entities = {});
+// The images a run needs to show its ground and its character, by path under
+// the asset root: the tileset of map tileset 0 (a checker of two browns) and
+// character 1's base sheet. RunFixture writes them; a walk through the real
+// client places them in its assets folder.
+std::vector<std::pair<std::string, std::vector<u8>>> run_assets();
+
+// A bytes-exact snapshot with the given entities, acknowledging input `ack_seq`
+// (its portal open, no collapse).
+std::vector<u8> snapshot_datagram(u32 tick, std::vector<EntityState> entities = {}, u32 ack_seq = 0);
 
 class RunFixture {
 public:

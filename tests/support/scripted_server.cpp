@@ -150,14 +150,22 @@ public:
 
     std::string wait_for_release()
     {
-        std::unique_lock lock(m_record->mutex);
-        std::size_t wanted = ++m_holds;
-        bool released = m_record->changed.wait_for(lock, m_options.step_timeout, [&] {
-            return m_record->releases >= wanted || m_record->stopping;
-        });
-        if (m_record->stopping)
-            return "stopped";
-        return released ? std::string{} : "the test never called release()";
+        const std::size_t wanted = ++m_holds;
+        const auto deadline = step_deadline();
+        for (;;) {
+            {
+                std::lock_guard lock(m_record->mutex);
+                if (m_record->stopping)
+                    return "stopped";
+                if (m_record->releases >= wanted)
+                    return {};
+            }
+            if (Clock::now() >= deadline)
+                return "the test never called release()";
+            // Short turns, so datagrams are recorded and answered meanwhile.
+            if (wait(-1, std::min(deadline, Clock::now() + std::chrono::milliseconds(20))) == Wait::Stopped)
+                return "stopped";
+        }
     }
 
     // Waits for a datagram that no earlier expect_datagram took.
@@ -262,11 +270,15 @@ private:
                 return;
             m_peer = from;
             m_peer_length = from_length;
+            const std::span<const u8> datagram(buffer.data(), static_cast<std::size_t>(n));
             {
                 std::lock_guard lock(m_record->mutex);
-                m_record->datagrams.emplace_back(buffer.begin(), buffer.begin() + n);
+                m_record->datagrams.emplace_back(datagram.begin(), datagram.end());
             }
             m_record->changed.notify_all();
+            if (m_options.answer_datagram)
+                for (const auto& answer : m_options.answer_datagram(datagram))
+                    ::sendto(m_udp, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), from_length);
         }
     }
 
@@ -306,6 +318,24 @@ ScriptStep expect_any_message()
                 if (!message)
                     return message.error() == "closed" ? "the client closed the connection" : message.error();
                 return {};
+            }};
+}
+
+ScriptStep expect_eventually(u32 index)
+{
+    return {"expect " + std::string(client_message_name(index)) + " at last",
+            [index](ScriptContext& c) -> std::string {
+                const auto deadline = c.step_deadline();
+                std::string passed_over;
+                while (Clock::now() < deadline) {
+                    auto message = c.read_message();
+                    if (!message)
+                        return message.error() == "closed" ? "the client closed the connection" : message.error();
+                    if (message->index() == index)
+                        return {};
+                    passed_over = message->name();
+                }
+                return "only other messages arrived, the last " + passed_over;
             }};
 }
 
@@ -399,12 +429,16 @@ ScriptedServer::ScriptedServer(Script script, ScriptedServerOptions options)
         m_udp = UniqueFd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(options.udp_port);
         socklen_t length = sizeof a;
-        if (!m_udp || ::bind(m_udp.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            ::getsockname(m_udp.get(), reinterpret_cast<sockaddr*>(&a), &length) != 0) {
-            ADD_FAILURE() << errno_text("UDP socket on loopback");
-        }
+        if (options.udp_port != 0)
+            require_fixed_port_suite();
+        const char* host = options.udp_host.c_str();
+        if (!is_loopback_ipv4(host) || ::inet_pton(AF_INET, host, &a.sin_addr) != 1)
+            ADD_FAILURE() << "the UDP host must be an IPv4 loopback address: " << options.udp_host;
+        else if (!m_udp || ::bind(m_udp.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+                 ::getsockname(m_udp.get(), reinterpret_cast<sockaddr*>(&a), &length) != 0)
+            ADD_FAILURE() << errno_text(("UDP socket on " + options.udp_host).c_str());
         m_udp_port = ntohs(a.sin_port);
     }
     for (const auto& step : script)

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +59,16 @@ ScriptStep expect()
     return expect_message(client_message_index<T>());
 }
 ScriptStep expect_any_message();
+// Reads frames until one decodes to the variant with this wire index; the
+// messages before it are recorded and passed over (a town reports where it
+// stands every other frame, a waiting room pings). The whole wait is bounded
+// by the step time-out.
+ScriptStep expect_eventually(u32 index);
+template <class T>
+ScriptStep expect_eventually()
+{
+    return expect_eventually(client_message_index<T>());
+}
 // Sends one message in its frame.
 ScriptStep send(ServerMessage message);
 // Sends one frame with this body, which need not be a valid message.
@@ -79,8 +90,19 @@ ScriptStep expect_datagram();
 // Sends a datagram to where the latest datagram came from.
 ScriptStep send_datagram(std::vector<u8> bytes);
 
+// Answers one datagram as it arrives; what it returns goes back to the sender.
+using DatagramAnswer = std::function<std::vector<std::vector<u8>>(std::span<const u8> datagram)>;
+
 struct ScriptedServerOptions {
     bool udp = false;                                   // also bind a UDP port
+    // Where the UDP socket binds: a loopback host and a fixed port, or 0 for
+    // an ephemeral one (a run's client sends to its server's host at a fixed port).
+    std::string udp_host = "127.0.0.1";
+    u16 udp_port = 0;
+    // Called on the server thread for every datagram, whatever step the script
+    // is at (as a run's server answers every input with a snapshot), also after
+    // the last step. The datagram is recorded either way, before the answer.
+    DatagramAnswer answer_datagram = {};
     // A fixed TCP address (an IPv4 loopback host and a port) instead of an
     // ephemeral port on 127.0.0.1, for a client whose server address is built in.
     std::string tcp_host = "127.0.0.1";

@@ -98,5 +98,44 @@ TEST(ScriptedServer, AnswersDatagramsWhereTheyCameFrom)
     EXPECT_EQ(server.datagrams(), (std::vector<std::vector<u8>>{{1, 2, 3}}));
 }
 
+TEST(ScriptedServer, ExpectEventuallyPassesOverOtherMessages)
+{
+    ScriptedServer server({expect_eventually<M::RequestBag>(), send_frame({6})});
+    auto fd = connect_to(server);
+    ASSERT_TRUE(write_client_message(fd.get(), M::Ping{1}));
+    ASSERT_TRUE(write_client_message(fd.get(), M::Ping{2}));
+    ASSERT_TRUE(write_client_message(fd.get(), M::RequestBag{}));
+    EXPECT_EQ(read_frame(fd.get(), MAX_SERVER_FRAME_BYTES).value(), (std::vector<u8>{6}));
+    EXPECT_TRUE(server.finished());
+    EXPECT_EQ(server.received_names(), (std::vector<std::string>{"Ping", "Ping", "RequestBag"}));
+}
+
+TEST(ScriptedServer, AnswersEveryDatagramOnAnotherLoopbackHost)
+{
+    // No step waits for the datagrams: the answer goes out whatever the script does.
+    ScriptedServer server({stall(10s)},
+                          {.udp = true,
+                           .udp_host = "127.0.0.5",
+                           .answer_datagram = [](std::span<const u8> datagram) {
+                               return std::vector<std::vector<u8>>{{datagram[0], 1}, {datagram[0], 2}};
+                           }});
+    UniqueFd udp(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server.udp_port());
+    ::inet_pton(AF_INET, "127.0.0.5", &to.sin_addr);
+    set_read_timeout(udp.get(), 2s);
+    for (u8 n : {7, 8}) {
+        ASSERT_EQ(::sendto(udp.get(), &n, 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 1);
+        for (u8 k : {1, 2}) {
+            u8 reply[4] = {};
+            ASSERT_EQ(::recv(udp.get(), reply, sizeof reply, 0), 2);
+            EXPECT_EQ(reply[0], n);
+            EXPECT_EQ(reply[1], k);
+        }
+    }
+    EXPECT_EQ(server.datagrams(), (std::vector<std::vector<u8>>{{7}, {8}}));
+}
+
 } // namespace
 } // namespace morva::test

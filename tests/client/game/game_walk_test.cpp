@@ -1,0 +1,178 @@
+// The whole game, end to end, through the real client binary: sign in, the
+// town, the portal, a run (walking, loot, a chest, extraction) and back to the
+// town, with the scripted server on the LAN row's loopback address taking the
+// game connection and the run's datagrams.
+#include "tests/client/game/game_walk_fixture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace morva {
+namespace {
+
+using test::PadButton;
+using namespace std::chrono_literals;
+
+TEST(GameWalkSlowOnFixedPort, SignInEnterARunLootAChestExtractAndComeBackToTown)
+{
+    if (!test::is_loopback_ipv4(LAN_SERVER_HOST))
+        GTEST_SKIP() << "the LAN server is configured off loopback: " << LAN_SERVER_HOST;
+    ASSERT_TRUE(test::wait_for_free_port(LAN_SERVER_HOST, static_cast<u16>(GAME_PORT)));
+
+    const CharacterSummary ash = test::walk_character();
+    const Item loot = test::walk_item(501, "Rusty Helm", ItemKind::Helmet, Rarity::Common);
+    const Item sword = test::walk_item(601, "Chest Sword", ItemKind::Sword, Rarity::Rare);
+    const Item boots = test::walk_item(602, "Chest Boots", ItemKind::Boots, Rarity::Uncommon);
+    test::Script script = test::into_the_run_steps();
+    test::append_steps(script, {
+                                   test::send(ServerMessage::LootDropped{loot, test::WALK_LOOT_X, test::WALK_LOOT_Y}),
+                                   test::expect_eventually<ClientMessage::PickupItem>(),
+                                   test::send(ServerMessage::ItemPickedUp{loot}),
+                                   test::send(ServerMessage::LootRemoved{loot.id}),
+                                   test::expect_eventually<ClientMessage::OpenChest>(),
+                                   test::send(ServerMessage::ChestLoot{test::WALK_CHEST_X, test::WALK_CHEST_Y,
+                                                                       {sword, boots}, false}),
+                                   test::expect_eventually<ClientMessage::ConfirmChestLoot>(),
+                                   test::send(ServerMessage::ChestEmpty{test::WALK_CHEST_X, test::WALK_CHEST_Y}),
+                                   test::expect_eventually<ClientMessage::RequestExtraction>(),
+                                   // Select is still held meanwhile: no second request may come.
+                                   test::stall(1000ms),
+                                   test::send(ServerMessage::PlayerExtracted{}),
+                                   // The town comes back on a fresh connection with the session token.
+                                   test::accept_connection(),
+                                   test::expect<ClientMessage::Login>(),
+                                   test::send(test::accepted_login("game-walk-token", {ash})),
+                                   test::expect<ClientMessage::SelectCharacter>(),
+                                   test::send(ServerMessage::HubReady{ash}),
+                                   test::send(ServerMessage::HubPosition{test::TOWN_START_X, test::TOWN_START_Y}),
+                                   test::expect_eventually<ClientMessage::RequestQuickSlots>(),
+                                   test::send(ServerMessage::QuickSlotsContents{}),
+                               });
+    test::GameWalk walk(std::move(script));
+    test::ScriptedServer& server = walk.server;
+    test::ClientProcess& client = walk.client;
+    ASSERT_TRUE(client.started()) << client.start_error();
+
+    ASSERT_TRUE(test::walk_into_the_run(client, server, "game_walk"));
+    std::this_thread::sleep_for(500ms);
+
+    // The run's first datagram registers it: seq 0 at the spawn, 30 bytes.
+    const std::vector<std::vector<u8>> first_datagrams = server.datagrams();
+    ASSERT_FALSE(first_datagrams.empty());
+    EXPECT_EQ(first_datagrams.front().size(), 30u);
+    const auto registration = decode_value<UdpInput>(first_datagrams.front());
+    ASSERT_TRUE(registration);
+    EXPECT_EQ(registration->seq, 0u);
+    EXPECT_EQ(registration->player_id, test::WALK_PLAYER_ID);
+    EXPECT_EQ(registration->run_token, test::WALK_RUN_TOKEN);
+    EXPECT_EQ(registration->x, test::WALK_SPAWN_X * 16.0f);
+    EXPECT_EQ(registration->y, test::WALK_SPAWN_Y * 16.0f);
+
+    // Right for 60 frames: one input a frame, 40 px a second.
+    const std::size_t before_walk = test::received_inputs(server).size();
+    test::hold_button(client, PadButton::Right, 2000ms);
+    std::this_thread::sleep_for(300ms);
+    client.capture_png("game_walk_after_right.png");
+    const std::vector<UdpInput> inputs = test::received_inputs(server);
+    ASSERT_GT(inputs.size(), before_walk + 60);
+    std::vector<f32> steps;
+    for (std::size_t i = before_walk + 1; i < inputs.size(); ++i) {
+        EXPECT_EQ(inputs[i].seq, inputs[i - 1].seq + 1) << i;
+        EXPECT_EQ(inputs[i].run_token, test::WALK_RUN_TOKEN);
+        EXPECT_EQ(inputs[i].y, inputs[before_walk].y) << i;
+        const f32 step = inputs[i].x - inputs[i - 1].x;
+        EXPECT_GE(step, 0.0f) << i;
+        // A frame's dt is at most 0.05 s: 2 px at the most.
+        EXPECT_LE(step, 2.0f + 1e-3f) << i;
+        if (step > 0.0f)
+            steps.push_back(step);
+    }
+    std::sort(steps.begin(), steps.end());
+    ASSERT_FALSE(steps.empty());
+    const f32 walked = inputs.back().x - inputs[before_walk].x;
+    std::printf("[walk] %zu frames moved %.2f px; median step %.3f px\n", steps.size(), static_cast<double>(walked),
+                static_cast<double>(steps[steps.size() / 2]));
+    // The client paces itself to 30 frames a second; a loaded machine may
+    // stretch a few frames, whose dt then carries the player further.
+    EXPECT_NEAR(static_cast<double>(steps.size()), 60.0, 10.0);
+    EXPECT_NEAR(steps[steps.size() / 2], 40.0f / 30.0f, 0.15f);
+    EXPECT_NEAR(walked, 80.0f, 12.0f);
+    EXPECT_EQ(inputs.back().facing_dx, 1);
+    EXPECT_FALSE(test::has_line(client, "snapping to server pos"));
+
+    // On to the chest, which stops the walk with the loot underfoot.
+    test::hold_button(client, PadButton::Right, 1500ms);
+    std::this_thread::sleep_for(300ms);
+    // The chest blocks the foot box (x + 8 .. x + 24) at its tile's inner part, 3 px in.
+    const f32 stop_x = test::WALK_CHEST_X * 16.0f + 3.0f - 24.0f;
+    const UdpInput at_chest = test::received_inputs(server).back();
+    EXPECT_GT(at_chest.x, stop_x - 2.0f);
+    EXPECT_LE(at_chest.x, stop_x);
+
+    std::size_t seen = client.line_count();
+    ASSERT_TRUE(client.click(PadButton::A));
+    ASSERT_TRUE(client.wait_for_line("[client] picked up: Rusty Helm x1", 5s, seen));
+    const auto pickups = test::received_of<ClientMessage::PickupItem>(server);
+    ASSERT_EQ(pickups.size(), 1u);
+    EXPECT_EQ(pickups[0].item_id, loot.id);
+
+    ASSERT_TRUE(client.click(PadButton::A));
+    ASSERT_TRUE(client.wait_for_line("[client] chest popup: 2 item(s)", 5s, seen));
+    const auto opened = test::received_of<ClientMessage::OpenChest>(server);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].chest_x, test::WALK_CHEST_X);
+    EXPECT_EQ(opened[0].chest_y, test::WALK_CHEST_Y);
+    std::this_thread::sleep_for(300ms);
+    client.capture_png("game_walk_chest_loot.png");
+
+    // The panel opens on LOOT ALL.
+    const std::size_t before_loot_all = server.received().size();
+    ASSERT_TRUE(client.click(PadButton::A));
+    ASSERT_TRUE(server.wait_for_messages(before_loot_all + 1, 5s));
+    std::this_thread::sleep_for(200ms);
+    const auto confirmed = test::received_of<ClientMessage::ConfirmChestLoot>(server);
+    ASSERT_EQ(confirmed.size(), 1u);
+    EXPECT_EQ(confirmed[0].chest_x, test::WALK_CHEST_X);
+    EXPECT_EQ(confirmed[0].chest_y, test::WALK_CHEST_Y);
+    EXPECT_EQ(confirmed[0].item_ids, (std::vector<u64>{sword.id, boots.id}));
+
+    // Down into the portal's area, then Select held there until the run ends.
+    test::hold_button(client, PadButton::Down, 1000ms);
+    std::this_thread::sleep_for(200ms);
+    client.capture_png("game_walk_in_portal_area.png");
+    seen = client.line_count();
+    ASSERT_TRUE(client.press(PadButton::Select));
+    ASSERT_TRUE(client.wait_for_line("[client] screen: Dungeon -> ExtractionComplete", 8s, seen));
+    ASSERT_TRUE(client.release(PadButton::Select));
+    const auto requests = test::received_of<ClientMessage::RequestExtraction>(server);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].player_id, test::WALK_PLAYER_ID);
+
+    // The run and its socket are gone: nothing more comes over UDP.
+    std::this_thread::sleep_for(300ms);
+    const std::size_t datagrams_at_end = server.datagrams().size();
+    client.capture_png("game_walk_extraction_complete.png");
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_EQ(server.datagrams().size(), datagrams_at_end);
+
+    ASSERT_TRUE(client.click(PadButton::A));
+    ASSERT_TRUE(client.wait_for_line("[client] screen: ExtractionComplete -> ReturningToTown", 5s, seen));
+    ASSERT_TRUE(client.wait_for_line("[client] screen: ReturningToTown -> Town", 10s, seen));
+    ASSERT_TRUE(server.finished(10s));
+    seen = client.line_count();
+    ASSERT_TRUE(client.wait_for_line("[fps] ", 3s, seen));
+    client.capture_png("game_walk_back_in_town.png");
+
+    EXPECT_EQ(client.stop(), 0);
+    const auto peak = client.peak_resident_kb();
+    ASSERT_TRUE(peak);
+    std::printf("[memory] peak resident %llu kB\n", static_cast<unsigned long long>(*peak));
+    if (!test::INSTRUMENTED_CLIENT) {
+        EXPECT_LE(*peak, test::WALK_MEMORY_GOAL_KB);
+    }
+    EXPECT_FALSE(std::filesystem::exists(client.work_dir() / "crash.log"));
+}
+
+} // namespace
+} // namespace morva
