@@ -90,10 +90,10 @@ void draw_pixel_font(u8* surface, i64 x, i64 y, std::string_view text,
         const bool whole_cell
             = left >= 0 && left + 5 * scale <= SCREEN_WIDTH && y >= 0 && y + 7 * scale <= SCREEN_HEIGHT;
         for (i64 j = 0; j < 7; ++j) {
-            for (i64 k = 0; k < 5; ++k) {
-                if (!((rows[static_cast<std::size_t>(j)] >> (4 - k)) & 1u)) {
-                    continue;
-                }
+            // Only the set bits are visited; bit 4 is the leftmost column. No two
+            // bits share a pixel, so the order they are drawn in does not matter.
+            for (u32 bits = rows[static_cast<std::size_t>(j)] & 0x1Fu; bits != 0; bits &= bits - 1) {
+                const i64 k = 4 - std::countr_zero(bits);
                 if (!whole_cell) {
                     put_block(surface, left + scale * k, y + scale * j, scale, scale, put);
                     continue;
