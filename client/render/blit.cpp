@@ -61,9 +61,20 @@ bool plan_scaled(const ScaledBlit& blit, ScaledPlan& plan, const DestRect& windo
     }
     // A caller that works the columns out itself only needs the last one.
     const i64 first_column = fill_columns ? plan.j_begin : plan.j_end - 1;
+    // j·sw / dw stepped along j with its remainder: one division per call
+    // instead of one per column, and the same whole numbers.
+    u64 column = static_cast<u64>(first_column) * blit.sw / blit.dw;
+    u64 remainder = static_cast<u64>(first_column) * blit.sw % blit.dw;
+    const u64 whole_step = blit.sw / blit.dw;
+    const u64 remainder_step = blit.sw % blit.dw;
     for (i64 j = first_column; j < plan.j_end; ++j) {
-        plan.source_column[static_cast<std::size_t>(j - plan.j_begin)] =
-            blit.sx + static_cast<u64>(j) * blit.sw / blit.dw;
+        plan.source_column[static_cast<std::size_t>(j - plan.j_begin)] = blit.sx + column;
+        column += whole_step;
+        remainder += remainder_step;
+        if (remainder >= blit.dw) {
+            remainder -= blit.dw;
+            ++column;
+        }
     }
     return true;
 }
@@ -89,8 +100,19 @@ void run_scaled(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPl
     const std::size_t columns = static_cast<std::size_t>(plan.j_end - plan.j_begin);
     // Source columns grow with j, so the last one is the furthest a row reads.
     const u64 last_column = plan.source_column[columns - 1];
+    // The source row i·sh / dh is stepped along i as the columns are.
+    u64 row_offset = static_cast<u64>(plan.i_begin) * blit.sh / blit.dh;
+    u64 row_remainder = static_cast<u64>(plan.i_begin) * blit.sh % blit.dh;
+    const u64 whole_rows = blit.sh / blit.dh;
+    const u64 remainder_rows = blit.sh % blit.dh;
     for (i64 i = plan.i_begin; i < plan.i_end; ++i) {
-        const u64 row_base = source_row_base(blit.stride, source_row(blit, i));
+        const u64 row_base = source_row_base(blit.stride, blit.sy + row_offset);
+        row_offset += whole_rows;
+        row_remainder += remainder_rows;
+        if (row_remainder >= blit.dh) {
+            row_remainder -= blit.dh;
+            ++row_offset;
+        }
         u8* destination = pixel_at(surface, i64{blit.dx} + plan.j_begin, i64{blit.dy} + i);
         if (CHECK_EACH && !source_pixel_exists(row_base, last_column, pixel_count)) {
             // Part of this row lies past the end of the source: check pixel by pixel.
@@ -314,7 +336,9 @@ void blit_doubled(Framebuffer& framebuffer, std::span<const u8> source, u32 stri
     };
     for (i64 i = plan.i_begin; i < plan.i_end;) {
         const bool two_rows = i % 2 == 0 && i + 1 < plan.i_end;
-        const u8* row = source.data() + source_row_base(stride, source_row(blit, i)) * 4;
+        // With dh = 2·sh, row i·sh / dh is i / 2, without dividing.
+        const u64 row_index = u64{dh} == 2 * u64{sh} ? sy + static_cast<u64>(i) / 2 : source_row(blit, i);
+        const u8* row = source.data() + source_row_base(stride, row_index) * 4;
         u8* destination = pixel_at(surface, i64{dx} + plan.j_begin, i64{dy} + i);
         const u8* first_pixel = row + (u64{sx} + static_cast<u64>(plan.j_begin) / 2) * 4;
         const u64 pixels = static_cast<u64>(plan.j_end - 1) / 2 - static_cast<u64>(plan.j_begin) / 2 + 1;
