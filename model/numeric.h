@@ -70,6 +70,14 @@ constexpr int sign_of(float value) { return value > 0.0f ? 1 : (value < 0.0f ? -
 // One full turn in radians, as the nearest float.
 inline constexpr float TWO_PI = 6.2831855f;
 
+// The part after the whole number, in [0, 1); 0 for a value that is not finite.
+inline float fractional_part(float value)
+{
+    if (!std::isfinite(value))
+        return 0.0f;
+    return value - std::floor(value);
+}
+
 // The length of (x, y), through a double square root: for floats the same
 // correctly rounded value as std::hypot, whose float form would raise the glibc
 // the handheld must have to 2.35.

@@ -23,11 +23,6 @@ constexpr f32 PORTAL_AREA = 64.0f;
 // The lid's opening animation runs this long before the chest's contents are asked for.
 constexpr f32 CHEST_LID_SECONDS = 0.32f;
 
-// A timer that stops at 0.
-void count_down(f32& timer, f32 amount)
-{
-    timer = std::max(timer - amount, 0.0f);
-}
 
 } // namespace
 

@@ -38,8 +38,11 @@ ScreenPoint world_to_screen(f32 x, f32 y, RunCamera camera)
 {
     const f32 half_w = static_cast<f32>(SCREEN_WIDTH / 32) * 0.5f * 16.0f * 2.0f;
     const f32 half_h = static_cast<f32>(SCREEN_HEIGHT / 32) * 0.5f * 16.0f * 2.0f;
-    return ScreenPoint{saturating_cast<i32>(2.0f * (x - 16.0f * camera.x) + half_w),
-                       saturating_cast<i32>(2.0f * (y - 16.0f * camera.y) + half_h)};
+    const auto held = [](f32 v) {
+        constexpr f32 LIMIT = static_cast<f32>(SCREEN_POINT_LIMIT);
+        return saturating_cast<i32>(v > LIMIT ? LIMIT : v < -LIMIT ? -LIMIT : v);
+    };
+    return ScreenPoint{held(2.0f * (x - 16.0f * camera.x) + half_w), held(2.0f * (y - 16.0f * camera.y) + half_h)};
 }
 
 RunCamera camera_target(f32 x, f32 y, u32 map_width, u32 map_height)

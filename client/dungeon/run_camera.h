@@ -19,7 +19,10 @@ inline constexpr u8 CAMERA_STUN_LAG_FRAMES = 24;
 inline constexpr u32 CAMERA_GLIDE_FRAMES = 10;
 
 // A world point (pixels) on the screen: trunc(2·(x − 16·camera_x) + W/2), and
-// likewise for y, saturating for points from the server that are not numbers.
+// likewise for y. A point that is not a number lands on 0; one far off the
+// screen is held to ±SCREEN_POINT_LIMIT, so the drawers' offsets added to it
+// can never overflow and the point stays off the screen.
+inline constexpr i32 SCREEN_POINT_LIMIT = 1 << 24;
 ScreenPoint world_to_screen(f32 x, f32 y, RunCamera camera);
 
 // The camera centre for the local character at (x, y) (the top-left of its

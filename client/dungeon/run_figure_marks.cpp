@@ -62,13 +62,6 @@ void blend_at(Framebuffer& framebuffer, i64 x, i64 y, i32 w, i32 h, Colour rgb, 
 
 } // namespace
 
-f32 fractional_part(f32 value)
-{
-    if (!std::isfinite(value))
-        return 0.0f;
-    return value - std::floor(value);
-}
-
 void draw_ward_bubble(Framebuffer& framebuffer, ScreenPoint at, u8 ward_hits)
 {
     if (ward_hits == 0)

@@ -10,9 +10,6 @@
 
 namespace morva {
 
-// The fractional part x − floor(x), 0 for values that are not finite numbers.
-f32 fractional_part(f32 value);
-
 // The Arcanist's ward bubble around the figure whose cell is at screen (sx, sy):
 // a soft disc of radius 38 centred at (sx + 32, sy + 28) with two arcs on its
 // rim; dim violet with one hit left, bright with more.

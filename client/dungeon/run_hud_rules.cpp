@@ -17,9 +17,7 @@ constexpr u64 MAX_TIMER_SECONDS = 999;
 // minute digits.
 constexpr u64 TWO_DIGIT_MINUTES_FROM = 18000;
 constexpr u64 MAX_COUNTDOWN_SECONDS = 99 * 60 + 59;
-constexpr u32 NO_PORTAL = 0xFFFFFFFF;
 // The last 30 s before the collapse flicker.
-constexpr u32 COLLAPSE_WARNING_TICKS = 900;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "client/dungeon/run_hud_sweeps.h"
 
 #include "client/render/pixel.h"
+#include "model/numeric.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +12,6 @@ namespace morva {
 namespace {
 
 // The value the renderer's sweeps compare against, so both agree to the pixel.
-constexpr f32 TAU = 6.28318530718f;
 constexpr std::size_t CELL_PIXELS = std::size_t{HUD_CELL} * HUD_CELL;
 constexpr std::size_t BAND_PIXELS =
     CELL_PIXELS - std::size_t{HUD_CELL - 2 * HUD_CELL_BAND} * (HUD_CELL - 2 * HUD_CELL_BAND);
@@ -38,7 +38,7 @@ f32 pixel_angle(i32 dx, i32 dy)
     const f32 across = static_cast<f32>(dx) + 0.5f - half;
     const f32 up = -(static_cast<f32>(dy) + 0.5f - half);
     const f32 angle = std::atan2(across, up);
-    return angle < 0.0f ? angle + TAU : angle;
+    return angle < 0.0f ? angle + TWO_PI : angle;
 }
 
 CellSweepTable build_table()
@@ -100,7 +100,7 @@ void fill_cell_sweep(Framebuffer& framebuffer, i32 x, i32 y, f32 fraction, Colou
     if (!(fraction > 0.0f))
         return;
     const u32 alpha = colour_alpha(colour);
-    for_each_cell_pixel(framebuffer, x, y, cell_sweep_table().pie, fraction * TAU, true, [&](u8* pixel, bool) {
+    for_each_cell_pixel(framebuffer, x, y, cell_sweep_table().pie, fraction * TWO_PI, true, [&](u8* pixel, bool) {
         store_pixel(pixel, alpha == 255 ? colour : blend_keep_alpha(load_pixel(pixel), colour, alpha));
     });
 }
@@ -109,7 +109,7 @@ void fill_cell_band_sweep(Framebuffer& framebuffer, i32 x, i32 y, f32 fraction, 
 {
     // A fraction that is not a number sweeps nothing.
     const f32 held = fraction > 0.0f ? std::min(fraction, 1.0f) : 0.0f;
-    for_each_cell_pixel(framebuffer, x, y, cell_sweep_table().band, held * TAU, false,
+    for_each_cell_pixel(framebuffer, x, y, cell_sweep_table().band, held * TWO_PI, false,
                         [&](u8* pixel, bool is_swept) { store_pixel(pixel, is_swept ? swept : other); });
 }
 

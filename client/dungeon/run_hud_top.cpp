@@ -25,7 +25,7 @@ constexpr Colour WHITE = 0xFFFFFFFF;
 constexpr u32 HEALTH_TEXT_MAX = 9999999;
 
 // A whole number of health for the text: truncated, negative as 0.
-u32 health_number(f32 value) { return std::min(saturating_cast<u32>(value), HEALTH_TEXT_MAX); }
+u32 shown_health(f32 value) { return std::min(saturating_cast<u32>(value), HEALTH_TEXT_MAX); }
 
 // The fraction of a bar: health over its maximum held to 0..1; a maximum of 0
 // or a value that is not a number gives an empty bar.
@@ -202,7 +202,7 @@ void draw_name_and_health(Framebuffer& framebuffer, const EntityState& local, st
     if (width >= 1)
         panel_fill(framebuffer, 24, 24, width, 20, health_ramp_colour(fraction));
     HudText text;
-    text.append_decimal(health_number(local.health)).append('/').append_decimal(health_number(local.max_health));
+    text.append_decimal(shown_health(local.health)).append('/').append_decimal(shown_health(local.max_health));
     panel_text(framebuffer, 24 + (160 - 6 * static_cast<i32>(text.length())) / 2, 30, text.view(),
                TextStyle::PixelSmall, 0xC8EBE1DC);
 }

@@ -3,6 +3,7 @@
 #include "client/dungeon/run_input.h"
 
 #include "client/core/log.h"
+#include "client/dungeon/load_sync.h"
 #include "client/dungeon/run_datagram.h"
 #include "client/dungeon/run_interactions.h"
 #include "client/dungeon/run_prediction.h"
@@ -39,8 +40,6 @@ constexpr std::array<std::string_view, 22> TOME_ABILITY_CUES{
 constexpr ImpactParticle GUST_PARTICLE{.kind = 0, .frames_left = 10};
 constexpr ImpactParticle REVEAL_PARTICLE{.kind = 3, .frames_left = 16};
 constexpr u8 GRASP_TETHER_FRAMES = 8;
-constexpr f32 REVIVE_REACH_SQUARED = 900.0f;
-constexpr f32 LOOT_REACH_SQUARED = 576.0f;
 // Half the screen in tiles: an enemy chasing the player within it keeps loot
 // from being picked up.
 constexpr f32 CHASE_HALF_WIDTH_TILES = SCREEN_WIDTH / 32 / 2.0f;
@@ -70,26 +69,6 @@ void heavy_attack(DungeonRun& run)
     run.actions.heavy.trigger(PULSE_DATAGRAMS);
     if (!equipped_weapon(run))
         run.unarmed_swing = UNARMED_SWING;
-}
-
-std::optional<u32> nearest_downed_in_reach(const DungeonRun& run)
-{
-    if (!run.latest_snapshot)
-        return std::nullopt;
-    std::optional<u32> best;
-    f32 best_key = 0.0f;
-    for (const EntityState& player : run.latest_snapshot->entities) {
-        if (player.id == run.player_id || !player.downed_frac)
-            continue;
-        const f32 dx = player.x - run.x;
-        const f32 dy = player.y - run.y;
-        const f32 key = dx * dx + dy * dy;
-        if (key <= REVIVE_REACH_SQUARED && (!best || key < best_key)) {
-            best = player.id;
-            best_key = key;
-        }
-    }
-    return best;
 }
 
 bool enemy_chasing_on_screen(const DungeonRun& run)
@@ -137,7 +116,7 @@ void crack_breakable(DungeonRun& run, MapCellPos tile)
 // a crucible, a breakable in front, else the start of an attack hold.
 void press_a(DungeonRun& run, Nanoseconds now)
 {
-    if (auto ally = nearest_downed_in_reach(run)) {
+    if (auto ally = find_nearest_downed_ally(run)) {
         run.reviving = *ally;
         send_run_message(run.game_stream, ClientMessage::ReviveStart{*ally});
         return;

@@ -11,8 +11,6 @@ namespace morva {
 
 namespace {
 
-void count_down(f32& timer, f32 dt) { timer = std::max(timer - dt, 0.0f); }
-
 } // namespace
 
 void advance_input_animations(DungeonRun& run, f32 dt)

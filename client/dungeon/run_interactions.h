@@ -9,6 +9,9 @@
 
 namespace morva {
 
+// Ground loot is in reach within 24 px of its tile centre.
+inline constexpr f32 LOOT_REACH_SQUARED = 576.0f;
+
 // How near the character's feet must be to the circle's centre: 40 px, squared.
 inline constexpr f32 SUMMON_CIRCLE_REACH_SQUARED = 1600.0f;
 

@@ -19,7 +19,6 @@
 namespace morva {
 namespace {
 
-constexpr f32 TAU = 6.28318530718f;
 
 // The arrow strip: five 31×16 frames, drawn 62×32 turned along the flight.
 constexpr u32 ARROW_FRAME_WIDTH = 31;
@@ -31,8 +30,6 @@ constexpr i32 SHOT_MARGIN = 20;
 // The status effect ring colours by StatusEffect index.
 constexpr std::array<Colour, 11> EFFECT_RING_COLOURS{0x5AB43C, 0x1ED21E, 0xE67814, 0xA01EB4, 0xDC78C8, 0x196E1E,
                                                      0x6EA0BE, 0xDCC81E, 0x969696, 0x8C3CC8, 0xFFAAE6};
-
-f32 frac(f32 value) { return value - std::floor(value); }
 
 // A point `offset` from `base` on one screen axis, the offset truncated
 // toward zero (NaN gives no offset).
@@ -370,7 +367,7 @@ void draw_falling_streak(Framebuffer& framebuffer, const FallingStreak& streak, 
         return;
     const i32 s = 10 - i32{streak.frames_left};
     for (i32 j = 0; j < 10; ++j) {
-        const f32 angle = TAU * static_cast<f32>((73 * j) % 17) / 17.0f;
+        const f32 angle = TWO_PI * static_cast<f32>((73 * j) % 17) / 17.0f;
         const f32 distance = 0.9f * 2.0f * size * std::sqrt(static_cast<f32>((37 * j) % 13) / 13.0f);
         const i32 p = shifted(at.x, distance * std::cos(angle));
         const i32 top = shifted(at.y, 0.8f * distance * std::sin(angle));
@@ -442,7 +439,7 @@ void draw_sanctuary_plusses(Framebuffer& framebuffer, const DungeonRun& run, Run
     const ScreenPoint at = *over;
     for (i32 k = 0; k < 3; ++k) {
         const f32 a = 1.6f * run.clock + 1.3f * static_cast<f32>(k);
-        const f32 f = frac(a);
+        const f32 f = fractional_part(a);
         const i32 sway = saturating_cast<i32>(2.0f * std::sin(a));
         const i32 rise = saturating_cast<i32>(26.0f * f);
         const i32 x = offset_position(at.x, i64{sway} + 11 * (k - 1));
@@ -463,8 +460,8 @@ void draw_buff_drops(Framebuffer& framebuffer, const DungeonRun& run, RunCamera 
     if (!beside)
         return;
     const ScreenPoint at = *beside;
-    const f32 f = frac(1.8f * run.clock);
-    const f32 g = frac(1.8f * run.clock + 0.53f);
+    const f32 f = fractional_part(1.8f * run.clock);
+    const f32 g = fractional_part(1.8f * run.clock + 0.53f);
     blend_rect(framebuffer, offset_position(at.x, -2), shifted(at.y, 14.0f * f), 2, 3, 0x3CD228,
                clamp_alpha((1.0f - f) * 190.0f));
     blend_rect(framebuffer, offset_position(at.x, 2), shifted(at.y, 14.0f * g), 2, 3, 0x3CD228,

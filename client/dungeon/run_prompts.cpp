@@ -6,6 +6,7 @@
 #include "client/dungeon/run_camera.h"
 #include "client/dungeon/run_drop_dialog.h"
 #include "client/dungeon/run_hud_parts.h"
+#include "client/dungeon/run_interactions.h"
 #include "client/dungeon/snapshot_intake.h"
 #include "client/panels/hud_text.h"
 #include "client/panels/panel_draw.h"
@@ -26,7 +27,6 @@ constexpr Colour HINT = 0xFFA09696;
 constexpr Colour DONE = 0xFF5AC850;
 constexpr u8 ALL_LESSONS = 255;
 // Loot is in reach within 24 px of its tile centre.
-constexpr f32 LOOT_REACH_SQUARED = 576.0f;
 // The circle answers A within 40 px of its middle.
 constexpr f32 CIRCLE_REACH_SQUARED = 1600.0f;
 

@@ -14,7 +14,6 @@
 namespace morva {
 namespace {
 
-constexpr f32 TAU = 6.28318530718f;
 // A blended ring never needs more points than this: the Parts' largest is a
 // few hundred, and a runaway count must not stall the frame.
 constexpr i32 MAX_RING_POINTS = 4096;
@@ -59,7 +58,7 @@ void plot_ring_points(u8* surface, i64 cx, i64 cy, f32 radius, i64 count, i64 be
 {
     const auto steps = static_cast<f32>(count);
     for (i64 i = begin; i < end; ++i) {
-        const f32 angle = TAU * static_cast<f32>(i) / steps;
+        const f32 angle = TWO_PI * static_cast<f32>(i) / steps;
         const i64 x = cx + round_small(radius * std::cos(angle));
         const i64 y = cy + round_small(radius * std::sin(angle));
         if (on_surface(x, y))
@@ -148,7 +147,7 @@ void plot_ellipse_points(Framebuffer& framebuffer, i32 cx, i32 cy, f32 rx, f32 r
         return;
     const auto steps = static_cast<f32>(count);
     for (i64 i = 0; i < count; ++i) {
-        const f32 angle = TAU * static_cast<f32>(i) / steps;
+        const f32 angle = TWO_PI * static_cast<f32>(i) / steps;
         const i64 x = i64{cx} + saturating_round<i64>(rx * std::cos(angle));
         const i64 y = i64{cy} + saturating_round<i64>(ry * std::sin(angle));
         if (on_surface(x, y))
@@ -201,7 +200,7 @@ void blend_point_ring(Framebuffer& framebuffer, i32 cx, i32 cy, const PointRing&
     const i32 count = std::min(ring.count, MAX_RING_POINTS);
     const auto steps = static_cast<f32>(count);
     for (i32 i = 0; i < count; ++i) {
-        const f32 angle = ring.turn + TAU * static_cast<f32>(i) / steps;
+        const f32 angle = ring.turn + TWO_PI * static_cast<f32>(i) / steps;
         const i32 x = offset_position(cx, saturating_round<i64>(ring.radius * std::cos(angle)));
         const i32 y = offset_position(cy, saturating_round<i64>(ring.flatten * ring.radius * std::sin(angle)));
         blend_rect(framebuffer, x, y, ring.width, ring.height, colour, alpha);

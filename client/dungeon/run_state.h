@@ -31,6 +31,7 @@
 #include "model/records/item.h"
 #include "model/server_message.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -44,6 +45,17 @@ namespace morva {
 
 // Server ticks in a second: the server counts lives, cooldowns and timers in ticks.
 inline constexpr f32 TICKS_PER_SECOND = 30.0f;
+
+// portal_opens_in_ticks before any portal is known.
+inline constexpr u32 NO_PORTAL = 0xFFFFFFFF;
+// The last 30 s of the collapse: its cue, and the countdown's flashing.
+inline constexpr u32 COLLAPSE_WARNING_TICKS = 900;
+
+// A timer that stops at 0.
+inline void count_down(f32& timer, f32 amount)
+{
+    timer = std::max(timer - amount, 0.0f);
+}
 
 // The StatusEffect index of Songstruck, which scrambles the d-pad.
 inline constexpr u8 SONGSTRUCK_EFFECT = 10;

@@ -18,7 +18,6 @@ namespace morva {
 namespace {
 
 constexpr f32 PI = 3.14159265358979f;
-constexpr f32 TAU = 2.0f * PI;
 
 // The summoning circle's sheet: three 64×64 frames side by side, drawn 128×128.
 constexpr u32 CIRCLE_FRAME = 64;
@@ -56,8 +55,6 @@ u32 frac_index(f32 value, u32 count)
     // A clock is never negative; a value that is not a number shows frame 0.
     return saturating_cast<u32>(value) % count;
 }
-
-f32 frac(f32 value) { return value - std::floor(value); }
 
 bool near_screen(ScreenPoint at, i32 reach)
 {
@@ -157,7 +154,7 @@ void draw_traps_and_sensors(const ObjectContext& context, Framebuffer& framebuff
     for (const TrapState& trap : run.latest_snapshot->traps)
         draw_sheet_sprite_or_ring(context, framebuffer, trap.disguise.has_value(), trap.disguise.value_or(0), trap.x,
                                   trap.y, 255);
-    const f32 pulse = std::sin(TAU * 1.2f * run.anim_clock);
+    const f32 pulse = std::sin(TWO_PI * 1.2f * run.anim_clock);
     const u8 alpha = clamp_alpha(140.0f + 60.0f * pulse);
     for (const TrapState& sensor : run.latest_snapshot->sensors) {
         if (sensor.disguise) {
@@ -337,7 +334,7 @@ void draw_void_eye(Framebuffer& framebuffer, const DungeonRun& run, const Ground
 {
     constexpr Colour LID = 0xE6642878;
     fill_circle(framebuffer, s.x, s.y, 8, 0xC818081E);
-    const f32 phase = frac(0.37f * static_cast<f32>(zone.zone_id) + 0.45f * run.clock);
+    const f32 phase = fractional_part(0.37f * static_cast<f32>(zone.zone_id) + 0.45f * run.clock);
     if (phase > 0.92f) {
         blend_argb(framebuffer, offset_position(s.x, -6), s.y, 12, 1, LID);
         return;

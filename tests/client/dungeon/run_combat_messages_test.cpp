@@ -14,8 +14,8 @@ namespace morva {
 namespace {
 
 using SM = ServerMessage;
-constexpr u32 LOCAL = 7;
-constexpr f32 STEP = 1.0f / 32.0f;
+constexpr u32 COMBAT_LOCAL_ID = 7;
+constexpr f32 COMBAT_STEP = 1.0f / 32.0f;
 
 struct CombatRun {
     DungeonRun run;
@@ -24,7 +24,7 @@ struct CombatRun {
     CombatRun()
     {
         run.loading = false;
-        run.player_id = LOCAL;
+        run.player_id = COMBAT_LOCAL_ID;
         run.sounds.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
     }
     void apply(const SM& message) { apply_combat_message(run, message); }
@@ -50,7 +50,7 @@ TEST(CombatMessages, EveryVariantOfTheGroupLandsInItsList)
     r.apply(SM::TrapSprung{2, 50.0f, 60.0f, std::nullopt});
     r.apply(SM::AreaTelegraph{8.0f, 9.0f, 48.0f, 45});
     r.apply(SM::EnemyBeamWindup{21, 40});
-    r.apply(SM::CastWindup{LOCAL, 12});
+    r.apply(SM::CastWindup{COMBAT_LOCAL_ID, 12});
     r.apply(SM::WatcherTripped{11.0f, 12.0f, true});
     r.apply(SM::WatcherTripped{13.0f, 14.0f, false});
     r.apply(SM::SummonCircle{4, 5, true});
@@ -63,7 +63,7 @@ TEST(CombatMessages, EveryVariantOfTheGroupLandsInItsList)
     EXPECT_EQ(r.run.trap_puffs, (std::vector<TrapPuff>{{50.0f, 60.0f, 12.0f}}));
     EXPECT_EQ(r.run.telegraphs, (std::vector<Telegraph>{{8.0f, 9.0f, 48.0f, 45.0f, 45.0f}}));
     EXPECT_EQ(r.run.beam_windups.at(21), 40.0f);
-    EXPECT_EQ(r.run.cast_windups.at(LOCAL), 12.0f);
+    EXPECT_EQ(r.run.cast_windups.at(COMBAT_LOCAL_ID), 12.0f);
     EXPECT_EQ(r.run.watcher.text, "WATCHER TRIPPED");
     EXPECT_EQ(r.run.watcher.timer, 3.0f);
     EXPECT_EQ(r.run.watcher_marks, (std::vector<WatcherMark>{{11.0f, 12.0f, 3.0f}}));
@@ -90,7 +90,7 @@ TEST_P(EffectCues, AnEffectOnTheLocalPlayerIsRecordedWithItsCueAndRing)
 {
     const EffectCase& c = GetParam();
     CombatRun r;
-    r.apply(SM::EffectApplied{LOCAL, c.effect, 90});
+    r.apply(SM::EffectApplied{COMBAT_LOCAL_ID, c.effect, 90});
     const u8 effect = static_cast<u8>(c.effect);
     ASSERT_EQ(r.run.local_effects.size(), 1u);
     EXPECT_EQ(r.run.local_effects[0].kind, effect);
@@ -113,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CombatMessages, AnotherPlayersEffectChangesNothingAndPlaysNothing)
 {
     CombatRun r;
-    r.apply(SM::EffectApplied{LOCAL + 1, StatusEffect::Burn, 60});
-    r.apply(SM::EffectApplied{LOCAL + 1, StatusEffect::Songstruck, 60});
+    r.apply(SM::EffectApplied{COMBAT_LOCAL_ID + 1, StatusEffect::Burn, 60});
+    r.apply(SM::EffectApplied{COMBAT_LOCAL_ID + 1, StatusEffect::Songstruck, 60});
     EXPECT_TRUE(r.run.local_effects.empty());
     EXPECT_TRUE(r.run.effect_rings.empty());
     EXPECT_FALSE(r.run.controls_scrambled);
@@ -124,19 +124,19 @@ TEST(CombatMessages, AnotherPlayersEffectChangesNothingAndPlaysNothing)
 TEST(CombatMessages, BurnAgainReplacesItsTimeAndStartsItsRingAgain)
 {
     CombatRun r;
-    r.apply(SM::EffectApplied{LOCAL, StatusEffect::Burn, 60});
-    r.apply(SM::EffectApplied{LOCAL, StatusEffect::Slow, 30});
+    r.apply(SM::EffectApplied{COMBAT_LOCAL_ID, StatusEffect::Burn, 60});
+    r.apply(SM::EffectApplied{COMBAT_LOCAL_ID, StatusEffect::Slow, 30});
     r.run.effect_rings[0].frames_left = 2;
     r.run.local_effects[0].remaining = 5.0f;
-    r.apply(SM::EffectApplied{LOCAL, StatusEffect::Burn, 120});
+    r.apply(SM::EffectApplied{COMBAT_LOCAL_ID, StatusEffect::Burn, 120});
     ASSERT_EQ(r.run.local_effects.size(), 2u);
     EXPECT_EQ(r.run.local_effects[0].remaining, 120.0f);
     EXPECT_EQ(r.run.local_effects[0].total, 120u);
     EXPECT_EQ(r.run.effect_rings, (std::vector<EffectRing>{{6, 10}, {2, 10}}));
 
-    r.apply(SM::EffectCleared{LOCAL + 1, StatusEffect::Burn});
+    r.apply(SM::EffectCleared{COMBAT_LOCAL_ID + 1, StatusEffect::Burn});
     EXPECT_EQ(r.run.local_effects.size(), 2u);
-    r.apply(SM::EffectCleared{LOCAL, StatusEffect::Burn});
+    r.apply(SM::EffectCleared{COMBAT_LOCAL_ID, StatusEffect::Burn});
     ASSERT_EQ(r.run.local_effects.size(), 1u);
     EXPECT_EQ(r.run.local_effects[0].kind, 6);
 }
@@ -145,7 +145,7 @@ TEST(CombatMessages, SongstruckScramblesByItsDurationModThreePlusOne)
 {
     for (const auto& [ticks, permutation] : std::vector<std::pair<u32, u8>>{{90, 1}, {91, 2}, {92, 3}}) {
         CombatRun r;
-        r.apply(SM::EffectApplied{LOCAL, StatusEffect::Songstruck, ticks});
+        r.apply(SM::EffectApplied{COMBAT_LOCAL_ID, StatusEffect::Songstruck, ticks});
         EXPECT_TRUE(r.run.controls_scrambled);
         EXPECT_EQ(r.run.scramble_permutation, permutation) << ticks;
     }
@@ -155,7 +155,7 @@ TEST(CombatMessages, AnEffectNumberBeyondTheTableIsIgnored)
 {
     CombatRun r;
     testing::internal::CaptureStderr();
-    r.apply(SM::EffectApplied{LOCAL, static_cast<StatusEffect>(11), 60});
+    r.apply(SM::EffectApplied{COMBAT_LOCAL_ID, static_cast<StatusEffect>(11), 60});
     r.apply(SM::ZoneCreated{1, static_cast<GroundZoneKind>(200), 16.0f, 16.0f, 30.0f});
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(r.run.local_effects.empty());
@@ -343,7 +343,7 @@ TEST(CombatUpkeep, TickListsCountDownAtThirtyTicksASecondAndGo)
     r.run.cast_windups[2] = 30.0f;
     r.run.roar_tint = 15.0f;
     for (int i = 0; i < 8; ++i) // 0.25 s = 7.5 ticks
-        run_upkeep(r.run, STEP);
+        run_upkeep(r.run, COMBAT_STEP);
     EXPECT_TRUE(r.run.beams.empty());
     EXPECT_EQ(r.run.roar_rings[0].life, 10.5f);
     EXPECT_EQ(r.run.sprung_traps[0].life, 6.5f);
@@ -353,7 +353,7 @@ TEST(CombatUpkeep, TickListsCountDownAtThirtyTicksASecondAndGo)
     EXPECT_EQ(r.run.cast_windups.at(2), 22.5f);
     EXPECT_EQ(r.run.roar_tint, 7.5f);
     for (int i = 0; i < 8; ++i)
-        run_upkeep(r.run, STEP);
+        run_upkeep(r.run, COMBAT_STEP);
     EXPECT_EQ(r.run.roar_tint, 0.0f); // half a second, then it rests at 0
     EXPECT_TRUE(r.run.beam_windups.empty());
     EXPECT_TRUE(r.run.trap_puffs.empty());
@@ -420,11 +420,11 @@ TEST(CombatMessages, TheRunsDispatchHandsTheGroupOver)
 {
     DungeonRun run;
     run.loading = false;
-    run.player_id = LOCAL;
+    run.player_id = COMBAT_LOCAL_ID;
     auto channel = make_channel<ServerMessage>();
     run.server_messages = std::move(channel.receiver);
     ASSERT_TRUE(channel.sender.send(SM::ZoneCreated{2, GroundZoneKind::ThornWall, 33.0f, 33.0f, 8.0f}));
-    ASSERT_TRUE(channel.sender.send(SM::EffectApplied{LOCAL, StatusEffect::Root, 30}));
+    ASSERT_TRUE(channel.sender.send(SM::EffectApplied{COMBAT_LOCAL_ID, StatusEffect::Root, 30}));
     EXPECT_FALSE(apply_run_messages(run, RunFrame{}));
     EXPECT_TRUE(run.blocked_tiles.contains({2, 2}));
     EXPECT_EQ(run.local_effects.size(), 1u);

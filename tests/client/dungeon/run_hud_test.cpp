@@ -54,17 +54,17 @@ TEST(RunHudText, EffectSecondsAreTheCeilingOfThirtieths)
     EXPECT_EQ(effect_seconds_text(1.0e30f).view(), "999s");
 }
 
-struct CountdownCase {
+struct PortalCountdownCase {
     u32 ticks;
     const char* text;
 };
 
 TEST(RunHudText, CountdownUsesTwoMinuteDigitsFromTenMinutes)
 {
-    const CountdownCase cases[] = {{1, "0:01"},      {30, "0:01"},       {31, "0:02"},      {3750, "2:05"},
+    const PortalCountdownCase cases[] = {{1, "0:01"},      {30, "0:01"},       {31, "0:02"},      {3750, "2:05"},
                                    {17970, "9:59"},  {17971, "10:00"},   {21750, "12:05"},  {179970, "99:59"},
                                    {0xFFFFFFFE, "99:59"}, {0xFFFFFFFF, "99:59"}};
-    for (const CountdownCase& c : cases)
+    for (const PortalCountdownCase& c : cases)
         EXPECT_EQ(countdown_text(c.ticks).view(), c.text) << c.ticks;
 }
 

@@ -189,6 +189,24 @@ INSTANTIATE_TEST_SUITE_P(
                                7.5f}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(RunCamera, APointFarOffTheScreenStaysFarWithRoomForTheDrawersOffsets)
+{
+    const RunCamera camera{10.0f, 7.5f};
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    struct Case {
+        f32 x, y;
+        i32 sx, sy;
+    };
+    for (const Case& c : {Case{160.0f, 120.0f, 320, 240}, Case{1.0e30f, -1.0e30f, SCREEN_POINT_LIMIT, -SCREEN_POINT_LIMIT},
+                          Case{nan, 3.0e9f, 0, SCREEN_POINT_LIMIT}}) {
+        const ScreenPoint p = world_to_screen(c.x, c.y, camera);
+        EXPECT_EQ(p.x, c.sx) << c.x;
+        EXPECT_EQ(p.y, c.sy) << c.y;
+    }
+    // Every drawer adds offsets of at most a few thousand pixels.
+    static_assert(SCREEN_POINT_LIMIT < std::numeric_limits<i32>::max() / 2);
+}
+
 TEST(RunCamera, AfterAStunItEasesForTwentyThreeFramesThenSnaps)
 {
     DungeonRun run;
