@@ -29,7 +29,6 @@ namespace morva {
 
 namespace {
 
-constexpr u32 LAYER_TILE = TOWN_TILE_PIXELS;
 constexpr u32 CHARACTER_CELL = 32;
 constexpr u32 CHARACTER_DRAWN = 83;
 constexpr std::array<u32, 4> WALK_COLUMNS = {2, 3, 4, 3};
@@ -50,106 +49,11 @@ u16 to_cell(i64 value)
     return static_cast<u16>(std::clamp<i64>(value, 0, std::numeric_limits<u16>::max()));
 }
 
-// Rows a sprite's pixels hold, however its height field reads.
-u64 sprite_rows(const Sprite& sprite)
-{
-    if (sprite.width == 0)
-        return 0;
-    return std::min<u64>(sprite.height, sprite.pixels.size() / 4 / sprite.width);
-}
-
-// The map's cell index of a tile, or none for a tile outside the map.
-std::optional<std::size_t> cell_index(const TownMap& map, i64 tx, i64 ty)
-{
-    if (tx < 0 || ty < 0 || tx >= map.width || ty >= map.height)
-        return std::nullopt;
-    return static_cast<std::size_t>(ty) * map.width + static_cast<std::size_t>(tx);
-}
-
-const LayerCell* layer_cell(const std::vector<LayerCell>& layer, std::optional<std::size_t> index)
-{
-    if (!index || *index >= layer.size())
-        return nullptr;
-    return &layer[*index];
-}
-
 bool has_tiles(const LayerCell* cell) { return cell && !cell->empty(); }
 
 u8 fringe_top_flag(const TownMap& map, std::optional<std::size_t> index)
 {
     return index && *index < map.fringe_top.size() ? map.fringe_top[*index] : 0;
-}
-
-// One 16 × 16 tile of a tileset image, doubled to its 32 × 32 square. A tile
-// of a missing image, or one reaching past the image, is skipped.
-bool blit_layer_tile(Framebuffer& framebuffer, const TownImages& images, const LayerTile& tile, i32 sx, i32 sy)
-{
-    if (tile.tileset >= images.tilesets.size())
-        return false;
-    const Sprite& image = images.tilesets[tile.tileset];
-    const u64 x = u64{tile.column} * LAYER_TILE;
-    const u64 y = u64{tile.row} * LAYER_TILE;
-    if (image.width == 0 || x + LAYER_TILE > image.width || y + LAYER_TILE > sprite_rows(image))
-        return false;
-    blit_doubled(framebuffer, image.pixels, image.width,
-                 {static_cast<u32>(x), static_cast<u32>(y), LAYER_TILE, LAYER_TILE}, sx, sy);
-    return true;
-}
-
-void blit_layer_cell(Framebuffer& framebuffer, const TownImages& images, const LayerCell& cell, i32 sx, i32 sy)
-{
-    for (const LayerTile& tile : cell)
-        blit_layer_tile(framebuffer, images, tile, sx, sy);
-}
-
-// A colour at half brightness, opaque.
-Colour half_bright(Colour colour) { return ((colour >> 1) & 0x7F7F7Fu) | 0xFF000000u; }
-
-void draw_ground(const TownState& town, Framebuffer& framebuffer, const TownView& view)
-{
-    const TownMap& map = town.map;
-    const TownImages& images = town.images;
-    for (i32 ty = view.first_y; ty <= view.last_y; ++ty) {
-        const i32 sy = view.tile_y(ty);
-        for (i32 tx = view.first_x; tx <= view.last_x; ++tx) {
-            const i32 sx = view.tile_x(tx);
-            if (images.baked_ground) {
-                const Sprite& ground = *images.baked_ground;
-                blit_doubled(framebuffer, ground.pixels, ground.width,
-                             {static_cast<u32>(tx) * LAYER_TILE, static_cast<u32>(ty) * LAYER_TILE, LAYER_TILE,
-                              LAYER_TILE},
-                             sx, sy);
-                continue;
-            }
-            const auto index = cell_index(map, tx, ty);
-            const LayerCell* ground = layer_cell(map.ground, index);
-            if (has_tiles(ground) && blit_layer_tile(framebuffer, images, ground->front(), sx, sy))
-                continue;
-            const u8 paint = index && *index < map.tile_paint.size() ? map.tile_paint[*index] : 0;
-            const u8 region = ty < static_cast<i32>(TOWN_GRID_SIZE)
-                                  ? town.region_grid[static_cast<std::size_t>(ty) * TOWN_GRID_SIZE +
-                                                     static_cast<std::size_t>(tx)]
-                                  : 1;
-            const Colour colour = paint != 0 ? paint_color(paint) : region_color(region);
-            fill_rect(framebuffer, sx, sy, TOWN_TILE_SCREEN, TOWN_TILE_SCREEN, colour);
-            if (town.show_grid) {
-                fill_rect(framebuffer, sx + TOWN_TILE_SCREEN - 1, sy, 1, TOWN_TILE_SCREEN, half_bright(colour));
-                fill_rect(framebuffer, sx, sy + TOWN_TILE_SCREEN - 1, TOWN_TILE_SCREEN, 1, half_bright(colour));
-            }
-        }
-    }
-}
-
-void draw_mask(const TownState& town, Framebuffer& framebuffer, const TownView& view)
-{
-    if (town.images.baked_ground || town.images.tilesets.empty())
-        return;
-    for (i32 ty = view.first_y; ty <= view.last_y; ++ty) {
-        for (i32 tx = view.first_x; tx <= view.last_x; ++tx) {
-            if (const LayerCell* mask = layer_cell(town.map.mask, cell_index(town.map, tx, ty)))
-                blit_layer_cell(framebuffer, town.images, *mask, view.tile_x(tx), view.tile_y(ty));
-        }
-    }
 }
 
 void draw_fountains(const TownState& town, Framebuffer& framebuffer, const TownView& view)
@@ -205,7 +109,7 @@ void draw_portal(const TownState& town, Framebuffer& framebuffer, const TownView
 void draw_spawn_chest(Framebuffer& framebuffer, const Sprite& sheet, u32 first_row, i32 sx, i32 sy)
 {
     u8* surface = surface_bytes(framebuffer);
-    const u64 rows = sprite_rows(sheet);
+    const u64 rows = town_sprite_rows(sheet);
     if (surface == nullptr || sheet.width == 0)
         return;
     const i64 left = i64{sx} - 2;
@@ -257,7 +161,7 @@ void draw_character(Framebuffer& framebuffer, const Sprite* sheet, u32 column, u
     }
     const u32 row = std::min<u32>(facing, 7);
     const SourceRect cell{column * CHARACTER_CELL, row * CHARACTER_CELL, CHARACTER_CELL, CHARACTER_CELL};
-    if (u64{cell.y} + CHARACTER_CELL > sprite_rows(*sheet))
+    if (u64{cell.y} + CHARACTER_CELL > town_sprite_rows(*sheet))
         return;
     const DestRect to{clamp_cast<i32>(i64{sx} - 9), clamp_cast<i32>(i64{sy} - 19), CHARACTER_DRAWN, CHARACTER_DRAWN};
     if (const auto window = opaque_window(sheet->pixels, sheet->width, cell, to))
@@ -318,8 +222,8 @@ void draw_depth_entry(const TownState& town, Framebuffer& framebuffer, const Tow
 {
     switch (entry.kind) {
     case DepthKind::FringeCell:
-        if (const LayerCell* cell = layer_cell(town.map.fringe, cell_index(town.map, entry.index, entry.cell_y)))
-            blit_layer_cell(framebuffer, town.images, *cell, view.tile_x(entry.index), view.tile_y(entry.cell_y));
+        if (const LayerCell* cell = town_layer_cell(town.map.fringe, town_cell_index(town.map, entry.index, entry.cell_y)))
+            blit_town_layer_cell(framebuffer, town.images, *cell, view.tile_x(entry.index), view.tile_y(entry.cell_y));
         return;
     case DepthKind::RemotePlayer: {
         const HubPlayerState& player = town.hub_players[entry.index];
@@ -346,10 +250,10 @@ void draw_fringe_tops(const TownState& town, Framebuffer& framebuffer, const Tow
 {
     for (i32 ty = view.first_y; ty <= view.last_y; ++ty) {
         for (i32 tx = view.first_x; tx <= view.last_x; ++tx) {
-            const auto index = cell_index(town.map, tx, ty);
-            const LayerCell* cell = layer_cell(town.map.fringe, index);
+            const auto index = town_cell_index(town.map, tx, ty);
+            const LayerCell* cell = town_layer_cell(town.map.fringe, index);
             if (has_tiles(cell) && fringe_top_flag(town.map, index) != 0)
-                blit_layer_cell(framebuffer, town.images, *cell, view.tile_x(tx), view.tile_y(ty));
+                blit_town_layer_cell(framebuffer, town.images, *cell, view.tile_x(tx), view.tile_y(ty));
         }
     }
 }
@@ -406,8 +310,7 @@ void draw_own_bubble(const TownState& town, Framebuffer& framebuffer, i32 sx, i3
 void draw_world(const TownState& town, Framebuffer& framebuffer, u32 fps)
 {
     const TownView view = town_view(town.x, town.y);
-    draw_ground(town, framebuffer, view);
-    draw_mask(town, framebuffer, view);
+    draw_town_ground(town, framebuffer, view);
     draw_fountains(town, framebuffer, view);
     draw_zone_outlines(town, framebuffer, view);
     draw_portal(town, framebuffer, view);
@@ -541,9 +444,9 @@ i64 fringe_base_row(const TownState& town, i64 tx, i64 ty, i64 limit_row)
     i64 base = ty;
     while (base + 1 <= limit_row) {
         const i64 next = base + 1;
-        const auto index = cell_index(map, tx, next);
+        const auto index = town_cell_index(map, tx, next);
         const bool past_map = next >= map.height;
-        const bool fringe = has_tiles(layer_cell(map.fringe, index));
+        const bool fringe = has_tiles(town_layer_cell(map.fringe, index));
         const bool blocked = index && *index < map.collision.size() && map.collision[*index] != 0;
         if (!(fringe || past_map || blocked))
             break;
@@ -562,8 +465,8 @@ void build_depth_list(const TownState& town, const TownView& view, std::vector<D
     const TownMap& map = town.map;
     for (i32 ty = view.first_y; ty <= view.last_y; ++ty) {
         for (i32 tx = view.first_x; tx <= view.last_x; ++tx) {
-            const auto index = cell_index(map, tx, ty);
-            if (!has_tiles(layer_cell(map.fringe, index)) || fringe_top_flag(map, index) != 0)
+            const auto index = town_cell_index(map, tx, ty);
+            if (!has_tiles(town_layer_cell(map.fringe, index)) || fringe_top_flag(map, index) != 0)
                 continue;
             const i64 base = fringe_base_row(town, tx, ty, i64{view.last_y} + FRINGE_BASE_REACH);
             add(static_cast<f32>(base + 1) * 16.0f, DepthKind::FringeCell, static_cast<u32>(tx),
