@@ -132,6 +132,54 @@ void run_scaled(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPl
     }
 }
 
+// Destination columns [first, first + count) of a plan's clipped span (counted
+// from j_begin) that all show source column `column`.
+struct ColumnSpan {
+    u32 first;
+    u32 count;
+    u64 column;
+};
+
+std::size_t column_spans(const ScaledPlan& plan, std::array<ColumnSpan, SCREEN_WIDTH>& spans)
+{
+    const std::size_t columns = static_cast<std::size_t>(plan.j_end - plan.j_begin);
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < columns; ++k) {
+        if (count > 0 && spans[count - 1].column == plan.source_column[k]) {
+            ++spans[count - 1].count;
+            continue;
+        }
+        spans[count++] = {static_cast<u32>(k), 1, plan.source_column[k]};
+    }
+    return count;
+}
+
+// Runs `draw(destination, source_row)` for every planned row, the destination
+// at the row's first planned column and the source at the row's first pixel.
+// The caller has made sure every pixel the plan reads exists.
+template <class Draw>
+void run_scaled_rows(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPlan& plan, Draw draw)
+{
+    u8* surface = surface_bytes(framebuffer);
+    if (surface == nullptr) {
+        return;
+    }
+    u64 row_offset = static_cast<u64>(plan.i_begin) * blit.sh / blit.dh;
+    u64 row_remainder = static_cast<u64>(plan.i_begin) * blit.sh % blit.dh;
+    const u64 whole_rows = blit.sh / blit.dh;
+    const u64 remainder_rows = blit.sh % blit.dh;
+    for (i64 i = plan.i_begin; i < plan.i_end; ++i) {
+        const u64 row_base = source_row_base(blit.stride, blit.sy + row_offset);
+        row_offset += whole_rows;
+        row_remainder += remainder_rows;
+        if (row_remainder >= blit.dh) {
+            row_remainder -= blit.dh;
+            ++row_offset;
+        }
+        draw(pixel_at(surface, i64{blit.dx} + plan.j_begin, i64{blit.dy} + i), blit.source.data() + row_base * 4);
+    }
+}
+
 // 0 leaves the destination, 255 copies the source bytes, anything else blends.
 inline void put_with_source_alpha(u8* destination, const u8* pixel)
 {
@@ -202,10 +250,28 @@ void blit_scaled_window(Framebuffer& framebuffer, std::span<const u8> source, u3
     if (!source_pixel_exists(last_row_base, last_column, source.size() / 4)) {
         return;
     }
-    run_scaled<false>(framebuffer, blit, plan,
-                      [](u8* destination, const u8* pixel, i64, i64) {
-                          put_with_source_alpha(destination, pixel);
-                      });
+    // Neighbouring destination columns that show one source pixel are one
+    // run: its alpha is read once a row, and an opaque one is stored as it is.
+    std::array<ColumnSpan, SCREEN_WIDTH> spans; // uninitialised, as the plan's columns
+    const std::size_t span_count = column_spans(plan, spans);
+    run_scaled_rows(framebuffer, blit, plan, [&](u8* destination, const u8* source_row) {
+        for (std::size_t k = 0; k < span_count; ++k) {
+            const ColumnSpan& span = spans[k];
+            const u8* pixel = source_row + span.column * 4;
+            const u32 alpha = pixel[3];
+            if (alpha == 0)
+                continue;
+            u8* at = destination + std::size_t{span.first} * 4;
+            if (alpha == 255) {
+                for (u32 c = 0; c < span.count; ++c)
+                    std::memcpy(at + std::size_t{c} * 4, pixel, 4);
+                continue;
+            }
+            const u32 word = load_pixel(pixel);
+            for (u32 c = 0; c < span.count; ++c)
+                store_pixel(at + std::size_t{c} * 4, blend_opaque(load_pixel(at + std::size_t{c} * 4), word, alpha));
+        }
+    });
 }
 
 std::optional<DestRect> opaque_window(std::span<const u8> source, u32 stride, SourceRect from, DestRect to)

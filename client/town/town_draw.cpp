@@ -39,6 +39,8 @@ constexpr u32 CHEST_SOURCE_WIDTH = 18;
 constexpr u32 CHEST_SOURCE_HEIGHT = 32;
 constexpr u32 CHEST_CLOSED_ROW = 0;
 constexpr u32 CHEST_OPEN_ROW_PIXELS = 96;
+// How many figures ahead of the one drawn their sheets' rows are asked for.
+constexpr std::size_t FIGURE_PREFETCH_AHEAD = 2;
 // How far below the last visible row a fringe tile's wall run is followed.
 constexpr i64 FRINGE_BASE_REACH = 8;
 // The torches take no per-light on/off list in the town.
@@ -150,22 +152,64 @@ void draw_spawn_chests(const TownState& town, Framebuffer& framebuffer, const To
     }
 }
 
-// A character from its paper-doll sheet: cell (column, facing row) drawn 83 × 83,
-// or a grey square without a sheet. Only the part of the square that shows
-// the figure is visited; the rest of the cell is transparent.
-void draw_character(Framebuffer& framebuffer, const Sprite* sheet, u32 column, u8 facing, i32 sx, i32 sy)
+// Where a character's figure comes from and where it goes on the screen.
+struct CharacterFigure {
+    const Sprite* sheet = nullptr; // none: drawn as a grey square
+    u32 column = 0;
+    u8 facing = 0;
+    i32 sx = 0;
+    i32 sy = 0;
+};
+
+// The figure's cell of its paper-doll sheet (column, facing row); none when
+// the sheet does not hold it.
+std::optional<SourceRect> figure_cell(const CharacterFigure& figure)
 {
-    if (sheet == nullptr || sheet->width == 0) {
+    if (figure.sheet == nullptr || figure.sheet->width == 0)
+        return std::nullopt;
+    const u32 row = std::min<u32>(figure.facing, 7);
+    const SourceRect cell{figure.column * CHARACTER_CELL, row * CHARACTER_CELL, CHARACTER_CELL, CHARACTER_CELL};
+    if (u64{cell.y} + CHARACTER_CELL > town_sprite_rows(*figure.sheet) ||
+        u64{cell.x} + CHARACTER_CELL > figure.sheet->width)
+        return std::nullopt;
+    return cell;
+}
+
+// A character from its paper-doll sheet: the cell drawn 83 × 83, or a grey
+// square without a sheet. Only the part of the square that shows the figure
+// is visited; the rest of the cell is transparent.
+void draw_character(Framebuffer& framebuffer, const CharacterFigure& figure)
+{
+    const i32 sx = figure.sx;
+    const i32 sy = figure.sy;
+    if (figure.sheet == nullptr || figure.sheet->width == 0) {
         fill_area(framebuffer, i64{sx} + 16, i64{sy} + 16, i64{sx} + 48, i64{sy} + 48, MISSING_SPRITE_GREY);
         return;
     }
-    const u32 row = std::min<u32>(facing, 7);
-    const SourceRect cell{column * CHARACTER_CELL, row * CHARACTER_CELL, CHARACTER_CELL, CHARACTER_CELL};
-    if (u64{cell.y} + CHARACTER_CELL > town_sprite_rows(*sheet))
+    const Sprite& sheet = *figure.sheet;
+    const u32 row = std::min<u32>(figure.facing, 7);
+    const SourceRect cell{figure.column * CHARACTER_CELL, row * CHARACTER_CELL, CHARACTER_CELL, CHARACTER_CELL};
+    if (u64{cell.y} + CHARACTER_CELL > town_sprite_rows(sheet))
         return;
     const DestRect to{clamp_cast<i32>(i64{sx} - 9), clamp_cast<i32>(i64{sy} - 19), CHARACTER_DRAWN, CHARACTER_DRAWN};
-    if (const auto window = opaque_window(sheet->pixels, sheet->width, cell, to))
-        blit_scaled_window(framebuffer, sheet->pixels, sheet->width, cell, to, *window);
+    if (const auto window = opaque_window(sheet.pixels, sheet.width, cell, to))
+        blit_scaled_window(framebuffer, sheet.pixels, sheet.width, cell, to, *window);
+}
+
+// Asks for a figure's cell rows ahead of drawing it. Each figure has a sheet
+// of its own, far from the last one drawn: fetched while the figure before
+// it is drawn, its rows are waiting when its turn comes.
+void prefetch_figure(const CharacterFigure& figure)
+{
+    const std::optional<SourceRect> cell = figure_cell(figure);
+    if (!cell)
+        return;
+    const u8* pixels = figure.sheet->pixels.data();
+    for (u32 r = 0; r < cell->height; ++r) {
+        const u8* row = pixels + ((u64{cell->y} + r) * figure.sheet->width + cell->x) * 4;
+        __builtin_prefetch(row);
+        __builtin_prefetch(row + (u64{cell->width} - 1) * 4);
+    }
 }
 
 u32 character_column(bool moving, u32 walk_frame)
@@ -218,6 +262,23 @@ bool depth_before(const DepthEntry& a, const DepthEntry& b)
     return a.order < b.order;
 }
 
+// The figure of a player entry of the draw list; none for other entries.
+std::optional<CharacterFigure> entry_figure(const TownState& town, const TownView& view, const DepthEntry& entry)
+{
+    if (entry.kind == DepthKind::LocalPlayer)
+        return CharacterFigure{&town.player_sprite, character_column(town.moving, town.walk_frame), town.facing,
+                               view.point_x(town.x), view.point_y(town.y)};
+    if (entry.kind != DepthKind::RemotePlayer)
+        return std::nullopt;
+    const HubPlayerState& player = town.hub_players[entry.index];
+    const ShownPlayer shown = shown_player(town, player);
+    const auto sprite = town.remote_sprites.find(player.player_id);
+    const Sprite* sheet = sprite == town.remote_sprites.end() ? nullptr : &sprite->second;
+    const u32 column =
+        shown.glide ? character_column(shown.glide->walking, shown.glide->walk_frame) : character_column(false, 1);
+    return CharacterFigure{sheet, column, player.facing, view.point_x(shown.x), view.point_y(shown.y)};
+}
+
 void draw_depth_entry(const TownState& town, Framebuffer& framebuffer, const TownView& view, const DepthEntry& entry)
 {
     switch (entry.kind) {
@@ -225,19 +286,9 @@ void draw_depth_entry(const TownState& town, Framebuffer& framebuffer, const Tow
         if (const LayerCell* cell = town_layer_cell(town.map.fringe, town_cell_index(town.map, entry.index, entry.cell_y)))
             blit_town_layer_cell(framebuffer, town.images, *cell, view.tile_x(entry.index), view.tile_y(entry.cell_y));
         return;
-    case DepthKind::RemotePlayer: {
-        const HubPlayerState& player = town.hub_players[entry.index];
-        const ShownPlayer shown = shown_player(town, player);
-        const auto sprite = town.remote_sprites.find(player.player_id);
-        const Sprite* sheet = sprite == town.remote_sprites.end() ? nullptr : &sprite->second;
-        const u32 column = shown.glide ? character_column(shown.glide->walking, shown.glide->walk_frame)
-                                       : character_column(false, 1);
-        draw_character(framebuffer, sheet, column, player.facing, view.point_x(shown.x), view.point_y(shown.y));
-        return;
-    }
+    case DepthKind::RemotePlayer:
     case DepthKind::LocalPlayer:
-        draw_character(framebuffer, &town.player_sprite, character_column(town.moving, town.walk_frame), town.facing,
-                       view.point_x(town.x), view.point_y(town.y));
+        draw_character(framebuffer, *entry_figure(town, view, entry));
         return;
     case DepthKind::Townsfolk:
         draw_townfolk(town.townfolk, framebuffer, entry.index, view.off_x, view.off_y,
@@ -317,8 +368,15 @@ void draw_world(const TownState& town, Framebuffer& framebuffer, u32 fps)
     draw_spawn_chests(town, framebuffer, view);
     std::vector<DepthEntry>& list = town.draw_scratch.depth;
     build_depth_list(town, view, list);
-    for (const DepthEntry& entry : list)
-        draw_depth_entry(town, framebuffer, view, entry);
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        for (std::size_t ahead = k == 0 ? 1 : FIGURE_PREFETCH_AHEAD; ahead <= FIGURE_PREFETCH_AHEAD; ++ahead) {
+            if (k + ahead >= list.size())
+                break;
+            if (const auto next = entry_figure(town, view, list[k + ahead]))
+                prefetch_figure(*next);
+        }
+        draw_depth_entry(town, framebuffer, view, list[k]);
+    }
     draw_fringe_tops(town, framebuffer, view);
     if (town.show_grid)
         draw_grid_overlay(framebuffer, view.cam_x, view.cam_y);
