@@ -132,6 +132,16 @@ void run_scaled(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPl
     }
 }
 
+// The first and last pixel of each row of `from`, which lies inside the source.
+void prefetch_rows(std::span<const u8> source, u32 stride, SourceRect from)
+{
+    for (u32 r = 0; r < from.height; ++r) {
+        const u8* row = source.data() + ((u64{from.y} + r) * stride + from.x) * 4;
+        __builtin_prefetch(row);
+        __builtin_prefetch(row + (u64{from.width} - 1) * 4);
+    }
+}
+
 // Destination columns [first, first + count) of a plan's clipped span (counted
 // from j_begin) that all show source column `column`.
 struct ColumnSpan {
@@ -154,8 +164,8 @@ std::size_t column_spans(const ScaledPlan& plan, std::array<ColumnSpan, SCREEN_W
     return count;
 }
 
-// Runs `draw(destination, source_row)` for every planned row, the destination
-// at the row's first planned column and the source at the row's first pixel.
+// Runs `draw(destination, source_row, i)` for every planned row i, the
+// destination at the row's first planned column and the source at the row's first pixel.
 // The caller has made sure every pixel the plan reads exists.
 template <class Draw>
 void run_scaled_rows(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPlan& plan, Draw draw)
@@ -176,7 +186,7 @@ void run_scaled_rows(Framebuffer& framebuffer, const ScaledBlit& blit, const Sca
             row_remainder -= blit.dh;
             ++row_offset;
         }
-        draw(pixel_at(surface, i64{blit.dx} + plan.j_begin, i64{blit.dy} + i), blit.source.data() + row_base * 4);
+        draw(pixel_at(surface, i64{blit.dx} + plan.j_begin, i64{blit.dy} + i), blit.source.data() + row_base * 4, i);
     }
 }
 
@@ -254,7 +264,7 @@ void blit_scaled_window(Framebuffer& framebuffer, std::span<const u8> source, u3
     // run: its alpha is read once a row, and an opaque one is stored as it is.
     std::array<ColumnSpan, SCREEN_WIDTH> spans; // uninitialised, as the plan's columns
     const std::size_t span_count = column_spans(plan, spans);
-    run_scaled_rows(framebuffer, blit, plan, [&](u8* destination, const u8* source_row) {
+    run_scaled_rows(framebuffer, blit, plan, [&](u8* destination, const u8* source_row, i64) {
         for (std::size_t k = 0; k < span_count; ++k) {
             const ColumnSpan& span = spans[k];
             const u8* pixel = source_row + span.column * 4;
@@ -274,6 +284,16 @@ void blit_scaled_window(Framebuffer& framebuffer, std::span<const u8> source, u3
     });
 }
 
+void prefetch_source_rect(std::span<const u8> source, u32 stride, SourceRect from)
+{
+    const auto [sx, sy, sw, sh] = from;
+    if (sw == 0 || sh == 0 || u64{sx} + sw > stride ||
+        !source_pixel_exists(source_row_base(stride, u64{sy} + sh - 1), u64{sx} + sw - 1, source.size() / 4)) {
+        return;
+    }
+    prefetch_rows(source, stride, from);
+}
+
 std::optional<DestRect> opaque_window(std::span<const u8> source, u32 stride, SourceRect from, DestRect to)
 {
     const auto [sx, sy, sw, sh] = from;
@@ -287,11 +307,7 @@ std::optional<DestRect> opaque_window(std::span<const u8> source, u32 stride, So
     // A figure's rows lie far apart in a big sheet and are rarely in the cache:
     // asking for all of them first lets the fetches overlap instead of each
     // read waiting for the one before.
-    for (u32 r = 0; r < sh; ++r) {
-        const u8* row = source.data() + ((u64{sy} + r) * stride + sx) * 4;
-        __builtin_prefetch(row);
-        __builtin_prefetch(row + (u64{sw} - 1) * 4);
-    }
+    prefetch_rows(source, stride, from);
     // Rows are read from both ends only as far as the widest span found so
     // far: a figure's rows rarely widen it, so most rows cost a few reads.
     u32 left = sw;
@@ -485,6 +501,45 @@ void blit_scaled_masked(Framebuffer& framebuffer, std::span<const u8> source, u3
     const u32 scale = opacity;
     const u8* weights = mask.data();
     const u64 mask_stride = dw;
+    const u64 last_row_base = source_row_base(stride, source_row(blit, plan.i_end - 1));
+    const u64 last_column = plan.source_column[static_cast<std::size_t>(plan.j_end - 1 - plan.j_begin)];
+    if (source_pixel_exists(last_row_base, last_column, source.size() / 4)) {
+        // Every pixel read exists: each source pixel's share of the opacity is
+        // worked out once for the columns that show it, and a blend is done
+        // again only when the weight or the colour underneath changes (the
+        // picture under a scaled one is often doubled pixels, the mask flat).
+        std::array<ColumnSpan, SCREEN_WIDTH> spans; // uninitialised, as the plan's columns
+        const std::size_t span_count = column_spans(plan, spans);
+        run_scaled_rows(framebuffer, blit, plan, [&](u8* destination, const u8* source_row_start, i64 i) {
+            const u8* weight_row = weights + static_cast<u64>(i) * mask_stride + static_cast<u64>(plan.j_begin);
+            for (std::size_t k = 0; k < span_count; ++k) {
+                const ColumnSpan& span = spans[k];
+                const u8* pixel = source_row_start + span.column * 4;
+                const u32 share = pixel[3] * scale / 255;
+                if (share == 0)
+                    continue;
+                const u32 word = load_pixel(pixel);
+                u32 last_alpha = 0;
+                u32 last_under = 0;
+                u32 last_blended = 0;
+                for (u32 c = span.first; c < span.first + span.count; ++c) {
+                    const u32 weighted = share * weight_row[c];
+                    if (weighted < 255)
+                        continue;
+                    u8* at = destination + std::size_t{c} * 4;
+                    const u32 alpha = weighted / 255;
+                    const u32 under = load_pixel(at);
+                    if (alpha != last_alpha || under != last_under) {
+                        last_alpha = alpha;
+                        last_under = under;
+                        last_blended = blend_opaque(under, word, alpha);
+                    }
+                    store_pixel(at, last_blended);
+                }
+            }
+        });
+        return;
+    }
     run_scaled<true>(framebuffer, blit, plan,
                      [scale, weights, mask_stride](u8* destination, const u8* pixel, i64 i,
                                                    i64 j) {

@@ -197,19 +197,12 @@ void draw_character(Framebuffer& framebuffer, const CharacterFigure& figure)
 }
 
 // Asks for a figure's cell rows ahead of drawing it. Each figure has a sheet
-// of its own, far from the last one drawn: fetched while the figure before
-// it is drawn, its rows are waiting when its turn comes.
+// of its own, far from the last one drawn: fetched while the figures before
+// it are drawn, its rows are waiting when its turn comes.
 void prefetch_figure(const CharacterFigure& figure)
 {
-    const std::optional<SourceRect> cell = figure_cell(figure);
-    if (!cell)
-        return;
-    const u8* pixels = figure.sheet->pixels.data();
-    for (u32 r = 0; r < cell->height; ++r) {
-        const u8* row = pixels + ((u64{cell->y} + r) * figure.sheet->width + cell->x) * 4;
-        __builtin_prefetch(row);
-        __builtin_prefetch(row + (u64{cell->width} - 1) * 4);
-    }
+    if (const std::optional<SourceRect> cell = figure_cell(figure))
+        prefetch_source_rect(figure.sheet->pixels, figure.sheet->width, *cell);
 }
 
 u32 character_column(bool moving, u32 walk_frame)
@@ -372,8 +365,11 @@ void draw_world(const TownState& town, Framebuffer& framebuffer, u32 fps)
         for (std::size_t ahead = k == 0 ? 1 : FIGURE_PREFETCH_AHEAD; ahead <= FIGURE_PREFETCH_AHEAD; ++ahead) {
             if (k + ahead >= list.size())
                 break;
-            if (const auto next = entry_figure(town, view, list[k + ahead]))
-                prefetch_figure(*next);
+            const DepthEntry& next = list[k + ahead];
+            if (next.kind == DepthKind::Townsfolk)
+                prefetch_townfolk(town.townfolk, next.index);
+            else if (const auto figure = entry_figure(town, view, next))
+                prefetch_figure(*figure);
         }
         draw_depth_entry(town, framebuffer, view, list[k]);
     }
