@@ -92,6 +92,7 @@ public:
     static constexpr f32 DT = 1.0f / 30.0f;
     static constexpr u32 TURN_FRAMES = 20;
     static constexpr f32 LEG = 60.0f;
+    static constexpr f32 BUBBLE_SECONDS = 4.0f;
 
     MovingTown()
     {
@@ -105,8 +106,12 @@ public:
 
     TownOutcome update()
     {
-        // Nothing arrives without a server; the link is not left to time out.
+        // Nothing arrives without a server; the link is not left to time out,
+        // and the bubbles are held at their full time as a busy town's chat
+        // would keep them up.
         town.traffic_silence = 0.0f;
+        for (auto& [id, bubble] : town.chat_bubbles)
+            bubble.seconds = BUBBLE_SECONDS;
         if (frame++ % TURN_FRAMES == 0) {
             for (auto& [id, player] : town.remote_players)
                 player.server_x += player.server_x > player.drawn_x ? -LEG : LEG;
