@@ -84,23 +84,17 @@ u64 source_row(const ScaledBlit& blit, i64 i)
     return blit.sy + static_cast<u64>(i) * blit.sh / blit.dh;
 }
 
-// Runs `draw(destination, source_pixel, i, j)` for every planned pixel. With
-// CHECK_EACH, source pixels past the end of the bytes are skipped (rows that lie
-// wholly inside the source skip the check); without it the caller has already
-// made sure every pixel the plan reads exists.
-template <bool CHECK_EACH, class Draw>
-void run_scaled(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPlan& plan, Draw draw)
+// Runs `draw(destination, row_base, i)` for every planned row i: the
+// destination at the row's first planned column, the row's first source pixel
+// index (NO_INDEX past any image). The source row i·sh / dh is stepped along i
+// as the columns are.
+template <class Draw>
+void run_scaled_rows(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPlan& plan, Draw draw)
 {
     u8* surface = surface_bytes(framebuffer);
     if (surface == nullptr) {
         return;
     }
-    const u8* source = blit.source.data();
-    const u64 pixel_count = blit.source.size() / 4;
-    const std::size_t columns = static_cast<std::size_t>(plan.j_end - plan.j_begin);
-    // Source columns grow with j, so the last one is the furthest a row reads.
-    const u64 last_column = plan.source_column[columns - 1];
-    // The source row i·sh / dh is stepped along i as the columns are.
     u64 row_offset = static_cast<u64>(plan.i_begin) * blit.sh / blit.dh;
     u64 row_remainder = static_cast<u64>(plan.i_begin) * blit.sh % blit.dh;
     const u64 whole_rows = blit.sh / blit.dh;
@@ -113,7 +107,23 @@ void run_scaled(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPl
             row_remainder -= blit.dh;
             ++row_offset;
         }
-        u8* destination = pixel_at(surface, i64{blit.dx} + plan.j_begin, i64{blit.dy} + i);
+        draw(pixel_at(surface, i64{blit.dx} + plan.j_begin, i64{blit.dy} + i), row_base, i);
+    }
+}
+
+// Runs `draw(destination, source_pixel, i, j)` for every planned pixel. With
+// CHECK_EACH, source pixels past the end of the bytes are skipped (rows that lie
+// wholly inside the source skip the check); without it the caller has already
+// made sure every pixel the plan reads exists.
+template <bool CHECK_EACH, class Draw>
+void run_scaled(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPlan& plan, Draw draw)
+{
+    const u8* source = blit.source.data();
+    const u64 pixel_count = blit.source.size() / 4;
+    const std::size_t columns = static_cast<std::size_t>(plan.j_end - plan.j_begin);
+    // Source columns grow with j, so the last one is the furthest a row reads.
+    const u64 last_column = plan.source_column[columns - 1];
+    run_scaled_rows(framebuffer, blit, plan, [&](u8* destination, u64 row_base, i64 i) {
         if (CHECK_EACH && !source_pixel_exists(row_base, last_column, pixel_count)) {
             // Part of this row lies past the end of the source: check pixel by pixel.
             for (std::size_t k = 0; k < columns; ++k, destination += 4) {
@@ -122,14 +132,14 @@ void run_scaled(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPl
                     draw(destination, source + (row_base + u) * 4, i, plan.j_begin + static_cast<i64>(k));
                 }
             }
-            continue;
+            return;
         }
         const u8* source_row_start = source + row_base * 4;
         for (std::size_t k = 0; k < columns; ++k, destination += 4) {
             draw(destination, source_row_start + plan.source_column[k] * 4, i,
                  plan.j_begin + static_cast<i64>(k));
         }
-    }
+    });
 }
 
 // The first and last pixel of each row of `from`, which lies inside the source.
@@ -162,32 +172,6 @@ std::size_t column_spans(const ScaledPlan& plan, std::array<ColumnSpan, SCREEN_W
         spans[count++] = {static_cast<u32>(k), 1, plan.source_column[k]};
     }
     return count;
-}
-
-// Runs `draw(destination, source_row, i)` for every planned row i, the
-// destination at the row's first planned column and the source at the row's first pixel.
-// The caller has made sure every pixel the plan reads exists.
-template <class Draw>
-void run_scaled_rows(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPlan& plan, Draw draw)
-{
-    u8* surface = surface_bytes(framebuffer);
-    if (surface == nullptr) {
-        return;
-    }
-    u64 row_offset = static_cast<u64>(plan.i_begin) * blit.sh / blit.dh;
-    u64 row_remainder = static_cast<u64>(plan.i_begin) * blit.sh % blit.dh;
-    const u64 whole_rows = blit.sh / blit.dh;
-    const u64 remainder_rows = blit.sh % blit.dh;
-    for (i64 i = plan.i_begin; i < plan.i_end; ++i) {
-        const u64 row_base = source_row_base(blit.stride, blit.sy + row_offset);
-        row_offset += whole_rows;
-        row_remainder += remainder_rows;
-        if (row_remainder >= blit.dh) {
-            row_remainder -= blit.dh;
-            ++row_offset;
-        }
-        draw(pixel_at(surface, i64{blit.dx} + plan.j_begin, i64{blit.dy} + i), blit.source.data() + row_base * 4, i);
-    }
 }
 
 // 0 leaves the destination, 255 copies the source bytes, anything else blends.
@@ -264,7 +248,8 @@ void blit_scaled_window(Framebuffer& framebuffer, std::span<const u8> source, u3
     // run: its alpha is read once a row, and an opaque one is stored as it is.
     std::array<ColumnSpan, SCREEN_WIDTH> spans; // uninitialised, as the plan's columns
     const std::size_t span_count = column_spans(plan, spans);
-    run_scaled_rows(framebuffer, blit, plan, [&](u8* destination, const u8* source_row, i64) {
+    run_scaled_rows(framebuffer, blit, plan, [&](u8* destination, u64 row_base, i64) {
+        const u8* source_row = source.data() + row_base * 4;
         for (std::size_t k = 0; k < span_count; ++k) {
             const ColumnSpan& span = spans[k];
             const u8* pixel = source_row + span.column * 4;
@@ -510,7 +495,8 @@ void blit_scaled_masked(Framebuffer& framebuffer, std::span<const u8> source, u3
         // picture under a scaled one is often doubled pixels, the mask flat).
         std::array<ColumnSpan, SCREEN_WIDTH> spans; // uninitialised, as the plan's columns
         const std::size_t span_count = column_spans(plan, spans);
-        run_scaled_rows(framebuffer, blit, plan, [&](u8* destination, const u8* source_row_start, i64 i) {
+        run_scaled_rows(framebuffer, blit, plan, [&](u8* destination, u64 row_base, i64 i) {
+            const u8* source_row_start = source.data() + row_base * 4;
             const u8* weight_row = weights + static_cast<u64>(i) * mask_stride + static_cast<u64>(plan.j_begin);
             for (std::size_t k = 0; k < span_count; ++k) {
                 const ColumnSpan& span = spans[k];
