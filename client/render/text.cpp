@@ -70,10 +70,12 @@ void put_block(u8* surface, i64 x, i64 y, i64 w, i64 h, Put& put)
 }
 
 // The pixel font at scale s: cell n starts at x + 6·s·n and each set bit is an s×s block.
-template <class Put>
-void draw_pixel_font(u8* surface, i64 x, i64 y, std::string_view text,
-                     i64 scale, Put put)
+// FIXED_SCALE, when not 0, is the scale known when compiling, so that a block's
+// loops fold away for the small fonts drawn most.
+template <i64 FIXED_SCALE, class Put>
+void draw_pixel_font_at(u8* surface, i64 x, i64 y, std::string_view text, i64 any_scale, Put& put)
 {
+    const i64 scale = FIXED_SCALE != 0 ? FIXED_SCALE : any_scale;
     if (y >= SCREEN_HEIGHT || y + 7 * scale <= 0) {
         return;
     }
@@ -106,6 +108,22 @@ void draw_pixel_font(u8* surface, i64 x, i64 y, std::string_view text,
                 }
             }
         }
+    }
+}
+
+template <class Put>
+void draw_pixel_font(u8* surface, i64 x, i64 y, std::string_view text, i64 scale, Put put)
+{
+    switch (scale) {
+    case 1:
+        draw_pixel_font_at<1>(surface, x, y, text, scale, put);
+        return;
+    case 2:
+        draw_pixel_font_at<2>(surface, x, y, text, scale, put);
+        return;
+    default:
+        draw_pixel_font_at<0>(surface, x, y, text, scale, put);
+        return;
     }
 }
 
