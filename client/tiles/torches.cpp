@@ -45,6 +45,11 @@ void draw_flame(u8* surface, const Sprite& frame, ScreenPoint corner, float brig
     if (frame.pixels.size() < std::size_t{frame.width} * frame.height * 4) {
         return;
     }
+    // A flame's pixels come in runs of one colour over doubled ground pixels:
+    // the last blend is reused while the flame pixel and the one under it repeat.
+    u32 last_word = 0; // alpha 0: never matches a pixel that is drawn
+    u32 last_under = 0;
+    u32 last_blended = 0;
     for (i64 v = y_begin; v < y_end; ++v) {
         const u8* row = frame.pixels.data() + static_cast<std::size_t>(v) * frame.width * 4;
         u8* destination = pixel_at(surface, corner.x + x_begin, corner.y + v);
@@ -53,11 +58,17 @@ void draw_flame(u8* surface, const Sprite& frame, ScreenPoint corner, float brig
             if ((word >> 24) == 0) {
                 continue;
             }
-            const u32 amount = amount_of(word >> 24);
-            if (amount == 0) {
-                continue;
+            const u32 under = load_pixel(destination);
+            if (word != last_word || under != last_under) {
+                const u32 amount = amount_of(word >> 24);
+                if (amount == 0) {
+                    continue;
+                }
+                last_word = word;
+                last_under = under;
+                last_blended = blend_keep_alpha(under, word, amount);
             }
-            store_pixel(destination, blend_keep_alpha(load_pixel(destination), word, amount));
+            store_pixel(destination, last_blended);
         }
     }
 }
