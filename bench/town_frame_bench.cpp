@@ -1,7 +1,9 @@
 // The town frame's drawing and update on a crowded scene (the portal in view,
 // 50 lights, 40 townsfolk, 100 players with speech bubbles) beside a plain
 // memcpy of one frame, so that the figures read as numbers of frame copies.
-// Both also count the allocations a frame makes once the scene is running.
+// Both also count the allocations a frame makes once the scene is running; the
+// whole frame adds the present to a file standing in for the panel.
+#include "client/render/panel.h"
 #include "client/town/town_frame.h"
 #include "client/town/town_state.h"
 
@@ -11,7 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace morva {
 namespace {
@@ -80,34 +84,53 @@ void BM_TownFrameDraw(benchmark::State& state)
 }
 BENCHMARK(BM_TownFrameDraw);
 
-// One update of the same town at 30 frames a second, without a server: the
+// The crowded town set moving at 30 frames a second, without a server: the
 // other players glide back and forth between two points 60 px apart, never
 // quite arriving before they turn, and the townsfolk wander.
-void BM_TownFrameUpdate(benchmark::State& state)
-{
-    constexpr f32 DT = 1.0f / 30.0f;
-    constexpr u32 TURN_FRAMES = 20;
-    constexpr f32 LEG = 60.0f;
-    TownState town = crowded_town();
-    for (auto& [id, player] : town.remote_players) {
-        player.server_x = player.drawn_x + LEG;
-        player.moving_timer = 1.0e9f;
+class MovingTown {
+public:
+    static constexpr f32 DT = 1.0f / 30.0f;
+    static constexpr u32 TURN_FRAMES = 20;
+    static constexpr f32 LEG = 60.0f;
+    static constexpr f32 BUBBLE_SECONDS = 4.0f;
+
+    MovingTown()
+    {
+        for (auto& [id, player] : town.remote_players) {
+            player.server_x = player.drawn_x + LEG;
+            player.moving_timer = 1.0e9f;
+        }
+        for (; frame <= 5 * TURN_FRAMES;)
+            update();
     }
-    auto run_frame = [&town](u32 frame) {
-        // Nothing arrives without a server; the link is not left to time out.
+
+    TownOutcome update()
+    {
+        // Nothing arrives without a server; the link is not left to time out,
+        // and the bubbles are held at their full time as a busy town's chat
+        // would keep them up.
         town.traffic_silence = 0.0f;
-        if (frame % TURN_FRAMES == 0) {
+        for (auto& [id, bubble] : town.chat_bubbles)
+            bubble.seconds = BUBBLE_SECONDS;
+        if (frame++ % TURN_FRAMES == 0) {
             for (auto& [id, player] : town.remote_players)
                 player.server_x += player.server_x > player.drawn_x ? -LEG : LEG;
         }
         return update_town_frame(town, {}, DT);
-    };
+    }
+
+    TownState town = crowded_town();
+
+private:
     u32 frame = 1;
-    for (; frame <= 5 * TURN_FRAMES; ++frame)
-        run_frame(frame);
+};
+
+void BM_TownFrameUpdate(benchmark::State& state)
+{
+    MovingTown moving;
     const std::size_t before = bench::allocation_count;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(run_frame(frame++));
+        benchmark::DoNotOptimize(moving.update());
         benchmark::ClobberMemory();
     }
     state.counters["allocations_per_frame"] =
@@ -115,6 +138,40 @@ void BM_TownFrameUpdate(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * FRAME_BYTES);
 }
 BENCHMARK(BM_TownFrameUpdate);
+
+// One whole town frame as the main loop runs it on the same moving town: the
+// update, the drawing, then the present to a file standing in for the panel.
+void BM_TownWholeFrame(benchmark::State& state)
+{
+    MovingTown moving;
+    std::string path = (std::filesystem::temp_directory_path() / "morva_town_frame_XXXXXX").string();
+    if (const int fd = ::mkstemp(path.data()); fd >= 0)
+        ::close(fd);
+    auto panel = open_panel(path);
+    if (!panel) {
+        state.SkipWithError("no panel file");
+        return;
+    }
+    Framebuffer framebuffer;
+    auto frame = [&] {
+        TownOutcome outcome = moving.update();
+        draw_town_frame(moving.town, framebuffer, 30);
+        present_frame(framebuffer, *panel);
+        return outcome;
+    };
+    for (int i = 0; i < 30; ++i)
+        frame();
+    const std::size_t before = bench::allocation_count;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(frame());
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(bench::allocation_count - before) / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(state.iterations() * FRAME_BYTES);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_TownWholeFrame);
 
 // The same town with the camera far from the crowd: what the off-screen
 // portal, lights and sprites still cost.

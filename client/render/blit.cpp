@@ -61,9 +61,20 @@ bool plan_scaled(const ScaledBlit& blit, ScaledPlan& plan, const DestRect& windo
     }
     // A caller that works the columns out itself only needs the last one.
     const i64 first_column = fill_columns ? plan.j_begin : plan.j_end - 1;
+    // j·sw / dw stepped along j with its remainder: one division per call
+    // instead of one per column, and the same whole numbers.
+    u64 column = static_cast<u64>(first_column) * blit.sw / blit.dw;
+    u64 remainder = static_cast<u64>(first_column) * blit.sw % blit.dw;
+    const u64 whole_step = blit.sw / blit.dw;
+    const u64 remainder_step = blit.sw % blit.dw;
     for (i64 j = first_column; j < plan.j_end; ++j) {
-        plan.source_column[static_cast<std::size_t>(j - plan.j_begin)] =
-            blit.sx + static_cast<u64>(j) * blit.sw / blit.dw;
+        plan.source_column[static_cast<std::size_t>(j - plan.j_begin)] = blit.sx + column;
+        column += whole_step;
+        remainder += remainder_step;
+        if (remainder >= blit.dw) {
+            remainder -= blit.dw;
+            ++column;
+        }
     }
     return true;
 }
@@ -73,6 +84,33 @@ u64 source_row(const ScaledBlit& blit, i64 i)
     return blit.sy + static_cast<u64>(i) * blit.sh / blit.dh;
 }
 
+// Runs `draw(destination, row_base, i)` for every planned row i: the
+// destination at the row's first planned column, the row's first source pixel
+// index (NO_INDEX past any image). The source row i·sh / dh is stepped along i
+// as the columns are.
+template <class Draw>
+void run_scaled_rows(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPlan& plan, Draw draw)
+{
+    u8* surface = surface_bytes(framebuffer);
+    if (surface == nullptr) {
+        return;
+    }
+    u64 row_offset = static_cast<u64>(plan.i_begin) * blit.sh / blit.dh;
+    u64 row_remainder = static_cast<u64>(plan.i_begin) * blit.sh % blit.dh;
+    const u64 whole_rows = blit.sh / blit.dh;
+    const u64 remainder_rows = blit.sh % blit.dh;
+    for (i64 i = plan.i_begin; i < plan.i_end; ++i) {
+        const u64 row_base = source_row_base(blit.stride, blit.sy + row_offset);
+        row_offset += whole_rows;
+        row_remainder += remainder_rows;
+        if (row_remainder >= blit.dh) {
+            row_remainder -= blit.dh;
+            ++row_offset;
+        }
+        draw(pixel_at(surface, i64{blit.dx} + plan.j_begin, i64{blit.dy} + i), row_base, i);
+    }
+}
+
 // Runs `draw(destination, source_pixel, i, j)` for every planned pixel. With
 // CHECK_EACH, source pixels past the end of the bytes are skipped (rows that lie
 // wholly inside the source skip the check); without it the caller has already
@@ -80,18 +118,12 @@ u64 source_row(const ScaledBlit& blit, i64 i)
 template <bool CHECK_EACH, class Draw>
 void run_scaled(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPlan& plan, Draw draw)
 {
-    u8* surface = surface_bytes(framebuffer);
-    if (surface == nullptr) {
-        return;
-    }
     const u8* source = blit.source.data();
     const u64 pixel_count = blit.source.size() / 4;
     const std::size_t columns = static_cast<std::size_t>(plan.j_end - plan.j_begin);
     // Source columns grow with j, so the last one is the furthest a row reads.
     const u64 last_column = plan.source_column[columns - 1];
-    for (i64 i = plan.i_begin; i < plan.i_end; ++i) {
-        const u64 row_base = source_row_base(blit.stride, source_row(blit, i));
-        u8* destination = pixel_at(surface, i64{blit.dx} + plan.j_begin, i64{blit.dy} + i);
+    run_scaled_rows(framebuffer, blit, plan, [&](u8* destination, u64 row_base, i64 i) {
         if (CHECK_EACH && !source_pixel_exists(row_base, last_column, pixel_count)) {
             // Part of this row lies past the end of the source: check pixel by pixel.
             for (std::size_t k = 0; k < columns; ++k, destination += 4) {
@@ -100,14 +132,46 @@ void run_scaled(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPl
                     draw(destination, source + (row_base + u) * 4, i, plan.j_begin + static_cast<i64>(k));
                 }
             }
-            continue;
+            return;
         }
         const u8* source_row_start = source + row_base * 4;
         for (std::size_t k = 0; k < columns; ++k, destination += 4) {
             draw(destination, source_row_start + plan.source_column[k] * 4, i,
                  plan.j_begin + static_cast<i64>(k));
         }
+    });
+}
+
+// The first and last pixel of each row of `from`, which lies inside the source.
+void prefetch_rows(std::span<const u8> source, u32 stride, SourceRect from)
+{
+    for (u32 r = 0; r < from.height; ++r) {
+        const u8* row = source.data() + ((u64{from.y} + r) * stride + from.x) * 4;
+        __builtin_prefetch(row);
+        __builtin_prefetch(row + (u64{from.width} - 1) * 4);
     }
+}
+
+// Destination columns [first, first + count) of a plan's clipped span (counted
+// from j_begin) that all show source column `column`.
+struct ColumnSpan {
+    u32 first;
+    u32 count;
+    u64 column;
+};
+
+std::size_t column_spans(const ScaledPlan& plan, std::array<ColumnSpan, SCREEN_WIDTH>& spans)
+{
+    const std::size_t columns = static_cast<std::size_t>(plan.j_end - plan.j_begin);
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < columns; ++k) {
+        if (count > 0 && spans[count - 1].column == plan.source_column[k]) {
+            ++spans[count - 1].count;
+            continue;
+        }
+        spans[count++] = {static_cast<u32>(k), 1, plan.source_column[k]};
+    }
+    return count;
 }
 
 // 0 leaves the destination, 255 copies the source bytes, anything else blends.
@@ -180,10 +244,39 @@ void blit_scaled_window(Framebuffer& framebuffer, std::span<const u8> source, u3
     if (!source_pixel_exists(last_row_base, last_column, source.size() / 4)) {
         return;
     }
-    run_scaled<false>(framebuffer, blit, plan,
-                      [](u8* destination, const u8* pixel, i64, i64) {
-                          put_with_source_alpha(destination, pixel);
-                      });
+    // Neighbouring destination columns that show one source pixel are one
+    // run: its alpha is read once a row, and an opaque one is stored as it is.
+    std::array<ColumnSpan, SCREEN_WIDTH> spans; // uninitialised, as the plan's columns
+    const std::size_t span_count = column_spans(plan, spans);
+    run_scaled_rows(framebuffer, blit, plan, [&](u8* destination, u64 row_base, i64) {
+        const u8* source_row = source.data() + row_base * 4;
+        for (std::size_t k = 0; k < span_count; ++k) {
+            const ColumnSpan& span = spans[k];
+            const u8* pixel = source_row + span.column * 4;
+            const u32 alpha = pixel[3];
+            if (alpha == 0)
+                continue;
+            u8* at = destination + std::size_t{span.first} * 4;
+            if (alpha == 255) {
+                for (u32 c = 0; c < span.count; ++c)
+                    std::memcpy(at + std::size_t{c} * 4, pixel, 4);
+                continue;
+            }
+            const u32 word = load_pixel(pixel);
+            for (u32 c = 0; c < span.count; ++c)
+                store_pixel(at + std::size_t{c} * 4, blend_opaque(load_pixel(at + std::size_t{c} * 4), word, alpha));
+        }
+    });
+}
+
+void prefetch_source_rect(std::span<const u8> source, u32 stride, SourceRect from)
+{
+    const auto [sx, sy, sw, sh] = from;
+    if (sw == 0 || sh == 0 || u64{sx} + sw > stride ||
+        !source_pixel_exists(source_row_base(stride, u64{sy} + sh - 1), u64{sx} + sw - 1, source.size() / 4)) {
+        return;
+    }
+    prefetch_rows(source, stride, from);
 }
 
 std::optional<DestRect> opaque_window(std::span<const u8> source, u32 stride, SourceRect from, DestRect to)
@@ -199,11 +292,7 @@ std::optional<DestRect> opaque_window(std::span<const u8> source, u32 stride, So
     // A figure's rows lie far apart in a big sheet and are rarely in the cache:
     // asking for all of them first lets the fetches overlap instead of each
     // read waiting for the one before.
-    for (u32 r = 0; r < sh; ++r) {
-        const u8* row = source.data() + ((u64{sy} + r) * stride + sx) * 4;
-        __builtin_prefetch(row);
-        __builtin_prefetch(row + (u64{sw} - 1) * 4);
-    }
+    prefetch_rows(source, stride, from);
     // Rows are read from both ends only as far as the widest span found so
     // far: a figure's rows rarely widen it, so most rows cost a few reads.
     u32 left = sw;
@@ -314,7 +403,9 @@ void blit_doubled(Framebuffer& framebuffer, std::span<const u8> source, u32 stri
     };
     for (i64 i = plan.i_begin; i < plan.i_end;) {
         const bool two_rows = i % 2 == 0 && i + 1 < plan.i_end;
-        const u8* row = source.data() + source_row_base(stride, source_row(blit, i)) * 4;
+        // With dh = 2·sh, row i·sh / dh is i / 2, without dividing.
+        const u64 row_index = u64{dh} == 2 * u64{sh} ? sy + static_cast<u64>(i) / 2 : source_row(blit, i);
+        const u8* row = source.data() + source_row_base(stride, row_index) * 4;
         u8* destination = pixel_at(surface, i64{dx} + plan.j_begin, i64{dy} + i);
         const u8* first_pixel = row + (u64{sx} + static_cast<u64>(plan.j_begin) / 2) * 4;
         const u64 pixels = static_cast<u64>(plan.j_end - 1) / 2 - static_cast<u64>(plan.j_begin) / 2 + 1;
@@ -395,6 +486,46 @@ void blit_scaled_masked(Framebuffer& framebuffer, std::span<const u8> source, u3
     const u32 scale = opacity;
     const u8* weights = mask.data();
     const u64 mask_stride = dw;
+    const u64 last_row_base = source_row_base(stride, source_row(blit, plan.i_end - 1));
+    const u64 last_column = plan.source_column[static_cast<std::size_t>(plan.j_end - 1 - plan.j_begin)];
+    if (source_pixel_exists(last_row_base, last_column, source.size() / 4)) {
+        // Every pixel read exists: each source pixel's share of the opacity is
+        // worked out once for the columns that show it, and a blend is done
+        // again only when the weight or the colour underneath changes (the
+        // picture under a scaled one is often doubled pixels, the mask flat).
+        std::array<ColumnSpan, SCREEN_WIDTH> spans; // uninitialised, as the plan's columns
+        const std::size_t span_count = column_spans(plan, spans);
+        run_scaled_rows(framebuffer, blit, plan, [&](u8* destination, u64 row_base, i64 i) {
+            const u8* source_row_start = source.data() + row_base * 4;
+            const u8* weight_row = weights + static_cast<u64>(i) * mask_stride + static_cast<u64>(plan.j_begin);
+            for (std::size_t k = 0; k < span_count; ++k) {
+                const ColumnSpan& span = spans[k];
+                const u8* pixel = source_row_start + span.column * 4;
+                const u32 share = pixel[3] * scale / 255;
+                if (share == 0)
+                    continue;
+                const u32 word = load_pixel(pixel);
+                u32 last_alpha = 0;
+                u32 last_under = 0;
+                u32 last_blended = 0;
+                for (u32 c = span.first; c < span.first + span.count; ++c) {
+                    const u32 weighted = share * weight_row[c];
+                    if (weighted < 255)
+                        continue;
+                    u8* at = destination + std::size_t{c} * 4;
+                    const u32 alpha = weighted / 255;
+                    const u32 under = load_pixel(at);
+                    if (alpha != last_alpha || under != last_under) {
+                        last_alpha = alpha;
+                        last_under = under;
+                        last_blended = blend_opaque(under, word, alpha);
+                    }
+                    store_pixel(at, last_blended);
+                }
+            }
+        });
+        return;
+    }
     run_scaled<true>(framebuffer, blit, plan,
                      [scale, weights, mask_stride](u8* destination, const u8* pixel, i64 i,
                                                    i64 j) {

@@ -35,6 +35,11 @@ void blit_scaled_window(Framebuffer& framebuffer, std::span<const u8> source, u3
 // not lie wholly inside the source.
 std::optional<DestRect> opaque_window(std::span<const u8> source, u32 stride, SourceRect from, DestRect to);
 
+// Asks for the rows of `from` to be fetched into the cache, for a caller that
+// knows which picture it draws next; nothing when `from` does not lie wholly
+// inside the source. Draws nothing.
+void prefetch_source_rect(std::span<const u8> source, u32 stride, SourceRect from);
+
 // The same picture as blit_scaled onto a rectangle twice the source's size at
 // (dx, dy), written two rows at a time: the tile layers of the doubled world.
 void blit_doubled(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from, i32 dx, i32 dy);

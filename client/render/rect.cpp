@@ -48,10 +48,15 @@ void fill_area(Framebuffer& framebuffer, i64 x0, i64 y0, i64 x1, i64 y1,
     if (surface == nullptr || !clip_area(x0, y0, x1, y1, area)) {
         return;
     }
-    // Fill the first row word by word, then copy it into the rows below.
+    // Fill the first row two pixels at a time, then copy it into the rows below.
     u8* first = pixel_at(surface, area.x0, area.y0);
     const std::size_t row_bytes = static_cast<std::size_t>(area.x1 - area.x0) * 4;
-    for (std::size_t offset = 0; offset < row_bytes; offset += 4) {
+    const u64 pair = (u64{colour} << 32) | colour;
+    std::size_t offset = 0;
+    for (; offset + 8 <= row_bytes; offset += 8) {
+        std::memcpy(first + offset, &pair, 8);
+    }
+    if (offset < row_bytes) {
         store_pixel(first + offset, colour);
     }
     for (i32 y = area.y0 + 1; y < area.y1; ++y) {

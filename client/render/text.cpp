@@ -70,10 +70,12 @@ void put_block(u8* surface, i64 x, i64 y, i64 w, i64 h, Put& put)
 }
 
 // The pixel font at scale s: cell n starts at x + 6·s·n and each set bit is an s×s block.
-template <class Put>
-void draw_pixel_font(u8* surface, i64 x, i64 y, std::string_view text,
-                     i64 scale, Put put)
+// FIXED_SCALE, when not 0, is the scale known when compiling, so that a block's
+// loops fold away for the small fonts drawn most.
+template <i64 FIXED_SCALE, class Put>
+void draw_pixel_font_at(u8* surface, i64 x, i64 y, std::string_view text, i64 any_scale, Put& put)
 {
+    const i64 scale = FIXED_SCALE != 0 ? FIXED_SCALE : any_scale;
     if (y >= SCREEN_HEIGHT || y + 7 * scale <= 0) {
         return;
     }
@@ -90,10 +92,10 @@ void draw_pixel_font(u8* surface, i64 x, i64 y, std::string_view text,
         const bool whole_cell
             = left >= 0 && left + 5 * scale <= SCREEN_WIDTH && y >= 0 && y + 7 * scale <= SCREEN_HEIGHT;
         for (i64 j = 0; j < 7; ++j) {
-            for (i64 k = 0; k < 5; ++k) {
-                if (!((rows[static_cast<std::size_t>(j)] >> (4 - k)) & 1u)) {
-                    continue;
-                }
+            // Only the set bits are visited; bit 4 is the leftmost column. No two
+            // bits share a pixel, so the order they are drawn in does not matter.
+            for (u32 bits = rows[static_cast<std::size_t>(j)] & 0x1Fu; bits != 0; bits &= bits - 1) {
+                const i64 k = 4 - std::countr_zero(bits);
                 if (!whole_cell) {
                     put_block(surface, left + scale * k, y + scale * j, scale, scale, put);
                     continue;
@@ -106,6 +108,22 @@ void draw_pixel_font(u8* surface, i64 x, i64 y, std::string_view text,
                 }
             }
         }
+    }
+}
+
+template <class Put>
+void draw_pixel_font(u8* surface, i64 x, i64 y, std::string_view text, i64 scale, Put put)
+{
+    switch (scale) {
+    case 1:
+        draw_pixel_font_at<1>(surface, x, y, text, scale, put);
+        return;
+    case 2:
+        draw_pixel_font_at<2>(surface, x, y, text, scale, put);
+        return;
+    default:
+        draw_pixel_font_at<0>(surface, x, y, text, scale, put);
+        return;
     }
 }
 

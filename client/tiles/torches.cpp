@@ -24,13 +24,20 @@ i32 flame_corner(float half, float offset, u16 cell, float cam, u32 size)
 void draw_flame(u8* surface, const Sprite& frame, ScreenPoint corner, float brightness)
 {
     // How much each source alpha brightens the screen: (b·256·alpha) >> 8 when
-    // that product passes 255, else nothing. Worked out once per flame.
+    // that product passes 255, else nothing. A flame shows only a few alphas,
+    // so each is worked out the first time this flame meets it; 256 marks one
+    // not met yet. Alpha 0 never brightens anything and is skipped outright.
     const float scale = brightness * 256.0f;
-    std::array<u8, 256> amounts{};
-    for (u32 alpha = 0; alpha < 256; ++alpha) {
-        const i64 q = saturating_cast<i64>(scale * static_cast<float>(alpha));
-        amounts[alpha] = q > 255 ? static_cast<u8>(std::min<i64>(q >> 8, 255)) : 0;
-    }
+    constexpr u16 NOT_WORKED_OUT = 256;
+    std::array<u16, 256> amounts;
+    amounts.fill(NOT_WORKED_OUT);
+    auto amount_of = [&amounts, scale](u32 alpha) -> u32 {
+        if (amounts[alpha] == NOT_WORKED_OUT) {
+            const i64 q = saturating_cast<i64>(scale * static_cast<float>(alpha));
+            amounts[alpha] = q > 255 ? static_cast<u16>(std::min<i64>(q >> 8, 255)) : 0;
+        }
+        return amounts[alpha];
+    };
     const i64 x_begin = std::max<i64>(0, -i64{corner.x});
     const i64 x_end = std::min<i64>(frame.width, i64{SCREEN_WIDTH} - corner.x);
     const i64 y_begin = std::max<i64>(0, -i64{corner.y});
@@ -38,16 +45,30 @@ void draw_flame(u8* surface, const Sprite& frame, ScreenPoint corner, float brig
     if (frame.pixels.size() < std::size_t{frame.width} * frame.height * 4) {
         return;
     }
+    // A flame's pixels come in runs of one colour over doubled ground pixels:
+    // the last blend is reused while the flame pixel and the one under it repeat.
+    u32 last_word = 0; // alpha 0: never matches a pixel that is drawn
+    u32 last_under = 0;
+    u32 last_blended = 0;
     for (i64 v = y_begin; v < y_end; ++v) {
         const u8* row = frame.pixels.data() + static_cast<std::size_t>(v) * frame.width * 4;
         u8* destination = pixel_at(surface, corner.x + x_begin, corner.y + v);
         for (i64 u = x_begin; u < x_end; ++u, destination += 4) {
             const u32 word = load_pixel(row + u * 4);
-            const u32 amount = amounts[word >> 24];
-            if (amount == 0) {
+            if ((word >> 24) == 0) {
                 continue;
             }
-            store_pixel(destination, blend_keep_alpha(load_pixel(destination), word, amount));
+            const u32 under = load_pixel(destination);
+            if (word != last_word || under != last_under) {
+                const u32 amount = amount_of(word >> 24);
+                if (amount == 0) {
+                    continue;
+                }
+                last_word = word;
+                last_under = under;
+                last_blended = blend_keep_alpha(under, word, amount);
+            }
+            store_pixel(destination, last_blended);
         }
     }
 }

@@ -29,7 +29,6 @@ namespace morva {
 
 namespace {
 
-constexpr u32 LAYER_TILE = TOWN_TILE_PIXELS;
 constexpr u32 CHARACTER_CELL = 32;
 constexpr u32 CHARACTER_DRAWN = 83;
 constexpr std::array<u32, 4> WALK_COLUMNS = {2, 3, 4, 3};
@@ -40,6 +39,8 @@ constexpr u32 CHEST_SOURCE_WIDTH = 18;
 constexpr u32 CHEST_SOURCE_HEIGHT = 32;
 constexpr u32 CHEST_CLOSED_ROW = 0;
 constexpr u32 CHEST_OPEN_ROW_PIXELS = 96;
+// How many figures ahead of the one drawn their sheets' rows are asked for.
+constexpr std::size_t FIGURE_PREFETCH_AHEAD = 2;
 // How far below the last visible row a fringe tile's wall run is followed.
 constexpr i64 FRINGE_BASE_REACH = 8;
 // The torches take no per-light on/off list in the town.
@@ -50,106 +51,11 @@ u16 to_cell(i64 value)
     return static_cast<u16>(std::clamp<i64>(value, 0, std::numeric_limits<u16>::max()));
 }
 
-// Rows a sprite's pixels hold, however its height field reads.
-u64 sprite_rows(const Sprite& sprite)
-{
-    if (sprite.width == 0)
-        return 0;
-    return std::min<u64>(sprite.height, sprite.pixels.size() / 4 / sprite.width);
-}
-
-// The map's cell index of a tile, or none for a tile outside the map.
-std::optional<std::size_t> cell_index(const TownMap& map, i64 tx, i64 ty)
-{
-    if (tx < 0 || ty < 0 || tx >= map.width || ty >= map.height)
-        return std::nullopt;
-    return static_cast<std::size_t>(ty) * map.width + static_cast<std::size_t>(tx);
-}
-
-const LayerCell* layer_cell(const std::vector<LayerCell>& layer, std::optional<std::size_t> index)
-{
-    if (!index || *index >= layer.size())
-        return nullptr;
-    return &layer[*index];
-}
-
 bool has_tiles(const LayerCell* cell) { return cell && !cell->empty(); }
 
 u8 fringe_top_flag(const TownMap& map, std::optional<std::size_t> index)
 {
     return index && *index < map.fringe_top.size() ? map.fringe_top[*index] : 0;
-}
-
-// One 16 × 16 tile of a tileset image, doubled to its 32 × 32 square. A tile
-// of a missing image, or one reaching past the image, is skipped.
-bool blit_layer_tile(Framebuffer& framebuffer, const TownImages& images, const LayerTile& tile, i32 sx, i32 sy)
-{
-    if (tile.tileset >= images.tilesets.size())
-        return false;
-    const Sprite& image = images.tilesets[tile.tileset];
-    const u64 x = u64{tile.column} * LAYER_TILE;
-    const u64 y = u64{tile.row} * LAYER_TILE;
-    if (image.width == 0 || x + LAYER_TILE > image.width || y + LAYER_TILE > sprite_rows(image))
-        return false;
-    blit_doubled(framebuffer, image.pixels, image.width,
-                 {static_cast<u32>(x), static_cast<u32>(y), LAYER_TILE, LAYER_TILE}, sx, sy);
-    return true;
-}
-
-void blit_layer_cell(Framebuffer& framebuffer, const TownImages& images, const LayerCell& cell, i32 sx, i32 sy)
-{
-    for (const LayerTile& tile : cell)
-        blit_layer_tile(framebuffer, images, tile, sx, sy);
-}
-
-// A colour at half brightness, opaque.
-Colour half_bright(Colour colour) { return ((colour >> 1) & 0x7F7F7Fu) | 0xFF000000u; }
-
-void draw_ground(const TownState& town, Framebuffer& framebuffer, const TownView& view)
-{
-    const TownMap& map = town.map;
-    const TownImages& images = town.images;
-    for (i32 ty = view.first_y; ty <= view.last_y; ++ty) {
-        const i32 sy = view.tile_y(ty);
-        for (i32 tx = view.first_x; tx <= view.last_x; ++tx) {
-            const i32 sx = view.tile_x(tx);
-            if (images.baked_ground) {
-                const Sprite& ground = *images.baked_ground;
-                blit_doubled(framebuffer, ground.pixels, ground.width,
-                             {static_cast<u32>(tx) * LAYER_TILE, static_cast<u32>(ty) * LAYER_TILE, LAYER_TILE,
-                              LAYER_TILE},
-                             sx, sy);
-                continue;
-            }
-            const auto index = cell_index(map, tx, ty);
-            const LayerCell* ground = layer_cell(map.ground, index);
-            if (has_tiles(ground) && blit_layer_tile(framebuffer, images, ground->front(), sx, sy))
-                continue;
-            const u8 paint = index && *index < map.tile_paint.size() ? map.tile_paint[*index] : 0;
-            const u8 region = ty < static_cast<i32>(TOWN_GRID_SIZE)
-                                  ? town.region_grid[static_cast<std::size_t>(ty) * TOWN_GRID_SIZE +
-                                                     static_cast<std::size_t>(tx)]
-                                  : 1;
-            const Colour colour = paint != 0 ? paint_color(paint) : region_color(region);
-            fill_rect(framebuffer, sx, sy, TOWN_TILE_SCREEN, TOWN_TILE_SCREEN, colour);
-            if (town.show_grid) {
-                fill_rect(framebuffer, sx + TOWN_TILE_SCREEN - 1, sy, 1, TOWN_TILE_SCREEN, half_bright(colour));
-                fill_rect(framebuffer, sx, sy + TOWN_TILE_SCREEN - 1, TOWN_TILE_SCREEN, 1, half_bright(colour));
-            }
-        }
-    }
-}
-
-void draw_mask(const TownState& town, Framebuffer& framebuffer, const TownView& view)
-{
-    if (town.images.baked_ground || town.images.tilesets.empty())
-        return;
-    for (i32 ty = view.first_y; ty <= view.last_y; ++ty) {
-        for (i32 tx = view.first_x; tx <= view.last_x; ++tx) {
-            if (const LayerCell* mask = layer_cell(town.map.mask, cell_index(town.map, tx, ty)))
-                blit_layer_cell(framebuffer, town.images, *mask, view.tile_x(tx), view.tile_y(ty));
-        }
-    }
 }
 
 void draw_fountains(const TownState& town, Framebuffer& framebuffer, const TownView& view)
@@ -205,7 +111,7 @@ void draw_portal(const TownState& town, Framebuffer& framebuffer, const TownView
 void draw_spawn_chest(Framebuffer& framebuffer, const Sprite& sheet, u32 first_row, i32 sx, i32 sy)
 {
     u8* surface = surface_bytes(framebuffer);
-    const u64 rows = sprite_rows(sheet);
+    const u64 rows = town_sprite_rows(sheet);
     if (surface == nullptr || sheet.width == 0)
         return;
     const i64 left = i64{sx} - 2;
@@ -246,22 +152,57 @@ void draw_spawn_chests(const TownState& town, Framebuffer& framebuffer, const To
     }
 }
 
-// A character from its paper-doll sheet: cell (column, facing row) drawn 83 × 83,
-// or a grey square without a sheet. Only the part of the square that shows
-// the figure is visited; the rest of the cell is transparent.
-void draw_character(Framebuffer& framebuffer, const Sprite* sheet, u32 column, u8 facing, i32 sx, i32 sy)
+// Where a character's figure comes from and where it goes on the screen.
+struct CharacterFigure {
+    const Sprite* sheet = nullptr; // none: drawn as a grey square
+    u32 column = 0;
+    u8 facing = 0;
+    i32 sx = 0;
+    i32 sy = 0;
+};
+
+// The figure's cell of its paper-doll sheet (column, facing row); none when
+// the sheet does not hold it.
+std::optional<SourceRect> figure_cell(const CharacterFigure& figure)
 {
-    if (sheet == nullptr || sheet->width == 0) {
+    if (figure.sheet == nullptr || figure.sheet->width == 0)
+        return std::nullopt;
+    const u32 row = std::min<u32>(figure.facing, 7);
+    const SourceRect cell{figure.column * CHARACTER_CELL, row * CHARACTER_CELL, CHARACTER_CELL, CHARACTER_CELL};
+    if (u64{cell.y} + CHARACTER_CELL > town_sprite_rows(*figure.sheet) ||
+        u64{cell.x} + CHARACTER_CELL > figure.sheet->width)
+        return std::nullopt;
+    return cell;
+}
+
+// A character from its paper-doll sheet: the cell drawn 83 × 83, or a grey
+// square without a sheet. Only the part of the square that shows the figure
+// is visited; the rest of the cell is transparent.
+void draw_character(Framebuffer& framebuffer, const CharacterFigure& figure)
+{
+    const i32 sx = figure.sx;
+    const i32 sy = figure.sy;
+    if (figure.sheet == nullptr || figure.sheet->width == 0) {
         fill_area(framebuffer, i64{sx} + 16, i64{sy} + 16, i64{sx} + 48, i64{sy} + 48, MISSING_SPRITE_GREY);
         return;
     }
-    const u32 row = std::min<u32>(facing, 7);
-    const SourceRect cell{column * CHARACTER_CELL, row * CHARACTER_CELL, CHARACTER_CELL, CHARACTER_CELL};
-    if (u64{cell.y} + CHARACTER_CELL > sprite_rows(*sheet))
+    const Sprite& sheet = *figure.sheet;
+    const u32 row = std::min<u32>(figure.facing, 7);
+    const SourceRect cell{figure.column * CHARACTER_CELL, row * CHARACTER_CELL, CHARACTER_CELL, CHARACTER_CELL};
+    if (u64{cell.y} + CHARACTER_CELL > town_sprite_rows(sheet))
         return;
     const DestRect to{clamp_cast<i32>(i64{sx} - 9), clamp_cast<i32>(i64{sy} - 19), CHARACTER_DRAWN, CHARACTER_DRAWN};
-    if (const auto window = opaque_window(sheet->pixels, sheet->width, cell, to))
-        blit_scaled_window(framebuffer, sheet->pixels, sheet->width, cell, to, *window);
+    if (const auto window = opaque_window(sheet.pixels, sheet.width, cell, to))
+        blit_scaled_window(framebuffer, sheet.pixels, sheet.width, cell, to, *window);
+}
+
+// Asks for a figure's cell rows ahead of drawing it. Each figure has a sheet
+// of its own, far from the last one drawn: fetched while the figures before
+// it are drawn, its rows are waiting when its turn comes.
+void prefetch_figure(const CharacterFigure& figure)
+{
+    if (const std::optional<SourceRect> cell = figure_cell(figure))
+        prefetch_source_rect(figure.sheet->pixels, figure.sheet->width, *cell);
 }
 
 u32 character_column(bool moving, u32 walk_frame)
@@ -314,26 +255,33 @@ bool depth_before(const DepthEntry& a, const DepthEntry& b)
     return a.order < b.order;
 }
 
+// The figure of a player entry of the draw list; none for other entries.
+std::optional<CharacterFigure> entry_figure(const TownState& town, const TownView& view, const DepthEntry& entry)
+{
+    if (entry.kind == DepthKind::LocalPlayer)
+        return CharacterFigure{&town.player_sprite, character_column(town.moving, town.walk_frame), town.facing,
+                               view.point_x(town.x), view.point_y(town.y)};
+    if (entry.kind != DepthKind::RemotePlayer)
+        return std::nullopt;
+    const HubPlayerState& player = town.hub_players[entry.index];
+    const ShownPlayer shown = shown_player(town, player);
+    const auto sprite = town.remote_sprites.find(player.player_id);
+    const Sprite* sheet = sprite == town.remote_sprites.end() ? nullptr : &sprite->second;
+    const u32 column =
+        shown.glide ? character_column(shown.glide->walking, shown.glide->walk_frame) : character_column(false, 1);
+    return CharacterFigure{sheet, column, player.facing, view.point_x(shown.x), view.point_y(shown.y)};
+}
+
 void draw_depth_entry(const TownState& town, Framebuffer& framebuffer, const TownView& view, const DepthEntry& entry)
 {
     switch (entry.kind) {
     case DepthKind::FringeCell:
-        if (const LayerCell* cell = layer_cell(town.map.fringe, cell_index(town.map, entry.index, entry.cell_y)))
-            blit_layer_cell(framebuffer, town.images, *cell, view.tile_x(entry.index), view.tile_y(entry.cell_y));
+        if (const LayerCell* cell = town_layer_cell(town.map.fringe, town_cell_index(town.map, entry.index, entry.cell_y)))
+            blit_town_layer_cell(framebuffer, town.images, *cell, view.tile_x(entry.index), view.tile_y(entry.cell_y));
         return;
-    case DepthKind::RemotePlayer: {
-        const HubPlayerState& player = town.hub_players[entry.index];
-        const ShownPlayer shown = shown_player(town, player);
-        const auto sprite = town.remote_sprites.find(player.player_id);
-        const Sprite* sheet = sprite == town.remote_sprites.end() ? nullptr : &sprite->second;
-        const u32 column = shown.glide ? character_column(shown.glide->walking, shown.glide->walk_frame)
-                                       : character_column(false, 1);
-        draw_character(framebuffer, sheet, column, player.facing, view.point_x(shown.x), view.point_y(shown.y));
-        return;
-    }
+    case DepthKind::RemotePlayer:
     case DepthKind::LocalPlayer:
-        draw_character(framebuffer, &town.player_sprite, character_column(town.moving, town.walk_frame), town.facing,
-                       view.point_x(town.x), view.point_y(town.y));
+        draw_character(framebuffer, *entry_figure(town, view, entry));
         return;
     case DepthKind::Townsfolk:
         draw_townfolk(town.townfolk, framebuffer, entry.index, view.off_x, view.off_y,
@@ -346,10 +294,10 @@ void draw_fringe_tops(const TownState& town, Framebuffer& framebuffer, const Tow
 {
     for (i32 ty = view.first_y; ty <= view.last_y; ++ty) {
         for (i32 tx = view.first_x; tx <= view.last_x; ++tx) {
-            const auto index = cell_index(town.map, tx, ty);
-            const LayerCell* cell = layer_cell(town.map.fringe, index);
+            const auto index = town_cell_index(town.map, tx, ty);
+            const LayerCell* cell = town_layer_cell(town.map.fringe, index);
             if (has_tiles(cell) && fringe_top_flag(town.map, index) != 0)
-                blit_layer_cell(framebuffer, town.images, *cell, view.tile_x(tx), view.tile_y(ty));
+                blit_town_layer_cell(framebuffer, town.images, *cell, view.tile_x(tx), view.tile_y(ty));
         }
     }
 }
@@ -406,16 +354,25 @@ void draw_own_bubble(const TownState& town, Framebuffer& framebuffer, i32 sx, i3
 void draw_world(const TownState& town, Framebuffer& framebuffer, u32 fps)
 {
     const TownView view = town_view(town.x, town.y);
-    draw_ground(town, framebuffer, view);
-    draw_mask(town, framebuffer, view);
+    draw_town_ground(town, framebuffer, view);
     draw_fountains(town, framebuffer, view);
     draw_zone_outlines(town, framebuffer, view);
     draw_portal(town, framebuffer, view);
     draw_spawn_chests(town, framebuffer, view);
     std::vector<DepthEntry>& list = town.draw_scratch.depth;
     build_depth_list(town, view, list);
-    for (const DepthEntry& entry : list)
-        draw_depth_entry(town, framebuffer, view, entry);
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        for (std::size_t ahead = k == 0 ? 1 : FIGURE_PREFETCH_AHEAD; ahead <= FIGURE_PREFETCH_AHEAD; ++ahead) {
+            if (k + ahead >= list.size())
+                break;
+            const DepthEntry& next = list[k + ahead];
+            if (next.kind == DepthKind::Townsfolk)
+                prefetch_townfolk(town.townfolk, next.index);
+            else if (const auto figure = entry_figure(town, view, next))
+                prefetch_figure(*figure);
+        }
+        draw_depth_entry(town, framebuffer, view, list[k]);
+    }
     draw_fringe_tops(town, framebuffer, view);
     if (town.show_grid)
         draw_grid_overlay(framebuffer, view.cam_x, view.cam_y);
@@ -541,9 +498,9 @@ i64 fringe_base_row(const TownState& town, i64 tx, i64 ty, i64 limit_row)
     i64 base = ty;
     while (base + 1 <= limit_row) {
         const i64 next = base + 1;
-        const auto index = cell_index(map, tx, next);
+        const auto index = town_cell_index(map, tx, next);
         const bool past_map = next >= map.height;
-        const bool fringe = has_tiles(layer_cell(map.fringe, index));
+        const bool fringe = has_tiles(town_layer_cell(map.fringe, index));
         const bool blocked = index && *index < map.collision.size() && map.collision[*index] != 0;
         if (!(fringe || past_map || blocked))
             break;
@@ -562,8 +519,8 @@ void build_depth_list(const TownState& town, const TownView& view, std::vector<D
     const TownMap& map = town.map;
     for (i32 ty = view.first_y; ty <= view.last_y; ++ty) {
         for (i32 tx = view.first_x; tx <= view.last_x; ++tx) {
-            const auto index = cell_index(map, tx, ty);
-            if (!has_tiles(layer_cell(map.fringe, index)) || fringe_top_flag(map, index) != 0)
+            const auto index = town_cell_index(map, tx, ty);
+            if (!has_tiles(town_layer_cell(map.fringe, index)) || fringe_top_flag(map, index) != 0)
                 continue;
             const i64 base = fringe_base_row(town, tx, ty, i64{view.last_y} + FRINGE_BASE_REACH);
             add(static_cast<f32>(base + 1) * 16.0f, DepthKind::FringeCell, static_cast<u32>(tx),

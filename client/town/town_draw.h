@@ -5,6 +5,7 @@
 
 #include "client/panels/bounty_draw.h"
 #include "client/render/framebuffer.h"
+#include "client/town/town_ground_cache.h"
 #include "model/ints.h"
 
 #include <string>
@@ -59,9 +60,11 @@ struct DepthEntry {
 };
 
 // What a frame's drawing reuses from the one before: the draw list, the
-// townsfolk labels of the bounty screens and the prompt text.
+// townsfolk labels of the bounty screens, the prompt text and the composed
+// ground tiles.
 struct TownDrawScratch {
     std::vector<DepthEntry> depth;
+    TownGroundCache ground;
     std::vector<NpcLabel> labels;
     std::string text;
 };
@@ -70,6 +73,14 @@ struct TownDrawScratch {
 // the snapshot's players, the local player, then the townsfolk, ordered by key
 // with ties kept in that order. Sprites that cannot reach the screen are left out.
 void build_depth_list(const TownState& town, const TownView& view, std::vector<DepthEntry>& list);
+
+// The ground and mask layers of the visible tiles. Tiles are composed once
+// and kept; a frame whose camera or map the kept tiles cannot show exactly
+// (grid mode, a ground pixel that is not opaque, tiles that leave a gap) is
+// drawn tile by tile instead, with the same picture.
+void draw_town_ground(const TownState& town, Framebuffer& framebuffer, const TownView& view);
+// The same layers drawn tile by tile, every frame.
+void draw_town_ground_by_tile(const TownState& town, Framebuffer& framebuffer, const TownView& view);
 
 // The row whose bottom a fringe tile stands on: down from its own row over
 // rows that hold fringe, lie past the map or are blocked, at most to the

@@ -221,6 +221,15 @@ bool box_meets_npc(const Townfolk& npc, f32 left, f32 top, f32 right, f32 bottom
 }
 
 // Draws one cell of a sheet only when the whole cell lies inside the image.
+// The cell of a composed sheet that shows the townsperson now.
+SourceRect composed_cell(const Townfolk& npc)
+{
+    const u32 column =
+        npc.moving ? 2 + npc.walk_frame % 3 : static_cast<u32>(saturating_floor<i64>(npc.idle_clock / 0.35f) % 2);
+    const u32 row = std::min<u32>(npc.facing8, 7);
+    return {column * 32, row * 32, 32, 32};
+}
+
 bool blit_cell(Framebuffer& framebuffer, const Sprite& sheet, u32 sx, u32 sy, u32 size, i32 dx, i32 dy, u32 dw,
                u32 dh)
 {
@@ -393,6 +402,15 @@ std::optional<std::string> npc_portrait_path(const TownfolkSet& set, std::string
     return npc ? npc->def.portrait : std::nullopt;
 }
 
+void prefetch_townfolk(const TownfolkSet& set, u32 index)
+{
+    if (index >= set.npcs.size())
+        return;
+    const auto composed = set.composed_sprites.find(index);
+    if (composed != set.composed_sprites.end() && composed->second.width == COMPOSED_SHEET_WIDTH)
+        prefetch_source_rect(composed->second.pixels, composed->second.width, composed_cell(set.npcs[index]));
+}
+
 void draw_townfolk(const TownfolkSet& set, Framebuffer& framebuffer, u32 index, f32 off_x, f32 off_y, f32 tile_px,
                    f32 time)
 {
@@ -407,12 +425,10 @@ void draw_townfolk(const TownfolkSet& set, Framebuffer& framebuffer, u32 index, 
     bool drawn = false;
     if (auto composed = set.composed_sprites.find(index); composed != set.composed_sprites.end()) {
         const i32 size = p * 26 / 10;
-        const u32 column = npc.moving ? 2 + npc.walk_frame % 3
-                                      : static_cast<u32>(saturating_floor<i64>(npc.idle_clock / 0.35f) % 2);
-        const u32 row = std::min<u32>(npc.facing8, 7);
+        const SourceRect cell = composed_cell(npc);
         const i32 top = sy + p - size + 4;
         if (composed->second.width == COMPOSED_SHEET_WIDTH && size > 0 &&
-            blit_cell(framebuffer, composed->second, column * 32, row * 32, 32, sx + (p - size) / 2, top,
+            blit_cell(framebuffer, composed->second, cell.x, cell.y, cell.width, sx + (p - size) / 2, top,
                       static_cast<u32>(size), static_cast<u32>(size))) {
             base = top + size * 7 / 32;
             drawn = true;

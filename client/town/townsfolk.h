@@ -82,5 +82,7 @@ std::optional<std::string> npc_portrait_path(const TownfolkSet& set, std::string
 
 void draw_townfolk(const TownfolkSet& set, Framebuffer& framebuffer, u32 index, f32 off_x, f32 off_y, f32 tile_px,
                    f32 time);
+// Asks for the rows of the townsperson's figure ahead of drawing it.
+void prefetch_townfolk(const TownfolkSet& set, u32 index);
 
 } // namespace morva
