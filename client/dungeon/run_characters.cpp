@@ -6,6 +6,7 @@
 #include "client/dungeon/run_figure_marks.h"
 #include "client/dungeon/run_figures.h"
 #include "client/dungeon/run_prediction.h"
+#include "client/dungeon/run_rings.h"
 #include "client/dungeon/run_vines.h"
 #include "client/render/blit.h"
 #include "client/render/rect.h"
@@ -49,8 +50,6 @@ constexpr u8 DEAD_PLAYER_OPACITY = 160;
 constexpr u8 DECOY_OPACITY = 120;
 constexpr u32 CREATURE_FALLBACK_SIZE = 16;
 
-Colour with_alpha(Colour rgb, u8 alpha) { return (u32{alpha} << 24) | (rgb & 0x00FFFFFFu); }
-
 // The falling-down column for seconds spent falling, with the two breaks given.
 u32 fall_column(f32 seconds, f32 first, f32 second)
 {
@@ -67,7 +66,7 @@ void draw_warrior_glow(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoin
     const f32 s = std::sin(3.0f * std::numbers::pi_v<f32> * anim_clock);
     const u8 alpha = pulse_alpha(140.0f, 40.0f, 3.0f, anim_clock);
     const i32 size = saturating_cast<i32>((1.18f + 0.07f * s) * static_cast<f32>(PLAYER_DRAWN));
-    draw_player_cell_tinted(framebuffer, sheet, at, cell, with_alpha(WARRIOR_GLOW, alpha), size);
+    draw_player_cell_tinted(framebuffer, sheet, at, cell, with_alpha(alpha, WARRIOR_GLOW), size);
 }
 
 VoidShiftTicks void_shift_of(const EntityState& entity)
@@ -122,7 +121,7 @@ void draw_living_remote(Framebuffer& framebuffer, const DungeonRun& run, const S
     if (entity.marked) {
         // 70×70 at (sx − 3, sy − 3): the cell's place moved 10 pixels down.
         draw_player_cell_tinted(framebuffer, sheet, ScreenPoint{screen.x, screen.y + 10}, cell,
-                                with_alpha(MARK_TINT, pulse_alpha(90.0f, 50.0f, 6.0f, run.anim_clock)), 70);
+                                with_alpha(pulse_alpha(90.0f, 50.0f, 6.0f, run.anim_clock), MARK_TINT), 70);
     }
 }
 
@@ -425,18 +424,18 @@ void draw_enemy_figure(Framebuffer& framebuffer, DungeonRun& run, const DungeonA
     }
     if (enemy.stun_type == 2)
         draw_enemy_tinted(framebuffer, *sheet, cell, at.x, at.y, camera, anim,
-                          with_alpha(DAZE_TINT, pulse_alpha(80.0f, 55.0f, 5.0f, run.anim_clock)), 6);
+                          with_alpha(pulse_alpha(80.0f, 55.0f, 5.0f, run.anim_clock), DAZE_TINT), 6);
     if (enemy.friendly_team) {
         const Colour ring = *enemy.friendly_team == run.team ? 0xDC78DC5Au : 0xDCF0963Cu;
         draw_thick_ellipse(framebuffer, s.x + w, s.y + 2 * h - 4, w - 2, 5, 2, ring);
     }
     if (enemy.marked)
         draw_enemy_tinted(framebuffer, *sheet, cell, at.x, at.y, camera, anim,
-                          with_alpha(MARK_TINT, pulse_alpha(90.0f, 50.0f, 6.0f, run.anim_clock)), 6);
+                          with_alpha(pulse_alpha(90.0f, 50.0f, 6.0f, run.anim_clock), MARK_TINT), 6);
     if (enemy.kind >= 117 && enemy.kind <= 119 && enemy.max_health > 0.0f &&
         enemy.health <= 0.5f * enemy.max_health)
         draw_enemy_tinted(framebuffer, *sheet, cell, at.x, at.y, camera, anim,
-                          with_alpha(ENRAGE_TINT, pulse_alpha(70.0f, 45.0f, 4.0f, run.anim_clock)), 8);
+                          with_alpha(pulse_alpha(70.0f, 45.0f, 4.0f, run.anim_clock), ENRAGE_TINT), 8);
     draw_enemy(framebuffer, *sheet, cell, at.x, at.y, camera, anim);
     if (enemy.stun_type == 1) {
         fill_rect(framebuffer, s.x + w - 2, s.y - 24, 4, 8, EXCLAMATION);
