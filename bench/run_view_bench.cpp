@@ -5,19 +5,17 @@
 // of it; and the count of allocations per drawn frame once warm.
 #include "bench/allocation_count.h"
 #include "bench/memcpy_baseline.h"
+#include "bench/whole_frame.h"
 
 #include "client/dungeon/dungeon_run.h"
 #include "client/dungeon/run_draw.h"
-#include "client/render/panel.h"
 #include "client/tiles/ground.h"
 #include "client/tiles/tile_bake.h"
 #include "client/tiles/tile_layers.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <limits>
-#include <unistd.h>
 
 namespace morva {
 namespace {
@@ -282,34 +280,34 @@ void BM_RunWholeFrame(benchmark::State& state)
     DungeonRun& run = scene.run;
     run.time_source = &process_monotonic_clock();
     run.stamina = run.stamina_max = 100.0f;
-    std::string path = (std::filesystem::temp_directory_path() / "morva_run_frame_XXXXXX").string();
-    if (const int fd = ::mkstemp(path.data()); fd >= 0)
-        ::close(fd);
-    auto panel = open_panel(path);
-    if (!panel) {
-        state.SkipWithError("no panel file");
-        return;
-    }
-    Framebuffer framebuffer;
-    auto frame = [&] {
+    bench::time_whole_frames(state, [&](Framebuffer& framebuffer) {
         run.last_snapshot_at = run_now(run);
-        const DungeonOutcome outcome = run_dungeon_frame(run, scene.assets, framebuffer, 1.0f / 30.0f, 30, {}, {});
-        present_frame(framebuffer, *panel);
-        return outcome;
-    };
-    for (int i = 0; i < 30; ++i)
-        frame();
-    const std::size_t before = bench::allocation_count;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(frame());
-        benchmark::ClobberMemory();
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::allocation_count - before) / static_cast<double>(state.iterations());
-    state.SetBytesProcessed(state.iterations() * FRAME_BYTES);
-    std::filesystem::remove(path);
+        return run_dungeon_frame(run, scene.assets, framebuffer, 1.0f / 30.0f, 30, {}, {});
+    });
 }
 BENCHMARK(BM_RunWholeFrame);
+
+// The same whole frame with the heaviest overlays the run can stack over it:
+// the player downed (its full-screen shade) under a boss roar's tint while a
+// revive flash and a hurt flash run. Each frame starts them again, since the
+// upkeep fades them.
+void BM_RunWholeFrameWorstOverlays(benchmark::State& state)
+{
+    HeavyScene scene;
+    add_remains_and_poses(scene);
+    DungeonRun& run = scene.run;
+    run.time_source = &process_monotonic_clock();
+    run.stamina = run.stamina_max = 100.0f;
+    bench::time_whole_frames(state, [&](Framebuffer& framebuffer) {
+        run.last_snapshot_at = run_now(run);
+        run.local_downed = true;
+        run.roar_tint = 12.0f;
+        run.revive_flash = 1.0f;
+        run.hurt_flash = 0.3f;
+        return run_dungeon_frame(run, scene.assets, framebuffer, 1.0f / 30.0f, 30, {}, {});
+    });
+}
+BENCHMARK(BM_RunWholeFrameWorstOverlays);
 
 } // namespace
 } // namespace morva

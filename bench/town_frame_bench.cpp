@@ -3,19 +3,17 @@
 // memcpy of one frame, so that the figures read as numbers of frame copies.
 // Both also count the allocations a frame makes once the scene is running; the
 // whole frame adds the present to a file standing in for the panel.
-#include "client/render/panel.h"
 #include "client/town/town_frame.h"
 #include "client/town/town_state.h"
 
 #include "bench/allocation_count.h"
 #include "bench/memcpy_baseline.h"
+#include "bench/whole_frame.h"
 #include "tests/client/town/town_draw_fixture.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace morva {
 namespace {
@@ -144,32 +142,11 @@ BENCHMARK(BM_TownFrameUpdate);
 void BM_TownWholeFrame(benchmark::State& state)
 {
     MovingTown moving;
-    std::string path = (std::filesystem::temp_directory_path() / "morva_town_frame_XXXXXX").string();
-    if (const int fd = ::mkstemp(path.data()); fd >= 0)
-        ::close(fd);
-    auto panel = open_panel(path);
-    if (!panel) {
-        state.SkipWithError("no panel file");
-        return;
-    }
-    Framebuffer framebuffer;
-    auto frame = [&] {
+    bench::time_whole_frames(state, [&](Framebuffer& framebuffer) {
         TownOutcome outcome = moving.update();
         draw_town_frame(moving.town, framebuffer, 30);
-        present_frame(framebuffer, *panel);
         return outcome;
-    };
-    for (int i = 0; i < 30; ++i)
-        frame();
-    const std::size_t before = bench::allocation_count;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(frame());
-        benchmark::ClobberMemory();
-    }
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(bench::allocation_count - before) / static_cast<double>(state.iterations());
-    state.SetBytesProcessed(state.iterations() * FRAME_BYTES);
-    std::filesystem::remove(path);
+    });
 }
 BENCHMARK(BM_TownWholeFrame);
 

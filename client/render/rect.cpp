@@ -186,12 +186,34 @@ void blend_rect(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h,
     if (surface == nullptr || alpha == 0 || !clip_rect(x, y, w, h, area)) {
         return;
     }
+    // The same rule as blend_keep_alpha, two pixels to a 64-bit word: red and
+    // blue in four 16-bit lanes, green in two 32-bit lanes, no lane's sum above
+    // 65,025, and the colour's share worked out once for the whole rectangle.
+    // The full-screen shades and tints of the run stack up to four of these a
+    // frame, so this loop is much of a heavy frame's cost.
     const u32 weight = alpha;
+    const u64 keep = 255 - weight;
+    const u64 source_red_blue = u64{colour & 0x00FF00FFu} * weight * 0x0000000100000001ull;
+    const u64 source_green = u64{colour & 0x0000FF00u} * weight * 0x0000000100000001ull;
+    constexpr u64 RED_BLUE = 0x00FF00FF00FF00FFull;
+    constexpr u64 GREEN = 0x0000FF000000FF00ull;
+    constexpr u64 ALPHAS = 0xFF000000FF000000ull;
     const std::size_t row_bytes = static_cast<std::size_t>(area.x1 - area.x0) * 4;
+    const std::size_t pair_bytes = row_bytes & ~std::size_t{7};
     for (i32 y_row = area.y0; y_row < area.y1; ++y_row) {
         u8* row = pixel_at(surface, area.x0, y_row);
-        for (std::size_t offset = 0; offset < row_bytes; offset += 4) {
-            store_pixel(row + offset, blend_keep_alpha(load_pixel(row + offset), colour, weight));
+        for (std::size_t offset = 0; offset < pair_bytes; offset += 8) {
+            u64 pair;
+            std::memcpy(&pair, row + offset, 8);
+            u64 red_blue = (pair & RED_BLUE) * keep + source_red_blue;
+            u64 green = (pair & GREEN) * keep + source_green;
+            red_blue = ((red_blue + 0x0001000100010001ull + ((red_blue >> 8) & RED_BLUE)) >> 8) & RED_BLUE;
+            green = ((green + 0x0000010000000100ull + ((green >> 8) & GREEN)) >> 8) & GREEN;
+            pair = red_blue | green | (pair & ALPHAS);
+            std::memcpy(row + offset, &pair, 8);
+        }
+        if (pair_bytes < row_bytes) {
+            store_pixel(row + pair_bytes, blend_keep_alpha(load_pixel(row + pair_bytes), colour, weight));
         }
     }
 }

@@ -121,14 +121,16 @@ TEST(DimRect, EveryByteValueMatchesTheQuotient)
 
 TEST(BlendRect, AppliesTheBlendRuleAndKeepsAlpha)
 {
+    // Odd and even widths and starts, so both the two-pixel words and the
+    // last single pixel of a row are checked, and the extreme weights.
     std::mt19937 random(11);
-    for (int round = 0; round < 15; ++round) {
+    for (int round = 0; round < 40; ++round) {
         Framebuffer framebuffer;
         fill_noise(framebuffer, random);
         Framebuffer expected;
         expected.back = framebuffer.back;
         const Colour colour = static_cast<Colour>(random());
-        const auto alpha = static_cast<std::uint8_t>(random() % 256);
+        const auto alpha = static_cast<std::uint8_t>(round < 2 ? 254 + round : random() % 256);
         const std::int32_t x = static_cast<std::int32_t>(random() % 700) - 30;
         const std::int32_t y = static_cast<std::int32_t>(random() % 540) - 30;
         const std::int32_t w = static_cast<std::int32_t>(random() % 90) - 5;
