@@ -273,7 +273,12 @@ BENCHMARK(BM_RunWorldHostile);
 // it: every step of the frame (upkeep, input, prediction, the world and the
 // HUD over it), then the present to a file standing in for the panel. Nothing
 // arrives, so no snapshot is applied; the link watch is kept quiet.
-void BM_RunWholeFrame(benchmark::State& state)
+//
+// With `worst_overlays` the frame carries the heaviest overlays the run can
+// stack: the player downed (its full-screen shade) under a boss roar's tint
+// while a revive flash and a hurt flash run. Each frame starts them again,
+// since the upkeep fades them.
+void BM_RunWholeFrame(benchmark::State& state, bool worst_overlays)
 {
     HeavyScene scene;
     add_remains_and_poses(scene);
@@ -282,32 +287,17 @@ void BM_RunWholeFrame(benchmark::State& state)
     run.stamina = run.stamina_max = 100.0f;
     bench::time_whole_frames(state, [&](Framebuffer& framebuffer) {
         run.last_snapshot_at = run_now(run);
+        if (worst_overlays) {
+            run.local_downed = true;
+            run.roar_tint = 12.0f;
+            run.revive_flash = 1.0f;
+            run.hurt_flash = 0.3f;
+        }
         return run_dungeon_frame(run, scene.assets, framebuffer, 1.0f / 30.0f, 30, {}, {});
     });
 }
-BENCHMARK(BM_RunWholeFrame);
-
-// The same whole frame with the heaviest overlays the run can stack over it:
-// the player downed (its full-screen shade) under a boss roar's tint while a
-// revive flash and a hurt flash run. Each frame starts them again, since the
-// upkeep fades them.
-void BM_RunWholeFrameWorstOverlays(benchmark::State& state)
-{
-    HeavyScene scene;
-    add_remains_and_poses(scene);
-    DungeonRun& run = scene.run;
-    run.time_source = &process_monotonic_clock();
-    run.stamina = run.stamina_max = 100.0f;
-    bench::time_whole_frames(state, [&](Framebuffer& framebuffer) {
-        run.last_snapshot_at = run_now(run);
-        run.local_downed = true;
-        run.roar_tint = 12.0f;
-        run.revive_flash = 1.0f;
-        run.hurt_flash = 0.3f;
-        return run_dungeon_frame(run, scene.assets, framebuffer, 1.0f / 30.0f, 30, {}, {});
-    });
-}
-BENCHMARK(BM_RunWholeFrameWorstOverlays);
+BENCHMARK_CAPTURE(BM_RunWholeFrame, Playing, false);
+BENCHMARK_CAPTURE(BM_RunWholeFrame, WorstOverlays, true);
 
 } // namespace
 } // namespace morva
