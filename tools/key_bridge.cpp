@@ -1,6 +1,8 @@
 // A desktop stand-in for the handheld's buttons: reads keys from the terminal
 // and writes them, as the device's key records, into the FIFO the client reads
-// as its input device (MORVA_INPUT_DEV). scripts/run starts it.
+// as its input device (MORVA_INPUT_DEV). scripts/run starts it where it
+// cannot open the desktop window (morva_window), which does the same for the
+// keys pressed in it.
 //
 // A terminal sends no key releases, so each key is pressed and released again
 // a moment later; holding a key repeats it.
