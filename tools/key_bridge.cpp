@@ -1,18 +1,16 @@
 // A desktop stand-in for the handheld's buttons: reads keys from the terminal
 // and writes them, as the device's key records, into the FIFO the client reads
-// as its input device (MORVA_INPUT_DEV). scripts/run starts it.
+// as its input device (MORVA_INPUT_DEV). scripts/run starts it where it
+// cannot open the desktop window (morva_window), which does the same for the
+// keys pressed in it.
 //
 // A terminal sends no key releases, so each key is pressed and released again
 // a moment later; holding a key repeats it.
-#include "client/input/button.h"
-#include "model/ints.h"
-
-#include <linux/input.h>
+#include "tools/desktop/key_records.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/time.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,30 +22,6 @@
 
 namespace morva {
 namespace {
-
-struct KeyBinding {
-    std::string_view keys; // what the terminal sends
-    std::string_view label;
-    Button button;
-};
-
-constexpr KeyBinding BINDINGS[] = {
-    {"\x1b[A", "arrow up", Button::Up},
-    {"\x1b[B", "arrow down", Button::Down},
-    {"\x1b[D", "arrow left", Button::Left},
-    {"\x1b[C", "arrow right", Button::Right},
-    {"z", "z", Button::A},
-    {"x", "x", Button::B},
-    {"a", "a", Button::X},
-    {"s", "s", Button::Y},
-    {"q", "q", Button::L1},
-    {"w", "w", Button::R1},
-    {"1", "1", Button::L2},
-    {"2", "2", Button::R2},
-    {"\n", "Enter", Button::Start},
-    {" ", "Space", Button::Select},
-    {"m", "m", Button::Menu},
-};
 
 // How long a key stays down before its release is sent.
 constexpr int PRESS_MILLISECONDS = 90;
@@ -83,34 +57,15 @@ bool enter_key_mode()
     return true;
 }
 
-bool write_record(int fd, u16 type, u16 code, i32 value)
-{
-    input_event event{};
-    timeval now{};
-    ::gettimeofday(&now, nullptr);
-    event.input_event_sec = now.tv_sec;
-    event.input_event_usec = now.tv_usec;
-    event.type = type;
-    event.code = code;
-    event.value = value;
-    const ssize_t written = ::write(fd, &event, sizeof event);
-    return written == static_cast<ssize_t>(sizeof event);
-}
-
-bool send_key(int fd, Button button, i32 value)
-{
-    return write_record(fd, EV_KEY, key_code_for_button(button), value) && write_record(fd, EV_SYN, SYN_REPORT, 0);
-}
-
 // The binding whose key sequence the pending bytes start with; `partial` is
 // set when they could still grow into one (an escape sequence cut short).
 std::optional<KeyBinding> match_binding(std::string_view pending, bool& partial)
 {
     partial = false;
-    for (const KeyBinding& binding : BINDINGS) {
-        if (pending.substr(0, binding.keys.size()) == binding.keys)
+    for (const KeyBinding& binding : KEY_BINDINGS) {
+        if (pending.substr(0, binding.terminal.size()) == binding.terminal)
             return binding;
-        if (binding.keys.substr(0, pending.size()) == pending)
+        if (binding.terminal.substr(0, pending.size()) == pending)
             partial = true;
     }
     return std::nullopt;
@@ -119,7 +74,7 @@ std::optional<KeyBinding> match_binding(std::string_view pending, bool& partial)
 void print_bindings(const char* fifo)
 {
     std::printf("Buttons for the client, written into %s:\n", fifo);
-    for (const KeyBinding& binding : BINDINGS)
+    for (const KeyBinding& binding : KEY_BINDINGS)
         std::printf("  %-11s %s\n", std::string(binding.label).c_str(), button_name(binding.button));
     std::printf("Ctrl-C stops the client and this bridge.\n");
     std::fflush(stdout);
@@ -157,7 +112,7 @@ int run(const char* fifo)
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0) {
-            if (holding && !send_key(fd, held, 0))
+            if (holding && !write_button_event(fd, held, false))
                 return 1;
             holding = false;
             // A lone escape that never grew into a sequence is dropped.
@@ -179,9 +134,9 @@ int run(const char* fifo)
         }
         length = 0;
         const bool same = holding && held == binding->button;
-        if (holding && !same && !send_key(fd, held, 0))
+        if (holding && !same && !write_button_event(fd, held, false))
             return 1;
-        if (!same && !send_key(fd, binding->button, 1))
+        if (!same && !write_button_event(fd, binding->button, true))
             return 1;
         holding = true;
         held = binding->button;
