@@ -3,6 +3,7 @@
 // memcpy of one frame, so that the figures read as numbers of frame copies.
 // Both also count the allocations a frame makes once the scene is running; the
 // whole frame adds the present to a file standing in for the panel.
+#include "client/town/town_figures.h"
 #include "client/town/town_frame.h"
 #include "client/town/town_state.h"
 
@@ -81,6 +82,56 @@ void BM_TownFrameDraw(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * FRAME_BYTES);
 }
 BENCHMARK(BM_TownFrameDraw);
+
+// 160 other players on screen, each with a look of its own, readied and drawn
+// as the running client does it: the sheets are built once into the town's
+// bounded cache, then every frame finds them there. The counters give the
+// cache's sheet bytes beside the whole sheets the town once kept per player,
+// and the allocations of a steady frame.
+void BM_TownCrowdFiguresReadyAndDraw(benchmark::State& state)
+{
+    constexpr u32 crowd = 160;
+    TownState town = test::small_town(752.0f, 600.0f);
+    town.puny_library = new_puny_library("/nonexistent/puny");
+    const TownView view = town_view(town.x, town.y);
+    for (u32 k = 0; k < crowd; ++k) {
+        const f32 x = static_cast<f32>((view.first_x + 2) * 16 + k % 16 * 18);
+        const f32 y = static_cast<f32>((view.first_y + 2) * 16 + k / 16 * 20);
+        test::add_remote(town, 100 + k, "PLAYER" + std::to_string(k), x, y, 0xFF3050A0u + k);
+        town.remote_looks.forget(100 + k);
+        PlayerLook look;
+        look.recipe.hair_color = static_cast<u8>(k);
+        look.recipe.facial_color = static_cast<u8>(k >> 8);
+        look.recipe.eye_color = 1; // none of the fixture's looks
+        town.remote_looks.store(100 + k, look, town.hub_players);
+    }
+    Framebuffer framebuffer;
+    for (u32 warm = 0; warm * TOWN_FIGURE_BUILDS_PER_FRAME <= crowd; ++warm) {
+        ready_town_figures(town);
+        draw_town_frame(town, framebuffer, 30);
+    }
+    const std::size_t before = bench::allocation_count;
+    for (auto _ : state) {
+        ready_town_figures(town);
+        draw_town_frame(town, framebuffer, 30);
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(bench::allocation_count - before) / static_cast<double>(state.iterations());
+    std::size_t sheet_bytes = 0;
+    u32 drawn_from_sheets = 0;
+    for (u32 k = 0; k < crowd; ++k) {
+        if (const Sprite* sheet = town.remote_looks.sheet_of(100 + k)) {
+            sheet_bytes += sheet->pixels.size();
+            drawn_from_sheets += 1;
+        }
+    }
+    state.counters["players_drawn_from_sheets"] = drawn_from_sheets;
+    state.counters["figure_sheet_bytes"] = static_cast<double>(sheet_bytes);
+    state.counters["whole_sheet_bytes"] = static_cast<double>(std::size_t{crowd} * PUNY_SHEET_BYTES);
+    state.SetBytesProcessed(state.iterations() * FRAME_BYTES);
+}
+BENCHMARK(BM_TownCrowdFiguresReadyAndDraw);
 
 // The crowded town set moving at 30 frames a second, without a server: the
 // other players glide back and forth between two points 60 px apart, never

@@ -1,7 +1,6 @@
 // The dungeon crucible's panel: its presses and the crucible's messages.
 #include "client/dungeon/dungeon_crucible_panel.h"
 
-#include "client/core/log.h"
 #include "client/dungeon/run_interactions.h"
 #include "client/dungeon/run_link.h"
 #include "client/panels/bag_ops.h"
@@ -14,10 +13,6 @@
 namespace morva {
 
 namespace {
-
-// A withdrawn stack never adds more than this many new bag entries: a server
-// amount of billions would otherwise grow the bag by millions of copies.
-constexpr u32 WITHDRAW_STACKS_CAP = 256;
 
 bool stream_open(const DungeonRun& run) { return run.game_stream && run.game_stream->valid(); }
 
@@ -152,16 +147,8 @@ void take_withdrawn(DungeonRun& run, const std::vector<Item>& items)
             run.bag.push_back(item);
             continue;
         }
-        const u64 most = static_cast<u64>(limit.limit) * WITHDRAW_STACKS_CAP;
-        if (item.amount <= most) {
-            bag_insert_stacking(run.bag, item);
-            continue;
-        }
-        log_line("[client] crucible withdraw: amount " + std::to_string(item.amount) + " of item " +
-                 std::to_string(item.id) + " capped at " + std::to_string(most));
-        Item capped = item;
-        capped.amount = static_cast<u32>(most);
-        bag_insert_stacking(run.bag, capped);
+        // The insertion itself caps the copies a huge amount would append.
+        bag_insert_stacking(run.bag, item);
     }
 }
 

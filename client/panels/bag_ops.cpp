@@ -89,12 +89,20 @@ void bag_insert_stacking(std::vector<Item>& bag, const Item& item)
             remaining -= moved;
         }
     }
-    while (remaining > 0) {
+    // One copy per stack of the limit: an amount of billions from the server
+    // would otherwise append billions of copies, so the copies stop at a cap
+    // and the rest is dropped with a line in the log.
+    u32 appended = 0;
+    while (remaining > 0 && appended < BAG_INSERT_NEW_ENTRIES) {
         Item part = clone_item(item);
         part.amount = std::min(limit.limit, remaining);
         remaining -= part.amount;
         bag.push_back(std::move(part));
+        ++appended;
     }
+    if (remaining > 0)
+        log_line("[client] bag insert: amount " + std::to_string(item.amount) + " of item " +
+                 std::to_string(item.id) + " capped at " + std::to_string(item.amount - remaining));
 }
 
 void bag_add_item(InventoryState& state, const Item& item)

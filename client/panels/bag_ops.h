@@ -48,8 +48,13 @@ StackLimit stack_limit_of(ItemKind kind);
 // Two entries are one stack when kind, rarity and food kind are equal.
 bool same_stack(const Item& a, const Item& b);
 
+// The most bag entries one insertion appends: enough for any stack a player
+// can carry, far below what an amount near the u32 limit would ask for.
+inline constexpr u32 BAG_INSERT_NEW_ENTRIES = 256;
+
 // Adds item.amount units: tops up stacks of merged kinds from the front, then
-// appends copies of at most the limit each.
+// appends copies of at most the limit each, at most BAG_INSERT_NEW_ENTRIES of
+// them; units past those are dropped and logged.
 void bag_insert_stacking(std::vector<Item>& bag, const Item& item);
 
 // Appends the item unless an entry with its id is already in the bag.

@@ -4,6 +4,7 @@
 #include "client/audio/audio_system.h"
 #include "client/services/screenshot/screenshot.h"
 #include "client/services/updater/update_install.h"
+#include "client/town/town_figures.h"
 
 namespace morva {
 
@@ -122,6 +123,7 @@ TownOutcome LiveScreens::update_town_frame(TownState& town, std::span<const RawI
 
 void LiveScreens::draw_town_frame(TownState& town, Framebuffer& framebuffer, u32 fps)
 {
+    ready_town_figures(town);
     morva::draw_town_frame(town, framebuffer, fps);
 }
 

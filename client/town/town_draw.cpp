@@ -32,6 +32,8 @@ namespace {
 constexpr u32 CHARACTER_CELL = 32;
 constexpr u32 CHARACTER_DRAWN = 83;
 constexpr std::array<u32, 4> WALK_COLUMNS = {2, 3, 4, 3};
+// Other players' cached sheets keep only the columns a figure is drawn from.
+static_assert(*std::max_element(WALK_COLUMNS.begin(), WALK_COLUMNS.end()) < TOWN_FIGURE_COLUMNS);
 constexpr Colour MISSING_SPRITE_GREY = 0xFF969696u;
 constexpr Colour BUBBLE_OUTLINE = 0xFF9BB4C8u;
 constexpr u32 PORTAL_DRAWN = 256;
@@ -265,8 +267,7 @@ std::optional<CharacterFigure> entry_figure(const TownState& town, const TownVie
         return std::nullopt;
     const HubPlayerState& player = town.hub_players[entry.index];
     const ShownPlayer shown = shown_player(town, player);
-    const auto sprite = town.remote_sprites.find(player.player_id);
-    const Sprite* sheet = sprite == town.remote_sprites.end() ? nullptr : &sprite->second;
+    const Sprite* sheet = town.remote_looks.sheet_of(player.player_id);
     const u32 column =
         shown.glide ? character_column(shown.glide->walking, shown.glide->walk_frame) : character_column(false, 1);
     return CharacterFigure{sheet, column, player.facing, view.point_x(shown.x), view.point_y(shown.y)};

@@ -104,13 +104,14 @@ void apply_queue_counts(TownState& town, const SM::QueueCounts& c)
 
 void apply_appearance(TownState& town, const SM::PlayerAppearance& appearance)
 {
-    Sprite sheet = build_puny_sprite(town.puny_library, appearance.recipe, appearance.gear);
     if (appearance.player_id == 0) {
-        town.player_sprite = std::move(sheet);
+        town.player_sprite = build_puny_sprite(town.puny_library, appearance.recipe, appearance.gear);
         town.player_recipe = appearance.recipe;
-    } else {
-        town.remote_sprites[appearance.player_id] = std::move(sheet);
+        return;
     }
+    // Another player's sheet is built when a frame first shows them: a look
+    // costs its few bytes until then, however many the server sends.
+    town.remote_looks.store(appearance.player_id, PlayerLook{appearance.recipe, appearance.gear}, town.hub_players);
 }
 
 void apply_flowers(TownState& town, const SM::FlowersAccepted& flowers)

@@ -55,10 +55,10 @@ void apply_town_snapshot(TownState& town, std::vector<HubPlayerState> players, u
         remote.server_x = player.x;
         remote.server_y = player.y;
     }
-    // A composed sheet is about a megabyte; keeping the sheets of players who
-    // left would let the town grow for as long as it runs.
+    // Keeping the records of players who left would let the town grow for as
+    // long as it runs.
     keep_listed(town.remote_players, listed);
-    keep_listed(town.remote_sprites, listed);
+    town.remote_looks.keep_listed(listed);
     town.hub_players = std::move(players);
 }
 

@@ -27,6 +27,7 @@
 #include "client/panels/trade_window.h"
 #include "client/panels/vendor_panel.h"
 #include "client/town/npc_dialogue.h"
+#include "client/town/remote_looks.h"
 #include "client/town/town_draw.h"
 #include "client/town/town_images.h"
 #include "client/town/town_map.h"
@@ -171,7 +172,9 @@ struct TownState {
     u32 snapshot_count = 0;
     u32 players_in_hub = 0;
     u32 players_in_dungeon = 0;
-    std::unordered_map<u32, Sprite> remote_sprites;
+    // Their looks and the sheets built from them, bounded however many players
+    // and looks the server sends.
+    RemoteLooks remote_looks;
     ChatBubbles chat_bubbles;
     QuickChatState quick_chat;
     f32 quick_chat_cooldown = 0.0f;

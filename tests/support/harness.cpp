@@ -14,6 +14,7 @@
 #include <linux/input.h>
 #include <map>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -247,6 +248,14 @@ bool ClientProcess::spawn(const ClientSetup& setup)
     }
     m_pid = pid;
     m_reader = std::thread([this, fd = output[0]] { read_output(fd); });
+    // Set on the started process: a fresh client maps far less than any limit
+    // a test gives, so nothing it does before this is affected.
+    if (setup.address_space_limit_kb) {
+        const rlim_t bytes = static_cast<rlim_t>(*setup.address_space_limit_kb) * 1024;
+        const struct rlimit limit{bytes, bytes};
+        if (::prlimit(pid, RLIMIT_AS, &limit, nullptr) != 0)
+            m_start_error = std::string("limit the client's address space: ") + std::strerror(errno);
+    }
     return true;
 }
 

@@ -20,6 +20,23 @@
 
 namespace morva::test {
 
+// The goal for the client's peak resident memory. A client built with
+// AddressSanitizer carries its shadow memory and quarantine, so the goal holds
+// only for a plain build, and such a client cannot run under an address-space
+// limit at all.
+inline constexpr std::uint64_t CLIENT_MEMORY_GOAL_KB = 64 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool INSTRUMENTED_CLIENT = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool INSTRUMENTED_CLIENT = true;
+#else
+inline constexpr bool INSTRUMENTED_CLIENT = false;
+#endif
+#else
+inline constexpr bool INSTRUMENTED_CLIENT = false;
+#endif
+
 // The handheld's buttons; the ids are the client's button ids.
 enum class PadButton : std::uint8_t {
     Up = 0, Down = 1, Left = 2, Right = 3, A = 4, B = 5, X = 6, Y = 7,
@@ -38,6 +55,10 @@ struct ClientSetup {
     // Extra environment for the client, on top of the test's own; the harness
     // sets MORVA_FB_DEV and MORVA_INPUT_DEV itself.
     std::vector<std::pair<std::string, std::string>> environment;
+    // The client's address-space limit (as `ulimit -v`), set once it has
+    // started; none leaves it as the test's own. When it cannot be set the
+    // client still runs and start_error() says why.
+    std::optional<std::uint64_t> address_space_limit_kb;
 };
 
 // A presented frame turned back the right way up: 640x480, B, G, R, A, top row first.

@@ -38,21 +38,8 @@ using namespace std::chrono_literals;
 
 inline constexpr u32 WALK_PLAYER_ID = 7;
 inline constexpr u64 WALK_RUN_TOKEN = 0x5EED00000000CAFEull;
-// The goal for the client's peak resident memory over a walk. A client built
-// with AddressSanitizer carries its shadow memory and quarantine, so the goal
-// holds only for a plain build.
-inline constexpr std::uint64_t WALK_MEMORY_GOAL_KB = 64 * 1024;
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool INSTRUMENTED_CLIENT = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool INSTRUMENTED_CLIENT = true;
-#else
-inline constexpr bool INSTRUMENTED_CLIENT = false;
-#endif
-#else
-inline constexpr bool INSTRUMENTED_CLIENT = false;
-#endif
+// The goal for the client's peak resident memory over a walk: the client's own.
+inline constexpr std::uint64_t WALK_MEMORY_GOAL_KB = CLIENT_MEMORY_GOAL_KB;
 
 // Where things stand in the run's map, in tiles. Walking right from the spawn
 // the player meets the chest, which stops the walk with the dropped loot

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
+#include <string>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -62,6 +64,41 @@ TEST(BagInsertStacking, SigilsMementosAndGearAlwaysAppendOnePerEntry)
     std::vector<Item> bag;
     bag_insert_stacking(bag, make_item(1, ItemKind::Aether, Rarity::Common, 0));
     EXPECT_TRUE(bag.empty());
+}
+
+// An amount near the u32 limit from the server would append one copy per
+// stack of the limit: billions of entries. Every caller gets the same cap.
+TEST(BagInsertStacking, AHugeAmountAppendsAtMostTheCapOfNewEntries)
+{
+    struct Case {
+        ItemKind kind;
+        std::vector<Item> bag;
+        u32 amount;
+        std::size_t want_size;
+        u32 want_last;
+        bool logged;
+    };
+    const u32 most = std::numeric_limits<u32>::max();
+    const std::vector<Case> cases{
+        {ItemKind::VoidStone, {}, most, BAG_INSERT_NEW_ENTRIES, 10, true},
+        {ItemKind::Boots, {}, most, BAG_INSERT_NEW_ENTRIES, 1, true},
+        {ItemKind::Sigil, {make_item(1, ItemKind::Sigil)}, most, 1 + BAG_INSERT_NEW_ENTRIES, 1, true},
+        // Existing stacks are topped up first; the cap counts only new entries.
+        {ItemKind::CruxIngot, {make_item(1, ItemKind::CruxIngot, Rarity::Common, 100)}, most,
+         1 + BAG_INSERT_NEW_ENTRIES, 500, true},
+        // Exactly the cap's worth is no loss and no log line.
+        {ItemKind::HealthPotion, {}, 3 * BAG_INSERT_NEW_ENTRIES, BAG_INSERT_NEW_ENTRIES, 3, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<Item> bag = c.bag;
+        testing::internal::CaptureStderr();
+        bag_insert_stacking(bag, make_item(9, c.kind, Rarity::Common, c.amount));
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(bag.size(), c.want_size) << enum_name(c.kind);
+        EXPECT_EQ(bag.back().amount, c.want_last) << enum_name(c.kind);
+        EXPECT_EQ(bag.back().id, 9u) << enum_name(c.kind);
+        EXPECT_EQ(log.find("capped at") != std::string::npos, c.logged) << enum_name(c.kind) << log;
+    }
 }
 
 TEST(BagAddRemoveTake, ActOnTheEntryTheCallerNamesAmongNamesakes)

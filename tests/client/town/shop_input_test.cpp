@@ -1,6 +1,7 @@
 // The vendor, buyback and dye shop handlers against the scripted test server,
 // and a late sale reaching the buyback through the pump.
 #include "client/net/framing.h"
+#include "client/panels/bag_ops.h"
 #include "client/town/shop_input.h"
 #include "client/town/town_link.h"
 #include "client/town/town_requests.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <limits>
 #include <string>
 #include <sys/socket.h>
 #include <vector>
@@ -127,6 +130,27 @@ TEST(VendorInput, BuyingLowersTheIngotsAndFillsAnOpenInventory)
     EXPECT_EQ(cues.played, std::vector<std::string>{"B1"});
     ASSERT_EQ(town.inventory->bag.size(), 1u);
     EXPECT_EQ(town.inventory->bag[0].id, 40u);
+}
+
+// A purchase handed back with an amount near the u32 limit would append one
+// bag copy per stack; the bag takes at most its cap of new entries and the
+// frame that bought it is over well within a second's wall time.
+TEST(VendorInput, AHugeBoughtAmountAddsACappedNumberOfEntriesAndTheFrameGoesOn)
+{
+    Item bought = food(40, FoodKind::HeartyStew, std::numeric_limits<u32>::max(), "Hearty stew");
+    test::ScriptedServer server({test::expect<CM::BuyTradeItem>(), test::send(SM::TradeBuyResult{bought})});
+    TownState town = test::town_connected_to(server);
+    town.vendor = open_vendor_panel("VARNHOLT", {{food(4, FoodKind::HeartyStew, 1, "Hearty stew"), 12}}, 12, std::nullopt);
+    town.inventory = InventoryState{};
+    Framebuffer framebuffer;
+    const auto started = std::chrono::steady_clock::now();
+    vendor_input(town, presses({Button::A}), 0.05f);
+    draw_town_frame(town, framebuffer, 30);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(server.finished());
+    ASSERT_TRUE(town.inventory);
+    EXPECT_EQ(town.inventory->bag.size(), std::size_t{BAG_INSERT_NEW_ENTRIES});
+    EXPECT_LT(took, std::chrono::seconds(2));
 }
 
 TEST(VendorInput, ARefusalIsShownInCapitalsAndSilenceChangesNothing)

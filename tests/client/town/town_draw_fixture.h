@@ -139,7 +139,12 @@ inline void add_remote(TownState& town, u32 id, std::string name, f32 x, f32 y, 
     follow.walking = walking;
     follow.walk_frame = 1;
     town.remote_players[id] = follow;
-    town.remote_sprites[id] = character_sheet(colour);
+    // A look of the player's own, so no two share the sheet.
+    PlayerLook look;
+    look.recipe.hair_color = static_cast<u8>(id);
+    look.recipe.facial_color = static_cast<u8>(id >> 8);
+    look.recipe.eye_color = static_cast<u8>(id >> 16);
+    town.remote_looks.put_sheet(id, look, character_sheet(colour));
 }
 
 // A townsfolk at tile (x, y) without a sheet: drawn as its plain figure with its name.

@@ -157,7 +157,7 @@ TEST(TownFrame, PositionsFarOffOrNotANumberStillDraw)
         town.show_grid = true;
         add_remote(town, 11, "BRAN", y, x, 0xFFC03030u);
         add_remote(town, 12, "CORA", 2e9f, -2e9f, 0xFF30A040u);
-        town.remote_sprites.erase(12);
+        town.remote_looks.forget(12);
         store_chat_bubble(town.chat_bubbles, 7, "Hello!");
         store_chat_bubble(town.chat_bubbles, 11, "Hello!");
         town.player_here = TownInvite{"Bran", 11, CharacterClass::Warrior};

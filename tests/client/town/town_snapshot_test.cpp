@@ -35,10 +35,10 @@ TEST(TownSnapshot, FollowsPlayersThroughTheirSnapshots)
     EXPECT_EQ(town.remote_players.at(1).server_x, 102.0f);
     EXPECT_EQ(town.remote_players.at(1).drawn_x, 100.0f);
 
-    town.remote_sprites[2] = Sprite{928, 1, std::vector<u8>(928 * 4)};
+    town.remote_looks.store(2, PlayerLook{}, town.hub_players);
     apply_town_snapshot(town, {at(1, 102, 200.5f)}, 1, 5);
     EXPECT_EQ(town.remote_players.count(2), 0u);
-    EXPECT_EQ(town.remote_sprites.count(2), 0u);
+    EXPECT_FALSE(town.remote_looks.has_look(2));
     EXPECT_EQ(town.hub_players.size(), 1u);
 
     apply_town_snapshot(town, {}, 0, 0);

@@ -2,6 +2,9 @@
 // against a peer on a socket pair: the replies are queued before the frame,
 // and the test reads back what the town sent.
 #include "client/net/framing.h"
+#include "client/panels/bag_ops.h"
+#include "client/town/town_frame.h"
+#include "tests/client/town/town_test_link.h"
 #include "client/town/town_link.h"
 #include "client/town/vault_input.h"
 #include "tests/client/panels/inventory_fixture.h"
@@ -9,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <limits>
 #include <sys/socket.h>
 
 namespace morva {
@@ -415,6 +420,27 @@ TEST(CrucibleMessages, TheyChangeOnlyAnOpenPanel)
     SM::TownCrucibleOpened opened{DungeonCrucibleState{}};
     apply_town_crucible_opened(town, opened);
     EXPECT_TRUE(town.crucible->state.output.empty());
+}
+
+// A withdrawal handed back with an amount near the u32 limit, read from a
+// real connection by the frame's pump: the panel's list takes at most the
+// bag's cap of new entries and the frame is drawn well within its wall time.
+TEST(CrucibleMessages, AHugeWithdrawnAmountAddsACappedNumberOfEntriesAndTheFrameGoesOn)
+{
+    Item fragments = test::named_stack(41, ItemKind::CruxFragment, std::numeric_limits<u32>::max());
+    test::ScriptedServer server({test::send(SM::TownCrucibleWithdrawResult{{fragments}})});
+    TownState town = test::town_connected_to(server);
+    town.crucible = crucible_holding(0, false);
+    ASSERT_TRUE(server.finished());
+    Framebuffer framebuffer;
+    const auto started = std::chrono::steady_clock::now();
+    update_town_frame(town, {}, 0.05f);
+    draw_town_frame(town, framebuffer, 30);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(town.crucible);
+    EXPECT_EQ(town.crucible->bag.size(), 2u + BAG_INSERT_NEW_ENTRIES);
+    EXPECT_EQ(town.crucible->bag.back().amount, 1000u);
+    EXPECT_LT(took, std::chrono::seconds(2));
 }
 
 TEST(CrucibleMessages, ThePumpHandsThemToTheOpenPanel)

@@ -1,0 +1,220 @@
+// The real client in a crowded town, under the address-space limit a small
+// handheld gives it: a town snapshot puts 160 players on screen, each with a
+// look of its own, and a hostile server then floods looks for players no
+// snapshot lists and keeps changing the looks of those on screen. Frames must
+// keep coming and the client's peak resident memory must stay inside its goal.
+#include "tests/client/frontend/account/form_walk_fixtures.h"
+#include "tests/client/frontend/characters/charselect_test_support.h"
+#include "tests/support/harness.h"
+#include "tests/support/loopback.h"
+#include "tests/support/scripted_server.h"
+
+#include "build_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace morva {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Where the player stands: the middle of the fallback town's open ground.
+constexpr f32 CROWD_START_X = 46.0f * 16.0f;
+constexpr f32 CROWD_START_Y = 17.0f * 16.0f;
+constexpr u32 CROWD_ON_SCREEN = 160;
+constexpr u32 CROWD_FIRST_ID = 1000;
+// The limit the handheld's launcher gives the client, as `ulimit -v`.
+constexpr std::uint64_t CROWD_ADDRESS_SPACE_KB = 163840;
+// Frames a second the town must keep while the crowd and the flood arrive:
+// far below its 30, above a stalled or dying client.
+constexpr int CROWD_LEAST_FPS = 5;
+
+// 160 players in a 16 x 10 block around the player, all within the
+// 320 x 240 world pixels the screen shows.
+std::vector<HubPlayerState> crowd()
+{
+    std::vector<HubPlayerState> players;
+    for (u32 k = 0; k < CROWD_ON_SCREEN; ++k) {
+        HubPlayerState player;
+        player.player_id = CROWD_FIRST_ID + k;
+        player.name = "P" + std::to_string(k);
+        player.class_ = CharacterClass::Warrior;
+        player.x = CROWD_START_X - 144.0f + 18.0f * static_cast<f32>(k % 16);
+        player.y = CROWD_START_Y - 100.0f + 20.0f * static_cast<f32>(k / 16);
+        player.facing = static_cast<u8>(k % 8);
+        players.push_back(player);
+    }
+    return players;
+}
+
+// A look of its own for every number: no two share a sheet.
+ServerMessage::PlayerAppearance look(u32 player_id, u32 number)
+{
+    ServerMessage::PlayerAppearance appearance;
+    appearance.player_id = player_id;
+    appearance.recipe = DEFAULT_RECIPE;
+    appearance.recipe.hair_color = static_cast<u8>(number);
+    appearance.recipe.facial_color = static_cast<u8>(number >> 8);
+    appearance.recipe.eye_color = static_cast<u8>(number >> 16);
+    appearance.gear = GearVisual{255, 0, 255, 0, 255, 0, 255, 0, 255, 255, 255, 255, 255, 0};
+    return appearance;
+}
+
+test::Script into_the_crowd(const CharacterSummary& ash)
+{
+    test::Script script = test::sign_in_steps(1, test::accepted_login("town-crowd-token", {ash}));
+    for (test::ScriptStep step : {
+             test::expect<ClientMessage::SelectCharacter>(),
+             test::send(ServerMessage::HubReady{ash}),
+             test::send(ServerMessage::HubPosition{CROWD_START_X, CROWD_START_Y}),
+             test::expect_eventually<ClientMessage::RequestQuickSlots>(),
+             test::send(ServerMessage::QuickSlotsContents{}),
+             test::send(ServerMessage::HubSnapshot{crowd(), CROWD_ON_SCREEN + 1, 0}),
+         })
+        script.push_back(std::move(step));
+    for (u32 k = 0; k < CROWD_ON_SCREEN; ++k)
+        script.push_back(test::send(look(CROWD_FIRST_ID + k, k)));
+    return script;
+}
+
+int fps_of(const std::string& line)
+{
+    const std::size_t at = line.find("[fps] ");
+    int value = -1;
+    if (at != std::string::npos)
+        std::from_chars(line.data() + at + 6, line.data() + line.size(), value);
+    return value;
+}
+
+// Each of the next `seconds` fps lines comes within its time and reports at
+// least the floor.
+::testing::AssertionResult frames_keep_coming(test::ClientProcess& client, int seconds)
+{
+    std::size_t seen = client.line_count();
+    for (int k = 0; k < seconds; ++k) {
+        const auto line = client.wait_for_line("[fps] ", 3s, seen);
+        if (!line)
+            return ::testing::AssertionFailure() << "no frames counted in 3 s";
+        const int fps = fps_of(*line);
+        std::printf("[crowd] %s\n", line->c_str());
+        if (fps < CROWD_LEAST_FPS)
+            return ::testing::AssertionFailure() << *line;
+        seen = client.line_count();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct CrowdClient {
+    explicit CrowdClient(test::Script script)
+        : server(std::move(script), test::lan_walk_options()), client(setup())
+    {
+    }
+
+    static test::ClientSetup setup()
+    {
+        test::ClientSetup setup;
+        setup.config_toml = test::saved_password_config(test::lan_game_address());
+        if (!test::INSTRUMENTED_CLIENT)
+            setup.address_space_limit_kb = CROWD_ADDRESS_SPACE_KB;
+        return setup;
+    }
+
+    ::testing::AssertionResult enter_town()
+    {
+        std::size_t seen = 0;
+        if (auto listed = test::walk_to_character_list(client, seen); !listed)
+            return listed;
+        if (!client.wait_for_line("[fps] ", 3s, seen))
+            return ::testing::AssertionFailure() << "no frames on the character list";
+        if (!client.click(test::PadButton::A))
+            return ::testing::AssertionFailure() << "A not delivered";
+        if (!client.wait_for_line("[client] screen: CharacterSelect -> Town", 10s, seen))
+            return ::testing::AssertionFailure() << "the town did not open";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Stops the client and checks its peak against the goal; returns the peak.
+    std::uint64_t stop_within_goal(const char* what)
+    {
+        EXPECT_EQ(client.stop(), 0);
+        const auto peak = client.peak_resident_kb();
+        EXPECT_TRUE(peak);
+        std::printf("[memory] %s: peak resident %llu kB\n", what, static_cast<unsigned long long>(peak.value_or(0)));
+        if (!test::INSTRUMENTED_CLIENT) {
+            EXPECT_LE(peak.value_or(0), test::CLIENT_MEMORY_GOAL_KB);
+        }
+        EXPECT_FALSE(std::filesystem::exists(client.work_dir() / "crash.log"));
+        return peak.value_or(0);
+    }
+
+    test::ScriptedServer server;
+    test::ClientProcess client;
+};
+
+TEST(TownCrowdSlowOnFixedPort, HundredSixtyPlayersOnScreenStayInsideTheMemoryGoal)
+{
+    if (!test::is_loopback_ipv4(LAN_SERVER_HOST))
+        GTEST_SKIP() << "the LAN server is configured off loopback: " << LAN_SERVER_HOST;
+    ASSERT_TRUE(test::wait_for_free_port(LAN_SERVER_HOST, static_cast<u16>(GAME_PORT)));
+
+    const CharacterSummary ash = test::character(41, "Ash", CharacterClass::Warrior);
+    test::Script script = into_the_crowd(ash);
+    // The crowd stands still: the same snapshot a few times a second.
+    for (int k = 0; k < 20; ++k) {
+        script.push_back(test::stall(200ms));
+        script.push_back(test::send(ServerMessage::HubSnapshot{crowd(), CROWD_ON_SCREEN + 1, 0}));
+    }
+    CrowdClient crowd_client(std::move(script));
+    test::ClientProcess& client = crowd_client.client;
+    ASSERT_TRUE(client.started()) << client.start_error();
+    ASSERT_TRUE(client.start_error().empty()) << client.start_error();
+
+    ASSERT_TRUE(crowd_client.enter_town());
+    ASSERT_TRUE(client.wait_for_line("[snap] 160 others", 10s));
+    EXPECT_TRUE(frames_keep_coming(client, 3));
+    client.capture_png("town_crowd_160.png");
+    EXPECT_TRUE(crowd_client.server.finished(10s));
+    crowd_client.stop_within_goal("160 players on screen");
+}
+
+TEST(TownCrowdSlowOnFixedPort, AFloodOfLooksCostsTimeNotMemory)
+{
+    if (!test::is_loopback_ipv4(LAN_SERVER_HOST))
+        GTEST_SKIP() << "the LAN server is configured off loopback: " << LAN_SERVER_HOST;
+    ASSERT_TRUE(test::wait_for_free_port(LAN_SERVER_HOST, static_cast<u16>(GAME_PORT)));
+
+    const CharacterSummary ash = test::character(41, "Ash", CharacterClass::Warrior);
+    test::Script script = into_the_crowd(ash);
+    // Rounds of looks for 400 players no snapshot lists, each round with a
+    // fresh look for everyone on screen, for about four seconds.
+    u32 number = CROWD_ON_SCREEN;
+    for (u32 round = 0; round < 20; ++round) {
+        for (u32 k = 0; k < 400; ++k, ++number)
+            script.push_back(test::send(look(100000 + round * 400 + k, number)));
+        for (u32 k = 0; k < CROWD_ON_SCREEN; ++k, ++number)
+            script.push_back(test::send(look(CROWD_FIRST_ID + k, number)));
+        script.push_back(test::send(ServerMessage::HubSnapshot{crowd(), CROWD_ON_SCREEN + 1, 0}));
+        script.push_back(test::stall(200ms));
+    }
+    CrowdClient crowd_client(std::move(script));
+    test::ClientProcess& client = crowd_client.client;
+    ASSERT_TRUE(client.started()) << client.start_error();
+    ASSERT_TRUE(client.start_error().empty()) << client.start_error();
+
+    ASSERT_TRUE(crowd_client.enter_town());
+    ASSERT_TRUE(client.wait_for_line("[snap] 160 others", 10s));
+    EXPECT_TRUE(frames_keep_coming(client, 4));
+    EXPECT_TRUE(crowd_client.server.finished(20s));
+    EXPECT_TRUE(frames_keep_coming(client, 2));
+    client.capture_png("town_crowd_flood.png");
+    crowd_client.stop_within_goal("a flood of 8,000 looks");
+}
+
+} // namespace
+} // namespace morva
