@@ -344,11 +344,12 @@ void draw_name_tags(const TownState& town, Framebuffer& framebuffer, const TownV
 // player who leaves the snapshot takes its bubble along, so it cannot pass for ours.
 void draw_own_bubble(const TownState& town, Framebuffer& framebuffer, i32 sx, i32 sy)
 {
-    for (const auto& [speaker, bubble] : town.chat_bubbles) {
+    for (const auto& bubble : town.chat_bubbles) {
+        const u32 speaker = bubble.first;
         const bool listed = std::any_of(town.hub_players.begin(), town.hub_players.end(),
-                                        [&](const HubPlayerState& player) { return player.player_id == speaker; });
+                                        [speaker](const HubPlayerState& player) { return player.player_id == speaker; });
         if (!listed) {
-            draw_label_pill(framebuffer, clamp_cast<i32>(i64{sx} + 32), sy, bubble.text, BUBBLE_OUTLINE);
+            draw_label_pill(framebuffer, clamp_cast<i32>(i64{sx} + 32), sy, bubble.second.text, BUBBLE_OUTLINE);
             return;
         }
     }
