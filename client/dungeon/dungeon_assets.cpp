@@ -5,7 +5,6 @@
 #include "client/assets/image_loader.h"
 #include "client/assets/small_lookups.h"
 #include "client/assets/text_loader.h"
-#include "client/core/crash_log.h"
 #include "client/core/log.h"
 #include "client/data/tileset_config.h"
 #include "client/tiles/tile_animation.h"
@@ -88,9 +87,14 @@ DungeonAssets load_dungeon_assets(const DungeonAssetsRequest& request, const Loa
     auto tileset = load_sprite(wanted);
     if (!tileset) {
         log_line("[client] tileset not found: " + wanted + ", falling back to _01");
-        tileset = load_sprite(tileset_path(root, "01"));
-        if (!tileset)
-            panic("fallback tileset missing: " + tileset.error());
+        const std::string fallback = tileset_path(root, "01");
+        tileset = load_sprite(fallback);
+        if (!tileset) {
+            // Without any tileset there is no ground to draw: the run is refused.
+            log_line("[client] fallback tileset missing: " + fallback + ": " + tileset.error());
+            assets.missing_required = fallback;
+            return assets;
+        }
     }
     assets.tileset = std::move(*tileset);
     log_line("[client] tileset_" + number + " " + std::to_string(assets.tileset.width) + "px wide loaded");
@@ -104,8 +108,11 @@ DungeonAssets load_dungeon_assets(const DungeonAssetsRequest& request, const Loa
     const std::string sprite_dir = root + "/character_sprites/character_" + sprite + "/character_" + sprite;
     const std::string base_path = sprite_dir + "_base.png";
     auto base = load_sprite(base_path);
-    if (!base)
-        panic("failed to load sprite: " + base_path);
+    if (!base) {
+        log_line("[client] failed to load sprite: " + base_path + ": " + base.error());
+        assets.missing_required = base_path;
+        return assets;
+    }
     assets.base_sheet = std::move(*base);
     log_line("[client] sprite " + std::to_string(assets.base_sheet.width) + "\u00d7" +
              std::to_string(assets.base_sheet.height) + " loaded (character_" + sprite + ")");

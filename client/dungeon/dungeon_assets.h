@@ -50,6 +50,9 @@ struct DungeonAssets {
     // The players' arrow strip (five 31×16 frames); nothing loads it yet, so it
     // stays empty and only the arrows that need no strip are drawn.
     Sprite arrow_sheet;
+    // The path of a file no run can do without (the fallback tileset or the
+    // character's base sheet) that could not be read; the build refuses such a run.
+    std::optional<std::string> missing_required;
 };
 
 // What the loader is given.
@@ -70,8 +73,9 @@ std::string tileset_number(u8 tileset_id);
 
 // Loads every image of the run in a fixed order, reporting progress as it goes.
 // A missing tileset falls back to tileset 01's image (with the requested
-// description); a missing fallback tileset or base sheet is a broken
-// installation and stops the program. Everything else is optional.
+// description). When the fallback tileset or the base sheet cannot be read the
+// load logs the file, names it in `missing_required` and stops there: the run
+// is refused and the player goes back to the town. Everything else is optional.
 DungeonAssets load_dungeon_assets(const DungeonAssetsRequest& request, const LoadProgress& progress);
 
 } // namespace morva

@@ -205,6 +205,10 @@ RunStep run_load_and_sync(DungeonRun& run, Framebuffer& framebuffer)
         draw_entering_dungeon_screen(framebuffer, LOADING_PHASE_WAITING, progress, run.tier, run.party, status);
         return continue_run();
     }
+    // The phase ended in this frame. The silence watch counts from here, not
+    // from the build: a party that took longer than the watch's limit to gather
+    // left a healthy link, and the first snapshot was only a confirmation.
+    run.last_snapshot_at = run_now(run);
     return std::nullopt;
 }
 

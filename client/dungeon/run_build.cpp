@@ -133,6 +133,15 @@ std::unique_ptr<DungeonRun> build_dungeon_run(DungeonRunRequest request, const D
     const DungeonMap& map = run->map;
     const TilesetConfig& config = assets.tileset_config;
 
+    // Images a run cannot do without are refused like a map the tile engine
+    // cannot hold: the player goes back to the town with nothing lost.
+    if (assets.missing_required) {
+        log_line("[client] dungeon refused: " + *assets.missing_required + " missing — returning to town");
+        run->refused = "Dungeon images missing";
+        apply_entry_kind(*run, request);
+        return run;
+    }
+
     report(BUILD_START);
     run->puny = new_puny_library(assets.asset_root + "/puny");
     const CharacterRecipe recipe = run->character.recipe.value_or(DEFAULT_RECIPE);

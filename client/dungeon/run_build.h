@@ -51,8 +51,9 @@ CellSet collect_blocked_tiles(const DungeonMap& map, const TilesetConfig& config
 
 // Builds the run, then applies what the entry adds to it: the team for a
 // rejoin or a match, the rejoin's position, and for the test chamber its flag
-// with the loading flag cleared. A map too large for the tile engine is
-// refused: the run carries the reason and goes back to the town on its first frame.
+// with the loading flag cleared. A map too large for the tile engine, or images
+// the loader could not find that every run needs, are refused: the run carries
+// the reason and goes back to the town on its first frame.
 std::unique_ptr<DungeonRun> build_dungeon_run(DungeonRunRequest request, const DungeonAssets& assets,
                                               const BakeProgress& progress);
 

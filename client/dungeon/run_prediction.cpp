@@ -191,8 +191,9 @@ const EntityState* local_entity(const DungeonRun& run)
 
 u32 local_stun_ticks(const DungeonRun& run)
 {
-    const EntityState* local = local_entity(run);
-    return local ? local->stun_ticks : 0;
+    // The copy the snapshot intake keeps: a snapshot that leaves the local
+    // player out says nothing about the stun, so it does not end it.
+    return run.stun_ticks;
 }
 
 void predict_local_movement(DungeonRun& run, f32 dt, Nanoseconds now)
@@ -220,27 +221,25 @@ void predict_local_movement(DungeonRun& run, f32 dt, Nanoseconds now)
     update_stamina(run, any_direction && run.sprint_held, dt, speed);
 
     MovingEntity entity{run.x, run.y, model_facing_of(run.facing)};
-    f32 dx = 0.0f;
-    f32 dy = 0.0f;
+    // The walk's step from the d-pad. A charge ignores it, but its signs still
+    // turn the character on the frame the charge ends.
+    const f32 step = dt * factor * speed;
+    f32 dx = (input.right ? step : 0.0f) - (input.left ? step : 0.0f);
+    f32 dy = (input.down ? step : 0.0f) - (input.up ? step : 0.0f);
+    if (dx != 0.0f && dy != 0.0f) {
+        dx *= DIAGONAL;
+        dy *= DIAGONAL;
+    }
     if (run.charging) {
         step_charge(run, dt, entity);
         run.facing = facing_of(entity.facing);
+    } else if (dx == 0.0f && dy == 0.0f) {
+        run.moving = run.unarmed_swing > 0.0f;
     } else {
-        const f32 step = dt * factor * speed;
-        dx = (input.right ? step : 0.0f) - (input.left ? step : 0.0f);
-        dy = (input.down ? step : 0.0f) - (input.up ? step : 0.0f);
-        if (dx != 0.0f && dy != 0.0f) {
-            dx *= DIAGONAL;
-            dy *= DIAGONAL;
-        }
-        if (dx == 0.0f && dy == 0.0f) {
-            run.moving = run.unarmed_swing > 0.0f;
-        } else {
-            run.moving = true;
-            collect_blockers(run, now, rects);
-            if (!run.local_downed && !run.death_reason)
-                move_with_fallback(run, entity, dx, dy, run.breakable_tiles, rects);
-        }
+        run.moving = true;
+        collect_blockers(run, now, rects);
+        if (!run.local_downed && !run.death_reason)
+            move_with_fallback(run, entity, dx, dy, run.breakable_tiles, rects);
     }
     run.x = entity.x;
     run.y = entity.y;

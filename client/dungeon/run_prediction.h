@@ -19,7 +19,8 @@ DpadState effective_dpad(const DungeonRun& run);
 // The local player's record in the latest snapshot, if any.
 const EntityState* local_entity(const DungeonRun& run);
 
-// The local player's stun in server ticks, as the latest snapshot gives it.
+// The local player's stun in server ticks, as the last snapshot that listed
+// the local player gave it.
 u32 local_stun_ticks(const DungeonRun& run);
 
 // One frame of prediction: stamina and sprint, the Warrior's charge, the walk

@@ -146,7 +146,8 @@ struct DungeonRun {
     // Every datagram of the run is received into this one buffer.
     std::array<u8, MAX_SNAPSHOT_DATAGRAM_BYTES> datagram_buffer{};
     // Set when the build refused the run (a map beyond the tile engine's
-    // limits); the first frame goes back to the town with it.
+    // limits, or a required image missing); the first frame goes back to the
+    // town with it.
     std::optional<std::string> refused;
 
     // Local character.

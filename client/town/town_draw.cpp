@@ -339,17 +339,21 @@ void draw_name_tags(const TownState& town, Framebuffer& framebuffer, const TownV
     }
 }
 
-// The local player's own bubble, under the player's own id. An id that some
-// snapshot player carries is that player's, not ours.
+// The local player's own bubble. The snapshot lists every player but this
+// one, and the town is never told which id the server gives the local player,
+// so the own bubble is the first whose speaker the snapshot does not list. A
+// player who leaves the snapshot takes its bubble along, so it cannot pass for ours.
 void draw_own_bubble(const TownState& town, Framebuffer& framebuffer, i32 sx, i32 sy)
 {
-    const auto bubble = town.chat_bubbles.find(town.character.id);
-    if (bubble == town.chat_bubbles.end())
-        return;
-    const bool taken = std::any_of(town.hub_players.begin(), town.hub_players.end(),
-                                   [&](const HubPlayerState& player) { return player.player_id == town.character.id; });
-    if (!taken)
-        draw_label_pill(framebuffer, clamp_cast<i32>(i64{sx} + 32), sy, bubble->second.text, BUBBLE_OUTLINE);
+    for (const auto& bubble : town.chat_bubbles) {
+        const u32 speaker = bubble.first;
+        const bool listed = std::any_of(town.hub_players.begin(), town.hub_players.end(),
+                                        [speaker](const HubPlayerState& player) { return player.player_id == speaker; });
+        if (!listed) {
+            draw_label_pill(framebuffer, clamp_cast<i32>(i64{sx} + 32), sy, bubble.second.text, BUBBLE_OUTLINE);
+            return;
+        }
+    }
 }
 
 void draw_world(const TownState& town, Framebuffer& framebuffer, u32 fps)

@@ -47,13 +47,20 @@ bool finite_box(f32 left, f32 top, f32 right, f32 bottom)
     return std::isfinite(left) && std::isfinite(top) && std::isfinite(right) && std::isfinite(bottom);
 }
 
-// A map object fills its anchor tile. The spawn marker is where the player is
-// put on entry, so it is not solid: a solid spawn tile would hold the player
-// fast on the first frame.
+// A map object fills its anchor tile: the zones, and the lights and fountains
+// the map file lists among its objects too. The spawn marker is where the
+// player is put on entry, so it is not solid: a solid spawn tile would hold the
+// player fast on the first frame.
 bool object_on_tile(const TownMap& map, i64 tx, i64 ty)
 {
     for (const InteractionZone& zone : map.zones)
         if (zone.kind != MapObjectKind::Spawn && zone.x == tx && zone.y == ty)
+            return true;
+    for (const MapLight& light : map.lights)
+        if (light.x == tx && light.y == ty)
+            return true;
+    for (const auto& [x, y] : map.fountains)
+        if (x == tx && y == ty)
             return true;
     return false;
 }

@@ -59,6 +59,11 @@ void apply_town_snapshot(TownState& town, std::vector<HubPlayerState> players, u
     // long as it runs.
     keep_listed(town.remote_players, listed);
     town.remote_looks.keep_listed(listed);
+    // A bubble leaves with its speaker: a bubble whose speaker no snapshot lists
+    // is taken for the local player's own.
+    for (const HubPlayerState& before : town.hub_players)
+        if (!listed.contains(before.player_id))
+            town.chat_bubbles.erase(before.player_id);
     town.hub_players = std::move(players);
 }
 

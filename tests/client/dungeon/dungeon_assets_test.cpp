@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace morva {
 namespace {
 
@@ -65,6 +67,47 @@ TEST(DungeonAssets, OptionalImagesMayAllBeMissing)
     EXPECT_NE(log.find("[client] portal frames: 0, idle: false"), std::string::npos);
     EXPECT_NE(log.find("[client] loaded 0 monster sheets"), std::string::npos);
     EXPECT_NE(log.find("[client] chest sheet: 0 bytes"), std::string::npos);
+}
+
+struct RequiredCase {
+    const char* name;
+    const char* removed;   // under the asset root
+    const char* log_line;  // followed by the path and the reader's error
+};
+
+class RequiredImage : public testing::TestWithParam<RequiredCase> {};
+
+TEST_P(RequiredImage, MissingItIsReportedInsteadOfStoppingTheProgram)
+{
+    const RequiredCase& c = GetParam();
+    RunFixture fixture;
+    std::filesystem::remove(fixture.root / c.removed);
+    testing::internal::CaptureStderr();
+    const DungeonAssets assets = fixture.load(6); // tileset 07 is missing too, so 01 is the fallback
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    const std::string path = fixture.root.string() + "/" + c.removed;
+    ASSERT_TRUE(assets.missing_required) << c.name;
+    EXPECT_EQ(*assets.missing_required, path) << c.name;
+    EXPECT_NE(log.find(std::string(c.log_line) + path + ": "), std::string::npos) << c.name << "\n" << log;
+    // Nothing more is read for a run that cannot start.
+    EXPECT_EQ(log.find("monster sheets"), std::string::npos) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RequiredImage,
+    testing::Values(RequiredCase{"fallback tileset", "tilesets/dungeons/super_retro_crawler_dungeon_01.png",
+                                 "[client] fallback tileset missing: "},
+                    RequiredCase{"base sheet", "character_sprites/character_1/character_1_base.png",
+                                 "[client] failed to load sprite: "}));
+
+TEST(DungeonAssets, AFullSetNamesNoMissingFile)
+{
+    RunFixture fixture;
+    testing::internal::CaptureStderr();
+    const DungeonAssets assets = fixture.load();
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(assets.missing_required);
 }
 
 TEST(DungeonAssets, KeepsThePortalFramesThatExistAndSplitsCreatureSheets)

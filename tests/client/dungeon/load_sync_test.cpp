@@ -226,6 +226,71 @@ TEST(LoadSync, PickedUpItemsAndAppearancesWhileLoading)
     EXPECT_EQ(r.run->equipped.size(), 1u);
 }
 
+// A party that gathers for longer than the silence watch's limit: DungeonStart
+// arrives 20 s after the build, with loot right behind it.
+struct LateStart : LoadingRun {
+    Item sword;
+    LateStart()
+    {
+        sword.id = 99;
+        sword.slot = ItemKind::Sword;
+        // The watch needs a token to reconnect with; nothing listens at the address.
+        run->session_token = "token";
+        run->server_address = "127.0.0.1:1";
+        run->reconnect_timing.window = std::chrono::milliseconds(10);
+        for (int i = 0; i < 20; ++i) {
+            fixture.clock.advance(std::chrono::seconds(1));
+            frame(1.0f / 20.0f);
+        }
+        send(SM::DungeonStart{});
+        send(SM::LootDropped{sword, 6, 7});
+        frame();
+    }
+};
+
+TEST(LoadSync, ALateStartConfirmedBySnapshotKeepsItsLink)
+{
+    LateStart r;
+    ASSERT_EQ(run_phase(*r.run), RunPhase::Syncing);
+    ASSERT_TRUE(r.fixture.server.send_to_port(test::run_udp_port(*r.run), test::snapshot_datagram(6)));
+    ASSERT_TRUE(test::wait_for_datagram(*r.run, std::chrono::seconds(2)));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(continues(r.frame())); // syncs and plays on in the same frame
+    EXPECT_TRUE(continues(r.frame()));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(run_phase(*r.run), RunPhase::Playing);
+    EXPECT_EQ(log.find("no snapshots for 8s"), std::string::npos) << log;
+    EXPECT_FALSE(r.run->reconnect_deadline);
+    // What came right behind DungeonStart reached the run instead of being
+    // dropped with the channel.
+    ASSERT_TRUE(r.run->server_messages);
+    ASSERT_EQ(r.run->ground_loot.size(), 1u);
+    EXPECT_EQ(r.run->ground_loot[0].x, 6);
+
+    // The watch still judges the silence, counted from the sync.
+    r.fixture.clock.advance(std::chrono::seconds(9));
+    testing::internal::CaptureStderr();
+    r.frame();
+    const std::string later = testing::internal::GetCapturedStderr();
+    EXPECT_NE(later.find("no snapshots for 8s"), std::string::npos);
+    EXPECT_TRUE(r.run->reconnect_deadline);
+}
+
+TEST(LoadSync, ALateStartWhoseSyncTimesOutKeepsItsLink)
+{
+    LateStart r;
+    ASSERT_EQ(run_phase(*r.run), RunPhase::Syncing);
+    r.run->clock += 8.5f;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(continues(r.frame()));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(run_phase(*r.run), RunPhase::Playing);
+    EXPECT_NE(log.find("[client] world sync timed out"), std::string::npos);
+    EXPECT_EQ(log.find("no snapshots for 8s"), std::string::npos) << log;
+    EXPECT_FALSE(r.run->reconnect_deadline);
+    EXPECT_EQ(r.run->ground_loot.size(), 1u);
+}
+
 EntityState downed_player(u32 id, f32 x, f32 y, std::optional<f32> downed, f32 health = 50.0f)
 {
     EntityState entity;

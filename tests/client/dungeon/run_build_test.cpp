@@ -155,6 +155,32 @@ TEST(RunBuild, AMapBeyondTheTileEnginesLimitGoesBackToTown)
     EXPECT_TRUE(std::holds_alternative<DungeonOutcome::ReturnToTown>(outcome.value));
 }
 
+TEST(RunBuild, MissingRequiredImagesGoBackToTown)
+{
+    RunFixture fixture;
+    DungeonAssets assets = fixture.load();
+    assets.missing_required = "/assets/character_sprites/character_1/character_1_base.png";
+    DungeonRunRequest request;
+    request.map = test::tiny_map();
+    request.player_id = 3;
+    request.udp_server = fixture.server.address();
+    request.clock = &fixture.clock;
+    testing::internal::CaptureStderr();
+    auto run = build_dungeon_run(std::move(request), assets, {});
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[client] dungeon refused: /assets/character_sprites/character_1/character_1_base.png "
+                       "missing \u2014 returning to town"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(run->udp_socket);
+    EXPECT_TRUE(fixture.server.drain().empty()) << "no registration for a refused run";
+
+    const DungeonOutcome outcome = fixture.frame(*run, 0.05f);
+    const auto* back = std::get_if<DungeonOutcome::ReturnToTown>(&outcome.value);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->reason, "Dungeon images missing");
+}
+
 TilesetConfig clutter_config()
 {
     TilesetConfig config;

@@ -141,10 +141,12 @@ TEST_F(RunInputTest, AnActionTriggeredWhileStunnedIsLost)
     local.id = run->player_id;
     local.stun_ticks = 20;
     snapshot_with({}, {local});
+    run->stun_ticks = 20; // the snapshot intake's copy, which the datagram reads
     std::vector<u8> seen;
     seen.push_back(step({press(Button::Y)}).actions[0]);
     seen.push_back(step().actions[0]);
     run->latest_snapshot->entities[0].stun_ticks = 0;
+    run->stun_ticks = 0;
     seen.push_back(step().actions[0]);
     seen.push_back(step().actions[0]);
     seen.push_back(step().actions[0]);

@@ -1,5 +1,7 @@
 #include "client/dungeon/run_prediction.h"
 
+#include "tests/support/run_fixture.h"
+
 #include <gtest/gtest.h>
 
 namespace morva {
@@ -197,6 +199,84 @@ TEST(Prediction, WalkFramesAdvanceByTheirTimesAndIdleFlips)
     for (int i = 0; i < 12; ++i)
         predict_local_movement(run, 1.0f / 32.0f, Nanoseconds{0});
     EXPECT_EQ(run.walk_frame, 1u) << "an even frame flips to 1 after 0.35 s";
+}
+
+TEST(Prediction, TheFrameAChargeEndsFacesTheHeldDirection)
+{
+    DungeonRun run = open_floor_run();
+    run.charging = true;
+    run.charge_dir = {1.0f, 0.0f};
+    run.charge_time = 0.58f; // the 0.6 s run out within this frame
+    hold(run, false, true, false, false);
+    predict_local_movement(run, DT, Nanoseconds{0});
+    ASSERT_FALSE(run.charging);
+    EXPECT_TRUE(run.moving);
+    EXPECT_EQ(run.facing, (RunFacing{0, 1}));
+
+    // With nothing held the charge's direction stays.
+    DungeonRun idle = open_floor_run();
+    idle.charging = true;
+    idle.charge_dir = {1.0f, 0.0f};
+    idle.charge_time = 0.58f;
+    predict_local_movement(idle, DT, Nanoseconds{0});
+    EXPECT_EQ(idle.facing, (RunFacing{1, 0}));
+}
+
+// The local player as a snapshot lists it, at the run's position.
+EntityState own_entity(const DungeonRun& run, u32 stun_ticks)
+{
+    EntityState self;
+    self.id = run.player_id;
+    self.x = run.x;
+    self.y = run.y;
+    self.health = 100.0f;
+    self.max_health = 100.0f;
+    self.stamina = 100.0f;
+    self.stamina_max = 100.0f;
+    self.stun_ticks = stun_ticks;
+    return self;
+}
+
+void deliver(test::RunFixture& fixture, DungeonRun& run, const std::vector<u8>& datagram)
+{
+    ASSERT_TRUE(fixture.server.send_to_port(test::run_udp_port(run), datagram));
+    ASSERT_TRUE(test::wait_for_datagram(run, std::chrono::seconds(2)));
+}
+
+TEST(Prediction, ASnapshotWithoutTheLocalPlayerDoesNotEndTheStun)
+{
+    test::RunFixture fixture;
+    auto run = fixture.build(test::tiny_map());
+    run->loading = false; // playing from the first frame
+    deliver(fixture, *run, test::snapshot_datagram(1, {own_entity(*run, 30)}));
+    fixture.frame(*run, DT);
+    ASSERT_EQ(run->stun_ticks, 30u);
+
+    // The next snapshot leaves the local player out: still stunned, so the
+    // held direction moves nothing and the attack goes out as no action.
+    const f32 start_x = run->x;
+    hold(*run, false, false, false, true);
+    deliver(fixture, *run, test::snapshot_datagram(2));
+    fixture.frame(*run, DT);
+    EXPECT_EQ(run->x, start_x);
+    EXPECT_EQ(run->stun_ticks, 30u);
+
+    fixture.server.drain();
+    run->actions.light.trigger(LIGHT_ATTACK_DATAGRAMS);
+    fixture.frame(*run, DT);
+    const auto sent = fixture.server.drain();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_GE(sent[0].size(), 28u);
+    EXPECT_EQ(sent[0][26], 0) << "actions byte 0";
+    EXPECT_EQ(sent[0][27], 0) << "actions byte 1";
+    EXPECT_EQ(run->x, start_x);
+
+    // A snapshot that lists the player unstunned ends it.
+    hold(*run, false, false, false, true);
+    deliver(fixture, *run, test::snapshot_datagram(3, {own_entity(*run, 0)}));
+    fixture.frame(*run, DT);
+    EXPECT_EQ(run->stun_ticks, 0u);
+    EXPECT_GT(run->x, start_x);
 }
 
 } // namespace

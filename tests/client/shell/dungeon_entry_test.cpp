@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <limits>
 #include <sys/socket.h>
@@ -462,6 +463,50 @@ TEST(DungeonEntry, TheProgramsEntryHandsTheRunItsWritingHandle)
     char byte = 0;
     EXPECT_EQ(::recv(server.get(), &byte, 1, 0), 0);
 }
+
+struct MissingImageCase {
+    const char* name;
+    const char* removed; // under the asset root; the character's base sheet is never written
+    const char* missing;
+};
+
+class DungeonEntryMissingImage : public testing::TestWithParam<MissingImageCase> {};
+
+// The program's entry and the run's first frame with an installation that
+// lacks a file every run needs: the run is refused back to the town.
+TEST_P(DungeonEntryMissingImage, RefusesTheRunBackToTheTown)
+{
+    const MissingImageCase& c = GetParam();
+    EntrySetup setup;
+    RunFixture assets;
+    assets.write_png("character_sprites/character_3/character_3_base.png", 8, 8, 0xFFFFFFFF);
+    std::filesystem::remove_all(assets.root / c.removed);
+    setup.asset_root = assets.root.string();
+    PanelFile panel;
+    auto [client, server] = tcp_pair();
+    testing::internal::CaptureStderr();
+    EnteredRun entered
+        = enter_dungeon(entry_request(RunEntryKind::Match, std::move(client)), setup.context(), panel.panel);
+    ASSERT_TRUE(entered.run);
+    ASSERT_TRUE(entered.assets);
+    const DungeonOutcome outcome = run_dungeon_frame(*entered.run, *entered.assets, setup.framebuffer, 0.05f, 30, {}, {});
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    const auto* back = std::get_if<DungeonOutcome::ReturnToTown>(&outcome.value);
+    ASSERT_NE(back, nullptr) << c.name;
+    EXPECT_EQ(back->reason, "Dungeon images missing");
+    const std::string path = assets.root.string() + "/" + c.missing;
+    EXPECT_NE(log.find("[client] dungeon refused: " + path + " missing"), std::string::npos) << c.name << "\n" << log;
+    // The run never registered or said it was ready.
+    EXPECT_FALSE(entered.run->udp_socket);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DungeonEntryMissingImage,
+    testing::Values(
+        MissingImageCase{"no tileset", "tilesets", "tilesets/dungeons/super_retro_crawler_dungeon_01.png"},
+        MissingImageCase{"no base sheet", "character_sprites/character_3/character_3_base.png",
+                         "character_sprites/character_3/character_3_base.png"}));
 
 } // namespace
 } // namespace morva::test

@@ -5,6 +5,7 @@
 #include "client/panels/item_texts.h"
 #include "client/panels/town_banners.h"
 #include "client/town/town_hud.h"
+#include "client/town/town_snapshot.h"
 #include "client/town/town_state.h"
 #include "tests/client/panels/town_overlay_fixture.h"
 #include "tests/client/town/town_draw_fixture.h"
@@ -212,34 +213,57 @@ TEST(TownFrame, DrawingTwiceGivesTheSamePicture)
     EXPECT_EQ(first.back, second.back);
 }
 
-// The bubbles: a snapshot player's over its name, the local player's found by
-// the player's own id, and none for a player who has left.
+// The bubbles: a snapshot player's over its name; the local player's is the
+// one whose speaker the snapshot does not list, whatever id the server gives the
+// local player; none for a player who has left.
 TEST(TownFrame, BubblesFollowTheirSpeakers)
 {
-    TownState town = small_town(752.0f, 600.0f);
+    TownState town = small_town(752.0f, 600.0f); // the character's id is 7
     const TownView view = town_view(town.x, town.y);
     const i32 sx = view.point_x(town.x);
     const i32 sy = view.point_y(town.y);
+    const auto own_area = [&](const Framebuffer& framebuffer) {
+        return test::count_pixels(framebuffer, BUBBLE_OUTLINE, {sx - 40, sy - 24, 144, 24});
+    };
 
-    store_chat_bubble(town.chat_bubbles, 21, "Sorry!"); // a player no longer in the snapshot
+    // A player says something, then leaves the snapshot: the bubble goes too.
+    HubPlayerState leaving;
+    leaving.player_id = 21;
+    leaving.name = "GONE";
+    leaving.x = 752.0f;
+    leaving.y = 540.0f;
+    apply_town_snapshot(town, {leaving}, 1, 0);
+    store_chat_bubble(town.chat_bubbles, 21, "Sorry!");
+    apply_town_snapshot(town, {}, 0, 0);
     Framebuffer none;
     draw_town_frame(town, none, 30);
     EXPECT_EQ(test::count_pixels(none, BUBBLE_OUTLINE), 0u);
 
-    store_chat_bubble(town.chat_bubbles, 7, "Hello!");
+    // The server's id for the local player need not be the character's.
+    store_chat_bubble(town.chat_bubbles, 501, "Hello!");
     Framebuffer own;
     draw_town_frame(town, own, 30);
     const std::size_t own_pixels = test::count_pixels(own, BUBBLE_OUTLINE);
     EXPECT_GT(own_pixels, 0u);
     // The pill stands on the player's screen point, above it.
-    EXPECT_EQ(test::count_pixels(own, BUBBLE_OUTLINE, {sx - 40, sy - 24, 144, 24}), own_pixels);
+    EXPECT_EQ(own_area(own), own_pixels);
 
-    // Another player carrying the same id: the bubble is theirs, over their name.
-    add_remote(town, 7, "ECHO", 752.0f, 540.0f, 0xFF808080u);
-    Framebuffer theirs;
-    draw_town_frame(town, theirs, 30);
+    // A listed player with a smaller id: its bubble over its name, ours still at us.
+    add_remote(town, 3, "ECHO", 752.0f, 540.0f, 0xFF808080u);
+    store_chat_bubble(town.chat_bubbles, 3, "Hi!");
+    Framebuffer both;
+    draw_town_frame(town, both, 30);
     const i32 their_y = view.point_y(540.0f) - 15;
-    EXPECT_EQ(test::count_pixels(theirs, BUBBLE_OUTLINE, {sx - 40, sy - 24, 144, 24}), 0u);
+    EXPECT_EQ(own_area(both), own_pixels);
+    EXPECT_GT(test::count_pixels(both, BUBBLE_OUTLINE, {sx - 40, their_y - 24, 144, 24}), 0u);
+
+    // Another player carrying the character's id: the bubble is theirs, over their name.
+    TownState other = small_town(752.0f, 600.0f);
+    store_chat_bubble(other.chat_bubbles, 7, "Hello!");
+    add_remote(other, 7, "ECHO", 752.0f, 540.0f, 0xFF808080u);
+    Framebuffer theirs;
+    draw_town_frame(other, theirs, 30);
+    EXPECT_EQ(own_area(theirs), 0u);
     EXPECT_GT(test::count_pixels(theirs, BUBBLE_OUTLINE, {sx - 40, their_y - 24, 144, 24}), 0u);
 }
 

@@ -98,6 +98,47 @@ TEST(TownCollision, TheSpawnMarkerDoesNotHoldThePlayerFast)
     EXPECT_TRUE(is_box_blocked(town, 130, 130, 134, 134));
 }
 
+TEST(TownCollision, FountainsAndLightsFillTheirTiles)
+{
+    // The objects as the map file lists them: a fountain at (5, 4), a light at
+    // (2, 7) and the spawn marker at (1, 1).
+    const auto map = parse_town_map(R"({"width": 10, "height": 10, "objects": [
+        {"kind": "fountain", "x": 5, "y": 4},
+        {"kind": "light", "ts": "lights.png", "uv": [1, 2], "x": 2, "y": 7},
+        {"kind": "spawn", "name": "start", "x": 1, "y": 1}]})",
+                                    "hub.json");
+    ASSERT_TRUE(map);
+    TownState town;
+    town.map = *map;
+    struct TileCase {
+        const char* name;
+        i32 tx, ty;
+        bool blocked;
+    };
+    const TileCase cases[] = {
+        {"the fountain's tile", 5, 4, true},
+        {"beside the fountain", 6, 4, false},
+        {"the light's tile", 2, 7, true},
+        {"the spawn marker's tile", 1, 1, false},
+    };
+    for (const TileCase& c : cases) {
+        const f32 left = static_cast<f32>(c.tx) * 16.0f;
+        const f32 top = static_cast<f32>(c.ty) * 16.0f;
+        EXPECT_EQ(is_box_blocked(town, left + 4, top + 4, left + 8, top + 8), c.blocked) << c.name;
+        EXPECT_EQ(is_point_blocked(town, left + 8, top + 8), c.blocked) << c.name;
+        EXPECT_EQ(is_tile_blocked(town.map, c.tx, c.ty), c.blocked) << c.name;
+    }
+
+    // Walking right along row 4 towards the fountain stops at its tile's edge:
+    // the foot box's right side (x + 22) reaches 80 and goes no further.
+    town.x = 20.0f;
+    town.y = 4.0f * 16.0f - 13.0f; // the foot box (y + 14 .. y + 26) lies within row 4
+    town.held_buttons = HeldButtons{.right = true};
+    for (int i = 0; i < 40; ++i)
+        move_town_player(town, 0.05f);
+    EXPECT_FLOAT_EQ(town.x + 22.0f, 80.0f);
+}
+
 // How far the player gets from the spawn with each of the four directions
 // held for `frames` walking frames of 0.05 s (2 px a frame): down, up, left, right.
 std::array<f32, 4> walks_from_spawn(const TownMap& map, u32 frames)

@@ -68,5 +68,18 @@ TEST(TownSnapshot, WritesOneLogLineForAListedSnapshotOnly)
     EXPECT_EQ(log, "[snap] 2 others, first (100.0, 200.0)\n");
 }
 
+TEST(TownSnapshot, APlayerWhoLeavesTakesItsBubbleAlong)
+{
+    TownState town;
+    apply_town_snapshot(town, {at(1, 100, 200), at(2, 300, 40)}, 2, 0);
+    store_chat_bubble(town.chat_bubbles, 1, "Hello!");
+    store_chat_bubble(town.chat_bubbles, 2, "On my way");
+    store_chat_bubble(town.chat_bubbles, 900, "Mine"); // the local player's: never listed
+    apply_town_snapshot(town, {at(1, 100, 200)}, 1, 0);
+    EXPECT_TRUE(town.chat_bubbles.contains(1));
+    EXPECT_FALSE(town.chat_bubbles.contains(2));
+    EXPECT_TRUE(town.chat_bubbles.contains(900));
+}
+
 } // namespace
 } // namespace morva
