@@ -3,6 +3,7 @@
 #include "client/shell/dungeon_entry.h"
 
 #include "client/core/crash_log.h"
+#include "client/core/escape.h"
 #include "client/core/log.h"
 #include "client/net/tcp_reader.h"
 #include "client/net/tcp_socket.h"
@@ -175,10 +176,10 @@ EnteredRun enter_dungeon_with(const DungeonEntryServices& services, DungeonEntry
     run_request.session_token = context.config.session_token.value_or(std::string{});
     if (request.kind == RunEntryKind::Rejoin) {
         log_line("[dungeon] rejoining run — player_id=" + std::to_string(run.player_id) +
-                 " udp_server=" + udp_server);
+                 " udp_server=" + escape_text(udp_server));
     } else if (request.kind == RunEntryKind::Match) {
         // No other player's sheet is known yet; the run fills that map later.
-        log_line("[dungeon] entering — player_id=" + std::to_string(run.player_id) + " udp_server=" + udp_server +
+        log_line("[dungeon] entering — player_id=" + std::to_string(run.player_id) + " udp_server=" + escape_text(udp_server) +
                  " other_sheets keys: " + bracketed_ids({}));
     }
     run_request.map = std::move(run.map);

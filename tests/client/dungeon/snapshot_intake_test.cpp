@@ -84,21 +84,23 @@ RunFrame frame_of(f32 dt)
 TEST(SnapshotCandidate, ANewerTickReplacesAnEqualOrOlderOneDoesNot)
 {
     std::optional<WorldSnapshot> candidate;
-    offer_snapshot_datagram(candidate, datagram(10, 1));
-    offer_snapshot_datagram(candidate, datagram(10, 2)); // same tick: the first stays
-    offer_snapshot_datagram(candidate, datagram(9, 3));  // older: dropped
+    RepeatedLogLine failures;
+    offer_snapshot_datagram(candidate, datagram(10, 1), failures, Nanoseconds{0});
+    offer_snapshot_datagram(candidate, datagram(10, 2), failures, Nanoseconds{0}); // same tick: the first stays
+    offer_snapshot_datagram(candidate, datagram(9, 3), failures, Nanoseconds{0});  // older: dropped
     ASSERT_TRUE(candidate);
     EXPECT_EQ(candidate->tick, 10u);
     EXPECT_EQ(candidate->ack_seq, 1u);
-    offer_snapshot_datagram(candidate, datagram(11, 4));
+    offer_snapshot_datagram(candidate, datagram(11, 4), failures, Nanoseconds{0});
     EXPECT_EQ(candidate->ack_seq, 4u);
 }
 
 TEST(SnapshotCandidate, AnUndecodableDatagramIsLoggedAndSkipped)
 {
     std::optional<WorldSnapshot> candidate;
+    RepeatedLogLine failures;
     testing::internal::CaptureStderr();
-    offer_snapshot_datagram(candidate, std::vector<u8>{1, 2, 3});
+    offer_snapshot_datagram(candidate, std::vector<u8>{1, 2, 3}, failures, Nanoseconds{0});
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(candidate);
     EXPECT_NE(log.find("[udp] WorldSnapshot deserialize FAILED (3 bytes): "), std::string::npos);
