@@ -59,7 +59,8 @@ void apply_player_died(DungeonRun& run)
     play_run_cue(run.sounds, "D8");
     log_line("[client] player died — waiting for DeathResult");
     server_messages::DeathResult result = await_death_result(run);
-    log_line("[client] death result: items_lost=" + std::to_string(result.items_lost) + " reason=" + escape_text(result.reason));
+    log_line("[client] death result: items_lost=" + std::to_string(result.items_lost) +
+             " reason=" + escape_text(result.reason));
     run.death_reason = std::move(result.reason);
     run.death_elapsed = 0.0f;
     run.death_items_lost = result.items_lost;

@@ -204,8 +204,8 @@ EnteredRun enter_dungeon_with(const DungeonEntryServices& services, DungeonEntry
                  " udp_server=" + escape_text(udp_server));
     } else if (request.kind == RunEntryKind::Match) {
         // No other player's sheet is known yet; the run fills that map later.
-        log_line("[dungeon] entering — player_id=" + std::to_string(run.player_id) + " udp_server=" + escape_text(udp_server) +
-                 " other_sheets keys: " + bracketed_ids({}));
+        log_line("[dungeon] entering — player_id=" + std::to_string(run.player_id) +
+                 " udp_server=" + escape_text(udp_server) + " other_sheets keys: " + bracketed_ids({}));
     }
     run_request.map = std::move(run.map);
     std::unique_ptr<DungeonRun> dungeon_run = services.build_dungeon_run(

@@ -21,12 +21,12 @@ using namespace std::chrono_literals;
 constexpr u32 HOSTILE_LOOT_COUNT = 60;
 constexpr u32 HOSTILE_BAD_DATAGRAMS = 2000;
 // What every hostile name carries: a line break and a line of its own.
-constexpr std::string_view FORGED = "\n[client] extraction successful\n";
+constexpr std::string_view HOSTILE_FORGED_LINE = "\n[client] extraction successful\n";
 
 std::string hostile_text(char fill)
 {
     std::string text(1 << 20, fill);
-    text.replace(10, FORGED.size(), FORGED);
+    text.replace(10, HOSTILE_FORGED_LINE.size(), HOSTILE_FORGED_LINE);
     return text;
 }
 

@@ -133,7 +133,8 @@ TEST(DungeonEntryValues, ALongRosterKeepsTheLocalPlayerAndTheFirstOthers)
 {
     std::vector<RosterEntry> roster;
     for (u32 id = 1; id <= 1000; ++id)
-        roster.push_back(RosterEntry{id, std::string(1 << 16, 'n'), CharacterClass::Warrior, 0, static_cast<u8>(id % 2)});
+        roster.push_back(
+            RosterEntry{id, std::string(1 << 16, 'n'), CharacterClass::Warrior, 0, static_cast<u8>(id % 2)});
     testing::internal::CaptureStderr();
     cap_run_roster(roster, 900);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[dungeon] roster of 1000 players; the first 128 are kept\n");
