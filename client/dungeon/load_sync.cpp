@@ -2,6 +2,7 @@
 #include "client/dungeon/load_sync.h"
 
 #include "client/core/log.h"
+#include "client/core/server_text.h"
 #include "client/dungeon/loading_screen.h"
 #include "client/dungeon/run_item_messages.h"
 #include "client/dungeon/run_link.h"
@@ -51,6 +52,8 @@ Drain drain_loading_messages(DungeonRun& run)
             }
             return Drain::Empty;
         }
+        // Cut every string to what the screen can show before anything holds it.
+        cap_server_texts(*received);
         const ServerMessage& message = *received;
         if (const auto* status = message.get_if<ServerMessage::DungeonReadyStatus>()) {
             run.ready_count = status->ready_count;

@@ -2,6 +2,7 @@
 // crucible's own messages go on to its panel.
 #include "client/dungeon/run_message_groups.h"
 
+#include "client/core/escape.h"
 #include "client/core/log.h"
 #include "client/dungeon/dungeon_crucible_panel.h"
 #include "client/dungeon/snapshot_records.h"
@@ -84,7 +85,7 @@ void apply_chest_empty(DungeonRun& run, const server_messages::ChestEmpty& messa
 
 void apply_corpse_spawned(DungeonRun& run, const server_messages::CorpseSpawned& message)
 {
-    log_line("[client] corpse of '" + message.name + "' at " + tile_text(message.x, message.y));
+    log_line("[client] corpse of '" + escape_text(message.name) + "' at " + tile_text(message.x, message.y));
     if (inside_map(run, message.x, message.y, "corpse"))
         run.corpses[{message.x, message.y}] = Corpse{message.name, message.player_id, message.sprite, 0.0f};
 }

@@ -1,6 +1,7 @@
 // The run's drop-amount dialog.
 #include "client/dungeon/run_drop_dialog.h"
 
+#include "client/core/escape.h"
 #include "client/core/log.h"
 #include "model/numeric.h"
 
@@ -69,11 +70,12 @@ std::optional<DroppedItem> drop_dialog_input(DungeonRun& run, std::span<const Ra
             const bool all = event.button == Button::X;
             const u32 amount = all ? item.amount : dialog.amount;
             if (all)
-                log_line("[client] dropping full stack item_id=" + std::to_string(item.id) + " '" + item.name +
-                         "' amount=" + std::to_string(item.amount));
+                log_line("[client] dropping full stack item_id=" + std::to_string(item.id) + " '" +
+                         escape_text(item.name) + "' amount=" + std::to_string(item.amount));
             else
-                log_line("[client] dropping partial stack item_id=" + std::to_string(item.id) + " '" + item.name +
-                         "' qty=" + std::to_string(amount) + "/" + std::to_string(item.amount));
+                log_line("[client] dropping partial stack item_id=" + std::to_string(item.id) + " '" +
+                         escape_text(item.name) + "' qty=" + std::to_string(amount) + "/" +
+                         std::to_string(item.amount));
             DroppedItem dropped{item, amount};
             run.drop_dialog.reset();
             take_from_bag(run, dropped.item.id, amount);

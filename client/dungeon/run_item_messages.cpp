@@ -2,6 +2,7 @@
 #include "client/dungeon/run_item_messages.h"
 
 #include "client/dungeon/run_message_groups.h"
+#include "client/core/escape.h"
 #include "client/core/log.h"
 #include "client/panels/bag_ops.h"
 #include "client/panels/inventory_actions.h"
@@ -153,7 +154,7 @@ void announce_item_picked_up(DungeonRun& run, const server_messages::ItemPickedU
     const Item& item = message.item;
     if (item.amount != 0)
         play_run_cue(run.sounds, pickup_cue(item));
-    log_line("[client] picked up: " + item.name + " x" + std::to_string(item.amount));
+    log_line("[client] picked up: " + escape_text(item.name) + " x" + std::to_string(item.amount));
     apply_item_picked_up(run, message);
 }
 
@@ -162,7 +163,7 @@ void apply_equip_result_message(DungeonRun& run, const server_messages::EquipRes
     const Item& item = message.equipped;
     const std::optional<Item>& displaced = message.displaced;
     play_run_cue(run.sounds, is_weapon(item.slot) ? "B4" : "B5");
-    log_line("[client] EquipResult: '" + item.name + "' slot=" + std::string(enum_name(item.slot)));
+    log_line("[client] EquipResult: '" + escape_text(item.name) + "' slot=" + std::string(enum_name(item.slot)));
     if (displaced && !find_by_id(run.bag, displaced->id))
         run.bag.push_back(*displaced);
     std::erase_if(run.equipped, [&](const Item& worn) { return worn.slot == item.slot; });
@@ -179,7 +180,7 @@ void apply_equip_result_message(DungeonRun& run, const server_messages::EquipRes
 void apply_equip_rejected(DungeonRun& run, const server_messages::EquipRejected& message)
 {
     play_run_cue(run.sounds, "A4");
-    log_line("[client] EquipRejected: " + message.reason);
+    log_line("[client] EquipRejected: " + escape_text(message.reason));
     // The item left the bag when the request went out.
     if (!find_by_id(run.bag, message.item.id))
         run.bag.push_back(message.item);
@@ -248,7 +249,7 @@ void apply_bag_message(DungeonRun& run, const ServerMessage& message)
 {
     using M = ServerMessage;
     if (const auto* loot = message.get_if<M::LootDropped>()) {
-        log_line("[client] loot dropped: " + loot->item.name + " at (" + std::to_string(loot->x) + "," +
+        log_line("[client] loot dropped: " + escape_text(loot->item.name) + " at (" + std::to_string(loot->x) + "," +
                  std::to_string(loot->y) + ")");
         apply_loot_dropped(run, *loot);
     } else if (const auto* removed = message.get_if<M::LootRemoved>()) {

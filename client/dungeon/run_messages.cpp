@@ -1,7 +1,9 @@
 // The run frame's message step: what the server says over TCP.
 #include "client/dungeon/run_messages.h"
 
+#include "client/core/escape.h"
 #include "client/core/log.h"
+#include "client/core/server_text.h"
 #include "client/dungeon/link_watch.h"
 #include "client/dungeon/run_hooks.h"
 #include "client/dungeon/run_item_messages.h"
@@ -37,8 +39,10 @@ server_messages::DeathResult await_death_result(DungeonRun& run)
     while (run.server_messages) {
         auto received = run.server_messages->try_receive();
         if (received) {
-            if (auto* death = received->get_if<ServerMessage::DeathResult>())
+            if (auto* death = received->get_if<ServerMessage::DeathResult>()) {
+                cap_server_texts(*received);
                 return std::move(*death);
+            }
             if (run_now(run) >= deadline)
                 break;
             continue;
@@ -55,7 +59,8 @@ void apply_player_died(DungeonRun& run)
     play_run_cue(run.sounds, "D8");
     log_line("[client] player died — waiting for DeathResult");
     server_messages::DeathResult result = await_death_result(run);
-    log_line("[client] death result: items_lost=" + std::to_string(result.items_lost) + " reason=" + result.reason);
+    log_line("[client] death result: items_lost=" + std::to_string(result.items_lost) +
+             " reason=" + escape_text(result.reason));
     run.death_reason = std::move(result.reason);
     run.death_elapsed = 0.0f;
     run.death_items_lost = result.items_lost;
@@ -100,7 +105,7 @@ RunStep apply_control_message(DungeonRun& run, const ServerMessage& message)
         log_line("[client] extraction successful");
         return DungeonOutcome{DungeonOutcome::Extracted{}};
     } else if (const auto* failed = message.get_if<M::RunFailed>()) {
-        log_line("[client] run failed: " + failed->reason);
+        log_line("[client] run failed: " + escape_text(failed->reason));
         return DungeonOutcome{DungeonOutcome::ReturnToTown{failed->reason}};
     } else if (const auto* logout = message.get_if<M::ForceLogout>()) {
         play_run_cue(run.sounds, "K6");
@@ -169,6 +174,9 @@ RunStep apply_run_messages(DungeonRun& run, const RunFrame&)
             disconnected = received.error() == ReceiveFailure::Disconnected;
             break;
         }
+        // Every string is cut to what the screen can show before anything
+        // holds or logs it.
+        cap_server_texts(*received);
         if (RunStep step = apply_run_message(run, *received))
             return step;
     }

@@ -1,6 +1,7 @@
 // The run frame's panel step: the open panels take the buttons.
 #include "client/dungeon/run_panel_input.h"
 
+#include "client/core/escape.h"
 #include "client/core/log.h"
 #include "client/dungeon/run_drop_dialog.h"
 #include "client/dungeon/run_hud.h"
@@ -122,7 +123,8 @@ void delete_confirm_input(DungeonRun& run, std::span<const RawInput> input)
         } else if (event.button == Button::A) {
             const Item item = std::move(*run.delete_confirm);
             run.delete_confirm.reset();
-            log_line("[client] permanently deleting soul-bound item '" + item.name + "' id=" + std::to_string(item.id));
+            log_line("[client] permanently deleting soul-bound item '" + escape_text(item.name) +
+                     "' id=" + std::to_string(item.id));
             remove_items_by_id(run.bag, item.id);
             if (run.inventory)
                 bag_remove_item(*run.inventory, item.id);
@@ -154,8 +156,8 @@ void run_inventory_actions(DungeonRun& run, std::span<const RawInput> input)
         break;
     case RunInventoryStep::Dialog::None:
         if (drop && step.send) {
-            log_line("[client] dropping item_id=" + std::to_string(drop->item.id) + " '" + drop->item.name +
-                     "' amount=" + std::to_string(drop->item.amount));
+            log_line("[client] dropping item_id=" + std::to_string(drop->item.id) + " '" +
+                     escape_text(drop->item.name) + "' amount=" + std::to_string(drop->item.amount));
             remember_drop(run, drop->item, drop->item.amount);
         }
         break;

@@ -5,6 +5,7 @@
 
 #include "client/core/channel.h"
 #include "client/core/clock.h"
+#include "client/core/repeated_log_line.h"
 #include "client/core/run_entry.h"
 #include "client/dungeon/run_controls.h"
 #include "client/dungeon/run_effect_records.h"
@@ -145,6 +146,8 @@ struct DungeonRun {
     std::vector<LocalEffect> local_effects;
     // Every datagram of the run is received into this one buffer.
     std::array<u8, MAX_SNAPSHOT_DATAGRAM_BYTES> datagram_buffer{};
+    // Undecodable snapshots, logged at most once a second with a count.
+    RepeatedLogLine snapshot_failures;
     // Set when the build refused the run (a map beyond the tile engine's
     // limits, or a required image missing); the first frame goes back to the
     // town with it.

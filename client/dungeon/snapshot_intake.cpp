@@ -1,6 +1,7 @@
 // The run frame's snapshot step: the world as the server last sent it.
 #include "client/dungeon/snapshot_intake.h"
 
+#include "client/core/escape.h"
 #include "client/core/log.h"
 #include "client/dungeon/run_hooks.h"
 #include "client/dungeon/run_link.h"
@@ -299,12 +300,15 @@ const EntityState* find_snapshot_player(const WorldSnapshot& snapshot, u32 id)
     return nullptr;
 }
 
-void offer_snapshot_datagram(std::optional<WorldSnapshot>& candidate, std::span<const u8> datagram)
+void offer_snapshot_datagram(std::optional<WorldSnapshot>& candidate, std::span<const u8> datagram,
+                             RepeatedLogLine& failures, Nanoseconds now)
 {
     auto snapshot = read_world_snapshot(datagram);
     if (!snapshot) {
-        log_line("[udp] WorldSnapshot deserialize FAILED (" + std::to_string(datagram.size()) +
-                 " bytes): " + snapshot.error().text);
+        // A stream of bad datagrams would otherwise write a line for each.
+        failures.note("[udp] WorldSnapshot deserialize FAILED (" + std::to_string(datagram.size()) +
+                          " bytes): " + escape_text(snapshot.error().text),
+                      now);
         return;
     }
     if (!candidate || snapshot->tick > candidate->tick)
@@ -349,9 +353,10 @@ void take_world_snapshots(DungeonRun& run, const RunFrame& frame)
 {
     if (run.udp_socket && run.server_udp_addr) {
         std::optional<WorldSnapshot> candidate;
+        const Nanoseconds now = run_now(run);
         drain_server_datagrams(*run.udp_socket, *run.server_udp_addr, run.datagram_buffer,
                                [&](std::span<const u8> datagram) {
-                                   offer_snapshot_datagram(candidate, datagram);
+                                   offer_snapshot_datagram(candidate, datagram, run.snapshot_failures, now);
                                    return true;
                                });
         if (candidate)

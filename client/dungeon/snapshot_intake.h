@@ -1,6 +1,7 @@
 // The run frame's snapshot step: the world as the server last sent it.
 #pragma once
 
+#include "client/core/repeated_log_line.h"
 #include "client/dungeon/dungeon_assets.h"
 #include "client/dungeon/run_frame.h"
 #include "client/dungeon/run_outcome.h"
@@ -24,8 +25,10 @@ const EntityState* find_snapshot_player(const WorldSnapshot& snapshot, u32 id);
 void take_world_snapshots(DungeonRun& run, const RunFrame& frame);
 
 // Offers one datagram to the frame's candidate: a snapshot that decodes replaces
-// the candidate only with a strictly greater tick. An undecodable one is logged.
-void offer_snapshot_datagram(std::optional<WorldSnapshot>& candidate, std::span<const u8> datagram);
+// the candidate only with a strictly greater tick. An undecodable one is logged
+// through `failures`, at most one line a second.
+void offer_snapshot_datagram(std::optional<WorldSnapshot>& candidate, std::span<const u8> datagram,
+                             RepeatedLogLine& failures, Nanoseconds now);
 
 // Applies one snapshot to the run in the fixed order: numbers, cues, deaths,
 // the local hard snap, reconciliation, targets, party, timers, trails, rings.

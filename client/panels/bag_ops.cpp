@@ -1,6 +1,7 @@
 // Bag operations: stacking, add, remove, take, sync, equip results and cursor fixes.
 #include "client/panels/bag_ops.h"
 
+#include "client/core/escape.h"
 #include "client/core/log.h"
 #include "model/record.h"
 
@@ -201,7 +202,7 @@ void apply_equip_result(InventoryState& state, const Item& item, const std::opti
         state.bag.insert(state.bag.begin() + static_cast<std::ptrdiff_t>(insert_at), clone_item(*displaced));
     }
     state.pending_equip_index.reset();
-    log_line("[inv] equipped[" + std::to_string(*slot) + "] = Some('" + item.name + "')");
+    log_line("[inv] equipped[" + std::to_string(*slot) + "] = Some('" + escape_text(item.name) + "')");
     state.equipped[*slot] = clone_item(item);
     if (return_index)
         bag_set_cursor(state, *return_index);

@@ -3,7 +3,9 @@
 #include "client/shell/dungeon_entry.h"
 
 #include "client/core/crash_log.h"
+#include "client/core/escape.h"
 #include "client/core/log.h"
+#include "client/core/server_text.h"
 #include "client/net/tcp_reader.h"
 #include "client/net/tcp_socket.h"
 #include "client/render/rect.h"
@@ -59,6 +61,29 @@ std::string udp_server_text(std::string_view server_address)
         text.append(host);
     }
     return text.append(":").append(RUN_UDP_PORT);
+}
+
+void cap_run_roster(std::vector<RosterEntry>& roster, u32 player_id)
+{
+    std::vector<RosterEntry> kept;
+    kept.reserve(std::min(roster.size(), MAX_RUN_ROSTER));
+    std::size_t others_left = MAX_RUN_ROSTER - 1;
+    bool local_kept = false;
+    for (RosterEntry& entry : roster) {
+        if (entry.player_id == player_id && !local_kept) {
+            local_kept = true;
+        } else if (others_left > 0) {
+            --others_left;
+        } else {
+            continue;
+        }
+        cap_server_text(entry.name, SERVER_NAME_MAX_BYTES);
+        kept.push_back(std::move(entry));
+    }
+    if (kept.size() < roster.size())
+        log_line("[dungeon] roster of " + std::to_string(roster.size()) + " players; the first " +
+                 std::to_string(kept.size()) + " are kept");
+    roster = std::move(kept);
 }
 
 u8 local_team_id(std::span<const RosterEntry> roster, u32 player_id)
@@ -136,6 +161,7 @@ EnteredRun enter_dungeon_with(const DungeonEntryServices& services, DungeonEntry
                               const DungeonEntryContext& context)
 {
     RunEntryData& run = request.run;
+    cap_run_roster(run.roster, run.player_id);
     // The test chamber carries no tier and runs as Unstable.
     if (request.kind == RunEntryKind::TestChamber) {
         run.portal_mode = PortalMode::Unstable;
@@ -175,11 +201,11 @@ EnteredRun enter_dungeon_with(const DungeonEntryServices& services, DungeonEntry
     run_request.session_token = context.config.session_token.value_or(std::string{});
     if (request.kind == RunEntryKind::Rejoin) {
         log_line("[dungeon] rejoining run — player_id=" + std::to_string(run.player_id) +
-                 " udp_server=" + udp_server);
+                 " udp_server=" + escape_text(udp_server));
     } else if (request.kind == RunEntryKind::Match) {
         // No other player's sheet is known yet; the run fills that map later.
-        log_line("[dungeon] entering — player_id=" + std::to_string(run.player_id) + " udp_server=" + udp_server +
-                 " other_sheets keys: " + bracketed_ids({}));
+        log_line("[dungeon] entering — player_id=" + std::to_string(run.player_id) +
+                 " udp_server=" + escape_text(udp_server) + " other_sheets keys: " + bracketed_ids({}));
     }
     run_request.map = std::move(run.map);
     std::unique_ptr<DungeonRun> dungeon_run = services.build_dungeon_run(

@@ -11,6 +11,7 @@
 #include "client/assets/config.h"
 #include "client/core/clock.h"
 #include "client/core/crash_log.h"
+#include "client/core/escape.h"
 #include "client/core/log.h"
 #include "client/core/service_records.h"
 #include "client/dungeon/dungeon_run.h"
@@ -373,9 +374,9 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::auth_result(AuthResult result,
 {
     if (auto* logged_in = std::get_if<AuthResult::LoggedIn>(&result.value)) {
         if (from == AuthScreen::SignUp)
-            log_line("[client] registered as " + logged_in->username);
+            log_line("[client] registered as " + escape_text(logged_in->username));
         else
-            log_line("[client] logged in as " + logged_in->username + " ("
+            log_line("[client] logged in as " + escape_text(logged_in->username) + " ("
                      + std::to_string(logged_in->characters.size()) + " chars)");
         auto characters = m_neighbours.new_character_select(std::move(logged_in->connection),
                                                             std::move(logged_in->characters), logged_in->username,

@@ -1,6 +1,7 @@
 // The townsfolk's services and the exchanges a conversation makes with the server.
 #include "client/town/npc_actions.h"
 
+#include "client/core/escape.h"
 #include "client/core/log.h"
 #include "client/panels/bag_ops.h"
 #include "client/panels/bounty_board.h"
@@ -106,7 +107,7 @@ void run_npc_action(TownState& town, std::string_view action, std::optional<u32>
     } else if (action == "vault_upgrade") {
         vault_upgrade_action(town);
     } else {
-        log_line("[hub] no NPC action called '" + std::string(action) + "'");
+        log_line("[hub] no NPC action called '" + escape_text(action) + "'");
         return;
     }
     // A direction held when the panel opened must be pressed again.
@@ -271,7 +272,7 @@ void confirm_npc_deal(TownState& town, std::string_view action, u32 quantity)
     } else if (action == "craft_core") {
         show_server_line(town, core_craft_line(town, quantity));
     } else {
-        log_line("[hub] no deal called '" + std::string(action) + "'");
+        log_line("[hub] no deal called '" + escape_text(action) + "'");
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "client/assets/image_loader.h"
 #include "client/assets/text_loader.h"
+#include "client/core/escape.h"
 #include "client/core/log.h"
 #include "client/data/tileset_config.h"
 #include "client/render/light_mask.h"
@@ -29,11 +30,11 @@ std::optional<Sprite> load_logged(const std::string& path)
 {
     auto image = load_image_asset(path);
     if (!image) {
-        log_line("[hub] image missing (" + path + "): " + image.error());
+        log_line("[hub] image missing (" + escape_text(path) + "): " + image.error());
         return std::nullopt;
     }
     Sprite sprite{image->width, image->height, convert_rgba_pixels(image->rgba)};
-    log_line("[hub] image loaded: " + path + "  (" + size_text(sprite) + ")");
+    log_line("[hub] image loaded: " + escape_text(path) + "  (" + size_text(sprite) + ")");
     return sprite;
 }
 

@@ -2,6 +2,7 @@
 #include "client/town/town_link.h"
 
 #include "client/core/log.h"
+#include "client/core/server_text.h"
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
 #include "client/render/puny_sheet.h"
@@ -128,6 +129,8 @@ void apply_flowers(TownState& town, const SM::FlowersAccepted& flowers)
 // The messages both the pump and the waits apply.
 Next apply_side_message(TownState& town, SM& message, Reader reader)
 {
+    // Every string is cut to what the screen can show before anything holds it.
+    cap_server_texts(message);
     if (auto* m = message.get_if<SM::HubSnapshot>()) {
         apply_town_snapshot(town, std::move(m->players), m->players_in_hub, m->players_in_dungeon);
         return Next::CheckDeadline;

@@ -4,6 +4,7 @@
 #include "client/core/log.h"
 
 #include <cstdio>
+#include <iterator>
 #include <unordered_set>
 #include <utility>
 
@@ -26,11 +27,24 @@ void apply_town_snapshot(TownState& town, std::vector<HubPlayerState> players, u
     town.snapshot_count += 1;
     town.players_in_hub = players_in_hub;
     town.players_in_dungeon = players_in_dungeon;
+    const std::size_t listed_count = players.size();
+    if (players.size() > MAX_TOWN_PLAYERS) {
+        // A fresh vector, so the long list's buffer goes with the message
+        // instead of staying behind in the town.
+        const auto kept_end = players.begin() + static_cast<std::ptrdiff_t>(MAX_TOWN_PLAYERS);
+        players = std::vector<HubPlayerState>(std::make_move_iterator(players.begin()),
+                                              std::make_move_iterator(kept_end));
+    }
     if (!players.empty())
     {
-        char line[96];
-        std::snprintf(line, sizeof line, "[snap] %zu others, first (%.1f, %.1f)", players.size(),
-                      static_cast<double>(players.front().x), static_cast<double>(players.front().y));
+        char line[128];
+        if (listed_count > players.size())
+            std::snprintf(line, sizeof line, "[snap] %zu others (the first %zu kept), first (%.1f, %.1f)",
+                          listed_count, players.size(), static_cast<double>(players.front().x),
+                          static_cast<double>(players.front().y));
+        else
+            std::snprintf(line, sizeof line, "[snap] %zu others, first (%.1f, %.1f)", players.size(),
+                          static_cast<double>(players.front().x), static_cast<double>(players.front().y));
         log_line(line);
     }
 

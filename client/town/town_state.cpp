@@ -2,6 +2,7 @@
 #include "client/town/town_state.h"
 
 #include "client/assets/image_loader.h"
+#include "client/core/escape.h"
 #include "client/core/log.h"
 #include "client/render/puny_sheet.h"
 #include "client/town/town_entry.h"
@@ -34,7 +35,7 @@ std::optional<Sprite> load_base_sprite(const std::string& asset_root, u32 sprite
     const std::string path = asset_root + "/character_sprites/character_" + n + "/character_" + n + "_base.png";
     auto image = load_image_asset(path);
     if (!image) {
-        log_line("[hub] sprite " + path + " missing: " + image.error());
+        log_line("[hub] sprite " + escape_text(path) + " missing: " + image.error());
         return std::nullopt;
     }
     return Sprite{image->width, image->height, convert_rgba_pixels(image->rgba)};

@@ -3,6 +3,7 @@
 
 #include "client/assets/image_loader.h"
 #include "client/assets/text_loader.h"
+#include "client/core/escape.h"
 #include "client/core/log.h"
 #include "client/data/default_npc_behavior.h"
 #include "client/render/blit.h"
@@ -282,7 +283,7 @@ TownfolkSet build_townfolk(std::vector<NpcDef> defs, std::string_view root)
             if (image) {
                 set.sheet_cache[def.sprite] = Sprite{image->width, image->height, convert_rgba_pixels(image->rgba)};
             } else {
-                log_line("[hub_npcs] sheet missing: " + path);
+                log_line("[hub_npcs] sheet missing: " + escape_text(path));
                 set.sheet_cache[def.sprite] = std::nullopt;
             }
         }

@@ -2,6 +2,7 @@
 // town frame drives them: buttons, requests, replies and notices.
 #include "client/town/vault_input.h"
 
+#include "client/core/escape.h"
 #include "client/core/log.h"
 #include "client/panels/bag_ops.h"
 #include "client/town/town_awaits.h"
@@ -46,7 +47,7 @@ void move_vault_stack(TownState& town, const VaultPress& press)
         return;
     if (auto* error = reply->get_if<SM::VaultError>()) {
         town.vault->notice = TownNotice{"VAULT FULL", VAULT_FULL_SECONDS};
-        log_line("[vault] " + error->message);
+        log_line("[vault] " + escape_text(error->message));
         return;
     }
     auto& contents = *reply->get_if<SM::VaultContents>();

@@ -1,5 +1,6 @@
 #include "client/dungeon/run_messages.h"
 
+#include "client/core/server_text.h"
 #include "client/dungeon/run_message_groups.h"
 #include "tests/client/shell/fake_clock.h"
 #include "tests/support/loopback.h"
@@ -9,6 +10,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -267,6 +269,69 @@ TEST(RunMessageGroups, EachMessageGoesToItsGroup)
 {
     for (const GroupCase& c : group_cases())
         EXPECT_EQ(run_message_group(c.message), c.group) << c.name;
+}
+
+// Every server text that reaches a log line is escaped and cut: a name with a
+// line break in it writes exactly one line, and what the run keeps is capped.
+TEST(RunMessages, AServerTextWithALineBreakWritesOneLogLine)
+{
+    const std::string forged = "x\n[client] extraction successful\n" + std::string(1 << 20, 'y');
+    Item item;
+    item.id = 5;
+    item.name = forged;
+    item.description = forged;
+    struct Case {
+        const char* name;
+        SM message;
+        const char* line_start;
+    };
+    const Case cases[] = {
+        {"loot", SM::LootDropped{item, 3, 4}, "[client] loot dropped: x\\x0a[client] extraction successful\\x0ay"},
+        {"corpse", SM::CorpseSpawned{3, 4, 9, forged, 1}, "[client] corpse of 'x\\x0a[client]"},
+        {"refusal", SM::EquipRejected{item, forged}, "[client] EquipRejected: x\\x0a[client]"},
+        {"pickup", SM::ItemPickedUp{item}, "[client] picked up: x\\x0a[client]"},
+        {"run failed", SM::RunFailed{forged}, "[client] run failed: x\\x0a[client]"},
+    };
+    for (const Case& c : cases) {
+        MessageRun r;
+        r.run.map = test::tiny_map();
+        r.send(c.message);
+        testing::internal::CaptureStderr();
+        r.drain();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.name << ": " << log.substr(0, 200);
+        EXPECT_TRUE(log.starts_with(c.line_start)) << c.name << ": " << log.substr(0, 200);
+        EXPECT_LE(log.size(), 4 * SERVER_TEXT_MAX_BYTES + 64) << c.name;
+    }
+
+    MessageRun r;
+    r.run.map = test::tiny_map();
+    r.send(SM::LootDropped{item, 3, 4});
+    r.send(SM::CorpseSpawned{3, 4, 9, forged, 1});
+    r.send(SM::CorpseLoot{3, 4, forged, {item}});
+    r.drain();
+    ASSERT_EQ(r.run.ground_loot.size(), 1u);
+    EXPECT_EQ(r.run.ground_loot[0].item.name, forged.substr(0, SERVER_NAME_MAX_BYTES));
+    EXPECT_EQ(r.run.ground_loot[0].item.description, forged.substr(0, SERVER_TEXT_MAX_BYTES));
+    EXPECT_EQ(r.run.corpses.at({3, 4}).name.size(), SERVER_NAME_MAX_BYTES);
+    ASSERT_TRUE(r.run.loot_panel);
+    EXPECT_EQ(r.run.loot_panel->corpse_name->size(), SERVER_NAME_MAX_BYTES);
+    EXPECT_EQ(r.run.loot_panel->items[0].name.size(), SERVER_NAME_MAX_BYTES);
+}
+
+// A death's reason is cut and escaped like every other server text.
+TEST(RunMessages, ADeathReasonIsCutAndEscaped)
+{
+    MessageRun r;
+    r.send(SM::PlayerDied{});
+    r.send(SM::DeathResult{1, "slain\n[client] revived" + std::string(1 << 20, 'z')});
+    testing::internal::CaptureStderr();
+    r.drain();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log.substr(0, 300);
+    EXPECT_NE(log.find("reason=slain\\x0a[client] revived"), std::string::npos);
+    ASSERT_TRUE(r.run.death_reason);
+    EXPECT_EQ(r.run.death_reason->size(), SERVER_TEXT_MAX_BYTES);
 }
 
 } // namespace

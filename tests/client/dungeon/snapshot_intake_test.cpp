@@ -84,21 +84,23 @@ RunFrame frame_of(f32 dt)
 TEST(SnapshotCandidate, ANewerTickReplacesAnEqualOrOlderOneDoesNot)
 {
     std::optional<WorldSnapshot> candidate;
-    offer_snapshot_datagram(candidate, datagram(10, 1));
-    offer_snapshot_datagram(candidate, datagram(10, 2)); // same tick: the first stays
-    offer_snapshot_datagram(candidate, datagram(9, 3));  // older: dropped
+    RepeatedLogLine failures;
+    offer_snapshot_datagram(candidate, datagram(10, 1), failures, Nanoseconds{0});
+    offer_snapshot_datagram(candidate, datagram(10, 2), failures, Nanoseconds{0}); // same tick: the first stays
+    offer_snapshot_datagram(candidate, datagram(9, 3), failures, Nanoseconds{0});  // older: dropped
     ASSERT_TRUE(candidate);
     EXPECT_EQ(candidate->tick, 10u);
     EXPECT_EQ(candidate->ack_seq, 1u);
-    offer_snapshot_datagram(candidate, datagram(11, 4));
+    offer_snapshot_datagram(candidate, datagram(11, 4), failures, Nanoseconds{0});
     EXPECT_EQ(candidate->ack_seq, 4u);
 }
 
 TEST(SnapshotCandidate, AnUndecodableDatagramIsLoggedAndSkipped)
 {
     std::optional<WorldSnapshot> candidate;
+    RepeatedLogLine failures;
     testing::internal::CaptureStderr();
-    offer_snapshot_datagram(candidate, std::vector<u8>{1, 2, 3});
+    offer_snapshot_datagram(candidate, std::vector<u8>{1, 2, 3}, failures, Nanoseconds{0});
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(candidate);
     EXPECT_NE(log.find("[udp] WorldSnapshot deserialize FAILED (3 bytes): "), std::string::npos);
@@ -132,6 +134,37 @@ TEST(SnapshotDrain, TheNewestOfTheFrameIsAppliedAndAnOlderOneLaterStillIs)
     // A frame without datagrams changes nothing.
     take_world_snapshots(*run, frame_of(0.05f));
     EXPECT_EQ(run->latest_snapshot->tick, 5u);
+}
+
+// A flood of undecodable datagrams over a real socket: one line a second of
+// the run's clock, the later ones with how many were held back.
+TEST(SnapshotDrain, UndecodableDatagramsAreLoggedOnceASecondWithACount)
+{
+    test::RunFixture fixture;
+    auto run = fixture.build(test::tiny_map());
+    run->loading = false;
+    const u16 port = test::run_udp_port(*run);
+    testing::internal::CaptureStderr();
+    // 50 frames of 0.05 s (2.5 s) with 20 bad datagrams each: 1,000 failures.
+    for (int frame = 0; frame < 50; ++frame) {
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(fixture.server.send_to_port(port, std::vector<u8>{0xFF, 0xFF, 0xFF}));
+        ASSERT_TRUE(test::wait_for_datagram(*run, std::chrono::seconds(2)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        take_world_snapshots(*run, frame_of(0.05f));
+        fixture.clock.advance(std::chrono::milliseconds(50));
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos; start = end + 1)
+        if (log.compare(start, 5, "[udp]") == 0)
+            lines.push_back(log.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 3u) << log;
+    EXPECT_EQ(lines[0], "[udp] WorldSnapshot deserialize FAILED (3 bytes): " +
+                            read_world_snapshot(std::vector<u8>{0xFF, 0xFF, 0xFF}).error().text);
+    EXPECT_TRUE(lines[1].ends_with(" more since the last line)")) << lines[1];
+    EXPECT_TRUE(lines[2].ends_with(" more since the last line)")) << lines[2];
+    EXPECT_FALSE(run->latest_snapshot);
 }
 
 TEST(SnapshotIntake, AVanishedEnemyShowsItsRemainingHealthRounded)

@@ -4,6 +4,7 @@
 // to the reader thread and the run, against fakes of the run's loader and builder.
 #include "client/shell/dungeon_entry.h"
 
+#include "client/core/server_text.h"
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
 #include "tests/client/render/render_test_support.h"
@@ -127,6 +128,29 @@ TEST(DungeonEntryValues, ARosterWithoutTheLocalPlayerCountsItOnTeamOne)
     EXPECT_EQ(collect_ally_colours(RunEntryKind::Match, roster, 42), (std::map<u32, Colour>{{9, 0xFF3CA0FF}}));
     EXPECT_EQ(collect_player_names(roster, 42).size(), 5u);
     EXPECT_TRUE(collect_allies(RunEntryKind::Match, {}, 42).empty());
+}
+
+TEST(DungeonEntryValues, ALongRosterKeepsTheLocalPlayerAndTheFirstOthers)
+{
+    std::vector<RosterEntry> roster;
+    for (u32 id = 1; id <= 1000; ++id)
+        roster.push_back(
+            RosterEntry{id, std::string(1 << 16, 'n'), CharacterClass::Warrior, 0, static_cast<u8>(id % 2)});
+    testing::internal::CaptureStderr();
+    cap_run_roster(roster, 900);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[dungeon] roster of 1000 players; the first 128 are kept\n");
+    ASSERT_EQ(roster.size(), MAX_RUN_ROSTER);
+    EXPECT_EQ(roster.front().player_id, 1u);
+    EXPECT_EQ(roster[MAX_RUN_ROSTER - 2].player_id, MAX_RUN_ROSTER - 1);
+    EXPECT_EQ(roster.back().player_id, 900u) << "the local player's entry stays, in roster order";
+    EXPECT_EQ(local_team_id(roster, 900), 0u);
+    for (const RosterEntry& entry : roster)
+        EXPECT_EQ(entry.name.size(), SERVER_NAME_MAX_BYTES);
+
+    // A roster within the cap stays as it is, names apart.
+    std::vector<RosterEntry> small = {RosterEntry{7, "Ash", CharacterClass::Warrior, 0, 1}};
+    cap_run_roster(small, 7);
+    EXPECT_EQ(small, (std::vector<RosterEntry>{RosterEntry{7, "Ash", CharacterClass::Warrior, 0, 1}}));
 }
 
 TEST(DungeonEntryValues, BracketedIdLists)

@@ -81,5 +81,27 @@ TEST(TownSnapshot, APlayerWhoLeavesTakesItsBubbleAlong)
     EXPECT_TRUE(town.chat_bubbles.contains(900));
 }
 
+TEST(TownSnapshot, OnlyTheFirstPlayersAFrameCanDrawAreKept)
+{
+    // As many players as one 8 MiB message can carry.
+    constexpr u32 listed = 289'000;
+    std::vector<HubPlayerState> players;
+    players.reserve(listed);
+    for (u32 i = 0; i < listed; ++i)
+        players.push_back(at(i + 1, static_cast<f32>(i % 640), 100));
+    TownState town;
+    testing::internal::CaptureStderr();
+    apply_town_snapshot(town, std::move(players), listed, 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[snap] 289000 others (the first 256 kept), first (0.0, 100.0)\n"), std::string::npos) << log;
+    ASSERT_EQ(town.hub_players.size(), MAX_TOWN_PLAYERS);
+    // The long list's buffer is not kept behind the short one.
+    EXPECT_EQ(town.hub_players.capacity(), MAX_TOWN_PLAYERS);
+    EXPECT_EQ(town.hub_players.back().player_id, MAX_TOWN_PLAYERS);
+    EXPECT_EQ(town.remote_players.size(), MAX_TOWN_PLAYERS);
+    EXPECT_EQ(town.remote_players.count(MAX_TOWN_PLAYERS + 1), 0u);
+    EXPECT_EQ(town.players_in_hub, listed);
+}
+
 } // namespace
 } // namespace morva

@@ -1,0 +1,36 @@
+// Caps on the text a server sends: each string is cut once, where its message
+// is taken in, to what the screen could ever show of it.
+#pragma once
+
+#include "model/records/item.h"
+#include "model/server_message.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace morva {
+
+// Names (players, items, corpses, senders): the widest line the screen has is
+// 106 cells of the smallest font (640 / 6 pixels) and no name is drawn wider
+// than that, so 128 bytes keep every name whole that could be seen.
+inline constexpr std::size_t SERVER_NAME_MAX_BYTES = 128;
+// Every other text (reasons, messages, descriptions, pages): no panel gives a
+// server text more than about a dozen wrapped lines of about 66 cells.
+inline constexpr std::size_t SERVER_TEXT_MAX_BYTES = 1024;
+
+// Cuts `text` to at most `max_bytes`, backing off over at most three UTF-8
+// continuation bytes so that a character is never split. Shrinks in place: the
+// cut never allocates.
+void cap_server_text(std::string& text, std::size_t max_bytes);
+
+// The cap for a record field of this name: names get SERVER_NAME_MAX_BYTES,
+// every other text SERVER_TEXT_MAX_BYTES.
+std::size_t server_text_cap(std::string_view field_name);
+
+// Caps every string in the message (or item), however deep in its records,
+// by its field's name. Fields that hold a credential are left whole.
+void cap_server_texts(ServerMessage& message);
+void cap_server_texts(Item& item);
+
+} // namespace morva

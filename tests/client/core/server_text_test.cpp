@@ -1,0 +1,83 @@
+// Cutting server text to what the screen can show: the cut itself, the cap of
+// each kind of field, and whole messages.
+#include "client/core/server_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace morva {
+namespace {
+
+TEST(ServerTextCap, TextIsCutAtTheCapAndNeverInsideACharacter)
+{
+    struct Case {
+        std::string text;
+        std::size_t cap;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"", 4, ""},
+        {"abcd", 4, "abcd"},
+        {"abcdef", 4, "abcd"},
+        {"ab\xC3\xA9z", 3, "ab"},                // é would be split: it goes whole
+        {"ab\xC3\xA9z", 4, "ab\xC3\xA9"},        // é fits
+        {"a\xE2\x80\x94zz", 3, "a"},              // an em dash cut after two of its bytes
+        {"a\xF0\x9F\x99\x82z", 4, "a"},           // a four-byte character cut after three
+        {"\x80\x80\x80\x80\x80\x80", 2, "\x80\x80"}, // not UTF-8: cut where the cap falls
+        {"line\nbreak", 5, "line\n"},             // the cut does not escape; logging does
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        cap_server_text(text, c.cap);
+        EXPECT_EQ(text, c.kept) << c.text << " at " << c.cap;
+    }
+}
+
+TEST(ServerTextCap, NamesGetTheNameCapAndOtherTextsTheTextCap)
+{
+    const std::pair<std::string_view, std::size_t> cases[] = {
+        {"name", SERVER_NAME_MAX_BYTES},       {"from_name", SERVER_NAME_MAX_BYTES},
+        {"seller_name", SERVER_NAME_MAX_BYTES}, {"sender", SERVER_NAME_MAX_BYTES},
+        {"poster", SERVER_NAME_MAX_BYTES},     {"reason", SERVER_TEXT_MAX_BYTES},
+        {"message", SERVER_TEXT_MAX_BYTES},    {"description", SERVER_TEXT_MAX_BYTES},
+        {"names_seen", SERVER_TEXT_MAX_BYTES},
+    };
+    for (const auto& [field, cap] : cases)
+        EXPECT_EQ(server_text_cap(field), cap) << field;
+}
+
+TEST(ServerTextCap, EveryStringOfAMessageIsCutByItsFieldsName)
+{
+    const std::string huge(1 << 20, 'x');
+    Item item;
+    item.name = huge;
+    item.description = huge;
+    ServerMessage loot = ServerMessage::EquipRejected{item, huge};
+    cap_server_texts(loot);
+    const auto& rejected = *loot.get_if<ServerMessage::EquipRejected>();
+    EXPECT_EQ(rejected.item.name.size(), SERVER_NAME_MAX_BYTES);
+    EXPECT_EQ(rejected.item.description->size(), SERVER_TEXT_MAX_BYTES);
+    EXPECT_EQ(rejected.reason.size(), SERVER_TEXT_MAX_BYTES);
+
+    ServerMessage town = ServerMessage::HubSnapshot{{HubPlayerState{.player_id = 1, .name = huge}}, 1, 0};
+    cap_server_texts(town);
+    EXPECT_EQ(town.get_if<ServerMessage::HubSnapshot>()->players[0].name.size(), SERVER_NAME_MAX_BYTES);
+
+    cap_server_texts(item);
+    EXPECT_EQ(item.name.size(), SERVER_NAME_MAX_BYTES);
+    EXPECT_EQ(item.description->size(), SERVER_TEXT_MAX_BYTES);
+}
+
+TEST(ServerTextCap, ACredentialIsLeftWhole)
+{
+    const std::string token(4000, 't');
+    ServerMessage login = ServerMessage::LoginResult{true, std::string(4000, 'e'), token, {}};
+    cap_server_texts(login);
+    const auto& result = *login.get_if<ServerMessage::LoginResult>();
+    EXPECT_EQ(result.session_token, token);
+    EXPECT_EQ(result.error->size(), SERVER_TEXT_MAX_BYTES);
+}
+
+} // namespace
+} // namespace morva

@@ -1,0 +1,155 @@
+// A hostile server through the real client: a town snapshot of as many players
+// as a frame can carry, then in the run loot, remains and a refusal with names
+// of a mebibyte that try to forge log lines, and a flood of undecodable
+// datagrams. Frames keep coming, every line stays one line, the flood is
+// logged once a second, and the client's peak memory stays within the walk's goal.
+#include "tests/client/game/game_walk_fixture.h"
+
+#include "client/core/server_text.h"
+#include "client/net/framing.h"
+#include "client/town/town_snapshot.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+
+namespace morva {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr u32 HOSTILE_LOOT_COUNT = 60;
+constexpr u32 HOSTILE_BAD_DATAGRAMS = 2000;
+// What every hostile name carries: a line break and a line of its own.
+constexpr std::string_view HOSTILE_FORGED_LINE = "\n[client] extraction successful\n";
+
+std::string hostile_text(char fill)
+{
+    std::string text(1 << 20, fill);
+    text.replace(10, HOSTILE_FORGED_LINE.size(), HOSTILE_FORGED_LINE);
+    return text;
+}
+
+// The largest HubSnapshot one frame can carry: players with empty names are 29
+// bytes each on the wire, 289,000 and more of them in 8 MiB.
+std::vector<u8> crowded_snapshot_frame()
+{
+    ServerMessage::HubSnapshot snapshot;
+    const std::size_t each = encode_server_message(ServerMessage::HubSnapshot{{HubPlayerState{}}, 0, 0}).size() -
+                             encode_server_message(ServerMessage::HubSnapshot{{}, 0, 0}).size();
+    const std::size_t count = (MAX_SERVER_FRAME_BYTES - 64) / each;
+    snapshot.players.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        snapshot.players[i].player_id = static_cast<u32>(1000 + i);
+        snapshot.players[i].x = 40.0f * 16.0f + static_cast<f32>(i % 64);
+        snapshot.players[i].y = 14.0f * 16.0f;
+    }
+    snapshot.players_in_hub = static_cast<u32>(count);
+    return encode_server_message(snapshot);
+}
+
+test::Script hostile_script()
+{
+    test::Script script = test::into_the_run_steps();
+    const auto position = std::find_if(script.begin(), script.end(), [](const test::ScriptStep& step) {
+        return step.description == "send HubPosition";
+    });
+    EXPECT_NE(position, script.end());
+    script.insert(position + 1, test::send_frame(crowded_snapshot_frame()));
+
+    test::append_steps(script, {test::stall(1000ms)});
+    for (u32 i = 0; i < HOSTILE_LOOT_COUNT; ++i) {
+        Item item = test::walk_item(500 + i, hostile_text('l'), ItemKind::Helmet, Rarity::Common);
+        item.description = hostile_text('d');
+        script.push_back(test::send_frame(encode_server_message(ServerMessage::LootDropped{
+            std::move(item), static_cast<u16>(test::WALK_LOOT_X), static_cast<u16>(test::WALK_LOOT_Y)})));
+    }
+    script.push_back(test::send_frame(encode_server_message(
+        ServerMessage::CorpseSpawned{test::WALK_LOOT_X, test::WALK_LOOT_Y, 99, hostile_text('c'), 1})));
+    script.push_back(test::send_frame(encode_server_message(ServerMessage::EquipRejected{
+        test::walk_item(700, hostile_text('e'), ItemKind::Helmet, Rarity::Common), hostile_text('r')})));
+    script.push_back(test::send(ServerMessage::LootDropped{
+        test::walk_item(800, "last loot", ItemKind::Helmet, Rarity::Common), test::WALK_LOOT_X, test::WALK_LOOT_Y}));
+    for (u32 i = 0; i < HOSTILE_BAD_DATAGRAMS; ++i)
+        script.push_back(test::send_datagram({0xFF, 0xFF, 0xFF}));
+    return script;
+}
+
+std::size_t lines_with(const std::vector<std::string>& lines, std::string_view text)
+{
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(text) != std::string::npos;
+    }));
+}
+
+// The frames of the main loop's latest "[fps] N" line at or after `from`.
+std::optional<u32> frames_a_second(test::ClientProcess& client, std::size_t from)
+{
+    const auto line = client.wait_for_line("[fps] ", 3s, from);
+    if (!line)
+        return std::nullopt;
+    const std::string_view digits = std::string_view(*line).substr(line->find("[fps] ") + 6);
+    u32 value = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return value;
+}
+
+TEST(GameHostileSlowOnFixedPort, OversizedTextsListsAndBadDatagramsKeepFramesComing)
+{
+    if (!test::is_loopback_ipv4(LAN_SERVER_HOST))
+        GTEST_SKIP() << "the LAN server is configured off loopback: " << LAN_SERVER_HOST;
+    ASSERT_TRUE(test::wait_for_free_port(LAN_SERVER_HOST, static_cast<u16>(GAME_PORT)));
+
+    test::GameWalk walk(hostile_script());
+    test::ScriptedServer& server = walk.server;
+    test::ClientProcess& client = walk.client;
+    ASSERT_TRUE(client.started()) << client.start_error();
+
+    // The town keeps the players a frame can draw, and goes on walking to the portal.
+    ASSERT_TRUE(test::walk_into_the_run(client, server, "game_hostile"));
+    EXPECT_TRUE(client.wait_for_line("others (the first " + std::to_string(MAX_TOWN_PLAYERS) + " kept)", 1s));
+
+    const auto town_peak = client.peak_resident_kb();
+    ASSERT_TRUE(town_peak);
+    std::printf("[memory] peak resident %llu kB after the crowded town\n", static_cast<unsigned long long>(*town_peak));
+    const std::size_t before_flood = client.line_count();
+    ASSERT_TRUE(client.wait_for_line("[client] loot dropped: last loot", 30s, before_flood));
+    ASSERT_TRUE(server.finished(30s));
+    // Two more seconds of frames after the flood: both seconds are counted whole.
+    const std::size_t after_flood = client.line_count();
+    const auto first = frames_a_second(client, after_flood);
+    ASSERT_TRUE(first) << "no frames in the second after the flood";
+    const auto second = frames_a_second(client, client.line_count());
+    ASSERT_TRUE(second) << "no frames two seconds after the flood";
+    EXPECT_GE(*second, 10u) << "frames a second after the flood";
+    client.capture_png("game_hostile_after_flood.png");
+
+    EXPECT_EQ(client.stop(), 0);
+    const std::vector<std::string> lines = client.lines();
+    const std::vector<std::string> run_lines(lines.begin() + static_cast<std::ptrdiff_t>(before_flood), lines.end());
+    // Each message wrote exactly one line, escaped and short: no forged line.
+    EXPECT_EQ(lines_with(run_lines, "[client] loot dropped: "), HOSTILE_LOOT_COUNT + 1);
+    EXPECT_EQ(lines_with(run_lines, "[client] corpse of '"), 1u);
+    EXPECT_EQ(lines_with(run_lines, "[client] EquipRejected: "), 1u);
+    EXPECT_EQ(std::count_if(run_lines.begin(), run_lines.end(),
+                            [](const std::string& line) { return line.starts_with("[client] extraction"); }),
+              0);
+    EXPECT_EQ(lines_with(run_lines, "\\x0a[client] extraction successful\\x0a"), HOSTILE_LOOT_COUNT + 2);
+    for (const std::string& line : run_lines)
+        EXPECT_LE(line.size(), 4 * SERVER_TEXT_MAX_BYTES + 200) << line.substr(0, 80);
+    // Two thousand undecodable datagrams within a few seconds: a line a second.
+    const std::size_t failures = lines_with(run_lines, "WorldSnapshot deserialize FAILED");
+    EXPECT_GE(failures, 1u);
+    EXPECT_LE(failures, 6u);
+
+    const auto peak = client.peak_resident_kb();
+    ASSERT_TRUE(peak);
+    std::printf("[memory] peak resident %llu kB\n", static_cast<unsigned long long>(*peak));
+    if (!test::INSTRUMENTED_CLIENT) {
+        EXPECT_LE(*peak, test::WALK_MEMORY_GOAL_KB);
+    }
+    EXPECT_FALSE(std::filesystem::exists(client.work_dir() / "crash.log"));
+}
+
+} // namespace
+} // namespace morva
