@@ -1,7 +1,8 @@
 // The byte encoding shared with the game server: little-endian scalars, u64
 // counts before texts and lists, a presence byte before optional values, a u32
 // variant index before each enumeration's fields. The reader never reads past
-// its buffer and never reserves more than MAX_PREALLOC_BYTES for a count.
+// its buffer and never reserves more for a count than its remaining bytes could
+// hold (or MAX_PREALLOC_BYTES, whichever is more).
 #pragma once
 
 #include "model/expected.h"
@@ -15,6 +16,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -227,6 +229,38 @@ struct is_tagged_union<TaggedUnion<T...>> : std::true_type {};
 template <class T>
 inline constexpr bool always_false = false;
 
+template <class T>
+constexpr std::size_t least_wire_bytes();
+
+template <class Tuple, std::size_t... I>
+constexpr std::size_t least_tuple_bytes(std::index_sequence<I...>)
+{
+    return (std::size_t{0} + ... + least_wire_bytes<std::remove_cvref_t<std::tuple_element_t<I, Tuple>>>());
+}
+
+// The fewest bytes a value of T takes on the wire: a list that claims more
+// elements than its remaining bytes could hold at this size is a lie.
+template <class T>
+constexpr std::size_t least_wire_bytes()
+{
+    if constexpr (std::is_arithmetic_v<T>) {
+        return sizeof(T);
+    } else if constexpr (std::is_same_v<T, std::string> || is_vector<T>::value) {
+        return sizeof(u64); // the count
+    } else if constexpr (is_optional<T>::value) {
+        return 1; // the presence byte
+    } else if constexpr (is_array<T>::value) {
+        return std::tuple_size_v<T> * least_wire_bytes<typename T::value_type>();
+    } else if constexpr (is_tuple<T>::value) {
+        return least_tuple_bytes<T>(std::make_index_sequence<std::tuple_size_v<T>>{});
+    } else if constexpr (WireRecord<T>) {
+        using Fields = decltype(std::declval<T&>().wire_fields());
+        return least_tuple_bytes<Fields>(std::make_index_sequence<std::tuple_size_v<Fields>>{});
+    } else {
+        return sizeof(u32); // an enumeration's or a variant's index
+    }
+}
+
 } // namespace wire_detail
 
 template <class T>
@@ -316,8 +350,15 @@ void wire_read(WireReader& r, T& out)
         out.clear();
         if (!r.ok())
             return;
+        // A list the remaining bytes can hold is reserved whole, so a long
+        // honest list is not copied as it grows (a town snapshot's players
+        // would otherwise pass through twice their size); a count beyond what
+        // the bytes could hold reserves no more than those bytes or the cap allow.
         constexpr std::size_t cap = MAX_PREALLOC_BYTES / (sizeof(E) ? sizeof(E) : 1);
-        out.reserve(static_cast<std::size_t>(count < cap ? count : cap));
+        constexpr std::size_t least = least_wire_bytes<E>() ? least_wire_bytes<E>() : 1;
+        const std::size_t fits = r.remaining() / least;
+        const std::size_t bound = fits > cap ? fits : cap;
+        out.reserve(static_cast<std::size_t>(count < bound ? count : bound));
         // Read in place; an element that fails is taken off again, so the
         // list keeps only whole elements.
         for (u64 i = 0; i < count; ++i) {

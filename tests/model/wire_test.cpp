@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace morva {
@@ -98,6 +99,37 @@ TEST(Wire, HugeListCountFailsOnTheMissingElementWithoutAHugeReservation)
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error()->text, "io error: unexpected end of file");
     EXPECT_LE(out.capacity() * sizeof(u32), MAX_PREALLOC_BYTES);
+}
+
+TEST(Wire, ALongHonestListIsReservedOnceAtItsSize)
+{
+    // Past the first reservation's cap, a list that grew by doubling would pass
+    // through twice its size; one the bytes can hold is reserved exactly.
+    constexpr std::size_t n = 3 * MAX_PREALLOC_BYTES / sizeof(TestAffix);
+    std::vector<TestAffix> list(n, TestAffix{TestStat::Ward, -3});
+    const std::vector<u8> bytes = encode_value(list);
+    WireReader r(bytes);
+    std::vector<TestAffix> out;
+    wire_read(r, out);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(out.size(), n);
+    EXPECT_EQ(out.capacity(), n);
+    EXPECT_EQ(wire_detail::least_wire_bytes<TestAffix>(), 8u);
+}
+
+TEST(Wire, AListCountBeyondItsBytesReservesNoMoreThanTheBytesHold)
+{
+    // Three million u32s claimed, two million present: the reservation is
+    // held to what the bytes could hold, not the claim.
+    constexpr std::size_t present = 2'000'000;
+    std::vector<u8> bytes = encode_value(std::vector<u32>(present, 7));
+    const u64 claimed = 3'000'000;
+    std::memcpy(bytes.data(), &claimed, sizeof claimed);
+    WireReader r(bytes);
+    std::vector<u32> out;
+    wire_read(r, out);
+    ASSERT_FALSE(r.ok());
+    EXPECT_LE(out.capacity(), present);
 }
 
 TEST(Wire, TrailingBytesAreIgnoredAndRoundTripHolds)
