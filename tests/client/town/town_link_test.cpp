@@ -165,18 +165,31 @@ TEST(TownPump, PeerClosingMarksTheLinkDeadAndKeepsTheSocket)
     expect_socket_restored(link.town, fd);
 }
 
-TEST(TownPump, HalfAMessageReturnsWithinTheBoundAndLosesTheLink)
+TEST(TownPump, HalfAMessageIsKeptAndFinishedOnALaterFrame)
 {
     Link link;
     const int fd = link.town.town_socket.get();
-    const std::vector<u8> half{0, 0, 0, 40, 47, 0};
-    ASSERT_EQ(::send(link.server.get(), half.data(), half.size(), 0), static_cast<ssize_t>(half.size()));
+    const std::vector<u8> wire = [] {
+        std::vector<u8> body = encode_server_message(SM::MetNpcs{6});
+        std::vector<u8> framed{0, 0, 0, static_cast<u8>(body.size())};
+        framed.insert(framed.end(), body.begin(), body.end());
+        return framed;
+    }();
+    const std::size_t half = wire.size() / 2;
+    ASSERT_EQ(::send(link.server.get(), wire.data(), half, 0), static_cast<ssize_t>(half));
+    link.town.traffic_silence = 4.0f;
     const auto start = std::chrono::steady_clock::now();
     pump_town_messages(link.town);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_TRUE(link.town.link_dead);
-    EXPECT_LT(elapsed, PUMP_BODY_TIMEOUT + 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms);
+    EXPECT_FALSE(link.town.link_dead);
+    EXPECT_EQ(link.town.traffic_silence, 0.0f) << "bytes arrived";
+    EXPECT_EQ(link.town.met_npcs_mask, 0u);
     expect_socket_restored(link.town, fd);
+    ASSERT_EQ(::send(link.server.get(), wire.data() + half, wire.size() - half, 0),
+              static_cast<ssize_t>(wire.size() - half));
+    pump_town_messages(link.town);
+    EXPECT_FALSE(link.town.link_dead);
+    EXPECT_EQ(link.town.met_npcs_mask, 6u);
 }
 
 TEST(TownPump, ABodyThatIsNoMessageEndsTheFrameQuietly)
