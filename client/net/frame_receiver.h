@@ -54,7 +54,7 @@ public:
     Expected<ServerMessage, FrameFailure> message_within(int fd, std::chrono::steady_clock::time_point deadline);
 
     // Some bytes of a frame are held, waiting for the rest.
-    bool frame_started() const { return m_prefix_have > 0; }
+    bool frame_started() const { return m_prefix_have > 0 && !m_taken; }
     bool lost() const { return m_lost; }
     // Every byte read so far, for a reader that watches the link for silence.
     u64 received_bytes() const { return m_received_bytes; }
