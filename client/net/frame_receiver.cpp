@@ -14,7 +14,7 @@ namespace morva {
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+using ReceiverClock = std::chrono::steady_clock;
 
 // A body buffer larger than this is given back once its frame has been taken,
 // so one large message does not keep megabytes for the rest of the session.
@@ -145,14 +145,14 @@ Expected<std::span<const u8>, FrameFailure> FrameReceiver::take_ready(int fd, st
     return fail(fd);
 }
 
-Expected<std::span<const u8>, FrameFailure> FrameReceiver::take_within(int fd, SteadyClock::time_point deadline)
+Expected<std::span<const u8>, FrameFailure> FrameReceiver::take_within(int fd, ReceiverClock::time_point deadline)
 {
     for (;;) {
         std::size_t unlimited = std::numeric_limits<std::size_t>::max();
         auto frame = take_ready(fd, unlimited);
         if (frame || frame.error() != FrameFailure::TimedOut)
             return frame;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - ReceiverClock::now());
         if (left.count() <= 0 || stop_requested())
             return frame;
         // Waits in short slices, so a stop the user asks for ends the wait soon.
@@ -169,7 +169,7 @@ Expected<ServerMessage, FrameFailure> FrameReceiver::ready_message(int fd, std::
     return decode_received(take_ready(fd, byte_budget));
 }
 
-Expected<ServerMessage, FrameFailure> FrameReceiver::message_within(int fd, SteadyClock::time_point deadline)
+Expected<ServerMessage, FrameFailure> FrameReceiver::message_within(int fd, ReceiverClock::time_point deadline)
 {
     return decode_received(take_within(fd, deadline));
 }

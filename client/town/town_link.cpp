@@ -447,14 +447,16 @@ std::optional<ServerMessage> receive_town_message(TownState& town, Nanoseconds l
     if (!town.town_socket.valid() || town.queue_start_pending)
         return std::nullopt;
     TakenSocket socket(town);
-    return town_message_or_nothing(town.town_inbox.message_within(socket.fd(), town_read_deadline(town, town_now(town) + limit)));
+    const auto deadline = town_read_deadline(town, town_now(town) + limit);
+    return town_message_or_nothing(town.town_inbox.message_within(socket.fd(), deadline));
 }
 
 UniqueFd take_town_connection(TownState& town)
 {
     if (town.town_socket.valid() && town.town_inbox.frame_started()) {
         const int fd = town.town_socket.get();
-        auto message = town.town_inbox.message_within(fd, town_read_deadline(town, town_now(town) + HAND_OVER_FINISH_TIMEOUT));
+        const auto deadline = town_read_deadline(town, town_now(town) + HAND_OVER_FINISH_TIMEOUT);
+        auto message = town.town_inbox.message_within(fd, deadline);
         if (message)
             apply_town_message(town, *message, Reader::Pump);
         if (town.town_inbox.frame_started()) {

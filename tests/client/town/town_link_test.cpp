@@ -506,7 +506,8 @@ TEST(TownAwait, EveryMessageThePumpAppliesIsAppliedDuringAWait)
              town.ping_sent_at = town.clock->now();
          },
          [](const TownState& town, const auto&) { EXPECT_FALSE(town.ping_sent_at); }},
-        {"PartyQueueCanceled", SM::PartyQueueCanceled{"gone"}, [](TownState& town) { town.queue_overlay = QueueOverlay{}; },
+        {"PartyQueueCanceled", SM::PartyQueueCanceled{"gone"},
+         [](TownState& town) { town.queue_overlay = QueueOverlay{}; },
          [](const TownState& town, const auto&) {
              EXPECT_FALSE(town.queue_overlay);
              ASSERT_TRUE(town.town_notice);
@@ -592,7 +593,8 @@ TEST(TownPump, PartyUpdateWorksOutWhetherThePlayerLeadsWhileThePortalIsOpen)
         bool leads_after;
     };
     const Case cases[] = {
-        {"a member joins the player's solo portal", false, {party_member("Ash", true), party_member("Wren", false)}, true},
+        {"a member joins the player's solo portal", false,
+         {party_member("Ash", true), party_member("Wren", false)}, true},
         {"the player hands leadership over", true, {party_member("Ash", false), party_member("Wren", true)}, false},
         {"a name that differs only in case", false, {party_member("ash", true)}, false},
     };
