@@ -26,8 +26,20 @@ using CM = ClientMessage;
 using LinkClock = std::chrono::steady_clock;
 
 // A frame is late when it takes longer than this: generous next to the 33 ms a
-// frame has, since the machine is shared.
+// frame has, since the machine is shared. The sanitizers' unoptimised build
+// does the same work several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+#define MORVA_HOSTILE_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORVA_HOSTILE_TEST_SANITIZED 1
+#endif
+#endif
+#ifdef MORVA_HOSTILE_TEST_SANITIZED
+constexpr auto HOSTILE_FRAME_BOUND = 250ms;
+#else
 constexpr auto HOSTILE_FRAME_BOUND = 50ms;
+#endif
 constexpr f32 HOSTILE_FRAME_DT = 1.0f / 30.0f;
 
 std::vector<u8> hostile_wire_of(const SM& message)
