@@ -1,13 +1,12 @@
 // Reading and writing length-framed bodies on a stream socket.
 #include "client/net/framing.h"
 
-#include "client/core/stop_request.h"
+#include "client/net/frame_receiver.h"
 #include "client/net/tcp_socket.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <poll.h>
 #include <sys/socket.h>
 
 namespace morva {
@@ -36,43 +35,6 @@ Received receive_exact(int fd, u8* out, std::size_t size, bool frame_started)
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && got == 0 && !frame_started)
             return Received::NothingArrived;
         return Received::Failed;
-    }
-    return Received::Complete;
-}
-
-// Fills `out` before `deadline`. Reads never block: each waits in poll() for
-// at most the time that is left, so a peer that trickles a frame a byte at a
-// time cannot stretch the wait past the one deadline.
-Received receive_before(int fd, u8* out, std::size_t size, SteadyClock::time_point deadline, bool frame_started)
-{
-    std::size_t got = 0;
-    while (got < size) {
-        ssize_t n = ::recv(fd, out + got, size - got, MSG_DONTWAIT);
-        if (n > 0) {
-            got += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n == 0)
-            return Received::Failed;
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return Received::Failed;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
-        // Waits in short slices, so a stop the user asks for ends the wait soon.
-        const i64 slice = std::min<i64>(left.count(), STOP_CHECK_INTERVAL.count());
-        pollfd waiting{fd, POLLIN, 0};
-        int ready = slice > 0 ? ::poll(&waiting, 1, static_cast<int>(slice)) : 0;
-        if ((ready == 0 || (ready < 0 && errno == EINTR)) && stop_requested())
-            return got == 0 && !frame_started ? Received::NothingArrived : Received::Failed;
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready == 0 && left.count() > slice)
-            continue;
-        if (ready == 0)
-            return got == 0 && !frame_started ? Received::NothingArrived : Received::Failed;
-        if (ready < 0)
-            return Received::Failed;
     }
     return Received::Complete;
 }
@@ -153,9 +115,17 @@ Expected<std::vector<u8>, FrameFailure> read_frame(int fd, u32 max_body_bytes)
 Expected<std::vector<u8>, FrameFailure> read_frame_within(int fd, u32 max_body_bytes,
                                                           std::chrono::steady_clock::time_point deadline)
 {
-    return read_frame_with(fd, max_body_bytes, [fd, deadline](u8* out, std::size_t size, bool frame_started) {
-        return receive_before(fd, out, size, deadline, frame_started);
-    });
+    FrameReceiver receiver(max_body_bytes);
+    auto body = receiver.take_within(fd, deadline);
+    if (body)
+        return std::vector<u8>(body->begin(), body->end());
+    // This reader keeps nothing for later: a frame begun but not finished in
+    // time leaves the stream out of step.
+    if (body.error() == FrameFailure::TimedOut && receiver.frame_started()) {
+        abandon_connection(fd);
+        return unexpected(FrameFailure::LinkLost);
+    }
+    return unexpected(body.error());
 }
 
 bool write_frame(int fd, std::span<const u8> body)

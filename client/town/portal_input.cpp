@@ -22,7 +22,7 @@ using CM = ClientMessage;
 // on it, and the waiting room carries on with it.
 TownOutcome start_solo_run(TownState& town, u8 mode)
 {
-    UniqueFd connection = std::move(town.town_socket);
+    UniqueFd connection = take_town_connection(town);
     if (!connection.valid())
         return stay();
     write_client_message(connection.get(), CM::EnterQueue{static_cast<PortalMode>(mode), false, false});

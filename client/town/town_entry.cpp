@@ -1,8 +1,6 @@
 // The spawn handshake and the quick slots at town entry.
 #include "client/town/town_entry.h"
 
-#include "client/net/framing.h"
-#include "client/net/tcp_socket.h"
 #include "client/town/town_awaits.h"
 #include "client/town/town_link.h"
 
@@ -11,21 +9,17 @@ namespace morva {
 void agree_town_spawn(TownState& town, const TownMap& map)
 {
     auto [x, y] = town_spawn_point(map);
-    if (town.town_socket.valid()) {
-        const int fd = town.town_socket.get();
-        set_read_timeout(fd, SPAWN_REPLY_TIMEOUT);
-        std::optional<ServerMessage> reply = read_server_message(fd);
-        clear_read_timeout(fd);
-        if (reply) {
-            if (auto* position = reply->get_if<ServerMessage::HubPosition>()) {
-                x = position->x;
-                y = position->y;
-            } else if (auto* assigned = reply->get_if<ServerMessage::SpawnZoneAssigned>()) {
-                x = assigned->spawn_x - 16.0f;
-                y = assigned->spawn_y - 16.0f;
-                town.spawn_zone = assigned->zone_idx;
-                town.spawn_chest = std::pair{assigned->chest_tx, assigned->chest_ty};
-            }
+    // One message for the whole of the time-out, however the server spreads
+    // its bytes; a part of one that arrived stays for the pump.
+    if (std::optional<ServerMessage> reply = receive_town_message(town, SPAWN_REPLY_TIMEOUT)) {
+        if (auto* position = reply->get_if<ServerMessage::HubPosition>()) {
+            x = position->x;
+            y = position->y;
+        } else if (auto* assigned = reply->get_if<ServerMessage::SpawnZoneAssigned>()) {
+            x = assigned->spawn_x - 16.0f;
+            y = assigned->spawn_y - 16.0f;
+            town.spawn_zone = assigned->zone_idx;
+            town.spawn_chest = std::pair{assigned->chest_tx, assigned->chest_ty};
         }
     }
     town.x = x;

@@ -163,8 +163,11 @@ std::optional<TownOutcome> start_queued_run(TownState& town)
     town.queue_start_pending = false;
     if (!town.town_socket.valid() || town.queue_mode == QUEUE_MODE_NONE)
         return std::nullopt;
+    UniqueFd connection = take_town_connection(town);
+    if (!connection.valid())
+        return std::nullopt;
     const u8 mode = std::exchange(town.queue_mode, QUEUE_MODE_NONE);
-    TownOutcome::StartRun start = start_waiting_room(town, std::move(town.town_socket), mode, QueueStart::Announced);
+    TownOutcome::StartRun start = start_waiting_room(town, std::move(connection), mode, QueueStart::Announced);
     town.queue_overlay.reset();
     return TownOutcome{std::move(start)};
 }
@@ -295,9 +298,9 @@ TownOutcome test_chamber_failed(TownState& town, UniqueFd socket, std::string_vi
 
 TownOutcome enter_test_chamber(TownState& town)
 {
-    if (!town.town_socket.valid())
+    UniqueFd socket = take_town_connection(town);
+    if (!socket.valid())
         return stay();
-    UniqueFd socket = std::move(town.town_socket);
     const int fd = socket.get();
     set_nonblocking(fd, false);
     set_read_timeout(fd, TEST_CHAMBER_READ_LIMIT);
@@ -408,7 +411,9 @@ TownOutcome logout_confirm_input(TownState& town, TownInput input)
     return stay();
 }
 
-TownOutcome update_town_frame(TownState& town, std::span<const RawInput> input, float dt)
+namespace {
+
+TownOutcome run_town_frame(TownState& town, std::span<const RawInput> input, float dt)
 {
     pump_town_messages(town);
 
@@ -471,6 +476,20 @@ TownOutcome update_town_frame(TownState& town, std::span<const RawInput> input, 
     run_free_world(town, input, dt);
     ping_if_due(town, dt);
     return stay();
+}
+
+} // namespace
+
+TownOutcome update_town_frame(TownState& town, std::span<const RawInput> input, float dt)
+{
+    TownOutcome outcome = run_town_frame(town, input, dt);
+    // A wait inside this frame may have read the server's queue start: the
+    // town leaves for the waiting room now, before another frame reads on.
+    // The fall screen holds it, as it holds everything below it.
+    if (is_stay(outcome) && !town.death_notice)
+        if (auto start = start_queued_run(town))
+            return std::move(*start);
+    return outcome;
 }
 
 } // namespace morva

@@ -1,10 +1,11 @@
-// The town's message pump and its blocking wait, and the pushed messages they apply.
+// The town's message pump, its waits and the spawn read, and the one place that applies what they read.
 #include "client/town/town_link.h"
 
 #include "client/core/log.h"
 #include "client/core/server_text.h"
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
+#include "client/panels/social_panel.h"
 #include "client/render/puny_sheet.h"
 #include "client/town/inventory_input.h"
 #include "client/town/market_input.h"
@@ -15,9 +16,7 @@
 #include "client/town/vault_input.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
-#include <sys/socket.h>
 #include <variant>
 
 namespace morva {
@@ -54,17 +53,24 @@ private:
     UniqueFd m_fd;
 };
 
-// Where a pushed message is being applied: the pump goes on after ForceLogout,
-// a wait ends there.
+std::optional<ServerMessage> town_message_or_nothing(Expected<ServerMessage, FrameFailure> message)
+{
+    if (!message)
+        return std::nullopt;
+    return std::move(*message);
+}
+
+// Where a message is being applied: the pump goes on after ForceLogout, a
+// wait ends there.
 enum class Reader { Pump, Await };
 
 // What the reader does after a message.
 enum class Next {
-    Continue,      // a handled message; read on
-    StopPump,      // a queue hand-over: what follows belongs to the waiting room
-    Unhandled,     // not a message this reader applies
+    Continue,      // applied; a wait reads on without looking at its deadline
+    CheckDeadline, // applied; a wait reads on only while its deadline has not passed
+    HandOver,      // a queue start: what follows belongs to the waiting room
     EndWait,       // ForceLogout during a wait
-    CheckDeadline, // a wait reads on only while its deadline has not passed
+    Unhandled,     // not a message the town applies: the pump stops, a wait drops it
 };
 
 void set_notice(TownState& town, std::string text, f32 seconds)
@@ -126,8 +132,10 @@ void apply_flowers(TownState& town, const SM::FlowersAccepted& flowers)
             bounty.progress += flowers.bounty_delta;
 }
 
-// The messages both the pump and the waits apply.
-Next apply_side_message(TownState& town, SM& message, Reader reader)
+// Every message the town applies, in one place for the pump, every wait and
+// the hand-over, so no message kind is applied by one reader and dropped by
+// another. Those aimed at a panel that is not open are taken and dropped.
+Next apply_town_message(TownState& town, SM& message, Reader reader)
 {
     // Every string is cut to what the screen can show before anything holds it.
     cap_server_texts(message);
@@ -157,6 +165,10 @@ Next apply_side_message(TownState& town, SM& message, Reader reader)
     }
     if (auto* m = message.get_if<SM::PartyUpdate>()) {
         town.party_members = std::move(m->members);
+        // Leadership can change while the portal is open: ENTER must start the
+        // run the party now calls for, not the one it called for at opening.
+        if (town.portal_panel)
+            town.portal_panel->leads_party = leads_party(town.party_members, town.character.name);
         return Next::CheckDeadline;
     }
     if (message.is<SM::PartyDisbanded>()) {
@@ -186,36 +198,26 @@ Next apply_side_message(TownState& town, SM& message, Reader reader)
         town.kick_reason = std::move(m->reason);
         return reader == Reader::Await ? Next::EndWait : Next::Continue;
     }
-    return Next::Unhandled;
-}
-
-// The messages only the pump applies. Those aimed at a panel that is not open
-// are taken and dropped.
-Next apply_pushed_message(TownState& town, SM& message)
-{
-    if (Next side = apply_side_message(town, message, Reader::Pump); side != Next::Unhandled)
-        return Next::Continue;
-
     if (auto* m = message.get_if<SM::PartyQueueStarted>()) {
         apply_party_queue_started(town, *m);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::PartyQueueAllAccepted>()) {
         town.queue_mode = static_cast<u8>(m->mode);
         town.queue_overlay.reset();
         town.queue_start_pending = true;
-        return Next::StopPump;
+        return Next::HandOver;
     }
     if (auto* m = message.get_if<SM::PartyQueueCanceled>()) {
         town.queue_mode = QUEUE_MODE_NONE;
         town.queue_overlay.reset();
         set_notice(town, upper_ascii(m->reason), SERVER_REASON_SECONDS);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::EnterQueueFailed>()) {
         town.portal_panel.reset();
         set_notice(town, upper_ascii(m->reason), SERVER_REASON_SECONDS);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::PvpPoolJoined>()) {
         town.queue_mode = static_cast<u8>(m->mode);
@@ -223,153 +225,137 @@ Next apply_pushed_message(TownState& town, SM& message)
         town.portal_panel.reset();
         town.queue_overlay.reset();
         town.queue_start_pending = true;
-        return Next::StopPump;
+        return Next::HandOver;
     }
     if (auto* m = message.get_if<SM::QueueCounts>()) {
         apply_queue_counts(town, *m);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::TradeCancelled>()) {
         town.trade = TradeNone{};
         set_notice(town, upper_ascii(m->reason), SERVER_REASON_SECONDS);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::FriendRequestReceived>()) {
         town.friend_request = TownInvite{std::move(m->from_name), m->from_id, m->from_class};
         refresh_social_soon(town);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::FriendRequestResult>()) {
-        if (m->success)
+        if (m->success) {
             set_notice(town, "FRIEND REQUEST SENT", CONFIRM_SECONDS);
-        else
+            refresh_social_soon(town);
+        } else {
+            // A refused request changed nothing on the server's lists.
             set_notice(town, upper_ascii(m->reason), REFUSAL_SECONDS);
-        refresh_social_soon(town);
-        return Next::Continue;
+        }
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::FriendAccepted>()) {
         set_notice(town, upper_ascii(m->by_name) + " IS NOW YOUR FRIEND", SERVER_REASON_SECONDS);
         refresh_social_soon(town);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::FriendPendingNotification>()) {
         town.pending_friend_count = m->count;
         town.friend_banner = CountBanner{true, m->count, FRIEND_BANNER_SECONDS};
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::QuickChatBroadcast>()) {
         store_chat_bubble(town.chat_bubbles, m->player_id, m->text);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::MailboxNew>()) {
         town_cue(town, "K7");
         town.mailbox_banner = CountBanner{true, m->count, MAILBOX_BANNER_SECONDS};
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::SellResult>()) {
         town_cue(town, "B2");
         apply_town_sell_result(town, *m);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::TownCrucibleWithdrawResult>()) {
         apply_town_crucible_withdraw_result(town, *m);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::TownCrucibleOpened>()) {
         apply_town_crucible_opened(town, *m);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::TownCrucibleUpdate>()) {
         apply_town_crucible_update(town, *m);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::FlowersAccepted>()) {
         apply_flowers(town, *m);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::SpawnChestOpened>()) {
         town_cue(town, "C4");
         town.spawn_chest_opened = true;
         town.chest_popup_items = std::move(m->items);
         town.chest_popup = true;
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::SpawnZoneAssigned>()) {
         town.spawn_zone = m->zone_idx;
         town.spawn_chest = std::pair{m->chest_tx, m->chest_ty};
         if (m->chest_open)
             town.spawn_chest_opened = true;
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::Pong>()) {
         apply_pong(town, *m);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (apply_forge_message(town, message))
-        return Next::Continue;
+        return Next::CheckDeadline;
     if (auto* m = message.get_if<SM::TradeRequest>()) {
         apply_trade_request(town.trade, *m);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::TradeRequested>()) {
         apply_trade_requested(town.trade, *m);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::TradeOpened>()) {
         apply_trade_opened(town.trade, *m);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::TradeUpdated>()) {
         apply_trade_updated(town.trade, *m);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::TradeComplete>()) {
         apply_trade_complete(town.trade, *m);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::SocialData>()) {
         apply_social_data_message(town, *m);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::PlayerLoadoutContents>()) {
         apply_player_loadout(town, *m);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (message.is<SM::EquipResult>() || message.is<SM::UnequipResult>()) {
         apply_late_inventory_reply(town, message);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     // The server's idea of the player's position: the town never corrects the
     // walk from it, so it is taken and dropped.
     if (message.is<SM::HubPosition>())
-        return Next::Continue;
+        return Next::CheckDeadline;
     return Next::Unhandled;
 }
 
-// One byte waiting, none, or the link gone.
-enum class Peek { Waiting, Empty, Dead };
-
-Peek peek_one_byte(int fd)
+// The real time by which a read must end for a wait whose deadline the town's
+// clock gives; one already passed takes only what has arrived.
+std::chrono::steady_clock::time_point town_read_deadline(const TownState& town, Nanoseconds deadline)
 {
-    set_nonblocking(fd, true);
-    u8 byte = 0;
-    ssize_t n = 0;
-    do {
-        n = ::recv(fd, &byte, 1, MSG_PEEK);
-    } while (n < 0 && errno == EINTR);
-    const int error = errno;
-    set_nonblocking(fd, false);
-    if (n == 1)
-        return Peek::Waiting;
-    if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK))
-        return Peek::Empty;
-    return Peek::Dead;
-}
-
-std::chrono::microseconds read_bound(Nanoseconds remaining)
-{
-    // A zero time-out would mean "none"; the smallest bound is one microsecond.
-    return std::max(std::chrono::duration_cast<std::chrono::microseconds>(remaining), std::chrono::microseconds(1));
+    const Nanoseconds left = std::max(deadline - town_now(town), Nanoseconds{0});
+    return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(left);
 }
 
 } // namespace
@@ -393,54 +379,43 @@ void town_cue(TownState& town, std::string_view cue)
         town.play_cue(cue);
 }
 
-bool is_await_side_message(const ServerMessage& message)
-{
-    return message.is<SM::HubSnapshot>() || message.is<SM::BountyState>() || message.is<SM::PlayerAppearance>() ||
-           message.is<SM::PartyInvite>() || message.is<SM::PartyInviteDeclined>() ||
-           message.is<SM::PartyDisbanded>() || message.is<SM::ElowenState>() || message.is<SM::PartyUpdate>() ||
-           message.is<SM::MetNpcs>() || message.is<SM::ServerShutdown>() || message.is<SM::TutorialState>() ||
-           message.is<SM::ForceLogout>();
-}
-
 void send_town_request(TownState& town, const ClientMessage& message)
 {
-    if (town.town_socket.valid())
+    // After a queue start the server has moved the connection on: a town
+    // request would only be answered into the waiting room.
+    if (town.town_socket.valid() && !town.queue_start_pending)
         write_client_message(town.town_socket.get(), message);
 }
 
 void pump_town_messages(TownState& town)
 {
-    if (!town.town_socket.valid())
+    // Once a queue start has been read, the rest belongs to the waiting room.
+    if (!town.town_socket.valid() || town.queue_start_pending)
         return;
     TakenSocket socket(town);
-    for (;;) {
-        switch (peek_one_byte(socket.fd())) {
-        case Peek::Empty:
-            return;
-        case Peek::Dead:
-            town.link_dead = true;
-            return;
-        case Peek::Waiting:
-            break;
-        }
-        town.traffic_silence = 0.0f;
-        set_read_timeout(socket.fd(), PUMP_BODY_TIMEOUT);
-        auto message = receive_server_message(socket.fd());
-        clear_read_timeout(socket.fd());
+    FrameReceiver& inbox = town.town_inbox;
+    std::size_t byte_budget = TOWN_PUMP_BYTE_BUDGET;
+    for (u32 applied = 0; applied < TOWN_PUMP_MESSAGE_CAP; ++applied) {
+        const u64 received_before = inbox.received_bytes();
+        auto message = inbox.ready_message(socket.fd(), byte_budget);
+        if (inbox.received_bytes() != received_before)
+            town.traffic_silence = 0.0f;
         if (!message) {
+            // A message still arriving is finished on a later frame; only a
+            // closed or failed connection is a lost link.
             if (message.error() == FrameFailure::LinkLost) {
-                log_line("[hub] the server's message broke off; the link is lost");
+                log_line("[hub] the server's connection closed or failed; the link is lost");
                 town.link_dead = true;
             }
             return;
         }
-        switch (apply_pushed_message(town, *message)) {
+        switch (apply_town_message(town, *message, Reader::Pump)) {
         case Next::Continue:
         case Next::CheckDeadline:
-            continue;
-        case Next::StopPump:
-        case Next::Unhandled:
         case Next::EndWait:
+            continue;
+        case Next::HandOver:
+        case Next::Unhandled:
             return;
         }
     }
@@ -448,37 +423,57 @@ void pump_town_messages(TownState& town)
 
 void await_message(TownState& town, const std::function<bool(ServerMessage&)>& accept, Nanoseconds timeout)
 {
-    const Nanoseconds start = town_now(town);
-    const Nanoseconds deadline = start + timeout;
-    // However the messages come, one wait ends by twice its time-out.
-    const Nanoseconds hard_deadline = start + 2 * timeout;
-    if (!town.town_socket.valid())
+    if (!town.town_socket.valid() || town.queue_start_pending)
         return;
+    const Nanoseconds deadline = town_now(town) + timeout;
     TakenSocket socket(town);
     for (u32 read = 0; read < AWAIT_MESSAGE_CAP; ++read) {
-        const Nanoseconds now = town_now(town);
-        if (read > 0 && now >= hard_deadline)
-            break;
-        set_read_timeout(socket.fd(), read_bound(std::min(timeout, hard_deadline - now)));
-        std::optional<ServerMessage> message = read_server_message(socket.fd());
+        // A reply still arriving at the deadline stays in the inbox for the
+        // pump: the wait gives nothing, and the link goes on.
+        std::optional<ServerMessage> message =
+            town_message_or_nothing(town.town_inbox.message_within(socket.fd(), town_read_deadline(town, deadline)));
         if (!message)
             break;
-        const Next side = apply_side_message(town, *message, Reader::Await);
-        if (side == Next::EndWait)
-            break;
-        if (side == Next::CheckDeadline) {
-            if (town_now(town) >= deadline)
-                break;
-            continue;
-        }
-        if (side == Next::Continue)
-            continue;
         if (accept(*message))
             break;
+        const Next next = apply_town_message(town, *message, Reader::Await);
+        if (next == Next::EndWait || next == Next::HandOver)
+            break;
+        if (next == Next::Continue)
+            continue;
         if (town_now(town) >= deadline)
             break;
     }
-    clear_read_timeout(socket.fd());
+}
+
+std::optional<ServerMessage> receive_town_message(TownState& town, Nanoseconds limit)
+{
+    if (!town.town_socket.valid() || town.queue_start_pending)
+        return std::nullopt;
+    TakenSocket socket(town);
+    const auto deadline = town_read_deadline(town, town_now(town) + limit);
+    return town_message_or_nothing(town.town_inbox.message_within(socket.fd(), deadline));
+}
+
+UniqueFd take_town_connection(TownState& town)
+{
+    if (town.town_socket.valid() && town.town_inbox.frame_started()) {
+        const int fd = town.town_socket.get();
+        const auto deadline = town_read_deadline(town, town_now(town) + HAND_OVER_FINISH_TIMEOUT);
+        auto message = town.town_inbox.message_within(fd, deadline);
+        if (message)
+            apply_town_message(town, *message, Reader::Pump);
+        if (town.town_inbox.frame_started()) {
+            // What is left of the message would reach the next reader as if it
+            // began a frame of its own.
+            log_line("[hub] a server message did not finish before the connection moved on; the link is lost");
+            abandon_connection(fd);
+            town.link_dead = true;
+            town.town_socket.reset();
+        }
+    }
+    town.town_inbox = FrameReceiver{};
+    return std::move(town.town_socket);
 }
 
 } // namespace morva

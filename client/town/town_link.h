@@ -1,5 +1,5 @@
 // The town's side of the game connection: the per-frame pump that drains what
-// the server pushed, and the one blocking wait every town request uses.
+// the server pushed, the one wait every town request uses, and the hand-over.
 #pragma once
 
 #include "client/render/ascii_case.h"
@@ -8,6 +8,7 @@
 #include "model/server_message.h"
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -15,28 +16,46 @@
 
 namespace morva {
 
-// How long the pump waits for the rest of a message whose first byte has
-// arrived. A peer that stops half-way through a message would otherwise hold
-// the frame for good; once this passes the connection counts as lost.
-inline constexpr std::chrono::milliseconds PUMP_BODY_TIMEOUT{1000};
+// The most the pump applies in one frame, by count and by bytes read; what is
+// left waits in the socket for the next frame. A server that floods the town
+// can then slow it, never hold it.
+inline constexpr u32 TOWN_PUMP_MESSAGE_CAP = 256;
+inline constexpr std::size_t TOWN_PUMP_BYTE_BUDGET = 512 * 1024;
 
 // The most messages one wait reads. A server that kept sending the side
 // messages which do not end a wait would otherwise hold the frame.
 inline constexpr u32 AWAIT_MESSAGE_CAP = 64;
 
-// Drains every whole message waiting on the town's connection without blocking
-// on an empty socket, and applies each one to the state. Stops early after a
-// queue hand-over message and after any message it does not handle.
+// How long the hand-over of the connection waits for the rest of a message
+// that has begun to arrive.
+inline constexpr std::chrono::milliseconds HAND_OVER_FINISH_TIMEOUT{1000};
+
+// Applies every whole message waiting on the town's connection without ever
+// waiting for one, within the frame's caps; a message still arriving is kept
+// and finished on a later frame. Stops early after a queue hand-over message
+// and after any message it does not handle. A closed or failed connection sets
+// `link_dead`; bytes arriving reset `traffic_silence`.
 void pump_town_messages(TownState& town);
 
-// True for the twelve pushed messages a wait applies instead of dropping.
-bool is_await_side_message(const ServerMessage& message);
-
 // Reads messages until `accept` takes one (it returns true and keeps what it
-// needs), the time-out passes, or the connection fails. Side messages are
-// applied meanwhile; everything else is dropped. A wait never lasts past twice
-// its time-out, nor past AWAIT_MESSAGE_CAP messages.
+// needs), the time-out passes, a stop is asked for, or the connection fails.
+// Every other message is applied as the pump applies it; a wait ends after a
+// queue hand-over message and after ForceLogout. The time-out bounds the whole
+// wait, however the peer spreads its bytes: a reply still arriving then is kept
+// for the pump. After a queue hand-over has been read a wait reads nothing.
 void await_message(TownState& town, const std::function<bool(ServerMessage&)>& accept, Nanoseconds timeout);
+
+// One message within `limit` through the town's inbox, nothing applied; none on
+// a time-out (a part that arrived is kept), a stop, a lost link or a body that
+// is no message.
+std::optional<ServerMessage> receive_town_message(TownState& town, Nanoseconds limit);
+
+// Takes the connection out of the town for a waiting room or a run, which read
+// it from a frame boundary on. A message that has begun to arrive is finished
+// first (HAND_OVER_FINISH_TIMEOUT) and applied; one that does not finish leaves
+// the stream out of step, so the connection is closed, `link_dead` set and no
+// connection given.
+UniqueFd take_town_connection(TownState& town);
 
 // The filter form: `filter(ServerMessage&)` returns an optional result; the
 // first message it turns into a result ends the wait with it.
@@ -83,7 +102,8 @@ auto accept_either()
 // flower postings in hand; the pump and the gardener's conversation share it.
 void apply_flowers_accepted(TownState& town, const ServerMessage::FlowersAccepted& flowers);
 
-// Writes one request while the town holds its connection; otherwise nothing.
+// Writes one request while the town holds its connection and no queue start
+// has been read; otherwise nothing.
 void send_town_request(TownState& town, const ClientMessage& message);
 
 } // namespace morva

@@ -8,6 +8,7 @@
 #include "client/core/run_entry.h"
 #include "client/core/town_entry.h"
 #include "client/input/button.h"
+#include "client/net/frame_receiver.h"
 #include "client/platform/unique_fd.h"
 #include "client/render/framebuffer.h"
 #include "client/render/puny_library.h"
@@ -115,6 +116,10 @@ using TownCuePlayer = std::function<void(std::string_view)>;
 struct TownState {
     // Link and timing.
     UniqueFd town_socket;
+    // The part of a server message that has arrived on `town_socket` so far:
+    // the pump, every wait and the spawn handshake read through it, so a
+    // message that is merely slow is finished on a later read.
+    FrameReceiver town_inbox;
     bool link_dead = false;
     f32 traffic_silence = 0.0f;
     std::optional<std::string> kick_reason;

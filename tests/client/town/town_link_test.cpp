@@ -2,6 +2,7 @@
 #include "client/net/framing.h"
 #include "client/town/town_awaits.h"
 #include "client/town/town_link.h"
+#include "client/panels/social_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,11 @@
 #include <chrono>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <functional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace morva {
 namespace {
@@ -165,18 +170,31 @@ TEST(TownPump, PeerClosingMarksTheLinkDeadAndKeepsTheSocket)
     expect_socket_restored(link.town, fd);
 }
 
-TEST(TownPump, HalfAMessageReturnsWithinTheBoundAndLosesTheLink)
+TEST(TownPump, HalfAMessageIsKeptAndFinishedOnALaterFrame)
 {
     Link link;
     const int fd = link.town.town_socket.get();
-    const std::vector<u8> half{0, 0, 0, 40, 47, 0};
-    ASSERT_EQ(::send(link.server.get(), half.data(), half.size(), 0), static_cast<ssize_t>(half.size()));
+    const std::vector<u8> wire = [] {
+        std::vector<u8> body = encode_server_message(SM::MetNpcs{6});
+        std::vector<u8> framed{0, 0, 0, static_cast<u8>(body.size())};
+        framed.insert(framed.end(), body.begin(), body.end());
+        return framed;
+    }();
+    const std::size_t half = wire.size() / 2;
+    ASSERT_EQ(::send(link.server.get(), wire.data(), half, 0), static_cast<ssize_t>(half));
+    link.town.traffic_silence = 4.0f;
     const auto start = std::chrono::steady_clock::now();
     pump_town_messages(link.town);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_TRUE(link.town.link_dead);
-    EXPECT_LT(elapsed, PUMP_BODY_TIMEOUT + 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms);
+    EXPECT_FALSE(link.town.link_dead);
+    EXPECT_EQ(link.town.traffic_silence, 0.0f) << "bytes arrived";
+    EXPECT_EQ(link.town.met_npcs_mask, 0u);
     expect_socket_restored(link.town, fd);
+    ASSERT_EQ(::send(link.server.get(), wire.data() + half, wire.size() - half, MSG_NOSIGNAL),
+              static_cast<ssize_t>(wire.size() - half));
+    pump_town_messages(link.town);
+    EXPECT_FALSE(link.town.link_dead);
+    EXPECT_EQ(link.town.met_npcs_mask, 6u);
 }
 
 TEST(TownPump, ABodyThatIsNoMessageEndsTheFrameQuietly)
@@ -435,6 +453,273 @@ TEST(TownAwait, SideMessagesDuringAWaitDoNotResetTheSilence)
     EXPECT_TRUE(await_bag_contents(link.town));
     EXPECT_EQ(link.town.traffic_silence, 3.0f);
     EXPECT_EQ(link.town.met_npcs_mask, 1u);
+}
+
+// One application for every reader ------------------------------------------
+
+// What a message the pump applies does when it arrives during a wait instead:
+// the same, since both hand it to one function.
+struct DuringAWaitCase {
+    const char* name;
+    SM message;
+    std::function<void(TownState&)> prepare;
+    std::function<void(const TownState&, const std::vector<std::string>& cues)> check;
+};
+
+TEST(TownAwait, EveryMessageThePumpAppliesIsAppliedDuringAWait)
+{
+    SM::QueueCounts counts;
+    counts.stable_pvp_q = 4;
+    SM::SocialData social;
+    social.friends.resize(2);
+    const DuringAWaitCase cases[] = {
+        {"QueueCounts", counts, [](TownState&) {},
+         [](const TownState& town, const auto&) {
+             EXPECT_EQ(town.queue_counts[2], 4u);
+             EXPECT_EQ(town.queue_count_flash[2], 2.0f);
+         }},
+        {"SocialData", social, [](TownState& town) { town.social = make_social_panel(false, 0); },
+         [](const TownState& town, const auto&) {
+             ASSERT_TRUE(town.social);
+             EXPECT_EQ(town.social->friends.size(), 2u);
+         }},
+        {"FriendPendingNotification", SM::FriendPendingNotification{3}, [](TownState&) {},
+         [](const TownState& town, const auto&) {
+             EXPECT_EQ(town.pending_friend_count, 3u);
+             EXPECT_TRUE(town.friend_banner.shown);
+         }},
+        {"MailboxNew", SM::MailboxNew{2}, [](TownState&) {},
+         [](const TownState& town, const auto& cues) {
+             EXPECT_TRUE(town.mailbox_banner.shown);
+             EXPECT_EQ(cues, std::vector<std::string>{"K7"});
+         }},
+        {"SpawnChestOpened", SM::SpawnChestOpened{{item_with_id(8)}}, [](TownState&) {},
+         [](const TownState& town, const auto& cues) {
+             EXPECT_TRUE(town.spawn_chest_opened);
+             EXPECT_TRUE(town.chest_popup);
+             EXPECT_EQ(town.chest_popup_items.size(), 1u);
+             EXPECT_EQ(cues, std::vector<std::string>{"C4"});
+         }},
+        {"Pong", SM::Pong{7},
+         [](TownState& town) {
+             town.ping_counter = 7;
+             town.ping_sent_at = town.clock->now();
+         },
+         [](const TownState& town, const auto&) { EXPECT_FALSE(town.ping_sent_at); }},
+        {"PartyQueueCanceled", SM::PartyQueueCanceled{"gone"},
+         [](TownState& town) { town.queue_overlay = QueueOverlay{}; },
+         [](const TownState& town, const auto&) {
+             EXPECT_FALSE(town.queue_overlay);
+             ASSERT_TRUE(town.town_notice);
+             EXPECT_EQ(town.town_notice->text, "GONE");
+         }},
+    };
+    for (const DuringAWaitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Link link;
+        c.prepare(link.town);
+        link.push(c.message);
+        link.push(SM::BagContents{});
+        EXPECT_TRUE(await_bag_contents(link.town));
+        c.check(link.town, link.cues);
+        EXPECT_FALSE(link.frame_waiting());
+    }
+}
+
+// A wait's reply comes second to a run start: the wait gives nothing, the town
+// is marked to leave, and neither this wait nor a later one reads what belongs
+// to the waiting room.
+TEST(TownAwait, ARunStartEndsTheWaitAndLeavesTheRestForTheWaitingRoom)
+{
+    using Wait = std::function<bool(TownState&)>;
+    const std::pair<const char*, Wait> waits[] = {
+        {"equip", [](TownState& town) { return await_equip_reply(town).has_value(); }},
+        {"unequip", [](TownState& town) { return await_unequip_reply(town).has_value(); }},
+        {"inventory bag", [](TownState& town) { return await_bag_for_inventory(town).has_value(); }},
+        {"vendor purchase", [](TownState& town) { return await_trade_buy_reply(town).has_value(); }},
+        {"auction purchase", [](TownState& town) { return await_auction_buy_reply(town).has_value(); }},
+        {"mailbox claim", [](TownState& town) { return await_mailbox_claim_reply(town).has_value(); }},
+        {"courier", [](TownState& town) { return await_deliver_result(town).has_value(); }},
+    };
+    const std::pair<const char*, SM> starts[] = {
+        {"party", SM::PartyQueueAllAccepted{PortalMode::Stable}},
+        {"pvp", SM::PvpPoolJoined{PortalMode::Empowered, 2, 60}},
+    };
+    for (const auto& [wait_name, wait] : waits) {
+        for (const auto& [start_name, start] : starts) {
+            SCOPED_TRACE(std::string(wait_name) + " / " + start_name);
+            Link link;
+            link.town.queue_overlay = QueueOverlay{};
+            link.push(start);
+            link.push(SM::MetNpcs{9});
+            EXPECT_FALSE(wait(link.town));
+            EXPECT_TRUE(link.town.queue_start_pending);
+            EXPECT_NE(link.town.queue_mode, QUEUE_MODE_NONE);
+            EXPECT_FALSE(link.town.queue_overlay);
+            EXPECT_FALSE(link.town.town_inbox.frame_started());
+            EXPECT_FALSE(await_bag_contents(link.town));
+            pump_town_messages(link.town);
+            EXPECT_EQ(link.town.met_npcs_mask, 0u);
+            EXPECT_TRUE(link.frame_waiting());
+        }
+    }
+}
+
+TEST(TownAwait, NoRequestGoesOutOnceARunStartHasBeenRead)
+{
+    Link link;
+    link.town.queue_start_pending = true;
+    send_town_request(link.town, ClientMessage::RequestBag{});
+    u8 byte;
+    EXPECT_EQ(::recv(link.server.get(), &byte, 1, MSG_DONTWAIT), -1);
+}
+
+PartyMember party_member(std::string name, bool leader)
+{
+    PartyMember member;
+    member.name = std::move(name);
+    member.is_leader = leader;
+    return member;
+}
+
+// The portal's leader flag follows the party while the portal is open, however
+// the update is read.
+TEST(TownPump, PartyUpdateWorksOutWhetherThePlayerLeadsWhileThePortalIsOpen)
+{
+    struct Case {
+        const char* name;
+        bool leads_before;
+        std::vector<PartyMember> members;
+        bool leads_after;
+    };
+    const Case cases[] = {
+        {"a member joins the player's solo portal", false,
+         {party_member("Ash", true), party_member("Wren", false)}, true},
+        {"the player hands leadership over", true, {party_member("Ash", false), party_member("Wren", true)}, false},
+        {"a name that differs only in case", false, {party_member("ash", true)}, false},
+    };
+    for (bool in_a_wait : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (in_a_wait ? " (in a wait)" : " (pump)"));
+            Link link;
+            link.town.character.name = "Ash";
+            link.town.portal_panel = make_portal_panel({}, c.leads_before);
+            link.push(SM::PartyUpdate{c.members});
+            if (in_a_wait) {
+                link.push(SM::BagContents{});
+                EXPECT_TRUE(await_bag_contents(link.town));
+            } else {
+                pump_town_messages(link.town);
+            }
+            ASSERT_TRUE(link.town.portal_panel);
+            EXPECT_EQ(link.town.portal_panel->leads_party, c.leads_after);
+            EXPECT_EQ(link.town.party_members.size(), c.members.size());
+        }
+    }
+}
+
+TEST(TownPump, PartyUpdateWithThePortalClosedOnlyStoresTheParty)
+{
+    Link link;
+    link.town.character.name = "Ash";
+    link.push(SM::PartyUpdate{{party_member("Ash", true)}});
+    pump_town_messages(link.town);
+    EXPECT_FALSE(link.town.portal_panel);
+    EXPECT_EQ(link.town.party_members.size(), 1u);
+}
+
+TEST(TownAwait, PartyDisbandedClearsThePortalLeaderAsThePumpDoes)
+{
+    Link link;
+    link.town.portal_panel = make_portal_panel({}, true);
+    link.town.party_members = {party_member("Ash", true)};
+    link.push(SM::PartyDisbanded{});
+    link.push(SM::BagContents{});
+    EXPECT_TRUE(await_bag_contents(link.town));
+    EXPECT_TRUE(link.town.party_members.empty());
+    EXPECT_FALSE(link.town.portal_panel->leads_party);
+}
+
+TEST(TownPump, OnlyASuccessfulFriendRequestRefreshesTheSocialPanel)
+{
+    for (bool success : {true, false}) {
+        SCOPED_TRACE(success);
+        Link link;
+        link.town.social = make_social_panel(false, 0);
+        link.town.social->refresh_timer = 3.0f;
+        link.push(SM::FriendRequestResult{success, "no such player"});
+        pump_town_messages(link.town);
+        EXPECT_EQ(link.town.social->refresh_timer, success ? 0.0f : 3.0f);
+        ASSERT_TRUE(link.town.town_notice);
+        EXPECT_EQ(link.town.town_notice->text, success ? "FRIEND REQUEST SENT" : "NO SUCH PLAYER");
+    }
+}
+
+// The hand-over --------------------------------------------------------
+
+std::vector<u8> wire_frame_of(const SM& message)
+{
+    std::vector<u8> body = encode_server_message(message);
+    const auto length = static_cast<u32>(body.size());
+    std::vector<u8> out{static_cast<u8>(length >> 24), static_cast<u8>(length >> 16), static_cast<u8>(length >> 8),
+                        static_cast<u8>(length)};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+TEST(TownHandOver, AMessageHalfReadIsFinishedAndAppliedBeforeTheConnectionMovesOn)
+{
+    Link link;
+    link.town.clock = nullptr;
+    const std::vector<u8> wire = wire_frame_of(SM::MetNpcs{12});
+    ASSERT_EQ(::send(link.server.get(), wire.data(), 3, 0), 3);
+    pump_town_messages(link.town);
+    ASSERT_TRUE(link.town.town_inbox.frame_started());
+    std::thread rest([&] {
+        std::this_thread::sleep_for(100ms);
+        ::send(link.server.get(), wire.data() + 3, wire.size() - 3, MSG_NOSIGNAL);
+        write_frame(link.server.get(), encode_server_message(SM::HubPosition{1.0f, 2.0f}));
+    });
+    UniqueFd connection = take_town_connection(link.town);
+    rest.join();
+    ASSERT_TRUE(connection.valid());
+    EXPECT_FALSE(link.town.town_socket.valid());
+    EXPECT_FALSE(link.town.link_dead);
+    EXPECT_EQ(link.town.met_npcs_mask, 12u);
+    // The next reader starts at a frame boundary.
+    auto next = read_server_message_within(connection.get(), 1000ms);
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(next->is<SM::HubPosition>());
+}
+
+TEST(TownHandOver, AMessageThatNeverFinishesLosesTheLinkWithinTheBound)
+{
+    Link link;
+    link.town.clock = nullptr;
+    const std::vector<u8> wire = wire_frame_of(SM::MetNpcs{12});
+    ASSERT_EQ(::send(link.server.get(), wire.data(), 3, 0), 3);
+    pump_town_messages(link.town);
+    const auto start = std::chrono::steady_clock::now();
+    UniqueFd connection = take_town_connection(link.town);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(connection.valid());
+    EXPECT_TRUE(link.town.link_dead);
+    EXPECT_GE(elapsed, HAND_OVER_FINISH_TIMEOUT);
+    EXPECT_LT(elapsed, HAND_OVER_FINISH_TIMEOUT + 300ms);
+}
+
+TEST(TownHandOver, AnEmptyInboxHandsTheConnectionOverAtOnce)
+{
+    Link link;
+    const int fd = link.town.town_socket.get();
+    link.push(SM::MetNpcs{1});
+    UniqueFd connection = take_town_connection(link.town);
+    EXPECT_EQ(connection.get(), fd);
+    EXPECT_FALSE(link.town.town_socket.valid());
+    EXPECT_EQ(link.town.met_npcs_mask, 0u) << "whole messages stay for the next reader";
+    auto next = read_server_message_within(connection.get(), 1000ms);
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(next->is<SM::MetNpcs>());
 }
 
 } // namespace

@@ -1,0 +1,82 @@
+// A frame assembled from a stream socket over as many calls as its bytes take:
+// the part that has arrived stays here between calls, so a reader that gives up
+// at its own deadline leaves the stream in step, and the next call goes on where
+// this one stopped.
+#pragma once
+
+#include "client/net/framing.h"
+#include "model/expected.h"
+#include "model/ints.h"
+#include "model/server_message.h"
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace morva {
+
+// Reads take exactly the bytes of the frame being assembled and nothing ahead of
+// it, so once a whole frame has been taken the receiver holds nothing and the
+// socket can go to another reader as it stands.
+//
+// The failures mean here:
+// - TimedOut: no whole frame yet. Whatever part of one arrived is kept for the
+//   next call; the link is still usable.
+// - Undecodable: a whole frame whose body holds no message (message forms only).
+// - LinkLost: the peer closed, the socket failed, or a length above the limit
+//   was announced. The connection has been shut down and every later call
+//   reports LinkLost again.
+class FrameReceiver {
+public:
+    FrameReceiver() = default;
+    explicit FrameReceiver(u32 max_body_bytes) : m_max_body_bytes(max_body_bytes) {}
+    FrameReceiver(const FrameReceiver&) = delete;
+    FrameReceiver& operator=(const FrameReceiver&) = delete;
+    FrameReceiver(FrameReceiver&& other) noexcept;
+    FrameReceiver& operator=(FrameReceiver&& other) noexcept;
+    ~FrameReceiver() = default;
+
+    // Takes what has already arrived without ever waiting, at most
+    // `byte_budget` bytes of it (the budget is lowered by what was read). The
+    // body it returns is borrowed: it stays valid until the next call.
+    Expected<std::span<const u8>, FrameFailure> take_ready(int fd, std::size_t& byte_budget);
+
+    // Waits for the rest of a whole frame until `deadline`, in slices short
+    // enough that a stop the user asks for ends the wait soon (TimedOut then).
+    // The body is borrowed as above.
+    Expected<std::span<const u8>, FrameFailure> take_within(int fd, std::chrono::steady_clock::time_point deadline);
+
+    // The same, decoded into a server message; bytes after the message in the
+    // body are ignored.
+    Expected<ServerMessage, FrameFailure> ready_message(int fd, std::size_t& byte_budget);
+    Expected<ServerMessage, FrameFailure> message_within(int fd, std::chrono::steady_clock::time_point deadline);
+
+    // Some bytes of a frame are held, waiting for the rest.
+    bool frame_started() const { return m_prefix_have > 0 && !m_taken; }
+    bool lost() const { return m_lost; }
+    // Every byte read so far, for a reader that watches the link for silence.
+    u64 received_bytes() const { return m_received_bytes; }
+
+private:
+    enum class Fill { Complete, Waiting, Failed };
+
+    // Drops the frame taken by the previous call, so a new one can start.
+    void release_taken_frame();
+    // Reads into the prefix, then the body, without waiting; stops at the
+    // frame's end, on would-block, or when the budget is used up.
+    Fill fill(int fd, std::size_t& byte_budget);
+    Expected<std::span<const u8>, FrameFailure> fail(int fd);
+
+    u32 m_max_body_bytes = MAX_SERVER_FRAME_BYTES;
+    std::array<u8, 4> m_prefix{};
+    u32 m_prefix_have = 0;
+    std::vector<u8> m_body;
+    u32 m_body_have = 0;
+    bool m_taken = false;
+    bool m_lost = false;
+    u64 m_received_bytes = 0;
+};
+
+} // namespace morva

@@ -1,0 +1,226 @@
+// A frame assembled over several non-blocking reads on a socket pair.
+#include "client/net/frame_receiver.h"
+
+#include "client/core/stop_request.h"
+#include "client/platform/unique_fd.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <limits>
+#include <sys/socket.h>
+#include <thread>
+
+namespace morva {
+namespace {
+
+using namespace std::chrono_literals;
+using ReceiverClock = std::chrono::steady_clock;
+
+constexpr std::size_t RECEIVER_TEST_NO_BUDGET_LIMIT = std::numeric_limits<std::size_t>::max();
+
+struct ReceiverPair {
+    UniqueFd client;
+    UniqueFd server;
+    ReceiverPair()
+    {
+        int fds[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        client = UniqueFd(fds[0]);
+        server = UniqueFd(fds[1]);
+    }
+    void send_bytes(std::span<const u8> bytes)
+    {
+        ASSERT_EQ(::send(server.get(), bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    }
+    bool byte_waiting()
+    {
+        u8 byte;
+        return ::recv(client.get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
+    }
+};
+
+std::vector<u8> receiver_framed(std::vector<u8> body)
+{
+    const auto length = static_cast<u32>(body.size());
+    std::vector<u8> out{static_cast<u8>(length >> 24), static_cast<u8>(length >> 16), static_cast<u8>(length >> 8),
+                        static_cast<u8>(length)};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+std::vector<u8> receiver_bytes(std::span<const u8> bytes) { return {bytes.begin(), bytes.end()}; }
+
+// Every way of cutting a frame in two: the receiver holds the first part and
+// finishes the frame with the second.
+TEST(FrameReceiver, AFrameCutAnywhereIsFinishedByALaterCall)
+{
+    const std::vector<u8> body{1, 2, 3, 4, 5, 6, 7};
+    const std::vector<u8> wire = receiver_framed(body);
+    for (std::size_t cut = 1; cut < wire.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        ReceiverPair pair;
+        FrameReceiver receiver;
+        pair.send_bytes(std::span(wire).first(cut));
+        std::size_t budget = RECEIVER_TEST_NO_BUDGET_LIMIT;
+        auto first = receiver.take_ready(pair.client.get(), budget);
+        ASSERT_FALSE(first);
+        EXPECT_EQ(first.error(), FrameFailure::TimedOut);
+        EXPECT_TRUE(receiver.frame_started());
+        EXPECT_EQ(receiver.received_bytes(), cut);
+        pair.send_bytes(std::span(wire).subspan(cut));
+        auto second = receiver.take_ready(pair.client.get(), budget);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(receiver_bytes(*second), body);
+        EXPECT_FALSE(receiver.lost());
+    }
+}
+
+TEST(FrameReceiver, ReadsStopAtTheEndOfTheFrame)
+{
+    ReceiverPair pair;
+    FrameReceiver receiver;
+    pair.send_bytes(receiver_framed({9}));
+    pair.send_bytes(receiver_framed({8, 8}));
+    std::size_t budget = RECEIVER_TEST_NO_BUDGET_LIMIT;
+    auto first = receiver.take_ready(pair.client.get(), budget);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(receiver_bytes(*first), std::vector<u8>{9});
+    EXPECT_FALSE(receiver.frame_started()) << "nothing of the next frame is held";
+    EXPECT_TRUE(pair.byte_waiting());
+    auto second = receiver.take_ready(pair.client.get(), budget);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(receiver_bytes(*second), (std::vector<u8>{8, 8}));
+}
+
+TEST(FrameReceiver, ABudgetSpreadsALargeFrameOverCalls)
+{
+    ReceiverPair pair;
+    FrameReceiver receiver;
+    pair.send_bytes(receiver_framed(std::vector<u8>(1000, 7)));
+    int calls = 0;
+    for (;; ++calls) {
+        ASSERT_LT(calls, 20);
+        std::size_t budget = 100;
+        auto frame = receiver.take_ready(pair.client.get(), budget);
+        if (frame) {
+            EXPECT_EQ(frame->size(), 1000u);
+            break;
+        }
+        EXPECT_EQ(frame.error(), FrameFailure::TimedOut);
+        EXPECT_EQ(budget, 0u) << "the call read exactly its budget";
+    }
+    EXPECT_EQ(calls, 10) << "1004 bytes at 100 a call";
+}
+
+TEST(FrameReceiver, AnOverLongLengthOrAClosedPeerLosesTheLinkForGood)
+{
+    struct Case {
+        const char* name;
+        std::vector<u8> bytes;
+        bool close;
+    };
+    const Case cases[] = {
+        {"over-long length", {0x7F, 0xFF, 0xFF, 0xFF}, false},
+        {"closed before a frame", {}, true},
+        {"closed part-way", {0, 0, 0, 9, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReceiverPair pair;
+        FrameReceiver receiver;
+        pair.send_bytes(c.bytes);
+        if (c.close)
+            pair.server.reset();
+        std::size_t budget = RECEIVER_TEST_NO_BUDGET_LIMIT;
+        auto frame = receiver.take_ready(pair.client.get(), budget);
+        ASSERT_FALSE(frame);
+        EXPECT_EQ(frame.error(), FrameFailure::LinkLost);
+        EXPECT_TRUE(receiver.lost());
+        auto again = receiver.take_within(pair.client.get(), ReceiverClock::now() + 1s);
+        ASSERT_FALSE(again);
+        EXPECT_EQ(again.error(), FrameFailure::LinkLost);
+    }
+}
+
+TEST(FrameReceiver, AWaitEndsByItsDeadlineWithATricklingPeerAndKeepsThePart)
+{
+    ReceiverPair pair;
+    FrameReceiver receiver;
+    const std::vector<u8> wire = receiver_framed(std::vector<u8>(20, 3));
+    std::thread trickle([&] {
+        for (std::size_t i = 0; i < wire.size(); ++i) {
+            ::send(pair.server.get(), &wire[i], 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    const auto start = ReceiverClock::now();
+    auto frame = receiver.take_within(pair.client.get(), start + 150ms);
+    const auto elapsed = ReceiverClock::now() - start;
+    ASSERT_FALSE(frame);
+    EXPECT_EQ(frame.error(), FrameFailure::TimedOut);
+    EXPECT_TRUE(receiver.frame_started());
+    EXPECT_GE(elapsed, 150ms);
+    EXPECT_LT(elapsed, 450ms);
+    auto rest = receiver.take_within(pair.client.get(), ReceiverClock::now() + 5s);
+    trickle.join();
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->size(), 20u);
+}
+
+TEST(FrameReceiver, AStopEndsAWaitSoonAndKeepsThePart)
+{
+    ReceiverPair pair;
+    FrameReceiver receiver;
+    pair.send_bytes(std::vector<u8>{0, 0, 0, 5, 1});
+    std::thread stopper([] {
+        std::this_thread::sleep_for(100ms);
+        request_stop();
+    });
+    const auto start = ReceiverClock::now();
+    auto frame = receiver.take_within(pair.client.get(), start + 5s);
+    const auto elapsed = ReceiverClock::now() - start;
+    stopper.join();
+    clear_stop_request();
+    ASSERT_FALSE(frame);
+    EXPECT_EQ(frame.error(), FrameFailure::TimedOut);
+    EXPECT_LT(elapsed, 100ms + STOP_CHECK_INTERVAL + 300ms);
+    EXPECT_TRUE(receiver.frame_started());
+    EXPECT_FALSE(receiver.lost());
+}
+
+TEST(FrameReceiver, AMovedReceiverKeepsThePartItHeld)
+{
+    ReceiverPair pair;
+    FrameReceiver receiver;
+    const std::vector<u8> wire = receiver_framed({4, 5, 6});
+    pair.send_bytes(std::span(wire).first(5));
+    std::size_t budget = RECEIVER_TEST_NO_BUDGET_LIMIT;
+    EXPECT_FALSE(receiver.take_ready(pair.client.get(), budget));
+    FrameReceiver moved = std::move(receiver);
+    EXPECT_TRUE(moved.frame_started());
+    pair.send_bytes(std::span(wire).subspan(5));
+    auto frame = moved.take_ready(pair.client.get(), budget);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(receiver_bytes(*frame), (std::vector<u8>{4, 5, 6}));
+}
+
+TEST(FrameReceiver, MessagesDecodeAndABadBodyLeavesTheStreamInStep)
+{
+    ReceiverPair pair;
+    FrameReceiver receiver;
+    pair.send_bytes(receiver_framed({0xFF, 0xFF, 0xFF, 0xFF}));
+    pair.send_bytes(receiver_framed(encode_server_message(ServerMessage::MetNpcs{7})));
+    std::size_t budget = RECEIVER_TEST_NO_BUDGET_LIMIT;
+    auto bad = receiver.ready_message(pair.client.get(), budget);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error(), FrameFailure::Undecodable);
+    auto good = receiver.message_within(pair.client.get(), ReceiverClock::now() + 1s);
+    ASSERT_TRUE(good);
+    const auto* met = good->get_if<ServerMessage::MetNpcs>();
+    ASSERT_NE(met, nullptr);
+    EXPECT_EQ(met->mask, 7u);
+}
+
+} // namespace
+} // namespace morva
