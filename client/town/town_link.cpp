@@ -53,8 +53,19 @@ private:
     UniqueFd m_fd;
 };
 
+// Every message read from the town's connection passes here before any reader
+// looks at it: every string is cut to what the screen can show before anything
+// holds it, awaited replies included.
+Expected<ServerMessage, FrameFailure> taken_town_message(Expected<ServerMessage, FrameFailure> message)
+{
+    if (message)
+        cap_server_texts(*message);
+    return message;
+}
+
 std::optional<ServerMessage> town_message_or_nothing(Expected<ServerMessage, FrameFailure> message)
 {
+    message = taken_town_message(std::move(message));
     if (!message)
         return std::nullopt;
     return std::move(*message);
@@ -137,8 +148,6 @@ void apply_flowers(TownState& town, const SM::FlowersAccepted& flowers)
 // another. Those aimed at a panel that is not open are taken and dropped.
 Next apply_town_message(TownState& town, SM& message, Reader reader)
 {
-    // Every string is cut to what the screen can show before anything holds it.
-    cap_server_texts(message);
     if (auto* m = message.get_if<SM::HubSnapshot>()) {
         apply_town_snapshot(town, std::move(m->players), m->players_in_hub, m->players_in_dungeon);
         return Next::CheckDeadline;
@@ -397,7 +406,7 @@ void pump_town_messages(TownState& town)
     std::size_t byte_budget = TOWN_PUMP_BYTE_BUDGET;
     for (u32 applied = 0; applied < TOWN_PUMP_MESSAGE_CAP; ++applied) {
         const u64 received_before = inbox.received_bytes();
-        auto message = inbox.ready_message(socket.fd(), byte_budget);
+        auto message = taken_town_message(inbox.ready_message(socket.fd(), byte_budget));
         if (inbox.received_bytes() != received_before)
             town.traffic_silence = 0.0f;
         if (!message) {
@@ -460,7 +469,7 @@ UniqueFd take_town_connection(TownState& town)
     if (town.town_socket.valid() && town.town_inbox.frame_started()) {
         const int fd = town.town_socket.get();
         const auto deadline = town_read_deadline(town, town_now(town) + HAND_OVER_FINISH_TIMEOUT);
-        auto message = town.town_inbox.message_within(fd, deadline);
+        auto message = taken_town_message(town.town_inbox.message_within(fd, deadline));
         if (message)
             apply_town_message(town, *message, Reader::Pump);
         if (town.town_inbox.frame_started()) {
