@@ -1,6 +1,6 @@
 // One town frame: the pump, the watchdog, the ways out, the upkeep that runs
-// whatever is open, and the priority chain that gives the frame's buttons to
-// exactly one handler.
+// whatever is open, and the dispatch that gives the frame's buttons to the
+// layer drawn on top.
 #include "client/town/town_frame.h"
 
 #include "client/core/log.h"
