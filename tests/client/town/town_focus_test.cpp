@@ -351,6 +351,13 @@ TEST(TownFocus, EveryPairOfOpenLayersGivesThePressToTheOneDrawnOnTop)
 {
     const auto& list = focus_openers();
     ASSERT_EQ(list.size() + 1, TOWN_LAYER_COUNT) << "every layer but the world has an opener";
+    // How each full-screen layer looks when it is the only one open.
+    std::vector<u64> alone_picture;
+    for (const FocusOpener& opener : list) {
+        TownState town;
+        opener.open(town);
+        alone_picture.push_back(is_full_screen_layer(opener.layer) ? picture_of(town) : 0);
+    }
     for (Button button : {Button::A, Button::B}) {
         // What each layer does with the press when it is the only one open.
         std::vector<PressResult> alone;
@@ -381,12 +388,11 @@ TEST(TownFocus, EveryPairOfOpenLayersGivesThePressToTheOneDrawnOnTop)
                                          ", press " + (button == Button::A ? "A" : "B");
                 ASSERT_TRUE(top == list[i].layer || top == list[j].layer) << pair;
                 EXPECT_EQ(layers.size(), hidden_friend ? 2u : 3u) << pair;
-                if (is_full_screen_layer(top) && !(top == TownLayer::DropWarning && list[lower].layer == TownLayer::Inventory)) {
-                    // Nothing of the layer below shows (the drop warning is
-                    // drawn over the inventory screen it came from).
-                    TownState only;
-                    list[upper].open(only);
-                    EXPECT_EQ(picture_of(town), picture_of(only)) << pair;
+                // Nothing of the layer below shows (the drop warning is drawn
+                // over the inventory screen it came from). Checked once a pair.
+                if (button == Button::A && is_full_screen_layer(top) &&
+                    !(top == TownLayer::DropWarning && list[lower].layer == TownLayer::Inventory)) {
+                    EXPECT_EQ(picture_of(town), alone_picture[upper]) << pair;
                 }
                 const PressResult result = press_once(town, button);
                 const PressResult& expected = alone[upper];
