@@ -1,7 +1,7 @@
 // The Aether Forge, the bounty board and journal, and the auction house.
 //
-// Each handler runs over all of the frame's events while its row of the town
-// frame's priority chain holds the frame.
+// Each handler runs over all of the frame's events while its layer is on top
+// of the town's focus list (what the player sees in front).
 #pragma once
 
 #include "client/town/town_state.h"

@@ -9,6 +9,7 @@
 #include "client/town/town_link.h"
 #include "client/town/waiting_room_start.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,29 +163,37 @@ TownOutcome portal_panel_input(TownState& town, TownInput input, f32)
     return stay();
 }
 
+void tick_queue_overlay(TownState& town, f32 dt)
+{
+    if (!town.queue_overlay)
+        return;
+    QueueOverlay& overlay = *town.queue_overlay;
+    overlay.elapsed += dt;
+    if (!overlay.you_are_leader && !overlay.accepted && queue_timed_out(overlay)) {
+        send_town_request(town, CM::PartyQueueDeclined{});
+        town.queue_overlay.reset();
+    }
+}
+
 TownOutcome queue_overlay_input(TownState& town, TownInput input, f32 dt)
 {
+    tick_queue_overlay(town, dt);
     if (!town.queue_overlay)
         return stay();
     QueueOverlay& overlay = *town.queue_overlay;
-    overlay.elapsed += dt;
-    const auto b_pressed = [&] {
-        for (const RawInput& event : input)
-            if (pressed(event) && event.button == Button::B)
-                return true;
-        return false;
-    };
+    const bool b_pressed = std::any_of(input.begin(), input.end(),
+                                       [](const RawInput& event) { return pressed(event) && event.button == Button::B; });
+    if (!b_pressed)
+        return stay();
     if (overlay.you_are_leader) {
-        if (b_pressed()) {
-            send_town_request(town, CM::LeaveParty{});
-            town.queue_mode = QUEUE_MODE_NONE;
-            town.party_members.clear();
-            town.queue_overlay.reset();
-            town.held_buttons = {};
-        }
+        send_town_request(town, CM::LeaveParty{});
+        town.queue_mode = QUEUE_MODE_NONE;
+        town.party_members.clear();
+        town.queue_overlay.reset();
+        town.held_buttons = {};
         return stay();
     }
-    if (!overlay.accepted && (queue_timed_out(overlay) || b_pressed())) {
+    if (!overlay.accepted) {
         send_town_request(town, CM::PartyQueueDeclined{});
         town.queue_overlay.reset();
     }

@@ -1,7 +1,7 @@
 // Getting into a dungeon from the town: the portal choice, the party queue overlay and the courier.
 //
-// Each handler runs over all of the frame's events while its row of the town
-// frame's priority chain holds the frame.
+// Each handler runs over all of the frame's events while its layer is on top
+// of the town's focus list (what the player sees in front).
 #pragma once
 
 #include "client/town/town_state.h"
@@ -13,7 +13,12 @@ namespace morva {
 
 TownOutcome courier_input(TownState& town, TownInput input, f32 dt);
 TownOutcome portal_panel_input(TownState& town, TownInput input, f32 dt);
-// For the leader the frame ends here; a member goes on down the chain.
+// The queue overlay's clock, run every frame whatever is drawn over it: a
+// member who lets the time run out declines the queue.
+void tick_queue_overlay(TownState& town, f32 dt);
+// The overlay's clock, then its B: the leader leaves the party, a member who
+// has not accepted declines. For the leader the frame ends here; a member's
+// frame goes on to the layer below.
 TownOutcome queue_overlay_input(TownState& town, TownInput input, f32 dt);
 // A in the Portal zone. False when the zone has nothing for the player (a
 // party member who does not lead): the A then goes on as outside any zone.

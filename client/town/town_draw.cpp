@@ -15,6 +15,7 @@
 #include "client/tiles/objects.h"
 #include "client/tiles/tile_screen.h"
 #include "client/tiles/torches.h"
+#include "client/town/town_focus.h"
 #include "client/town/town_hud.h"
 #include "client/town/town_state.h"
 #include "model/numeric.h"
@@ -356,7 +357,7 @@ void draw_own_bubble(const TownState& town, Framebuffer& framebuffer, i32 sx, i3
     }
 }
 
-void draw_world(const TownState& town, Framebuffer& framebuffer, u32 fps)
+void draw_world(const TownState& town, Framebuffer& framebuffer, u32 fps, const TownFocusLayers& layers)
 {
     const TownView view = town_view(town.x, town.y);
     draw_town_ground(town, framebuffer, view);
@@ -388,7 +389,7 @@ void draw_world(const TownState& town, Framebuffer& framebuffer, u32 fps)
     draw_lights(town, framebuffer, view);
     draw_name_tags(town, framebuffer, view);
     draw_own_bubble(town, framebuffer, sx, sy);
-    draw_town_overlays(town, framebuffer, fps, view, sx, sy);
+    draw_town_overlays(town, framebuffer, fps, view, sx, sy, layers);
 }
 
 BountyCountdowns town_bounty_countdowns(const TownState& town)
@@ -411,49 +412,42 @@ std::span<const NpcLabel> townsfolk_labels(const TownState& town)
     return labels;
 }
 
-// The first open full-screen panel, drawn; false when none is open.
-bool draw_full_screen_panel(const TownState& town, Framebuffer& framebuffer)
+// A layer that takes the whole screen. The drop warning is drawn over the
+// inventory screen when that is open below it; the popup and the vault
+// upgrade offer are drawn over whatever the last frame left.
+void draw_full_screen_layer(const TownState& town, Framebuffer& framebuffer, TownLayer layer)
 {
-    if (town.drop_warning) {
+    switch (layer) {
+    case TownLayer::DropWarning:
         if (town.inventory)
             draw_inventory_screen(*town.inventory, framebuffer);
         draw_drop_warning(framebuffer, *town.drop_warning);
-    } else if (town.inventory) {
-        draw_inventory_screen(*town.inventory, framebuffer);
-    } else if (town.vault_upgrade_offer) {
-        draw_vault_upgrade_offer(framebuffer, *town.vault_upgrade_offer);
-    } else if (town.vault) {
-        draw_vault_panel(framebuffer, *town.vault);
-    } else if (town.crucible) {
-        draw_crucible_panel(framebuffer, *town.crucible);
-    } else if (town.dye) {
-        draw_dye_screen(framebuffer, *town.dye, town.garden_colors);
-    } else if (town.forge) {
-        draw_forge_panel(framebuffer, *town.forge);
-    } else if (town.journal.mode != BountyViewMode::Closed) {
+        return;
+    case TownLayer::Inventory: draw_inventory_screen(*town.inventory, framebuffer); return;
+    case TownLayer::VaultUpgradeOffer: draw_vault_upgrade_offer(framebuffer, *town.vault_upgrade_offer); return;
+    case TownLayer::Vault: draw_vault_panel(framebuffer, *town.vault); return;
+    case TownLayer::Crucible: draw_crucible_panel(framebuffer, *town.crucible); return;
+    case TownLayer::Dye: draw_dye_screen(framebuffer, *town.dye, town.garden_colors); return;
+    case TownLayer::Forge: draw_forge_panel(framebuffer, *town.forge); return;
+    case TownLayer::Journal:
         draw_town_bounty_journal(framebuffer, town.journal, town.bounties, town_bounty_countdowns(town),
                                  townsfolk_labels(town), town.tutorial_step);
-    } else if (town.bounty_board.mode != BountyViewMode::Closed) {
+        return;
+    case TownLayer::BountyBoard:
         draw_town_bounty_board(framebuffer, town.bounty_board, town.bounties, town_bounty_countdowns(town),
                                townsfolk_labels(town));
-    } else if (town.mailbox) {
-        draw_mailbox_panel(framebuffer, *town.mailbox);
-    } else if (town.vendor) {
-        draw_vendor_panel(framebuffer, *town.vendor);
-    } else if (town.buyback) {
-        draw_buyback_panel(framebuffer, *town.buyback);
-    } else if (town.auction) {
-        draw_auction_panel(town.character.class_, framebuffer, *town.auction);
-    } else if (town.courier) {
-        draw_courier_panel(framebuffer, *town.courier);
-    } else if (town.portal_panel) {
+        return;
+    case TownLayer::Mailbox: draw_mailbox_panel(framebuffer, *town.mailbox); return;
+    case TownLayer::Vendor: draw_vendor_panel(framebuffer, *town.vendor); return;
+    case TownLayer::Buyback: draw_buyback_panel(framebuffer, *town.buyback); return;
+    case TownLayer::Auction: draw_auction_panel(town.character.class_, framebuffer, *town.auction); return;
+    case TownLayer::Courier: draw_courier_panel(framebuffer, *town.courier); return;
+    case TownLayer::Portal:
         draw_portal_panel(framebuffer, *town.portal_panel, QueueBoard{town.queue_counts, town.queue_count_flash});
-    } else if (town.chest_popup) {
-        draw_chest_popup(town.chest_popup_items, framebuffer, item_text_colour);
-    } else {
-        return false;
+        return;
+    case TownLayer::ChestPopup: draw_chest_popup(town.chest_popup_items, framebuffer, item_text_colour); return;
+    default: return;
     }
-    return true;
 }
 
 } // namespace
@@ -550,12 +544,16 @@ void build_depth_list(const TownState& town, const TownView& view, std::vector<D
 
 void draw_town_frame(const TownState& town, Framebuffer& framebuffer, u32 fps)
 {
-    if (draw_full_screen_panel(town, framebuffer)) {
+    // The focus list decides what is in front; a full-screen layer on top
+    // hides the world and every layer below it.
+    const TownFocusLayers layers = town_focus_layers(town);
+    if (is_full_screen_layer(layers.top())) {
+        draw_full_screen_layer(town, framebuffer, layers.top());
         if (town.shutdown_seconds)
             draw_shutdown_banner(framebuffer, *town.shutdown_seconds);
         return;
     }
-    draw_world(town, framebuffer, fps);
+    draw_world(town, framebuffer, fps, layers);
 }
 
 } // namespace morva

@@ -1,6 +1,6 @@
 // One town frame: the pump, the watchdog, the ways out, the upkeep that runs
-// whatever is open, and the priority chain that gives the frame's buttons to
-// exactly one handler.
+// whatever is open, and the dispatch that gives the frame's buttons to the
+// layer drawn on top.
 #include "client/town/town_frame.h"
 
 #include "client/core/log.h"
@@ -25,8 +25,6 @@ namespace morva {
 
 namespace {
 
-using Row = TownChainRow;
-
 bool is_stay(const TownOutcome& outcome) { return std::holds_alternative<TownOutcome::Stay>(outcome.value); }
 
 bool any_pressed(TownInput input, Button button)
@@ -40,45 +38,49 @@ bool bounty_view_open(const BountyBoardView& view) { return view.mode != BountyV
 
 bool trade_open(const TownState& town) { return !std::holds_alternative<TradeNone>(town.trade); }
 
-// Whether a row's condition holds; rows 1 and 5 open a panel from the world.
-bool row_matches(const TownState& town, TownInput input, Row row)
+// Which of the frame's timers stop while a layer takes the buttons: the menus
+// and prompts of the town's own frame hold the queue counts' flashes and the
+// timed messages, the panels hold the timed messages, and the world with the
+// light prompts over it holds neither.
+enum class LayerHold : u8 { Everything, TimedMessages, Nothing };
+
+LayerHold layer_hold(TownLayer layer)
 {
-    switch (row) {
-    case Row::OpenSocial:
-        return any_pressed(input, Button::L1) && !town.social && world_free(town) && !town.quick_chat.open;
-    case Row::Social: return town.social.has_value();
-    case Row::Trade: return trade_open(town);
-    case Row::FriendRequest: return town.friend_request.has_value();
-    case Row::OpenQuickChat:
-        return any_pressed(input, Button::L2) && !town.quick_chat.open && world_free(town) &&
-               town.quick_chat_cooldown <= 0.0f;
-    case Row::QuickChat: return town.quick_chat.open;
-    case Row::PauseMenu: return town.pause_menu.open;
-    case Row::LogoutConfirm: return town.logout_confirm;
-    case Row::Courier: return town.courier.has_value();
-    case Row::Portal: return town.portal_panel.has_value();
-    case Row::QueueOverlay: return town.queue_overlay.has_value();
-    case Row::DropWarning: return town.drop_warning.has_value();
-    case Row::VaultUpgradeOffer: return town.vault_upgrade_offer.has_value();
-    case Row::Vault: return town.vault.has_value();
-    case Row::Crucible: return town.crucible.has_value();
-    case Row::Dye: return town.dye.has_value();
-    case Row::Forge: return town.forge.has_value();
-    case Row::Journal: return bounty_view_open(town.journal);
-    case Row::BountyBoard: return bounty_view_open(town.bounty_board);
-    case Row::Mailbox: return town.mailbox.has_value();
-    case Row::Buyback: return town.buyback.has_value();
-    case Row::Vendor: return town.vendor.has_value();
-    case Row::Auction: return town.auction.has_value();
-    case Row::Inventory: return town.inventory.has_value();
-    case Row::PartyInvite:
-        return town.party_invite && (any_pressed(input, Button::A) || any_pressed(input, Button::B));
-    case Row::LoadoutInspect: return town.loadout_inspect.has_value();
-    case Row::PlayerMenu: return town.player_menu.has_value();
-    case Row::Conversation: return dialogue_open(town.conversation);
-    case Row::FreeWorld: return true;
+    switch (layer) {
+    case TownLayer::Social:
+    case TownLayer::Trade:
+    case TownLayer::FriendRequest:
+    case TownLayer::QuickChat:
+    case TownLayer::PauseMenu:
+    case TownLayer::LogoutConfirm:
+    case TownLayer::DeathNotice:
+        return LayerHold::Everything;
+    case TownLayer::World:
+    case TownLayer::Conversation:
+    case TownLayer::LoadoutInspect:
+    case TownLayer::PlayerMenu:
+    case TownLayer::PartyInvite:
+    case TownLayer::ChestPopup:
+        return LayerHold::Nothing;
+    default:
+        return LayerHold::TimedMessages;
     }
-    return true;
+}
+
+// The party invite prompt answers A and B only; any other frame goes on to
+// the layer below it, which shows around the small prompt box.
+bool passes_frame_down(const TownState& town, TownInput input, TownLayer layer)
+{
+    return layer == TownLayer::PartyInvite && town.party_invite && !any_pressed(input, Button::A) &&
+           !any_pressed(input, Button::B);
+}
+
+// L1 and L2 open the social panel and the quick-chat wheel from the world and
+// from the light prompts drawn over it, never from behind a panel or menu:
+// what they open is drawn above everything they may open over.
+bool world_opens_over(const TownState& town, TownLayer top)
+{
+    return world_free(town) && top < TownLayer::Social;
 }
 
 // The courier, the board and the journal let no button stay held across them.
@@ -88,43 +90,58 @@ TownOutcome without_held_buttons(TownState& town, TownOutcome outcome)
     return outcome;
 }
 
-// The handler of a row that holds the frame (every row but the free world).
-TownOutcome run_row(TownState& town, TownInput input, f32 dt, Row row)
+// The spawn-chest popup answers A alone: the first A closes it and the rest of
+// the frame's presses do nothing, as the world behind it is not shown.
+TownOutcome chest_popup_input(TownState& town, TownInput input)
 {
-    switch (row) {
-    case Row::OpenSocial:
-        open_social_panel(town);
-        return stay();
-    case Row::Social: return social_panel_input(town, input, dt);
-    case Row::Trade: return trade_window_input(town, input, dt);
-    case Row::FriendRequest: return friend_request_input(town, input, dt);
-    case Row::OpenQuickChat:
-        open_quick_chat_wheel(town);
-        return stay();
-    case Row::QuickChat: return quick_chat_input(town, input, dt);
-    case Row::PauseMenu: return pause_menu_input(town, input);
-    case Row::LogoutConfirm: return logout_confirm_input(town, input);
-    case Row::Courier: return without_held_buttons(town, courier_input(town, input, dt));
-    case Row::Portal: return portal_panel_input(town, input, dt);
-    case Row::QueueOverlay: return queue_overlay_input(town, input, dt);
-    case Row::DropWarning: return drop_warning_input(town, input, dt);
-    case Row::VaultUpgradeOffer: return vault_upgrade_offer_input(town, input, dt);
-    case Row::Vault: return vault_panel_input(town, input, dt);
-    case Row::Crucible: return crucible_panel_input(town, input, dt);
-    case Row::Dye: return dye_shop_input(town, input, dt);
-    case Row::Forge: return forge_input(town, input, dt);
-    case Row::Journal: return without_held_buttons(town, journal_input(town, input, dt));
-    case Row::BountyBoard: return without_held_buttons(town, bounty_board_input(town, input, dt));
-    case Row::Mailbox: return mailbox_input(town, input, dt);
-    case Row::Buyback: return buyback_input(town, input, dt);
-    case Row::Vendor: return vendor_input(town, input, dt);
-    case Row::Auction: return auction_input(town, input, dt);
-    case Row::Inventory: return inventory_screen_input(town, input, dt);
-    case Row::PartyInvite: return party_invite_input(town, input, dt);
-    case Row::LoadoutInspect: return loadout_inspect_input(town, input, dt);
-    case Row::PlayerMenu: return player_menu_input(town, input, dt);
-    case Row::Conversation: return conversation_input(town, input, dt);
-    case Row::FreeWorld: break;
+    if (any_pressed(input, Button::A))
+        town.chest_popup = false;
+    return stay();
+}
+
+TownOutcome death_notice_input(TownState& town, TownInput input)
+{
+    if (any_pressed(input, Button::A))
+        town.death_notice.reset();
+    return stay();
+}
+
+TownOutcome free_world_input(TownState& town, TownInput input, f32 dt);
+
+// The handler of a layer that takes the frame's buttons.
+TownOutcome run_layer(TownState& town, TownInput input, f32 dt, TownLayer layer)
+{
+    switch (layer) {
+    case TownLayer::World: return free_world_input(town, input, dt);
+    case TownLayer::Conversation: return conversation_input(town, input, dt);
+    // The overlay's clock already ran with the frame's upkeep.
+    case TownLayer::QueueOverlay: return queue_overlay_input(town, input, 0.0f);
+    case TownLayer::LoadoutInspect: return loadout_inspect_input(town, input, dt);
+    case TownLayer::PlayerMenu: return player_menu_input(town, input, dt);
+    case TownLayer::FriendRequest: return friend_request_input(town, input, dt);
+    case TownLayer::PartyInvite: return party_invite_input(town, input, dt);
+    case TownLayer::Social: return social_panel_input(town, input, dt);
+    case TownLayer::Trade: return trade_window_input(town, input, dt);
+    case TownLayer::DeathNotice: return death_notice_input(town, input);
+    case TownLayer::LogoutConfirm: return logout_confirm_input(town, input);
+    case TownLayer::QuickChat: return quick_chat_input(town, input, dt);
+    case TownLayer::PauseMenu: return pause_menu_input(town, input);
+    case TownLayer::ChestPopup: return chest_popup_input(town, input);
+    case TownLayer::Portal: return portal_panel_input(town, input, dt);
+    case TownLayer::Courier: return without_held_buttons(town, courier_input(town, input, dt));
+    case TownLayer::Auction: return auction_input(town, input, dt);
+    case TownLayer::Buyback: return buyback_input(town, input, dt);
+    case TownLayer::Vendor: return vendor_input(town, input, dt);
+    case TownLayer::Mailbox: return mailbox_input(town, input, dt);
+    case TownLayer::BountyBoard: return without_held_buttons(town, bounty_board_input(town, input, dt));
+    case TownLayer::Journal: return without_held_buttons(town, journal_input(town, input, dt));
+    case TownLayer::Forge: return forge_input(town, input, dt);
+    case TownLayer::Dye: return dye_shop_input(town, input, dt);
+    case TownLayer::Crucible: return crucible_panel_input(town, input, dt);
+    case TownLayer::Vault: return vault_panel_input(town, input, dt);
+    case TownLayer::VaultUpgradeOffer: return vault_upgrade_offer_input(town, input, dt);
+    case TownLayer::Inventory: return inventory_screen_input(town, input, dt);
+    case TownLayer::DropWarning: return drop_warning_input(town, input, dt);
     }
     return stay();
 }
@@ -287,6 +304,45 @@ void ping_if_due(TownState& town, f32 dt)
     town.ping_sent_at = town_now(town);
 }
 
+TownOutcome free_world_input(TownState& town, TownInput input, f32 dt)
+{
+    run_free_world(town, input, dt);
+    ping_if_due(town, dt);
+    return stay();
+}
+
+// Gives the frame's buttons to the top layer. The queue counts' flashes and
+// the timed messages count down unless the layer that takes the buttons
+// holds them; a party member's queue overlay reads its B and lets the frame
+// go on to the layer below it.
+TownOutcome dispatch_to_layers(TownState& town, TownInput input, f32 dt, const TownFocusLayers& layers)
+{
+    bool flashes_counted = false;
+    bool messages_counted = false;
+    for (std::size_t k = layers.size(); k-- > 0;) {
+        const TownLayer layer = layers[k];
+        if (passes_frame_down(town, input, layer))
+            continue;
+        const LayerHold hold = layer_hold(layer);
+        if (hold != LayerHold::Everything && !flashes_counted) {
+            for (f32& flash : town.queue_count_flash)
+                flash = std::max(flash - dt, 0.0f);
+            flashes_counted = true;
+        }
+        if (hold == LayerHold::Nothing && !messages_counted) {
+            count_down_timed_messages(town, dt);
+            messages_counted = true;
+        }
+        const bool member_overlay = layer == TownLayer::QueueOverlay && town.queue_overlay &&
+                                    !town.queue_overlay->you_are_leader;
+        TownOutcome outcome = run_layer(town, input, dt, layer);
+        if (member_overlay && is_stay(outcome))
+            continue;
+        return outcome;
+    }
+    return stay();
+}
+
 // The failed handshake: the connection is closed and the next frame reports the loss.
 TownOutcome test_chamber_failed(TownState& town, UniqueFd socket, std::string_view why)
 {
@@ -343,12 +399,13 @@ bool world_free(const TownState& town)
            !town.courier && !town.player_menu;
 }
 
-TownChainRow town_chain_row(const TownState& town, TownInput input, TownChainRow from)
+TownLayer town_press_layer(const TownState& town, TownInput input)
 {
-    for (u8 r = static_cast<u8>(from); r < static_cast<u8>(Row::FreeWorld); ++r)
-        if (row_matches(town, input, static_cast<Row>(r)))
-            return static_cast<Row>(r);
-    return Row::FreeWorld;
+    const TownFocusLayers layers = town_focus_layers(town);
+    for (std::size_t k = layers.size(); k-- > 0;)
+        if (!passes_frame_down(town, input, layers[k]))
+            return layers[k];
+    return TownLayer::World;
 }
 
 TownOutcome pause_menu_input(TownState& town, TownInput input)
@@ -430,12 +487,10 @@ TownOutcome run_town_frame(TownState& town, std::span<const RawInput> input, flo
     if (town.link_dead)
         return {TownOutcome::LinkLost{}};
 
-    // The fall screen holds everything below it until A dismisses it.
-    if (town.death_notice) {
-        if (any_pressed(input, Button::A))
-            town.death_notice.reset();
-        return stay();
-    }
+    // The fall screen holds everything below it: nothing moves or counts down
+    // until A dismisses it. Only what is drawn over it takes a press.
+    if (town.death_notice)
+        return run_layer(town, input, dt, town_focus_layers(town).top());
 
     advance_crucible_progress(town, dt);
     if (auto start = start_queued_run(town))
@@ -451,31 +506,20 @@ TownOutcome run_town_frame(TownState& town, std::span<const RawInput> input, flo
     report_position(town, dt);
     track_held_buttons(town.held_buttons, input);
 
-    Row row = town_chain_row(town, input);
-    if (row <= Row::LogoutConfirm)
-        return run_row(town, input, dt, row);
+    tick_queue_overlay(town, dt);
 
-    for (f32& flash : town.queue_count_flash)
-        flash = std::max(flash - dt, 0.0f);
-
-    if (row == Row::QueueOverlay) {
-        const bool leader = town.queue_overlay->you_are_leader;
-        TownOutcome outcome = run_row(town, input, dt, row);
-        if (leader || !is_stay(outcome))
-            return outcome;
-        // A party member's overlay leaves the rest of the town usable.
-        row = town_chain_row(town, input, Row::DropWarning);
+    const TownFocusLayers layers = town_focus_layers(town);
+    if (any_pressed(input, Button::L1) && world_opens_over(town, layers.top())) {
+        open_social_panel(town);
+        return stay();
     }
-    if (row <= Row::Inventory)
-        return run_row(town, input, dt, row);
-
-    count_down_timed_messages(town, dt);
-
-    if (row != Row::FreeWorld)
-        return run_row(town, input, dt, row);
-    run_free_world(town, input, dt);
-    ping_if_due(town, dt);
-    return stay();
+    // The friend request prompt keeps L2 for itself, as it keeps every button.
+    if (any_pressed(input, Button::L2) && world_opens_over(town, layers.top()) &&
+        layers.top() != TownLayer::FriendRequest && town.quick_chat_cooldown <= 0.0f) {
+        open_quick_chat_wheel(town);
+        return stay();
+    }
+    return dispatch_to_layers(town, input, dt, layers);
 }
 
 } // namespace

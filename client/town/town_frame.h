@@ -1,8 +1,9 @@
 // One town frame's parts that tests and the drawing look at: the watchdog's
-// limits, which row of the priority chain takes the frame's buttons, the
-// pause menu and the logout confirmation.
+// limits, which open layer takes the frame's buttons, the pause menu and the
+// logout confirmation.
 #pragma once
 
+#include "client/town/town_focus.h"
 #include "client/town/town_state.h"
 
 #include <chrono>
@@ -27,44 +28,14 @@ inline constexpr std::chrono::milliseconds TEST_CHAMBER_TOTAL_LIMIT{10000};
 enum class PauseMenuItem : u8 { Screenshot = 0, Grid = 1, Hitbox = 2, TestChamber = 3, Logout = 4, Cancel = 5 };
 inline constexpr u8 PAUSE_MENU_ITEMS = 6;
 
-// The rows of the priority chain, first match wins.
-enum class TownChainRow : u8 {
-    OpenSocial = 1,
-    Social,
-    Trade,
-    FriendRequest,
-    OpenQuickChat,
-    QuickChat,
-    PauseMenu,
-    LogoutConfirm,
-    Courier,
-    Portal,
-    QueueOverlay,
-    DropWarning,
-    VaultUpgradeOffer,
-    Vault,
-    Crucible,
-    Dye,
-    Forge,
-    Journal,
-    BountyBoard,
-    Mailbox,
-    Buyback,
-    Vendor,
-    Auction,
-    Inventory,
-    PartyInvite,
-    LoadoutInspect,
-    PlayerMenu,
-    Conversation,
-    FreeWorld,
-};
-
 // Nothing modal is open that keeps the world from taking L1 and L2.
 bool world_free(const TownState& town);
 
-// The first row at or after `from` whose condition holds for this frame.
-TownChainRow town_chain_row(const TownState& town, TownInput input, TownChainRow from = TownChainRow::OpenSocial);
+// The layer that takes this frame's buttons: the top of the town's focus
+// list, or the layer below a party invite prompt when neither A nor B is
+// pressed (the prompt answers only those two). A party member's queue overlay
+// reads B and then lets the frame go on to the layer below it.
+TownLayer town_press_layer(const TownState& town, TownInput input);
 
 // The pause menu's buttons; the TEST CHAMBER row runs the handshake.
 TownOutcome pause_menu_input(TownState& town, TownInput input);

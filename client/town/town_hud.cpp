@@ -340,27 +340,58 @@ void draw_objective_marker(Framebuffer& framebuffer, i32 ex, i32 ey, i32 bob)
     fill_rect(framebuffer, ex - 1, centre_y + 4, 3, 3, 0xFF1E1814u);
 }
 
-void draw_town_overlays(const TownState& town, Framebuffer& framebuffer, u32 fps, const TownView& view, i32 sx,
-                        i32 sy)
+namespace {
+
+// One layer of the focus list drawn over the world. The full-screen layers
+// are drawn by the frame dispatch and never reach here.
+void draw_world_layer(const TownState& town, Framebuffer& framebuffer, TownLayer layer)
 {
+    switch (layer) {
+    case TownLayer::Conversation: draw_npc_dialogue(framebuffer, town.conversation, town.townfolk); return;
+    case TownLayer::QueueOverlay: draw_queue_overlay(town.party_members, framebuffer, *town.queue_overlay); return;
+    case TownLayer::LoadoutInspect: draw_loadout_inspect(framebuffer, *town.loadout_inspect); return;
+    case TownLayer::PlayerMenu: draw_player_menu(framebuffer, *town.player_menu); return;
+    case TownLayer::FriendRequest: draw_friend_request_prompt(framebuffer, town.friend_request->name); return;
+    case TownLayer::PartyInvite: draw_party_invite_prompt(framebuffer, *town.party_invite); return;
+    case TownLayer::Social:
+        draw_social_panel(framebuffer, *town.social,
+                          SocialView{town.party_members, town.character.name, town.players_in_hub,
+                                     town.players_in_dungeon, unix_seconds_now()});
+        return;
+    case TownLayer::Trade: draw_trade_window(framebuffer, town.trade); return;
+    case TownLayer::DeathNotice: draw_death_notice(framebuffer, *town.death_notice); return;
+    case TownLayer::LogoutConfirm: draw_logout_confirm(framebuffer); return;
+    case TownLayer::QuickChat: draw_quick_chat_wheel(framebuffer, town.quick_chat); return;
+    case TownLayer::PauseMenu: {
+        const auto options = pause_menu_options(town.show_grid, town.show_hitboxes);
+        draw_choice_menu(framebuffer, town.pause_menu.cursor, options, options.size());
+        return;
+    }
+    default: return;
+    }
+}
+
+} // namespace
+
+void draw_town_overlays(const TownState& town, Framebuffer& framebuffer, u32 fps, const TownView& view, i32 sx,
+                        i32 sy, const TownFocusLayers& layers)
+{
+    // The open layers are drawn bottom to top from the focus list; the HUD's
+    // fixed parts sit between them at their own depths.
+    std::size_t next = 0;
+    const auto draw_layers_up_to = [&](TownLayer last) {
+        for (; next < layers.size() && layers[next] <= last; ++next)
+            draw_world_layer(town, framebuffer, layers[next]);
+    };
     draw_name_and_class(town, framebuffer);
-    if (dialogue_open(town.conversation))
-        draw_npc_dialogue(framebuffer, town.conversation, town.townfolk);
+    draw_layers_up_to(TownLayer::Conversation);
     draw_prompt(town, framebuffer, sx, sy);
     draw_hud_number(SCREEN_WIDTH, COUNTER_COLOUR, framebuffer, 'P', town.ping_ms, SCREEN_HEIGHT - 30);
     draw_hud_number(SCREEN_WIDTH, COUNTER_COLOUR, framebuffer, 'F', fps, SCREEN_HEIGHT - 17);
     draw_party_panel(town.party_members, framebuffer);
-    if (town.queue_overlay)
-        draw_queue_overlay(town.party_members, framebuffer, *town.queue_overlay);
-    if (town.loadout_inspect)
-        draw_loadout_inspect(framebuffer, *town.loadout_inspect);
-    if (town.player_menu)
-        draw_player_menu(framebuffer, *town.player_menu);
-    if (town.party_invite)
-        draw_party_invite_prompt(framebuffer, *town.party_invite);
-    else if (town.friend_request)
-        draw_friend_request_prompt(framebuffer, town.friend_request->name);
-    else if (town.town_notice)
+    draw_layers_up_to(TownLayer::PartyInvite);
+    // The notice shares the prompts' box and shows only when neither prompt does.
+    if (!town.party_invite && !town.friend_request && town.town_notice)
         draw_notice_box(framebuffer, town.town_notice->text);
     draw_tutorial_strip(town, framebuffer);
     if (town.town_banner)
@@ -370,24 +401,10 @@ void draw_town_overlays(const TownState& town, Framebuffer& framebuffer, u32 fps
         draw_friend_request_banner(framebuffer, town.friend_banner.count);
     if (town.mailbox_banner.shown)
         draw_mailbox_banner(framebuffer, town.mailbox_banner.count);
-    if (town.social)
-        draw_social_panel(framebuffer, *town.social,
-                          SocialView{town.party_members, town.character.name, town.players_in_hub,
-                                     town.players_in_dungeon, unix_seconds_now()});
-    if (!std::holds_alternative<TradeNone>(town.trade))
-        draw_trade_window(framebuffer, town.trade);
-    if (town.death_notice)
-        draw_death_notice(framebuffer, *town.death_notice);
-    if (town.logout_confirm)
-        draw_logout_confirm(framebuffer);
-    if (town.quick_chat.open)
-        draw_quick_chat_wheel(framebuffer, town.quick_chat);
+    draw_layers_up_to(TownLayer::QuickChat);
     if (town.shutdown_seconds)
         draw_shutdown_banner(framebuffer, *town.shutdown_seconds);
-    if (town.pause_menu.open) {
-        const auto options = pause_menu_options(town.show_grid, town.show_hitboxes);
-        draw_choice_menu(framebuffer, town.pause_menu.cursor, options, options.size());
-    }
+    draw_layers_up_to(TownLayer::PauseMenu);
 }
 
 } // namespace morva

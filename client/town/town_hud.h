@@ -6,6 +6,7 @@
 #include "client/panels/inventory_actions.h"
 #include "client/render/framebuffer.h"
 #include "client/town/town_draw.h"
+#include "client/town/town_focus.h"
 #include "client/town/town_map.h"
 #include "model/ints.h"
 
@@ -79,8 +80,9 @@ std::optional<std::pair<i32, i32>> objective_marker_centre(f32 x, f32 y);
 void draw_objective_marker(Framebuffer& framebuffer, i32 ex, i32 ey, i32 bob);
 
 // Everything drawn over the world of a world frame, in its order, ending with
-// the pause menu. (sx, sy) is the local player's screen point.
+// the pause menu: the open layers of `layers` (none of them full-screen) with
+// the HUD between them. (sx, sy) is the local player's screen point.
 void draw_town_overlays(const TownState& town, Framebuffer& framebuffer, u32 fps, const TownView& view, i32 sx,
-                        i32 sy);
+                        i32 sy, const TownFocusLayers& layers);
 
 } // namespace morva

@@ -123,7 +123,7 @@ TEST(TownDropWarning, XOnAnItemOpensTheWarningAndTheWarningOutranksTheScreen)
     ASSERT_TRUE(town.drop_warning);
     EXPECT_EQ(town.drop_warning->item.id, 1u);
     EXPECT_EQ(town.inventory->bag.size(), 2u) << "the item waits outside every list";
-    EXPECT_EQ(town_chain_row(town, {}), TownChainRow::DropWarning);
+    EXPECT_EQ(town_press_layer(town, {}), TownLayer::DropWarning);
 }
 
 TEST(TownDropWarning, TickedAndConfirmedTheChoiceGoesIntoTheRunningConfiguration)

@@ -1,9 +1,10 @@
-// One town frame: the watchdog and the ways out, the upkeep, which row of the
-// priority chain takes the buttons, the pause menu with the TEST CHAMBER
+// One town frame: the watchdog and the ways out, the upkeep, which
+// open layer takes the buttons, the pause menu with the TEST CHAMBER
 // handshake, the logout confirmation and the ping.
 #include "client/town/town_frame.h"
 
 #include "client/town/town_movement.h"
+#include "tests/client/town/town_draw_fixture.h"
 #include "tests/client/town/town_test_link.h"
 #include "tests/support/button_presses.h"
 
@@ -111,94 +112,17 @@ TEST(TownRemotePlayers, GlideUpToSixtyFourPixelsAndSnapBeyond)
     EXPECT_FLOAT_EQ(town.remote_players[2].drawn_x, 64.1f);
 }
 
-// Each panel the chain knows, opened on its own.
-struct Opener {
-    TownChainRow row;
-    void (*open)(TownState&);
-};
-
-const std::vector<Opener>& openers()
-{
-    static const std::vector<Opener> list = {
-        {TownChainRow::Social, [](TownState& t) { t.social = SocialPanel{}; }},
-        {TownChainRow::Trade, [](TownState& t) { t.trade = TradeOpen{}; }},
-        {TownChainRow::FriendRequest, [](TownState& t) { t.friend_request = TownInvite{}; }},
-        {TownChainRow::QuickChat, [](TownState& t) { t.quick_chat.open = true; }},
-        {TownChainRow::PauseMenu, [](TownState& t) { t.pause_menu.open = true; }},
-        {TownChainRow::LogoutConfirm, [](TownState& t) { t.logout_confirm = true; }},
-        {TownChainRow::Courier, [](TownState& t) { t.courier = CourierPanel{}; }},
-        {TownChainRow::Portal, [](TownState& t) { t.portal_panel = PortalPanel{}; }},
-        {TownChainRow::QueueOverlay, [](TownState& t) { t.queue_overlay = QueueOverlay{}; }},
-        {TownChainRow::DropWarning, [](TownState& t) { t.drop_warning = DropWarning{}; }},
-        {TownChainRow::VaultUpgradeOffer, [](TownState& t) { t.vault_upgrade_offer = VaultUpgradeOffer{}; }},
-        {TownChainRow::Vault, [](TownState& t) { t.vault = VaultPanel{}; }},
-        {TownChainRow::Crucible, [](TownState& t) { t.crucible = CruciblePanel{}; }},
-        {TownChainRow::Dye, [](TownState& t) { t.dye = DyeScreen{}; }},
-        {TownChainRow::Forge, [](TownState& t) { t.forge = ForgePanel{}; }},
-        {TownChainRow::Journal, [](TownState& t) { t.journal.mode = BountyViewMode::List; }},
-        {TownChainRow::BountyBoard, [](TownState& t) { t.bounty_board.mode = BountyViewMode::Job; }},
-        {TownChainRow::Mailbox, [](TownState& t) { t.mailbox = MailboxPanel{}; }},
-        {TownChainRow::Buyback, [](TownState& t) { t.buyback = BuybackPanel{}; }},
-        {TownChainRow::Vendor, [](TownState& t) { t.vendor = VendorPanel{}; }},
-        {TownChainRow::Auction, [](TownState& t) { t.auction = AuctionPanel{}; }},
-        {TownChainRow::Inventory, [](TownState& t) { t.inventory = InventoryState{}; }},
-        {TownChainRow::PartyInvite, [](TownState& t) { t.party_invite = TownInvite{}; }},
-        {TownChainRow::LoadoutInspect, [](TownState& t) { t.loadout_inspect = LoadoutInspect{}; }},
-        {TownChainRow::PlayerMenu, [](TownState& t) { t.player_menu = PlayerMenu{}; }},
-        {TownChainRow::Conversation, [](TownState& t) { t.conversation.mode = DialogueMode::Text; }},
-    };
-    return list;
-}
-
-TEST(TownChain, EveryPairOfOpenPanelsReachesTheHigherRow)
-{
-    // A is pressed, so the party invite prompt takes the frame too.
-    const auto a = presses({Button::A});
-    const auto& list = openers();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        TownState alone;
-        list[i].open(alone);
-        EXPECT_EQ(town_chain_row(alone, a), list[i].row) << "row " << static_cast<int>(list[i].row);
-        for (std::size_t j = i + 1; j < list.size(); ++j) {
-            TownState town;
-            list[j].open(town);
-            list[i].open(town);
-            EXPECT_EQ(town_chain_row(town, a), list[i].row)
-                << "rows " << static_cast<int>(list[i].row) << " and " << static_cast<int>(list[j].row);
-        }
-    }
-    EXPECT_EQ(town_chain_row(TownState{}, a), TownChainRow::FreeWorld);
-}
-
-TEST(TownChain, TheWorldOpensTheSocialPanelAndTheWheelOnlyWhenFree)
-{
-    const auto l1 = presses({Button::L1});
-    const auto l2 = presses({Button::L2});
-    TownState town;
-    EXPECT_EQ(town_chain_row(town, l1), TownChainRow::OpenSocial);
-    EXPECT_EQ(town_chain_row(town, l2), TownChainRow::OpenQuickChat);
-    town.portal_panel = PortalPanel{};
-    EXPECT_EQ(town_chain_row(town, l1), TownChainRow::OpenSocial) << "the portal panel leaves the world free";
-    town.portal_panel.reset();
-    town.inventory = InventoryState{};
-    EXPECT_EQ(town_chain_row(town, l1), TownChainRow::Inventory);
-    town.inventory.reset();
-    town.quick_chat_cooldown = 0.5f;
-    EXPECT_EQ(town_chain_row(town, l2), TownChainRow::FreeWorld);
-    // Without A or B the invite prompt lets the frame through.
-    town.party_invite = TownInvite{};
-    EXPECT_EQ(town_chain_row(town, presses({Button::X})), TownChainRow::FreeWorld);
-}
-
-TEST(TownChain, APartyMembersQueueOverlayLetsTheFrameGoOnDownTheChain)
+TEST(TownChain, APartyMembersQueueOverlayLetsTheFrameGoOnToTheWorld)
 {
     for (bool leader : {false, true}) {
-        TownState town;
+        TownState town = test::small_town(46.0f * 16.0f, 60.0f * 16.0f);
         town.queue_overlay = QueueOverlay{};
         town.queue_overlay->you_are_leader = leader;
-        town.inventory = InventoryState{};
-        update_town_frame(town, presses({Button::B}), 0.05f);
-        EXPECT_EQ(town.inventory.has_value(), leader) << (leader ? "the leader" : "a member");
+        town.queue_overlay->timeout_secs = 60;
+        const f32 y = town.y;
+        update_town_frame(town, presses({Button::Down}), 0.05f);
+        EXPECT_EQ(town.y > y, !leader) << (leader ? "the leader waits" : "a member walks on");
+        EXPECT_TRUE(town.queue_overlay);
     }
 }
 

@@ -1,0 +1,71 @@
+// The town's one focus: an ordered list of what is open, from the world at
+// the bottom to the topmost prompt or panel. The frame update gives the
+// buttons to the top of it and the drawing paints it from the bottom up, so a
+// press always goes to what the player sees in front.
+#pragma once
+
+#include "client/town/town_state.h"
+
+#include <array>
+#include <cstddef>
+
+namespace morva {
+
+// Every layer the town can show, bottom to top. The layers up to the pause
+// menu are drawn over the world; from the spawn-chest popup on each one takes
+// the whole screen and hides everything below it.
+enum class TownLayer : u8 {
+    World,
+    Conversation,
+    QueueOverlay,
+    LoadoutInspect,
+    PlayerMenu,
+    FriendRequest,
+    PartyInvite,
+    Social,
+    Trade,
+    DeathNotice,
+    LogoutConfirm,
+    QuickChat,
+    PauseMenu,
+    ChestPopup,
+    Portal,
+    Courier,
+    Auction,
+    Buyback,
+    Vendor,
+    Mailbox,
+    BountyBoard,
+    Journal,
+    Forge,
+    Dye,
+    Crucible,
+    Vault,
+    VaultUpgradeOffer,
+    Inventory,
+    DropWarning,
+};
+inline constexpr std::size_t TOWN_LAYER_COUNT = static_cast<std::size_t>(TownLayer::DropWarning) + 1;
+
+// A layer that takes the whole screen: nothing below it is drawn or pressed.
+constexpr bool is_full_screen_layer(TownLayer layer) { return layer >= TownLayer::ChestPopup; }
+
+// The open layers, bottom first; the world is always the first. Fixed room,
+// so building it each frame allocates nothing.
+struct TownFocusLayers {
+    std::array<TownLayer, TOWN_LAYER_COUNT> items{};
+    std::size_t count = 0;
+
+    const TownLayer* begin() const { return items.data(); }
+    const TownLayer* end() const { return items.data() + count; }
+    std::size_t size() const { return count; }
+    TownLayer operator[](std::size_t k) const { return items[k]; }
+    TownLayer top() const { return items[count - 1]; }
+    bool contains(TownLayer layer) const;
+};
+
+// What is open in the town now, in the order it is drawn. A friend request
+// waits behind a pending party invite: the two share one prompt box.
+TownFocusLayers town_focus_layers(const TownState& town);
+
+} // namespace morva
