@@ -18,6 +18,9 @@ struct PauseMenu {
     bool open = false;
     u32 cursor = 0; // 0 SCREENSHOT, 1 GRID, 2 HITBOX, 3 LOG OUT or LEAVE CHAMBER, 4 CANCEL
     std::optional<std::vector<u8>> frozen_frame; // the back buffer's bytes
+    // Start closed the menu: the gesture that same press reports later (its
+    // Tap on release, or its Hold) must not open the menu again.
+    bool start_press_closed = false;
 };
 inline constexpr u32 PAUSE_MENU_ENTRIES = 5;
 
