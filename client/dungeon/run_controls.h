@@ -24,6 +24,28 @@ struct PauseMenu {
 };
 inline constexpr u32 PAUSE_MENU_ENTRIES = 5;
 
+// Every layer of the run's picture, in the order they are drawn: each one is
+// drawn over all those before it. The world (with the HUD, the prompts and the
+// play keys) is always open at the bottom. From SpawnMenu on a layer covers
+// the whole screen, so nothing under it shows.
+enum class RunLayer : u8 {
+    World,
+    QuickPicker,   // drawn in the HUD's quick slots
+    PauseMenu,
+    NotesPanel,    // the lesson notes cover the screen, the bounty journal does not
+    LootPanel,
+    SummonPanel,
+    QuickChat,
+    SpawnMenu,     // full screen from here on
+    Inventory,
+    CruciblePanel,
+    DropDialog,    // drawn over the inventory screen it was raised from
+    DeleteConfirm, // drawn over whichever full-screen picture is below it
+    Reconnecting,  // the frozen picture with the countdown
+};
+inline constexpr std::size_t RUN_LAYER_COUNT = static_cast<std::size_t>(RunLayer::Reconnecting) + 1;
+
+
 // The stack being dropped from the run's bag and how much of it.
 struct DropDialog {
     Item item;      // a copy of the bag entry

@@ -46,4 +46,12 @@ RunLayers run_focus_layers(const DungeonRun& run)
     return layers;
 }
 
+std::optional<RunLayer> layer_taking_presses(const DungeonRun& run)
+{
+    const RunLayer top = run_focus(run);
+    if (run.frame_focus && *run.frame_focus != top)
+        return std::nullopt;
+    return top;
+}
+
 } // namespace morva

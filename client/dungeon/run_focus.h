@@ -7,30 +7,10 @@
 #include "model/ints.h"
 
 #include <array>
+#include <optional>
 #include <cstddef>
 
 namespace morva {
-
-// Every layer of the run's picture, in the order they are drawn: each one is
-// drawn over all those before it. The world (with the HUD, the prompts and the
-// play keys) is always open at the bottom. From SpawnMenu on a layer covers
-// the whole screen, so nothing under it shows.
-enum class RunLayer : u8 {
-    World,
-    QuickPicker,   // drawn in the HUD's quick slots
-    PauseMenu,
-    NotesPanel,    // the lesson notes cover the screen, the bounty journal does not
-    LootPanel,
-    SummonPanel,
-    QuickChat,
-    SpawnMenu,     // full screen from here on
-    Inventory,
-    CruciblePanel,
-    DropDialog,    // drawn over the inventory screen it was raised from
-    DeleteConfirm, // drawn over whichever full-screen picture is below it
-    Reconnecting,  // the frozen picture with the countdown
-};
-inline constexpr std::size_t RUN_LAYER_COUNT = static_cast<std::size_t>(RunLayer::Reconnecting) + 1;
 
 // True for a layer whose picture covers the whole screen.
 bool covers_screen(RunLayer layer);
@@ -73,7 +53,13 @@ private:
 // The run's open layers now, bottom first.
 RunLayers run_focus_layers(const DungeonRun& run);
 
-// The layer that takes the next press.
+// The layer drawn on top now.
 inline RunLayer run_focus(const DungeonRun& run) { return run_focus_layers(run).top(); }
+
+// The layer that takes a press now: the one on top, as long as it is still
+// the one that was on top when the frame's presses came in (the picture the
+// player pressed at). Once a press has closed that layer, the frame's other
+// presses go nowhere, so no layer further down takes the same press.
+std::optional<RunLayer> layer_taking_presses(const DungeonRun& run);
 
 } // namespace morva

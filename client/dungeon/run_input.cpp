@@ -537,7 +537,10 @@ bool l2_opens_quick_chat(DungeonRun& run, RunLayer focus, Button button)
 // the crucible panel and the spawn menu) read their presses later in the frame.
 RunStep press_top_layer(DungeonRun& run, const DungeonAssets& assets, Button button, Nanoseconds now)
 {
-    const RunLayer focus = run_focus(run);
+    const std::optional<RunLayer> taking = layer_taking_presses(run);
+    if (!taking)
+        return std::nullopt;
+    const RunLayer focus = *taking;
     if (l2_opens_quick_chat(run, focus, button))
         return std::nullopt;
     switch (focus) {

@@ -169,11 +169,11 @@ RunStep run_panel_input(DungeonRun& run, const DungeonAssets&, Framebuffer& fram
 {
     // Each panel reads the frame's presses only while it is drawn on top; one
     // further down still does its per-frame work with none.
-    const RunLayer focus = run_focus(run);
-    if (focus == RunLayer::Reconnecting)
+    if (run_focus(run) == RunLayer::Reconnecting)
         return std::nullopt; // the link watch draws the frame and ends it
+    const std::optional<RunLayer> taking = layer_taking_presses(run);
     const auto presses_for = [&](RunLayer layer) {
-        return focus == layer ? frame.input : std::span<const RawInput>{};
+        return taking == layer ? frame.input : std::span<const RawInput>{};
     };
     loot_panel_input(run, presses_for(RunLayer::LootPanel));
     delete_confirm_input(run, presses_for(RunLayer::DeleteConfirm));

@@ -79,6 +79,14 @@ public:
     }
 
     std::vector<ClientMessage> sent() { return test::read_sent_messages(server_end.get()); }
+    // Whether the run wrote anything on its connection: its writes on the
+    // socket pair are complete when the frame returns, so a look without
+    // waiting sees them all.
+    bool anything_sent() const
+    {
+        u8 byte = 0;
+        return ::recv(server_end.get(), &byte, 1, MSG_DONTWAIT | MSG_PEEK) > 0;
+    }
     bool sent_any_action() const { return last_datagram.actions[0] != 0 || last_datagram.actions[1] != 0; }
 
     void open_inventory_screen()
@@ -234,6 +242,165 @@ TEST_F(RunFocusTest, TheRunsInventoryNeverUnequips)
     EXPECT_TRUE(sent().empty());
     ASSERT_TRUE(run->inventory);
     EXPECT_TRUE(run->inventory->equipped[5]);
+}
+
+// One layer of the invariant's table: how to open it, a text only it draws
+// (none when the recorder cannot see its drawing), a key it answers without
+// sending anything, and its state, to tell whether a press reached it.
+struct FocusLayerCase {
+    RunLayer layer;
+    const char* name;
+    std::function<void(RunFocusTest&)> open;
+    const char* marker;
+    Button probe;
+    std::function<std::string(const DungeonRun&)> state;
+};
+
+std::string flags_text(std::initializer_list<u64> values)
+{
+    std::string text;
+    for (u64 value : values)
+        text += std::to_string(value) + ",";
+    return text;
+}
+
+std::vector<FocusLayerCase> focus_layer_cases()
+{
+    return {
+        {RunLayer::QuickPicker, "picker", [](RunFocusTest& t) { t.run->quick_picker_open = true; }, "SP",
+         Button::Right,
+         [](const DungeonRun& r) { return flags_text({r.quick_picker_open, r.quick_picker_cursor}); }},
+        {RunLayer::PauseMenu, "pause", [](RunFocusTest& t) { t.run->pause_menu.open = true; }, nullptr, Button::Down,
+         [](const DungeonRun& r) { return flags_text({r.pause_menu.open, r.pause_menu.cursor}); }},
+        {RunLayer::NotesPanel, "notes",
+         [](RunFocusTest& t) {
+             t.run->objectives_known = true;
+             t.run->notes_panel_open = true;
+         },
+         "GRIM'S LESSONS", Button::Down,
+         [](const DungeonRun& r) {
+             return flags_text({r.notes_panel_open, r.notes_cursor, r.notes_detail.value_or(99)});
+         }},
+        {RunLayer::LootPanel, "loot",
+         [](RunFocusTest& t) {
+             LootPanel panel;
+             panel.items = {make_item(5, ItemKind::Boots)};
+             panel.marked = {false};
+             t.run->loot_panel = panel;
+         },
+         "LOOT SELECTED", Button::Down,
+         [](const DungeonRun& r) {
+             return r.loot_panel ? flags_text({1, r.loot_panel->cursor, r.loot_panel->marked[0]}) : "0";
+         }},
+        {RunLayer::SummonPanel, "summon", [](RunFocusTest& t) { t.run->summon_panel_open = true; },
+         "THE CIRCLE HUNGERS", Button::Down,
+         [](const DungeonRun& r) { return flags_text({r.summon_panel_open, r.summon_choice}); }},
+        {RunLayer::QuickChat, "chat", [](RunFocusTest& t) { t.run->quick_chat.open = true; }, nullptr, Button::Down,
+         [](const DungeonRun& r) {
+             const QuickChatState& chat = r.quick_chat;
+             return flags_text({chat.open, chat.mode, chat.phrase, chat.category});
+         }},
+        {RunLayer::SpawnMenu, "spawn menu", [](RunFocusTest& t) { t.run->spawn_menu_open = true; }, "Prismatic Slime",
+         Button::Down,
+         [](const DungeonRun& r) { return flags_text({r.spawn_menu_open, r.spawn_page, r.spawn_cursor}); }},
+        {RunLayer::Inventory, "inventory", [](RunFocusTest& t) { t.open_inventory_screen(); }, "LOADOUT",
+         Button::Right,
+         [](const DungeonRun& r) {
+             if (!r.inventory)
+                 return std::string("0");
+             const InventoryState& screen = *r.inventory;
+             return flags_text({1, screen.grid_col, screen.grid_row, screen.grid_scroll,
+                                static_cast<u64>(screen.tab), screen.loadout_cursor});
+         }},
+        {RunLayer::CruciblePanel, "crucible", [](RunFocusTest& t) { t.run->crucible_panel = DungeonCruciblePanel{}; },
+         "SLOTS LEFT", Button::R1,
+         [](const DungeonRun& r) {
+             return r.crucible_panel ? flags_text({1, r.crucible_panel->tab, r.crucible_panel->cursor}) : "0";
+         }},
+        {RunLayer::DropDialog, "drop dialog",
+         [](RunFocusTest& t) { t.run->drop_dialog = DropDialog{make_item(3, ItemKind::CruxIngot, Rarity::Common, 5), 1}; },
+         "How many to drop?", Button::Right,
+         [](const DungeonRun& r) { return r.drop_dialog ? flags_text({1, r.drop_dialog->amount}) : "0"; }},
+        {RunLayer::DeleteConfirm, "delete confirmation",
+         [](RunFocusTest& t) { t.run->delete_confirm = make_item(4, ItemKind::Boots); },
+         "ITEM WILL BE PERMANENTLY DELETED", Button::B,
+         [](const DungeonRun& r) { return flags_text({r.delete_confirm.has_value()}); }},
+        {RunLayer::Reconnecting, "reconnecting",
+         [](RunFocusTest& t) { t.run->reconnect_deadline = t.clock.now() + 30s; }, nullptr, Button::Down,
+         [](const DungeonRun& r) { return flags_text({r.reconnect_deadline.has_value()}); }},
+    };
+}
+
+// What the world does with a press: movement, an attack hold, the quick keys.
+std::string world_state(const DungeonRun& r)
+{
+    return flags_text({r.dpad_held[0], r.dpad_held[1], r.dpad_held[2], r.dpad_held[3], r.a_pressed_at.has_value(),
+                       r.select_pressed_at.has_value(), r.l1_pressed_at.has_value(), r.sprint_held, r.target_mode});
+}
+
+// The last place a text was drawn in the frame's calls, or none.
+std::optional<std::size_t> last_drawn(const DrawRecorder& recorder, const char* marker)
+{
+    std::optional<std::size_t> found;
+    if (!marker)
+        return found;
+    for (std::size_t i = 0; i < recorder.calls().size(); ++i)
+        if (recorder.calls()[i].text == marker)
+            found = i;
+    return found;
+}
+
+// For every pair of layers, opened in either order: the picture shows the
+// layer on top of the list (its text last, or alone over a full-screen
+// picture), the next press reaches that layer and no other, and nothing
+// hidden sends a message or an action bit.
+TEST_F(RunFocusTest, ThePressGoesToTheLayerDrawnOnTopForEveryPairOfLayers)
+{
+    const std::vector<FocusLayerCase> cases = focus_layer_cases();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        for (std::size_t j = 0; j < cases.size(); ++j) {
+            if (i == j)
+                continue;
+            const FocusLayerCase& first = cases[i];
+            const FocusLayerCase& second = cases[j];
+            const std::string label = std::string(first.name) + " then " + second.name;
+            SetUp();
+            first.open(*this);
+            second.open(*this);
+            const RunLayer expected_top = first.layer > second.layer ? first.layer : second.layer;
+            const FocusLayerCase& top = first.layer == expected_top ? first : second;
+            const FocusLayerCase& hidden = first.layer == expected_top ? second : first;
+
+            DrawRecorder recorder;
+            ASSERT_TRUE(frame().continues()) << label;
+            EXPECT_EQ(run_focus(*run), expected_top) << label;
+            const auto top_at = last_drawn(recorder, top.marker);
+            const auto hidden_at = last_drawn(recorder, hidden.marker);
+            if (top.marker) {
+                EXPECT_TRUE(top_at) << label << ": the top layer is not drawn";
+            }
+            // The drop dialog is drawn over the inventory screen it was raised from.
+            const bool over_its_screen = top.layer == RunLayer::DropDialog && hidden.layer == RunLayer::Inventory;
+            if (covers_screen(top.layer) && !over_its_screen) {
+                EXPECT_FALSE(hidden_at) << label << ": a layer under a full-screen picture is drawn";
+            }
+            if (top_at && hidden_at) {
+                EXPECT_GT(*top_at, *hidden_at) << label << ": the hidden layer is drawn over the top one";
+            }
+
+            const std::string top_before = top.state(*run);
+            const std::string hidden_before = hidden.state(*run);
+            const std::string world_before = world_state(*run);
+            ASSERT_TRUE(frame({focus_press(top.probe), focus_release(top.probe)}).continues()) << label;
+            if (top.layer != RunLayer::Reconnecting) {
+                EXPECT_NE(top.state(*run), top_before) << label << ": the top layer missed the press";
+            }
+            EXPECT_EQ(hidden.state(*run), hidden_before) << label << ": a hidden layer took the press";
+            EXPECT_EQ(world_state(*run), world_before) << label << ": the world took the press";
+            EXPECT_FALSE(sent_any_action()) << label;
+            EXPECT_FALSE(anything_sent()) << label << ": a message went out";
+        }
+    }
 }
 
 } // namespace
