@@ -7,6 +7,7 @@
 #include "model/records/item.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -25,9 +26,11 @@ struct PauseMenu {
 inline constexpr u32 PAUSE_MENU_ENTRIES = 5;
 
 // Every layer of the run's picture, in the order they are drawn: each one is
-// drawn over all those before it. The world (with the HUD, the prompts and the
-// play keys) is always open at the bottom. From SpawnMenu on a layer covers
-// the whole screen, so nothing under it shows.
+// drawn over all those before it, and only the one on top takes presses. The
+// world (with the HUD, the prompts and the play keys) is always open at the
+// bottom. The spawn menu, the inventory, the crucible panel, the drop dialog
+// and the RECONNECTING picture cover the whole screen, so nothing under them
+// shows; the delete confirmation is a box drawn over any of them.
 enum class RunLayer : u8 {
     World,
     QuickPicker,   // drawn in the HUD's quick slots
@@ -36,7 +39,7 @@ enum class RunLayer : u8 {
     LootPanel,
     SummonPanel,
     QuickChat,
-    SpawnMenu,     // full screen from here on
+    SpawnMenu,
     Inventory,
     CruciblePanel,
     DropDialog,    // drawn over the inventory screen it was raised from
@@ -44,7 +47,6 @@ enum class RunLayer : u8 {
     Reconnecting,  // the frozen picture with the countdown
 };
 inline constexpr std::size_t RUN_LAYER_COUNT = static_cast<std::size_t>(RunLayer::Reconnecting) + 1;
-
 
 // The stack being dropped from the run's bag and how much of it.
 struct DropDialog {

@@ -7,8 +7,8 @@
 #include "model/ints.h"
 
 #include <array>
-#include <optional>
 #include <cstddef>
+#include <optional>
 
 namespace morva {
 
@@ -24,8 +24,6 @@ public:
         if (m_count < m_layers.size())
             m_layers[m_count++] = layer;
     }
-    std::size_t size() const { return m_count; }
-    RunLayer at(std::size_t i) const { return m_layers[i]; }
     // The layer drawn on top, which alone takes the frame's presses.
     RunLayer top() const { return m_count == 0 ? RunLayer::World : m_layers[m_count - 1]; }
     bool contains(RunLayer layer) const
