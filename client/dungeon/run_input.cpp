@@ -521,13 +521,14 @@ void open_pause_menu(DungeonRun& run, const Framebuffer& framebuffer)
     run.pause_menu.frozen_frame = framebuffer.back;
 }
 
-// L2 opens the wheel over the world, the notes and the circle's offer (the
-// wheel is drawn over them all); the press goes no further.
+// L2 opens the wheel over the world, the notes, the loot panel and the
+// circle's offer, which the wheel is drawn over; the press goes no further.
 bool l2_opens_quick_chat(DungeonRun& run, RunLayer focus, Button button)
 {
     if (button != Button::L2)
         return false;
-    if (focus != RunLayer::World && focus != RunLayer::NotesPanel && focus != RunLayer::SummonPanel)
+    if (focus != RunLayer::World && focus != RunLayer::NotesPanel && focus != RunLayer::LootPanel &&
+        focus != RunLayer::SummonPanel)
         return false;
     return quick_chat_press(run.quick_chat, run.quick_chat.open, run.quick_chat_cooldown, button).taken;
 }
