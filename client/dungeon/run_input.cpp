@@ -600,7 +600,8 @@ void open_run_inventory(DungeonRun& run)
         if (run.quick_slot_ids[slot])
             if (const Item* item = bag_item(run, *run.quick_slot_ids[slot]))
                 screen.quick[slot] = *item;
-    // Equipment changes only in the town: in the run A on a worn item does nothing.
+    // A worn item is taken off only in the town: in the run A on an equipment
+    // slot does nothing and the hint does not offer it.
     screen.no_unequip = true;
     run.inventory = std::move(screen);
 }
