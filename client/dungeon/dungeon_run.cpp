@@ -5,6 +5,7 @@
 #include "client/dungeon/link_watch.h"
 #include "client/dungeon/load_sync.h"
 #include "client/dungeon/local_updates.h"
+#include "client/dungeon/run_focus.h"
 #include "client/dungeon/run_hud.h"
 #include "client/dungeon/run_input.h"
 #include "client/dungeon/run_messages.h"
@@ -13,6 +14,16 @@
 #include "client/dungeon/snapshot_intake.h"
 
 namespace morva {
+namespace {
+
+// Forgets the frame's focus however the frame ends, so that a step called on
+// its own later reads the layers afresh.
+struct FrameFocusReset {
+    DungeonRun& run;
+    ~FrameFocusReset() { run.frame_focus.reset(); }
+};
+
+} // namespace
 
 DungeonOutcome run_dungeon_frame(DungeonRun& run, const DungeonAssets& assets, Framebuffer& framebuffer, f32 dt,
                                  u32 fps, std::span<const RawInput> input, std::span<const Gesture> gestures)
@@ -40,6 +51,9 @@ DungeonOutcome run_dungeon_frame(DungeonRun& run, const DungeonAssets& assets, F
     // 6. to 11. Playing. The local upkeep's short block runs before the
     // frame's button events.
     run_upkeep_start(run, dt);
+    // The frame's presses belong to the layer the player saw on top.
+    run.frame_focus = run_focus(run);
+    const FrameFocusReset focus_reset{run};
     if (RunStep step = run_input_phase(run, assets, framebuffer, frame))
         return *step;
     take_world_snapshots(run, frame);

@@ -7,6 +7,7 @@
 #include "model/records/item.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -18,8 +19,34 @@ struct PauseMenu {
     bool open = false;
     u32 cursor = 0; // 0 SCREENSHOT, 1 GRID, 2 HITBOX, 3 LOG OUT or LEAVE CHAMBER, 4 CANCEL
     std::optional<std::vector<u8>> frozen_frame; // the back buffer's bytes
+    // Start closed the menu: the gesture that same press reports later (its
+    // Tap on release, or its Hold) must not open the menu again.
+    bool start_press_closed = false;
 };
 inline constexpr u32 PAUSE_MENU_ENTRIES = 5;
+
+// Every layer of the run's picture, in the order they are drawn: each one is
+// drawn over all those before it, and only the one on top takes presses. The
+// world (with the HUD, the prompts and the play keys) is always open at the
+// bottom. The spawn menu, the inventory, the crucible panel, the drop dialog
+// and the RECONNECTING picture cover the whole screen, so nothing under them
+// shows; the delete confirmation is a box drawn over any of them.
+enum class RunLayer : u8 {
+    World,
+    QuickPicker,   // drawn in the HUD's quick slots
+    PauseMenu,
+    NotesPanel,    // the lesson notes cover the screen, the bounty journal does not
+    LootPanel,
+    SummonPanel,
+    QuickChat,
+    SpawnMenu,
+    Inventory,
+    CruciblePanel,
+    DropDialog,    // drawn over the inventory screen it was raised from
+    DeleteConfirm, // drawn over whichever full-screen picture is below it
+    Reconnecting,  // the frozen picture with the countdown
+};
+inline constexpr std::size_t RUN_LAYER_COUNT = static_cast<std::size_t>(RunLayer::Reconnecting) + 1;
 
 // The stack being dropped from the run's bag and how much of it.
 struct DropDialog {

@@ -5,6 +5,7 @@
 #include "client/dungeon/dungeon_crucible_panel.h"
 #include "client/dungeon/run_camera.h"
 #include "client/dungeon/run_draw.h"
+#include "client/dungeon/run_focus.h"
 #include "client/dungeon/run_loot_panel.h"
 #include "client/dungeon/run_markers.h"
 #include "client/dungeon/run_overlays.h"
@@ -122,29 +123,41 @@ void draw_run_hud(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets
 
 void draw_run_picture(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, const RunFrame& frame)
 {
-    if (run.crucible_panel) {
+    // The same list that gives the presses to the top layer chooses the
+    // picture: it starts at the highest full-screen layer, and the delete
+    // confirmation, the one layer above those, takes the presses wherever it
+    // is open, so it is drawn over each of them.
+    const RunLayers layers = run_focus_layers(run);
+    const bool confirm_over = layers.contains(RunLayer::DeleteConfirm);
+    switch (layers.base()) {
+    case RunLayer::Reconnecting: return; // the link watch draws this frame
+    case RunLayer::DropDialog: draw_drop_dialog_frame(framebuffer, run); return;
+    case RunLayer::CruciblePanel:
         run_crucible_panel(framebuffer, *run.crucible_panel, run.bag, run.class_);
         draw_crucible_corner_label(framebuffer, run);
         draw_hurt_flash(framebuffer, run);
-        draw_shutdown_banner(framebuffer, run);
-        return;
-    }
-    if (run.inventory) {
-        draw_inventory_screen(*run.inventory, framebuffer);
-        draw_hurt_flash(framebuffer, run);
-        // The confirmation is raised from this screen and answered while it
-        // stays open, so it shows here as it does over the drop dialog.
-        if (run.delete_confirm)
+        if (confirm_over)
             draw_delete_item_confirm(framebuffer, *run.delete_confirm);
         draw_shutdown_banner(framebuffer, run);
         return;
-    }
-    if (run.spawn_menu_open) {
+    case RunLayer::Inventory:
+        draw_inventory_screen(*run.inventory, framebuffer);
+        draw_hurt_flash(framebuffer, run);
+        if (confirm_over)
+            draw_delete_item_confirm(framebuffer, *run.delete_confirm);
+        draw_shutdown_banner(framebuffer, run);
+        return;
+    case RunLayer::SpawnMenu:
         run_debug_spawn_menu(framebuffer, run.spawn_page, run.spawn_cursor);
+        if (confirm_over)
+            draw_delete_item_confirm(framebuffer, *run.delete_confirm);
+        return;
+    default:
+        // The overlay pass draws the layers over the world in the list's order.
+        draw_run_world(framebuffer, run, assets);
+        draw_run_hud(framebuffer, run, assets, frame);
         return;
     }
-    draw_run_world(framebuffer, run, assets);
-    draw_run_hud(framebuffer, run, assets, frame);
 }
 
 void draw_drop_dialog_frame(Framebuffer& framebuffer, const DungeonRun& run)

@@ -10,9 +10,11 @@
 
 namespace morva {
 
-// Step 12 of the frame: the picture of a playing frame. A full-screen panel
-// (the crucible panel, the inventory screen, the test chamber's spawn menu)
-// replaces the world and the HUD; otherwise the world view and draw_run_hud.
+// Step 12 of the frame: the picture of a playing frame, from the run's layer
+// list. The highest full-screen layer open (the crucible panel, the inventory
+// screen, the test chamber's spawn menu) replaces the world and the HUD, with
+// a pending delete confirmation over it; otherwise the world view and
+// draw_run_hud.
 void draw_run_picture(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, const RunFrame& frame);
 
 // The HUD, prompts, markers, notices and open panels over the world view, in

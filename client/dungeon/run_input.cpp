@@ -5,6 +5,7 @@
 #include "client/core/log.h"
 #include "client/dungeon/load_sync.h"
 #include "client/dungeon/run_datagram.h"
+#include "client/dungeon/run_focus.h"
 #include "client/dungeon/run_interactions.h"
 #include "client/dungeon/run_prediction.h"
 #include "client/dungeon/run_targeting.h"
@@ -326,23 +327,6 @@ void press_in_quick_picker(DungeonRun& run, Button button)
     }
 }
 
-// The run's inventory screen: the bag without the items bound to quick slots,
-// which the screen shows in its quick slots instead.
-void open_run_inventory(DungeonRun& run)
-{
-    std::vector<Item> loose;
-    for (const Item& item : run.bag)
-        if (std::find(run.quick_slot_ids.begin(), run.quick_slot_ids.end(), std::optional<u64>(item.id)) ==
-            run.quick_slot_ids.end())
-            loose.push_back(item);
-    InventoryState screen = open_inventory(std::move(loose), run.equipped, run.bag_capacity, run.character);
-    for (std::size_t slot = 0; slot < run.quick_slot_ids.size() && slot < screen.quick.size(); ++slot)
-        if (run.quick_slot_ids[slot])
-            if (const Item* item = bag_item(run, *run.quick_slot_ids[slot]))
-                screen.quick[slot] = *item;
-    run.inventory = std::move(screen);
-}
-
 // In the test chamber Select calls up creatures instead of the bag.
 void toggle_spawn_menu(DungeonRun& run)
 {
@@ -365,8 +349,11 @@ RunStep press_in_pause_menu(DungeonRun& run, Button button)
     switch (button) {
     case Button::Up: menu.cursor = (menu.cursor + PAUSE_MENU_ENTRIES - 1) % PAUSE_MENU_ENTRIES; break;
     case Button::Down: menu.cursor = (menu.cursor + 1) % PAUSE_MENU_ENTRIES; break;
-    case Button::B:
-    case Button::Start: close_pause_menu(run); break;
+    case Button::B: close_pause_menu(run); break;
+    case Button::Start:
+        close_pause_menu(run);
+        menu.start_press_closed = true;
+        break;
     case Button::A:
         switch (menu.cursor) {
         case 0:
@@ -485,17 +472,24 @@ void press_play_key(DungeonRun& run, Button button, Nanoseconds now)
     }
 }
 
+// Releases always let go of what their press held; what a release would
+// start (an attack, a target cycle, a screen) only happens while the world is
+// on top, so nothing hidden acts.
 void release(DungeonRun& run, const DungeonAssets& assets, Button button, Nanoseconds now)
 {
     if (is_dpad(button)) {
         run.dpad_held[dpad_index(button)] = false;
         return;
     }
+    const RunLayer focus = run_focus(run);
     if (button == Button::A) {
-        release_a(run, now);
+        if (focus == RunLayer::World || run.reviving)
+            release_a(run, now);
+        else
+            run.a_pressed_at.reset();
     } else if (button == Button::L1) {
         const std::optional<Nanoseconds> pressed = std::exchange(run.l1_pressed_at, std::nullopt);
-        if (pressed && !run.l1_held_long && !run.l1_double_tapped && !run.pause_menu.open && !run.quick_chat.open &&
+        if (pressed && !run.l1_held_long && !run.l1_double_tapped && focus == RunLayer::World &&
             now - *pressed < L1_CYCLE_PRESS) {
             cycle_target(run, assets);
             run.l1_cycled = true;
@@ -504,9 +498,10 @@ void release(DungeonRun& run, const DungeonAssets& assets, Button button, Nanose
     } else if (button == Button::Select) {
         const std::optional<Nanoseconds> pressed = std::exchange(run.select_pressed_at, std::nullopt);
         if (pressed && now - *pressed < SELECT_TAP) {
-            if (run.is_test_chamber)
+            // The spawn menu's own second tap closes it again.
+            if (run.is_test_chamber && (focus == RunLayer::World || focus == RunLayer::SpawnMenu))
                 toggle_spawn_menu(run);
-            else
+            else if (!run.is_test_chamber && focus == RunLayer::World)
                 open_run_inventory(run);
         }
         run.select_held = false;
@@ -514,16 +509,102 @@ void release(DungeonRun& run, const DungeonAssets& assets, Button button, Nanose
     }
 }
 
+// The menu opens only where it would be drawn on top: over the world and the
+// quick-slot picker, never behind a panel or a full-screen picture.
 void open_pause_menu(DungeonRun& run, const Framebuffer& framebuffer)
 {
-    if (run.pause_menu.open)
+    const RunLayer focus = run_focus(run);
+    if (run.pause_menu.open || (focus != RunLayer::World && focus != RunLayer::QuickPicker))
         return;
     run.pause_menu.open = true;
     run.pause_menu.cursor = 0;
     run.pause_menu.frozen_frame = framebuffer.back;
 }
 
+// L2 opens the wheel over the world, the notes, the loot panel and the
+// circle's offer, which the wheel is drawn over; the press goes no further.
+bool l2_opens_quick_chat(DungeonRun& run, RunLayer focus, Button button)
+{
+    if (button != Button::L2)
+        return false;
+    if (focus != RunLayer::World && focus != RunLayer::NotesPanel && focus != RunLayer::LootPanel &&
+        focus != RunLayer::SummonPanel)
+        return false;
+    return quick_chat_press(run.quick_chat, run.quick_chat.open, run.quick_chat_cooldown, button).taken;
+}
+
+// One press, to the layer on top only. The layers further down the list
+// (the loot panel, the delete confirmation, the drop dialog, the inventory,
+// the crucible panel and the spawn menu) read their presses later in the frame.
+RunStep press_top_layer(DungeonRun& run, const DungeonAssets& assets, Button button, Nanoseconds now)
+{
+    const std::optional<RunLayer> taking = layer_taking_presses(run);
+    if (!taking)
+        return std::nullopt;
+    const RunLayer focus = *taking;
+    if (l2_opens_quick_chat(run, focus, button))
+        return std::nullopt;
+    switch (focus) {
+    case RunLayer::PauseMenu: return press_in_pause_menu(run, button);
+    case RunLayer::QuickPicker: press_in_quick_picker(run, button); break;
+    case RunLayer::QuickChat: press_in_quick_chat(run, button); break;
+    case RunLayer::NotesPanel: press_in_notes(run, button); break;
+    case RunLayer::SummonPanel: press_in_summon_panel(run, button); break;
+    case RunLayer::SpawnMenu:
+        // The spawn menu takes its own keys later in the frame; Select still
+        // goes down here, so that a second tap closes the menu again.
+        if (button == Button::Select)
+            press_play_key(run, button, now);
+        break;
+    case RunLayer::World:
+        if (!run.target_mode) {
+            press_play_key(run, button, now);
+            break;
+        }
+        switch (button) {
+        case Button::Up: target_in_direction(run, assets, 0, -1); break;
+        case Button::Down: target_in_direction(run, assets, 0, 1); break;
+        case Button::Left: target_in_direction(run, assets, -1, 0); break;
+        case Button::Right: target_in_direction(run, assets, 1, 0); break;
+        default: break;
+        }
+        break;
+    default: break;
+    }
+    return std::nullopt;
+}
+
+// A Start gesture after the press that closed the pause menu belongs to that
+// press: its Tap or Hold is dropped, and any Start gesture ends the wait.
+bool swallow_closing_start(DungeonRun& run, const Gesture& gesture)
+{
+    const bool start = gesture.button == Button::Start ||
+                       (gesture.kind == Gesture::Kind::Chord && gesture.second == Button::Start);
+    if (!start || !run.pause_menu.start_press_closed)
+        return false;
+    run.pause_menu.start_press_closed = false;
+    return gesture.kind == Gesture::Kind::Tap || gesture.kind == Gesture::Kind::Hold;
+}
+
 } // namespace
+
+void open_run_inventory(DungeonRun& run)
+{
+    std::vector<Item> loose;
+    for (const Item& item : run.bag)
+        if (std::find(run.quick_slot_ids.begin(), run.quick_slot_ids.end(), std::optional<u64>(item.id)) ==
+            run.quick_slot_ids.end())
+            loose.push_back(item);
+    InventoryState screen = open_inventory(std::move(loose), run.equipped, run.bag_capacity, run.character);
+    for (std::size_t slot = 0; slot < run.quick_slot_ids.size() && slot < screen.quick.size(); ++slot)
+        if (run.quick_slot_ids[slot])
+            if (const Item* item = bag_item(run, *run.quick_slot_ids[slot]))
+                screen.quick[slot] = *item;
+    // A worn item is taken off only in the town: in the run A on an equipment
+    // slot does nothing and the hint does not offer it.
+    screen.no_unequip = true;
+    run.inventory = std::move(screen);
+}
 
 std::optional<u64> resolve_quick_slot(const DungeonRun& run, u32 slot)
 {
@@ -553,48 +634,8 @@ RunStep apply_run_buttons(DungeonRun& run, const DungeonAssets& assets, const Fr
             release(run, assets, event.button, now);
             continue;
         }
-        if (run.pause_menu.open) {
-            if (RunStep step = press_in_pause_menu(run, event.button))
-                return step;
-            continue;
-        }
-        if (run.quick_picker_open) {
-            press_in_quick_picker(run, event.button);
-            continue;
-        }
-        if (run.target_mode) {
-            switch (event.button) {
-            case Button::Up: target_in_direction(run, assets, 0, -1); break;
-            case Button::Down: target_in_direction(run, assets, 0, 1); break;
-            case Button::Left: target_in_direction(run, assets, -1, 0); break;
-            case Button::Right: target_in_direction(run, assets, 1, 0); break;
-            default: break;
-            }
-            continue;
-        }
-        if (run.quick_chat.open) {
-            press_in_quick_chat(run, event.button);
-            continue;
-        }
-        // L2 opens the wheel over the world; the press goes no further.
-        if (event.button == Button::L2 && !run.inventory &&
-            quick_chat_press(run.quick_chat, run.quick_chat.open, run.quick_chat_cooldown, event.button).taken)
-            continue;
-        if (run.notes_panel_open) {
-            press_in_notes(run, event.button);
-            continue;
-        }
-        if (run.summon_panel_open) {
-            press_in_summon_panel(run, event.button);
-            continue;
-        }
-        if (run.inventory || run.crucible_panel)
-            continue;
-        // The spawn menu takes its own keys later in the frame; Select still
-        // goes down here, so that a second tap closes the menu again.
-        if (run.spawn_menu_open && event.button != Button::Select)
-            continue;
-        press_play_key(run, event.button, now);
+        if (RunStep step = press_top_layer(run, assets, event.button, now))
+            return step;
     }
     return std::nullopt;
 }
@@ -602,13 +643,13 @@ RunStep apply_run_buttons(DungeonRun& run, const DungeonAssets& assets, const Fr
 void apply_run_gestures(DungeonRun& run, const DungeonAssets& assets, const Framebuffer& framebuffer,
                         std::span<const Gesture> gestures)
 {
-    // The loot panel, the crucible and the spawn menu take their own presses.
-    if (run.loot_panel || run.crucible_panel || run.spawn_menu_open)
-        return;
     for (const Gesture& gesture : gestures) {
-        const bool paused = run.pause_menu.open;
-        // The open wheel keeps L1 and B for itself.
-        const bool busy = paused || run.quick_chat.open;
+        if (swallow_closing_start(run, gesture))
+            continue;
+        // Only the world takes the gestures that act (a panel, the wheel or
+        // a full-screen picture on top keeps them from acting unseen); the
+        // pause menu decides for itself where it may open.
+        const bool busy = run_focus(run) != RunLayer::World;
         switch (gesture.kind) {
         case Gesture::Kind::Tap:
             if (gesture.button == Button::L1 && !busy && !run.l1_cycled)
@@ -627,7 +668,7 @@ void apply_run_gestures(DungeonRun& run, const DungeonAssets& assets, const Fram
         case Gesture::Kind::Hold:
             if (gesture.button == Button::Start)
                 open_pause_menu(run, framebuffer);
-            if (gesture.button == Button::B && !paused)
+            if (gesture.button == Button::B && !busy)
                 run.sprint_held = true;
             if (gesture.button == Button::L1 && !busy) {
                 run.target_mode = true;
@@ -657,7 +698,8 @@ RunStep run_input_phase(DungeonRun& run, const DungeonAssets& assets, const Fram
         return step;
     apply_run_gestures(run, assets, framebuffer, frame.gestures);
     // A held long enough is a heavy attack while it is still down; the release then does nothing more.
-    if (run.a_pressed_at && !run.a_heavy_sent && now - *run.a_pressed_at >= HEAVY_ATTACK_HOLD) {
+    if (run.a_pressed_at && !run.a_heavy_sent && now - *run.a_pressed_at >= HEAVY_ATTACK_HOLD &&
+        run_focus(run) == RunLayer::World) {
         heavy_attack(run);
         run.a_heavy_sent = true;
     }

@@ -23,6 +23,10 @@ RunStep apply_run_buttons(DungeonRun& run, const DungeonAssets& assets, const Fr
 void apply_run_gestures(DungeonRun& run, const DungeonAssets& assets, const Framebuffer& framebuffer,
                         std::span<const Gesture> gestures);
 
+// Opens the run's inventory screen: the bag without the items bound to quick
+// slots, which the screen shows in its quick slots instead, and no unequipping.
+void open_run_inventory(DungeonRun& run);
+
 // The bag item bound to a quick slot (0 stamina, 1 health, 2 food) when it is
 // still in the bag; for food, else the first unbound food in the bag.
 std::optional<u64> resolve_quick_slot(const DungeonRun& run, u32 slot);

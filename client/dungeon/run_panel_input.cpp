@@ -4,6 +4,7 @@
 #include "client/core/escape.h"
 #include "client/core/log.h"
 #include "client/dungeon/run_drop_dialog.h"
+#include "client/dungeon/run_focus.h"
 #include "client/dungeon/run_hud.h"
 #include "client/dungeon/run_interactions.h"
 #include "client/dungeon/run_item_messages.h"
@@ -168,16 +169,24 @@ void run_inventory_actions(DungeonRun& run, std::span<const RawInput> input)
 
 RunStep run_panel_input(DungeonRun& run, const DungeonAssets&, Framebuffer& framebuffer, const RunFrame& frame)
 {
-    loot_panel_input(run, frame.input);
-    delete_confirm_input(run, frame.input);
+    // Each panel reads the frame's presses only while it is drawn on top; one
+    // further down still does its per-frame work with none.
+    if (run_focus(run) == RunLayer::Reconnecting)
+        return std::nullopt; // the link watch draws the frame and ends it
+    const std::optional<RunLayer> taking = layer_taking_presses(run);
+    const auto presses_for = [&](RunLayer layer) {
+        return taking == layer ? frame.input : std::span<const RawInput>{};
+    };
+    loot_panel_input(run, presses_for(RunLayer::LootPanel));
+    delete_confirm_input(run, presses_for(RunLayer::DeleteConfirm));
     if (run.drop_dialog) {
         // While the amount dialog is open the frame ends after it: the link
         // watch, the messages, movement and the upkeep wait for the next frame.
-        drop_dialog_step(run, frame.input);
+        drop_dialog_step(run, presses_for(RunLayer::DropDialog));
         draw_drop_dialog_frame(framebuffer, run);
         return continue_run();
     }
-    run_inventory_actions(run, frame.input);
+    run_inventory_actions(run, presses_for(RunLayer::Inventory));
     return std::nullopt;
 }
 

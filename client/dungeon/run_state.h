@@ -276,6 +276,9 @@ struct DungeonRun {
     // the smoothing of the other creatures (the run's input files own these).
     std::array<bool, 4> dpad_held{}; // up, down, left, right
     PauseMenu pause_menu;
+    // The layer on top when this frame's presses came in; set by the frame for
+    // its input steps and cleared when the frame ends.
+    std::optional<RunLayer> frame_focus;
     f32 screenshot_flash = 0.0f; // seconds
     // The frozen frame of a SCREENSHOT from the pause menu, waiting for the main
     // loop to write it (the screenshot writer sits above the run).

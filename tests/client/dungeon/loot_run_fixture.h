@@ -2,6 +2,7 @@
 // the test reads to see what the run sent, and the cues it played.
 #pragma once
 
+#include "client/dungeon/run_input.h"
 #include "client/dungeon/run_state.h"
 #include "tests/client/panels/inventory_fixture.h"
 #include "tests/support/loopback.h"
@@ -27,10 +28,11 @@ struct LootRun {
         run.sounds.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
     }
     std::vector<ClientMessage> sent() { return read_sent_messages(link.second.get()); }
+    // The screen as the run itself opens it on a tap of Select.
     void open_screen()
     {
-        run.inventory = open_inventory(run.bag, run.equipped, run.bag_capacity, make_character());
-        run.inventory->no_unequip = true;
+        run.character = make_character();
+        open_run_inventory(run);
     }
 };
 

@@ -296,10 +296,11 @@ TEST_F(RunAChainTest, RemainsAreSearchedInFrontThenUnderfoot)
     sent = press_a();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(*sent[0].get_if<CM::OpenCorpse>(), (CM::OpenCorpse{3, 4}));
-    // With a loot panel open the remains are passed over: A starts an attack hold.
+    // With a loot panel open A is the panel's: the remains are passed over and
+    // no attack hold starts behind it.
     run->loot_panel = LootPanel{};
     EXPECT_TRUE(press_a().empty());
-    EXPECT_TRUE(run->a_pressed_at);
+    EXPECT_FALSE(run->a_pressed_at);
 }
 
 TEST_F(RunAChainTest, ACrucibleIsOpenedFromItsFrontAndRemembered)

@@ -81,6 +81,39 @@ TEST(RunPicture, InventoryScreenReplacesTheWorldAndTheHud)
     test::save_screen(scene.fixture.framebuffer, "run_picture_inventory.png");
 }
 
+// The delete confirmation takes the presses over any full-screen panel, so it
+// is drawn over each of them.
+TEST(RunPicture, TheDeleteConfirmationShowsOverEveryFullScreenPanel)
+{
+    struct Case {
+        const char* name;
+        void (*open)(DungeonRun&);
+        const char* panel_text;
+    };
+    const Case cases[] = {
+        {"crucible", [](DungeonRun& run) { run.crucible_panel = DungeonCruciblePanel{}; }, "SLOTS LEFT"},
+        {"spawn_menu", [](DungeonRun& run) { run.spawn_menu_open = true; }, "Prismatic Slime"},
+        {"inventory", [](DungeonRun& run) { run.inventory = InventoryState{}; }, "LOADOUT"},
+    };
+    for (const Case& c : cases) {
+        PictureScene scene;
+        c.open(*scene.run);
+        Item item;
+        item.id = 4;
+        item.name = "Soulbound Boots";
+        item.soul_bound = true;
+        scene.run->delete_confirm = item;
+        DrawRecorder recorder;
+        scene.draw();
+        const auto panel = recorder.texts(c.panel_text);
+        const auto confirm = recorder.text("ITEM WILL BE PERMANENTLY DELETED");
+        ASSERT_FALSE(panel.empty()) << c.name;
+        ASSERT_TRUE(confirm) << c.name;
+        EXPECT_FALSE(recorder.text("80/100")) << c.name;
+        test::save_screen(scene.fixture.framebuffer, std::string("run_picture_delete_over_") + c.name + ".png");
+    }
+}
+
 TEST(RunPicture, SpawnMenuFrameDrawsNothingElse)
 {
     PictureScene scene;
