@@ -360,12 +360,22 @@ void wire_read(WireReader& r, T& out)
         const std::size_t bound = fits > cap ? fits : cap;
         out.reserve(static_cast<std::size_t>(count < bound ? count : bound));
         // Read in place; an element that fails is taken off again, so the
-        // list keeps only whole elements.
+        // list keeps only whole elements. Past the reservation an element is
+        // read aside first, so a count that was a lie does not grow the
+        // buffer for an element that is not there.
         for (u64 i = 0; i < count; ++i) {
-            wire_read(r, out.emplace_back());
-            if (!r.ok()) {
-                out.pop_back();
-                return;
+            if (out.size() < out.capacity()) {
+                wire_read(r, out.emplace_back());
+                if (!r.ok()) {
+                    out.pop_back();
+                    return;
+                }
+            } else {
+                E element{};
+                wire_read(r, element);
+                if (!r.ok())
+                    return;
+                out.push_back(std::move(element));
             }
         }
     } else if constexpr (is_array<T>::value) {
