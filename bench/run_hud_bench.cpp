@@ -7,10 +7,10 @@
 #include "bench/allocation_count.h"
 #include "bench/memcpy_baseline.h"
 
-#include "client/dungeon/run_hud.h"
-#include "client/dungeon/run_hud_sweeps.h"
-#include "client/dungeon/run_prompts.h"
-#include "client/dungeon/run_screen_flashes.h"
+#include "client/dungeon/hud/hud.h"
+#include "client/dungeon/hud/sweeps.h"
+#include "client/dungeon/hud/prompts.h"
+#include "client/dungeon/hud/screen_flashes.h"
 #include "client/render/rect.h"
 #include "client/render/sweeps.h"
 

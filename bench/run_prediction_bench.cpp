@@ -4,8 +4,8 @@
 // counts allocations, which the steady frame must not make.
 #include "bench/allocation_count.h"
 #include "bench/memcpy_baseline.h"
-#include "client/dungeon/run_prediction.h"
-#include "client/dungeon/run_reconcile.h"
+#include "client/dungeon/link/prediction.h"
+#include "client/dungeon/link/reconcile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "bench/whole_frame.h"
 
 #include "client/dungeon/dungeon_run.h"
-#include "client/dungeon/run_draw.h"
+#include "client/dungeon/draw.h"
 #include "client/tiles/ground.h"
 #include "client/tiles/tile_bake.h"
 #include "client/tiles/tile_layers.h"

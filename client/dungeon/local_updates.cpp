@@ -2,12 +2,12 @@
 // of what the snapshots and messages left for display, and the extraction hold.
 #include "client/dungeon/local_updates.h"
 
-#include "client/dungeon/combat_upkeep.h"
-#include "client/dungeon/run_hooks.h"
-#include "client/dungeon/run_input_upkeep.h"
-#include "client/dungeon/run_link.h"
-#include "client/dungeon/run_local_panels.h"
-#include "client/dungeon/snapshot_intake.h"
+#include "client/dungeon/messages/combat_upkeep.h"
+#include "client/dungeon/hooks.h"
+#include "client/dungeon/input/input_upkeep.h"
+#include "client/dungeon/link/sockets.h"
+#include "client/dungeon/panels/local_panels.h"
+#include "client/dungeon/link/snapshot_intake.h"
 
 #include <algorithm>
 #include <numbers>

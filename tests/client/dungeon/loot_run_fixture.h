@@ -2,7 +2,7 @@
 // the test reads to see what the run sent, and the cues it played.
 #pragma once
 
-#include "client/dungeon/run_input.h"
+#include "client/dungeon/input/input_step.h"
 #include "client/dungeon/run_state.h"
 #include "tests/client/panels/inventory_fixture.h"
 #include "tests/support/loopback.h"
