@@ -41,20 +41,20 @@ bool tile_on_screen(i64 tx, i64 ty, RunCamera camera)
 
 bool breakable_standing(const DungeonRun& run, const MapKindCell& cell)
 {
-    return run.breakable_tiles.contains(MapCellPos{std::get<0>(cell), std::get<1>(cell)});
+    return run.world.breakable_tiles.contains(MapCellPos{std::get<0>(cell), std::get<1>(cell)});
 }
 
 bool crucible_is_lit(const DungeonRun& run, const MapCellPos& cell)
 {
-    const auto found = run.crucible_lit.find(cell);
-    return found != run.crucible_lit.end() && found->second != 0;
+    const auto found = run.world.crucible_lit.find(cell);
+    return found != run.world.crucible_lit.end() && found->second != 0;
 }
 
 // The world view's own dt for the animators: the clock since the last drawn frame.
 f32 animation_step(DungeonRun& run)
 {
-    f32 dt = run.clock - run.view_clock;
-    run.view_clock = run.clock;
+    f32 dt = run.clock - run.world.view_clock;
+    run.world.view_clock = run.clock;
     if (!(dt > 0.0f))
         return 0.0f;
     return dt > MAX_ANIMATION_STEP ? MAX_ANIMATION_STEP : dt;
@@ -64,19 +64,19 @@ void draw_breakable_at(Framebuffer& framebuffer, const DungeonRun& run, const Du
                        const MapKindCell& cell, RunCamera camera)
 {
     draw_breakable(framebuffer, std::get<0>(cell), std::get<1>(cell), std::get<2>(cell), camera.x, camera.y,
-                   run.breakable_states, run.breakable_shakes, view_of(assets.tileset), assets.tileset_config);
+                   run.world.breakable_states, run.world.breakable_shakes, view_of(assets.tileset), assets.tileset_config);
 }
 
 // Step 17: crucibles whose corner tile has reached the screen are remembered.
 void note_seen_objects(DungeonRun& run, RunCamera camera)
 {
-    if (run.portal_tile && !run.portal_seen &&
-        tile_on_screen(i64{run.portal_tile->first} + 2, i64{run.portal_tile->second} + 2, camera))
-        run.portal_seen = true;
-    for (u32 i = 0; i < run.map.crucibles.size(); ++i) {
-        const auto& [tx, ty] = run.map.crucibles[i];
-        if (!run.crucibles_seen.contains(i) && tile_on_screen(i64{tx} + 1, i64{ty} + 1, camera))
-            run.crucibles_seen.insert(i);
+    if (run.world.portal_tile && !run.world.portal_seen &&
+        tile_on_screen(i64{run.world.portal_tile->first} + 2, i64{run.world.portal_tile->second} + 2, camera))
+        run.world.portal_seen = true;
+    for (u32 i = 0; i < run.world.map.crucibles.size(); ++i) {
+        const auto& [tx, ty] = run.world.map.crucibles[i];
+        if (!run.world.crucibles_seen.contains(i) && tile_on_screen(i64{tx} + 1, i64{ty} + 1, camera))
+            run.world.crucibles_seen.insert(i);
     }
 }
 
@@ -84,37 +84,37 @@ void note_seen_objects(DungeonRun& run, RunCamera camera)
 
 void build_run_depth_list(DungeonRun& run, const DungeonAssets& assets)
 {
-    std::vector<DrawEntry>& list = run.draw_list;
+    std::vector<DrawEntry>& list = run.world.draw_list;
     list.clear();
     const auto push = [&list](f32 sort_y, DrawKind kind, u32 index) {
         list.push_back({sort_y, kind, index, static_cast<u32>(list.size())});
     };
     push(run.y + 32.0f, DrawKind::LocalPlayer, 0);
     // The chests present: the map's, and those the server spawned since.
-    for (u32 i = 0; i < run.chests.size(); ++i)
-        push((static_cast<f32>(std::get<1>(run.chests[i])) + 1.0f) * 16.0f, DrawKind::Chest, i);
-    for (u32 i = 0; i < run.map.breakables.size(); ++i)
-        if (breakable_standing(run, run.map.breakables[i]))
-            push((static_cast<f32>(std::get<1>(run.map.breakables[i])) + 1.0f) * 16.0f, DrawKind::Breakable, i);
-    for (u32 i = 0; i < run.map.crucibles.size(); ++i)
-        push((static_cast<f32>(run.map.crucibles[i].second) + static_cast<f32>(CRUCIBLE_ROWS)) * 16.0f,
+    for (u32 i = 0; i < run.world.chests.size(); ++i)
+        push((static_cast<f32>(std::get<1>(run.world.chests[i])) + 1.0f) * 16.0f, DrawKind::Chest, i);
+    for (u32 i = 0; i < run.world.map.breakables.size(); ++i)
+        if (breakable_standing(run, run.world.map.breakables[i]))
+            push((static_cast<f32>(std::get<1>(run.world.map.breakables[i])) + 1.0f) * 16.0f, DrawKind::Breakable, i);
+    for (u32 i = 0; i < run.world.map.crucibles.size(); ++i)
+        push((static_cast<f32>(run.world.map.crucibles[i].second) + static_cast<f32>(CRUCIBLE_ROWS)) * 16.0f,
              DrawKind::Crucible, i);
-    if (run.latest_snapshot) {
-        const WorldSnapshot& snapshot = *run.latest_snapshot;
+    if (run.link.latest_snapshot) {
+        const WorldSnapshot& snapshot = *run.link.latest_snapshot;
         for (u32 i = 0; i < snapshot.enemies.size(); ++i) {
             const CreatureSheet* sheet = creature_sheet(assets, snapshot.enemies[i].kind);
             const f32 height = sheet ? static_cast<f32>(sheet->frame_height) : 16.0f;
             push(snapshot.enemies[i].y + height, DrawKind::Enemy, i);
         }
         for (u32 i = 0; i < snapshot.entities.size(); ++i)
-            if (snapshot.entities[i].id != run.player_id)
+            if (snapshot.entities[i].id != run.link.player_id)
                 push(snapshot.entities[i].y + 32.0f, DrawKind::RemotePlayer, i);
         for (u32 i = 0; i < snapshot.decoys.size(); ++i)
             push(snapshot.decoys[i].y + 32.0f, DrawKind::Decoy, i);
     }
-    for (u32 i = 0; i < run.dying_enemies.size(); ++i)
-        if (const CreatureSheet* sheet = creature_sheet(assets, run.dying_enemies[i].kind))
-            push(run.dying_enemies[i].y + static_cast<f32>(sheet->frame_height), DrawKind::FallingEnemy, i);
+    for (u32 i = 0; i < run.world.dying_enemies.size(); ++i)
+        if (const CreatureSheet* sheet = creature_sheet(assets, run.world.dying_enemies[i].kind))
+            push(run.world.dying_enemies[i].y + static_cast<f32>(sheet->frame_height), DrawKind::FallingEnemy, i);
     // std::sort with the push position as the tie-break is stable and, unlike
     // std::stable_sort, never takes a buffer from the heap.
     std::sort(list.begin(), list.end(), [](const DrawEntry& a, const DrawEntry& b) {
@@ -132,25 +132,25 @@ void draw_depth_list(Framebuffer& framebuffer, DungeonRun& run, const DungeonAss
                      f32 dt)
 {
     const ImageView tileset = view_of(assets.tileset);
-    for (const DrawEntry& entry : run.draw_list) {
+    for (const DrawEntry& entry : run.world.draw_list) {
         switch (entry.kind) {
         case DrawKind::LocalPlayer:
             draw_local_character(framebuffer, run, camera);
             break;
         case DrawKind::Chest: {
-            const auto& [tx, ty, kind] = run.chests[entry.index];
-            draw_chest(framebuffer, tx, ty, kind, camera.x, camera.y, run.chest_opened, run.chest_open_timers,
+            const auto& [tx, ty, kind] = run.world.chests[entry.index];
+            draw_chest(framebuffer, tx, ty, kind, camera.x, camera.y, run.world.chest_opened, run.world.chest_open_timers,
                        view_of(assets.chest_sheet), CHEST_FRAME_WIDTH, CHEST_FRAME_HEIGHT);
             break;
         }
         case DrawKind::Breakable:
-            draw_breakable_at(framebuffer, run, assets, run.map.breakables[entry.index], camera);
+            draw_breakable_at(framebuffer, run, assets, run.world.map.breakables[entry.index], camera);
             break;
         case DrawKind::Crucible: {
-            const MapCellPos cell = run.map.crucibles[entry.index];
+            const MapCellPos cell = run.world.map.crucibles[entry.index];
             const bool lit = crucible_is_lit(run, cell);
             draw_crucible(framebuffer, cell.first, cell.second, lit, camera.x, camera.y, run.clock, 0,
-                          CRUCIBLE_ROWS, assets.tileset_config, tileset, run.tile_animations);
+                          CRUCIBLE_ROWS, assets.tileset_config, tileset, run.world.tile_animations);
             if (lit)
                 draw_crucible_light(framebuffer, cell.first, cell.second, assets.tileset_config, camera.x, camera.y,
                                     run.clock, tileset, assets.crucible_flicker);
@@ -185,8 +185,8 @@ bool world_is_shown(const DungeonRun& run)
 {
     const RunPhase phase = run_phase(run);
     // The inventory, the crucible panel and the spawn menu each fill the screen.
-    return (phase == RunPhase::Playing || phase == RunPhase::DeathPending) && !run.inventory &&
-           !run.crucible_panel && !run.spawn_menu_open;
+    return (phase == RunPhase::Playing || phase == RunPhase::DeathPending) && !run.panels.inventory &&
+           !run.panels.crucible_panel && !run.panels.spawn_menu_open;
 }
 
 } // namespace
@@ -198,20 +198,20 @@ void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAsse
     const f32 dt = animation_step(run);
     // 1. Camera.
     const RunCamera camera = update_run_camera(run);
-    const DungeonCellInputs cells{run.map, run.baked, view_of(assets.tileset), run.tile_layers,
-                                  assets.tileset_config.void_tile, run.tile_animations};
+    const DungeonCellInputs cells{run.world.map, run.world.baked, view_of(assets.tileset), run.world.tile_layers,
+                                  assets.tileset_config.void_tile, run.world.tile_animations};
     // 2. Ground.
-    draw_dungeon_ground(framebuffer, cells, run.prerendered.image.pixels.empty() ? nullptr : &run.prerendered,
+    draw_dungeon_ground(framebuffer, cells, run.world.prerendered.image.pixels.empty() ? nullptr : &run.world.prerendered,
                         camera.x, camera.y, run.clock);
     // 3. The summoning circle.
     draw_summoning_circle(framebuffer, run, assets, camera);
     // 4. The clutter's ground and mask passes.
-    draw_clutter(framebuffer, run.map.clutter, assets.tileset_config, camera.x, camera.y, run.clock,
-                 view_of(assets.tileset), run.tile_animations, 0);
-    draw_clutter(framebuffer, run.map.clutter, assets.tileset_config, camera.x, camera.y, run.clock,
-                 view_of(assets.tileset), run.tile_animations, 1);
+    draw_clutter(framebuffer, run.world.map.clutter, assets.tileset_config, camera.x, camera.y, run.clock,
+                 view_of(assets.tileset), run.world.tile_animations, 0);
+    draw_clutter(framebuffer, run.world.map.clutter, assets.tileset_config, camera.x, camera.y, run.clock,
+                 view_of(assets.tileset), run.world.tile_animations, 1);
     // 5. Broken breakables lie flat under everyone.
-    for (const MapKindCell& cell : run.map.breakables)
+    for (const MapKindCell& cell : run.world.map.breakables)
         if (!breakable_standing(run, cell))
             draw_breakable_at(framebuffer, run, assets, cell, camera);
     // 6. Ground zones, lower layer.
@@ -219,7 +219,7 @@ void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAsse
     // 7. Remains of dead players.
     draw_corpses(framebuffer, run, camera);
     // 8. Ground loot.
-    draw_loot(framebuffer, run.ground_loot, camera.x, camera.y);
+    draw_loot(framebuffer, run.world.ground_loot, camera.x, camera.y);
     // 9. to 15. Traps, roars, beams, trails, telegraphs, wind-ups, flash rings.
     draw_world_hazards(framebuffer, run, assets, camera);
     // 16. The extraction portal; 16, 17. what has come into view.
@@ -233,9 +233,9 @@ void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAsse
     // 20. Projectiles and their bursts.
     draw_run_projectiles(framebuffer, run, assets, camera);
     // 21. Overlays of the pause menu.
-    if (run.grid_overlay)
+    if (run.world.grid_overlay)
         draw_grid_overlay(framebuffer, camera.x, camera.y);
-    if (run.hitbox_overlay)
+    if (run.world.hitbox_overlay)
         draw_hitbox(framebuffer, run, camera);
     // 22. Ground zones, upper layer.
     draw_upper_zones(framebuffer, run, camera);
@@ -244,15 +244,15 @@ void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAsse
     // 24. Walls in front of the character.
     draw_dungeon_fringe(framebuffer, cells, camera.x, camera.y, run.clock, run.y);
     // 25. Crucible tops over the walls.
-    for (const MapCellPos& cell : run.map.crucibles)
+    for (const MapCellPos& cell : run.world.map.crucibles)
         draw_crucible(framebuffer, cell.first, cell.second, crucible_is_lit(run, cell), camera.x, camera.y,
-                      run.clock, 0, 1, assets.tileset_config, view_of(assets.tileset), run.tile_animations);
+                      run.clock, 0, 1, assets.tileset_config, view_of(assets.tileset), run.world.tile_animations);
     // 26. Torches.
-    draw_torches(framebuffer, run.map.torches, assets.torch_flicker, camera.x, camera.y, run.clock, 0.0f,
+    draw_torches(framebuffer, run.world.map.torches, assets.torch_flicker, camera.x, camera.y, run.clock, 0.0f,
                  assets.tileset_config.torch_lit_variants);
     // 27. The clutter's fringe pass.
-    draw_clutter(framebuffer, run.map.clutter, assets.tileset_config, camera.x, camera.y, run.clock,
-                 view_of(assets.tileset), run.tile_animations, 2);
+    draw_clutter(framebuffer, run.world.map.clutter, assets.tileset_config, camera.x, camera.y, run.clock,
+                 view_of(assets.tileset), run.world.tile_animations, 2);
     // 28. Enemy health bars.
     draw_enemy_health_bars(framebuffer, run, assets, camera);
     prune_figure_anims(run);

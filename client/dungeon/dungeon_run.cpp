@@ -20,7 +20,7 @@ namespace {
 // its own later reads the layers afresh.
 struct FrameFocusReset {
     DungeonRun& run;
-    ~FrameFocusReset() { run.frame_focus.reset(); }
+    ~FrameFocusReset() { run.input.frame_focus.reset(); }
 };
 
 } // namespace
@@ -52,7 +52,7 @@ DungeonOutcome run_dungeon_frame(DungeonRun& run, const DungeonAssets& assets, F
     // frame's button events.
     run_upkeep_start(run, dt);
     // The frame's presses belong to the layer the player saw on top.
-    run.frame_focus = run_focus(run);
+    run.input.frame_focus = run_focus(run);
     const FrameFocusReset focus_reset{run};
     if (RunStep step = run_input_phase(run, assets, framebuffer, frame))
         return *step;

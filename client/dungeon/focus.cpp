@@ -19,29 +19,29 @@ RunLayers run_focus_layers(const DungeonRun& run)
 {
     RunLayers layers;
     layers.push(RunLayer::World);
-    if (run.quick_picker_open)
+    if (run.panels.quick_picker_open)
         layers.push(RunLayer::QuickPicker);
-    if (run.pause_menu.open)
+    if (run.panels.pause_menu.open)
         layers.push(RunLayer::PauseMenu);
-    if (run.notes_panel_open)
+    if (run.panels.notes_panel_open)
         layers.push(RunLayer::NotesPanel);
-    if (run.loot_panel)
+    if (run.panels.loot_panel)
         layers.push(RunLayer::LootPanel);
-    if (run.summon_panel_open)
+    if (run.panels.summon_panel_open)
         layers.push(RunLayer::SummonPanel);
-    if (run.quick_chat.open)
+    if (run.panels.quick_chat.open)
         layers.push(RunLayer::QuickChat);
-    if (run.spawn_menu_open)
+    if (run.panels.spawn_menu_open)
         layers.push(RunLayer::SpawnMenu);
-    if (run.inventory)
+    if (run.panels.inventory)
         layers.push(RunLayer::Inventory);
-    if (run.crucible_panel)
+    if (run.panels.crucible_panel)
         layers.push(RunLayer::CruciblePanel);
-    if (run.drop_dialog)
+    if (run.panels.drop_dialog)
         layers.push(RunLayer::DropDialog);
-    if (run.delete_confirm)
+    if (run.panels.delete_confirm)
         layers.push(RunLayer::DeleteConfirm);
-    if (run.reconnect_deadline)
+    if (run.link.reconnect_deadline)
         layers.push(RunLayer::Reconnecting);
     return layers;
 }
@@ -49,7 +49,7 @@ RunLayers run_focus_layers(const DungeonRun& run)
 std::optional<RunLayer> layer_taking_presses(const DungeonRun& run)
 {
     const RunLayer top = run_focus(run);
-    if (run.frame_focus && *run.frame_focus != top)
+    if (run.input.frame_focus && *run.input.frame_focus != top)
         return std::nullopt;
     return top;
 }

@@ -17,27 +17,27 @@ void reconcile_local_player(DungeonRun& run, const WorldSnapshot& snapshot, bool
 
 void forget_predicted_inputs(DungeonRun& run)
 {
-    run.input_history.clear();
-    run.correction_px = 0.0f;
+    run.link.input_history.clear();
+    run.link.correction_px = 0.0f;
 }
 
 void check_target_locks(DungeonRun& run, const WorldSnapshot& snapshot)
 {
-    if (run.target_enemy) {
+    if (run.input.target_enemy) {
         const auto alive = std::ranges::any_of(snapshot.enemies, [&](const EnemyState& enemy) {
-            return enemy.id == *run.target_enemy && enemy.health > 0.0f;
+            return enemy.id == *run.input.target_enemy && enemy.health > 0.0f;
         });
         if (!alive) {
-            run.target_enemy.reset();
-            run.manual_lock = false;
+            run.input.target_enemy.reset();
+            run.input.manual_lock = false;
         }
     }
-    if (run.target_player) {
+    if (run.input.target_player) {
         const auto alive = std::ranges::any_of(snapshot.entities, [&](const EntityState& player) {
-            return player.id == *run.target_player && player.health > 0.0f;
+            return player.id == *run.input.target_player && player.health > 0.0f;
         });
         if (!alive)
-            run.target_player.reset();
+            run.input.target_player.reset();
     }
 }
 
@@ -50,12 +50,12 @@ void keep_position_maps(DungeonRun& run, const WorldSnapshot* previous, const Wo
 
 void release_held_input(DungeonRun& run)
 {
-    run.dpad_held = {};
+    run.input.dpad_held = {};
 }
 
 void release_held_attack(DungeonRun& run)
 {
-    run.a_pressed_at.reset();
+    run.input.a_pressed_at.reset();
 }
 
 void predict_local_movement(DungeonRun& run, const RunFrame& frame)
@@ -65,14 +65,14 @@ void predict_local_movement(DungeonRun& run, const RunFrame& frame)
 
 void start_camera_glide(DungeonRun& run)
 {
-    run.camera_glide_frames = 10;
-    run.camera_glide_from = WorldPoint{run.camera_x, run.camera_y};
+    run.world.camera_glide_frames = 10;
+    run.world.camera_glide_from = WorldPoint{run.world.camera_x, run.world.camera_y};
 }
 
 std::optional<WorldPoint> drawn_enemy_position(const DungeonRun& run, u32 enemy_id)
 {
-    const auto shown = run.enemy_display_positions.find(enemy_id);
-    if (shown == run.enemy_display_positions.end())
+    const auto shown = run.world.enemy_display_positions.find(enemy_id);
+    if (shown == run.world.enemy_display_positions.end())
         return std::nullopt;
     return shown->second;
 }

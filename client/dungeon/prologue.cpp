@@ -17,17 +17,17 @@ void watch_position_jump(DungeonRun& run)
         run.jump_watch_pos = {run.x, run.y};
         return;
     }
-    run.impact_particles.push_back(
+    run.world.impact_particles.push_back(
         {run.jump_watch_pos.x + 16.0f, run.jump_watch_pos.y + 18.0f, 1, JUMP_PARTICLE_FRAMES});
-    run.impact_particles.push_back({run.x + 16.0f, run.y + 18.0f, 2, JUMP_PARTICLE_FRAMES});
+    run.world.impact_particles.push_back({run.x + 16.0f, run.y + 18.0f, 2, JUMP_PARTICLE_FRAMES});
     run.jump_watch_frames = 0;
 }
 
 RunStep run_prologue(DungeonRun& run, f32 dt)
 {
     run.clock += dt;
-    if (run.revive_flash > 0.0f)
-        run.revive_flash -= dt;
+    if (run.hud.revive_flash > 0.0f)
+        run.hud.revive_flash -= dt;
     watch_position_jump(run);
     if (run.controls_scrambled) {
         const bool songstruck = std::any_of(run.local_effects.begin(), run.local_effects.end(), [](const LocalEffect& e) {

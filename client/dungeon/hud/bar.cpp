@@ -49,7 +49,7 @@ f32 tome_fraction(const DungeonRun& run, const EntityState* local)
     const auto is_tome = [](const Item& item) { return item.slot == ItemKind::Tome; };
     if (std::any_of(run.equipped.begin(), run.equipped.end(),
                     [&](const Item& item) { return is_tome(item) && item.soul_bound; })) {
-        const f32 fraction = run.orb_cooldown / 60.0f;
+        const f32 fraction = run.input.orb_cooldown / 60.0f;
         return fraction > 0.0f ? std::min(fraction, 1.0f) : 0.0f;
     }
     const auto with_ability = std::find_if(run.equipped.begin(), run.equipped.end(),
@@ -116,9 +116,9 @@ void draw_slot_icon(Framebuffer& framebuffer, const DungeonRun& run, const IconA
 // its front in the last fifth.
 void draw_heavy_charge(Framebuffer& framebuffer, const DungeonRun& run, Nanoseconds now, i32 x)
 {
-    if (!run.a_pressed_at)
+    if (!run.input.a_pressed_at)
         return;
-    const f32 charge = fade_in_fraction(now, *run.a_pressed_at);
+    const f32 charge = fade_in_fraction(now, *run.input.a_pressed_at);
     if (!(charge > 0.0f))
         return;
     const i32 y = bar_top();
@@ -277,22 +277,22 @@ void draw_quick_slots(Framebuffer& framebuffer, const DungeonRun& run, const Ent
                       const IconAtlas* atlas)
 {
     const u32 cooldown =
-        std::max(local != nullptr ? local->potion_cooldown : 0u, saturating_cast<u32>(30.0f * run.quick_use_cooldown));
-    if (run.quick_picker_open) {
+        std::max(local != nullptr ? local->potion_cooldown : 0u, saturating_cast<u32>(30.0f * run.input.quick_use_cooldown));
+    if (run.panels.quick_picker_open) {
         for (u32 slot = 0; slot < QUICK_SLOT_HUD.size(); ++slot)
             draw_quick_cell(framebuffer, run, atlas, slot, cooldown,
-                            slot == run.quick_picker_cursor ? QuickCellLook::Selected : QuickCellLook::Plain);
+                            slot == run.panels.quick_picker_cursor ? QuickCellLook::Selected : QuickCellLook::Plain);
         return;
     }
-    if (run.quick_slot_flash && run.quick_slot_flash->first < QUICK_SLOT_HUD.size())
-        draw_quick_cell(framebuffer, run, atlas, run.quick_slot_flash->first, cooldown, QuickCellLook::Flash);
+    if (run.hud.quick_slot_flash && run.hud.quick_slot_flash->first < QUICK_SLOT_HUD.size())
+        draw_quick_cell(framebuffer, run, atlas, run.hud.quick_slot_flash->first, cooldown, QuickCellLook::Flash);
 }
 
 void draw_diagnostics(Framebuffer& framebuffer, const DungeonRun& run, u32 fps)
 {
     constexpr Colour GREY = 0xFFA0A0A0;
-    draw_hud_number(SCREEN_WIDTH - 8, GREY, framebuffer, 'P', run.rtt_ms, SCREEN_HEIGHT - 75);
-    draw_hud_number(SCREEN_WIDTH - 8, GREY, framebuffer, 'D', saturating_cast<u32>(run.correction_px), SCREEN_HEIGHT - 54);
+    draw_hud_number(SCREEN_WIDTH - 8, GREY, framebuffer, 'P', run.link.rtt_ms, SCREEN_HEIGHT - 75);
+    draw_hud_number(SCREEN_WIDTH - 8, GREY, framebuffer, 'D', saturating_cast<u32>(run.link.correction_px), SCREEN_HEIGHT - 54);
     draw_hud_number(SCREEN_WIDTH - 8, GREY, framebuffer, 'F', fps, SCREEN_HEIGHT - 33);
 }
 

@@ -24,14 +24,14 @@ namespace {
 
 void draw_shutdown_banner(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    if (run.shutdown_seconds)
-        draw_server_shutdown_banner(framebuffer, *run.shutdown_seconds);
+    if (run.hud.shutdown_seconds)
+        draw_server_shutdown_banner(framebuffer, *run.hud.shutdown_seconds);
 }
 
 // The rising numbers, through the tile engine's number drawer.
 void draw_floating_numbers(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera)
 {
-    draw_damage_numbers(framebuffer, run.floating_texts, camera.x, camera.y);
+    draw_damage_numbers(framebuffer, run.world.floating_texts, camera.x, camera.y);
 }
 
 // 1. The fixed HUD, with the checklist and banner between the countdown and
@@ -58,9 +58,9 @@ void draw_world_overlays(Framebuffer& framebuffer, DungeonRun& run, const Dungeo
 {
     const RunCamera camera = run_camera(run);
     draw_interaction_prompt(framebuffer, run);
-    animate_impact_sprites(run.spell_impacts, framebuffer, &assets.arcane_bolt, camera);
+    animate_impact_sprites(run.world.spell_impacts, framebuffer, &assets.arcane_bolt, camera);
     draw_floating_numbers(framebuffer, run, camera);
-    if (run.pause_menu.open)
+    if (run.panels.pause_menu.open)
         draw_run_pause_menu(framebuffer, run);
     draw_screenshot_flash(framebuffer, run);
     draw_diagnostics(framebuffer, run, context.fps);
@@ -70,14 +70,14 @@ void draw_world_overlays(Framebuffer& framebuffer, DungeonRun& run, const Dungeo
 void draw_panels_and_arrows(Framebuffer& framebuffer, const DungeonRun& run)
 {
     draw_run_notes_panel(framebuffer, run);
-    if (run.loot_panel)
-        draw_loot_panel(framebuffer, *run.loot_panel);
-    if (run.latest_snapshot)
-        draw_world_markers(framebuffer, run.team_colours, run.chat_bubbles, run.latest_snapshot->entities,
-                           run_camera(run), run.player_id);
+    if (run.panels.loot_panel)
+        draw_loot_panel(framebuffer, *run.panels.loot_panel);
+    if (run.link.latest_snapshot)
+        draw_world_markers(framebuffer, run.world.team_colours, run.world.chat_bubbles, run.link.latest_snapshot->entities,
+                           run_camera(run), run.link.player_id);
     draw_portal_and_crucible_arrows(framebuffer, run);
-    if (run.summon_panel_open)
-        draw_circle_offering_panel(framebuffer, run.summon_choice, bag_total_of_kind(run.bag, ItemKind::AetherCore));
+    if (run.panels.summon_panel_open)
+        draw_circle_offering_panel(framebuffer, run.panels.summon_choice, bag_total_of_kind(run.bag, ItemKind::AetherCore));
 }
 
 // 5. The circle's texts, the flashes and notices, the chat wheel and the orb bar.
@@ -90,10 +90,10 @@ void draw_notices(Framebuffer& framebuffer, const DungeonRun& run)
     draw_gold_notice(framebuffer, run);
     draw_watcher_marks(framebuffer, run);
     draw_green_notice(framebuffer, run);
-    if (run.quick_chat.open)
-        draw_quick_chat_wheel(framebuffer, run.quick_chat);
-    if (run.orb_channel > 0.0f)
-        draw_orb_channel_bar(framebuffer, run.orb_channel);
+    if (run.panels.quick_chat.open)
+        draw_quick_chat_wheel(framebuffer, run.panels.quick_chat);
+    if (run.input.orb_channel > 0.0f)
+        draw_orb_channel_bar(framebuffer, run.input.orb_channel);
 }
 
 } // namespace
@@ -111,8 +111,8 @@ void draw_run_overlay_pass(Framebuffer& framebuffer, DungeonRun& run, const Dung
     draw_panels_and_arrows(framebuffer, run);
     draw_notices(framebuffer, run);
     // 6. Last, so nothing covers them.
-    if (run.delete_confirm)
-        draw_delete_item_confirm(framebuffer, *run.delete_confirm);
+    if (run.panels.delete_confirm)
+        draw_delete_item_confirm(framebuffer, *run.panels.delete_confirm);
     draw_shutdown_banner(framebuffer, run);
 }
 
@@ -133,24 +133,24 @@ void draw_run_picture(Framebuffer& framebuffer, DungeonRun& run, const DungeonAs
     case RunLayer::Reconnecting: return; // the link watch draws this frame
     case RunLayer::DropDialog: draw_drop_dialog_frame(framebuffer, run); return;
     case RunLayer::CruciblePanel:
-        run_crucible_panel(framebuffer, *run.crucible_panel, run.bag, run.class_);
+        run_crucible_panel(framebuffer, *run.panels.crucible_panel, run.bag, run.class_);
         draw_crucible_corner_label(framebuffer, run);
         draw_hurt_flash(framebuffer, run);
         if (confirm_over)
-            draw_delete_item_confirm(framebuffer, *run.delete_confirm);
+            draw_delete_item_confirm(framebuffer, *run.panels.delete_confirm);
         draw_shutdown_banner(framebuffer, run);
         return;
     case RunLayer::Inventory:
-        draw_inventory_screen(*run.inventory, framebuffer);
+        draw_inventory_screen(*run.panels.inventory, framebuffer);
         draw_hurt_flash(framebuffer, run);
         if (confirm_over)
-            draw_delete_item_confirm(framebuffer, *run.delete_confirm);
+            draw_delete_item_confirm(framebuffer, *run.panels.delete_confirm);
         draw_shutdown_banner(framebuffer, run);
         return;
     case RunLayer::SpawnMenu:
-        run_debug_spawn_menu(framebuffer, run.spawn_page, run.spawn_cursor);
+        run_debug_spawn_menu(framebuffer, run.panels.spawn_page, run.panels.spawn_cursor);
         if (confirm_over)
-            draw_delete_item_confirm(framebuffer, *run.delete_confirm);
+            draw_delete_item_confirm(framebuffer, *run.panels.delete_confirm);
         return;
     default:
         // The overlay pass draws the layers over the world in the list's order.
@@ -162,12 +162,12 @@ void draw_run_picture(Framebuffer& framebuffer, DungeonRun& run, const DungeonAs
 
 void draw_drop_dialog_frame(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    if (run.inventory)
-        draw_inventory_screen(*run.inventory, framebuffer);
-    if (run.drop_dialog)
-        draw_drop_dialog(framebuffer, *run.drop_dialog);
-    if (run.delete_confirm)
-        draw_delete_item_confirm(framebuffer, *run.delete_confirm);
+    if (run.panels.inventory)
+        draw_inventory_screen(*run.panels.inventory, framebuffer);
+    if (run.panels.drop_dialog)
+        draw_drop_dialog(framebuffer, *run.panels.drop_dialog);
+    if (run.panels.delete_confirm)
+        draw_delete_item_confirm(framebuffer, *run.panels.delete_confirm);
     draw_shutdown_banner(framebuffer, run);
 }
 

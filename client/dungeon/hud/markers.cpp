@@ -128,15 +128,15 @@ void draw_world_markers(Framebuffer& framebuffer, const std::map<u32, Colour>& t
 void draw_portal_and_crucible_arrows(Framebuffer& framebuffer, const DungeonRun& run)
 {
     const RunCamera camera = run_camera(run);
-    const bool revealed = run.orb_spent_timer > 0.0f || run.portal_revealed;
-    if (run.portal_tile && (run.portal_seen || revealed))
-        draw_offscreen_arrow(framebuffer, static_cast<f32>(run.portal_tile->first) + 2.0f,
-                             static_cast<f32>(run.portal_tile->second) + 2.0f, camera, PORTAL_ARROW);
-    const std::size_t count = std::min(run.map.crucibles.size(), MAX_CRUCIBLE_ARROWS);
+    const bool revealed = run.input.orb_spent_timer > 0.0f || run.portal_revealed;
+    if (run.world.portal_tile && (run.world.portal_seen || revealed))
+        draw_offscreen_arrow(framebuffer, static_cast<f32>(run.world.portal_tile->first) + 2.0f,
+                             static_cast<f32>(run.world.portal_tile->second) + 2.0f, camera, PORTAL_ARROW);
+    const std::size_t count = std::min(run.world.map.crucibles.size(), MAX_CRUCIBLE_ARROWS);
     for (std::size_t i = 0; i < count; ++i) {
-        if (!revealed && !run.crucibles_seen.contains(static_cast<u32>(i)))
+        if (!revealed && !run.world.crucibles_seen.contains(static_cast<u32>(i)))
             continue;
-        const MapCellPos& crucible = run.map.crucibles[i];
+        const MapCellPos& crucible = run.world.map.crucibles[i];
         draw_offscreen_arrow(framebuffer, static_cast<f32>(crucible.first) + 1.0f,
                              static_cast<f32>(crucible.second) + 1.0f, camera, CRUCIBLE_ARROW);
     }
@@ -145,7 +145,7 @@ void draw_portal_and_crucible_arrows(Framebuffer& framebuffer, const DungeonRun&
 void draw_watcher_marks(Framebuffer& framebuffer, const DungeonRun& run)
 {
     const RunCamera camera = run_camera(run);
-    for (const WatcherMark& mark : run.watcher_marks) {
+    for (const WatcherMark& mark : run.world.watcher_marks) {
         const ScreenPoint at = world_to_screen(mark.x, mark.y, camera);
         if (on_screen(at.x, at.y))
             continue;

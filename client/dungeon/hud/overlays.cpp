@@ -89,30 +89,30 @@ void draw_lesson_list(Framebuffer& framebuffer, u8 mask, u8 hits, u32 cursor)
 // the taken list, which the view opens by its posting's key.
 void draw_run_journal(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    const std::span<const BountyStatus> postings = run.bounty_states;
+    const std::span<const BountyStatus> postings = run.hud.bounty_states;
     BountyBoardView view;
     view.mode = BountyViewMode::List;
-    view.cursor = run.notes_cursor;
-    if (run.notes_detail) {
-        if (const std::optional<u32> index = bounty_list_entry(postings, BountyList::Journal, *run.notes_detail)) {
+    view.cursor = run.panels.notes_cursor;
+    if (run.panels.notes_detail) {
+        if (const std::optional<u32> index = bounty_list_entry(postings, BountyList::Journal, *run.panels.notes_detail)) {
             view.mode = BountyViewMode::Job;
             view.job = *index;
             view.job_key = postings[*index].def.key;
         }
     }
     draw_run_bounty_view(framebuffer, view, postings,
-                         BountyCountdowns{run.bounty_daily_reset_in, run.bounty_weekly_reset_in});
+                         BountyCountdowns{run.hud.bounty_daily_reset_in, run.hud.bounty_weekly_reset_in});
 }
 
 } // namespace
 
 void draw_run_notes_panel(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    if (!run.notes_panel_open)
+    if (!run.panels.notes_panel_open)
         return;
-    if (run.objectives_known)
-        draw_lesson_notes_panel(framebuffer, run.objectives_mask, run.objectives_light_hits, run.notes_cursor,
-                                run.notes_detail.has_value(), run.notes_detail.value_or(0));
+    if (run.hud.objectives_known)
+        draw_lesson_notes_panel(framebuffer, run.hud.objectives_mask, run.hud.objectives_light_hits, run.panels.notes_cursor,
+                                run.panels.notes_detail.has_value(), run.panels.notes_detail.value_or(0));
     else
         draw_run_journal(framebuffer, run);
 }
@@ -136,8 +136,8 @@ std::array<std::string_view, PAUSE_MENU_ENTRIES> pause_menu_labels(const Dungeon
 {
     return {
         "SCREENSHOT",
-        run.grid_overlay ? "GRID: ON" : "GRID: OFF",
-        run.hitbox_overlay ? "HITBOX: ON" : "HITBOX: OFF",
+        run.world.grid_overlay ? "GRID: ON" : "GRID: OFF",
+        run.world.hitbox_overlay ? "HITBOX: ON" : "HITBOX: OFF",
         run.is_test_chamber ? "LEAVE CHAMBER" : "LOG OUT",
         "CANCEL",
     };
@@ -145,10 +145,10 @@ std::array<std::string_view, PAUSE_MENU_ENTRIES> pause_menu_labels(const Dungeon
 
 void draw_run_pause_menu(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    if (!run.pause_menu.open)
+    if (!run.panels.pause_menu.open)
         return;
     const std::array<std::string_view, PAUSE_MENU_ENTRIES> labels = pause_menu_labels(run);
-    draw_choice_menu(framebuffer, run.pause_menu.cursor, labels, labels.size());
+    draw_choice_menu(framebuffer, run.panels.pause_menu.cursor, labels, labels.size());
 }
 
 void draw_drop_dialog(Framebuffer& framebuffer, const DropDialog& dialog)

@@ -41,11 +41,11 @@ std::optional<MapCellPos> map_cell(i64 x, i64 y)
 
 bool enemy_chases(const DungeonRun& run)
 {
-    if (!run.latest_snapshot)
+    if (!run.link.latest_snapshot)
         return false;
-    const auto& enemies = run.latest_snapshot->enemies;
+    const auto& enemies = run.link.latest_snapshot->enemies;
     return std::any_of(enemies.begin(), enemies.end(), [&](const EnemyState& enemy) {
-        return enemy.chasing_player_id && *enemy.chasing_player_id == run.player_id;
+        return enemy.chasing_player_id && *enemy.chasing_player_id == run.link.player_id;
     });
 }
 
@@ -78,8 +78,8 @@ const Corpse* corpse_at(const DungeonRun& run, std::optional<MapCellPos> cell)
 {
     if (!cell)
         return nullptr;
-    const auto found = run.corpses.find(*cell);
-    return found != run.corpses.end() ? &found->second : nullptr;
+    const auto found = run.world.corpses.find(*cell);
+    return found != run.world.corpses.end() ? &found->second : nullptr;
 }
 
 // A bar of `full` pixels filled to the fraction, held to the bar.
@@ -108,17 +108,17 @@ HudText lesson_line(u32 lesson, u8 mask, u8 hits)
 
 void draw_lesson_checklist(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    if (!run.objectives_known)
+    if (!run.hud.objectives_known)
         return;
     panel_text(framebuffer, 8, 120, "GRIM'S LESSONS", TextStyle::Classic, GOLD);
     for (u32 lesson = 0; lesson < LESSONS.size(); ++lesson) {
         const i32 y = 133 + 11 * static_cast<i32>(lesson);
-        const bool done = ((run.objectives_mask >> lesson) & 1) != 0;
+        const bool done = ((run.hud.objectives_mask >> lesson) & 1) != 0;
         draw_shadowed_text(framebuffer, 8, y,
-                           lesson_line(lesson, run.objectives_mask, run.objectives_light_hits).view(),
+                           lesson_line(lesson, run.hud.objectives_mask, run.hud.objectives_light_hits).view(),
                            TextStyle::Classic, 0xA0000000, done ? DONE : HINT);
     }
-    const bool all = run.objectives_mask == ALL_LESSONS;
+    const bool all = run.hud.objectives_mask == ALL_LESSONS;
     draw_shadowed_text(framebuffer, 8, 221,
                        all ? "REACH THE PORTAL - EXTRACT" : "FINISH THE LESSONS TO WAKE THE PORTAL", TextStyle::Classic,
                        0xA0000000, all ? GOLD : HINT);
@@ -127,7 +127,7 @@ void draw_lesson_checklist(Framebuffer& framebuffer, const DungeonRun& run)
 
 void draw_way_out_banner(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    if (!(run.objectives_banner > 0.0f))
+    if (!(run.hud.objectives_banner > 0.0f))
         return;
     const i32 xb = (SCREEN_WIDTH - 468) / 2;
     panel_fill(framebuffer, xb - 10, 54, 488, 26, 0xDC1E1814);
@@ -152,10 +152,10 @@ std::optional<NearestLoot> find_nearest_object_in_reach(std::span<const GroundLo
 
 std::optional<InteractionPrompt> interaction_prompt(const DungeonRun& run)
 {
-    if (run.pause_menu.open || run.in_portal_area)
+    if (run.panels.pause_menu.open || run.in_portal_area)
         return std::nullopt;
-    if (const auto loot = find_nearest_object_in_reach(run.ground_loot, run.x + 16.0f, run.y + 18.0f))
-        return loot_prompt(run, run.ground_loot[loot->index].item);
+    if (const auto loot = find_nearest_object_in_reach(run.world.ground_loot, run.x + 16.0f, run.y + 18.0f))
+        return loot_prompt(run, run.world.ground_loot[loot->index].item);
 
     // The tile under the feet, and the one the player faces.
     const i64 own_x = saturating_cast<i32>((run.x + 16.0f) / 16.0f);
@@ -163,11 +163,11 @@ std::optional<InteractionPrompt> interaction_prompt(const DungeonRun& run)
     const std::optional<MapCellPos> own = map_cell(own_x, own_y);
     const std::optional<MapCellPos> facing = map_cell(own_x + run.facing.dx, own_y + run.facing.dy);
     if (facing) {
-        for (const auto& [chest_x, chest_y, kind] : run.chests) {
+        for (const auto& [chest_x, chest_y, kind] : run.world.chests) {
             if (MapCellPos{chest_x, chest_y} != *facing)
                 continue;
             // A chest the server reported empty ends the chain: no prompt at all.
-            if (run.emptied_chests.contains(*facing))
+            if (run.world.emptied_chests.contains(*facing))
                 return std::nullopt;
             return single_line("A: OPEN CHEST");
         }
@@ -183,9 +183,9 @@ std::optional<InteractionPrompt> interaction_prompt(const DungeonRun& run)
         prompt.count = 2;
         return prompt;
     }
-    if (run.crucible_panel || !own)
+    if (run.panels.crucible_panel || !own)
         return std::nullopt;
-    for (const MapCellPos& crucible : run.map.crucibles) {
+    for (const MapCellPos& crucible : run.world.map.crucibles) {
         const bool below = own->second == crucible.second + 4;
         if (below && (own->first == crucible.first + 1 || own->first == crucible.first + 2))
             return single_line("A: OPEN CRUCIBLE");
@@ -215,7 +215,7 @@ void draw_extraction_ring(Framebuffer& framebuffer, const DungeonRun& run)
 {
     if (!run.in_portal_area)
         return;
-    const f32 held = run.extract_hold / 1.5f;
+    const f32 held = run.input.extract_hold / 1.5f;
     const f32 fraction = held > 0.0f ? std::min(held, 1.0f) : 0.0f;
     const i32 lit = saturating_cast<i32>(fraction * 24.0f);
     constexpr f32 PI = std::numbers::pi_v<f32>;
@@ -230,7 +230,7 @@ void draw_extraction_ring(Framebuffer& framebuffer, const DungeonRun& run)
 void draw_downed_texts(Framebuffer& framebuffer, const DungeonRun& run)
 {
     const EntityState* local =
-        run.latest_snapshot ? find_snapshot_player(*run.latest_snapshot, run.player_id) : nullptr;
+        run.link.latest_snapshot ? find_snapshot_player(*run.link.latest_snapshot, run.link.player_id) : nullptr;
     if (run.local_downed && !run.death_reason) {
         blend_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0x0014080A, 110);
         // This shadow falls two pixels away, the large letters' own pixel.
@@ -255,7 +255,7 @@ void draw_downed_texts(Framebuffer& framebuffer, const DungeonRun& run)
     }
     if (run.reviving) {
         const EntityState* ally =
-            run.latest_snapshot ? find_snapshot_player(*run.latest_snapshot, *run.reviving) : nullptr;
+            run.link.latest_snapshot ? find_snapshot_player(*run.link.latest_snapshot, *run.reviving) : nullptr;
         const f32 progress = ally != nullptr ? ally->revive_frac : 0.0f;
         HudText text;
         text.append("REVIVING... ").append_decimal(saturating_cast<u32>(progress * 100.0f)).append('%');
@@ -274,12 +274,12 @@ void draw_circle_texts(Framebuffer& framebuffer, const DungeonRun& run)
     HudText banner;
     Colour background = 0;
     Colour colour = 0;
-    if (run.summon_countdown) {
-        banner.append("THE CIRCLE STIRS - ").append_decimal(saturating_ceil<u32>(*run.summon_countdown));
+    if (run.hud.summon_countdown) {
+        banner.append("THE CIRCLE STIRS - ").append_decimal(saturating_ceil<u32>(*run.hud.summon_countdown));
         background = 0xDC2C161E;
         colour = 0xFFFFA5DB;
-    } else if (run.summon_failure.text) {
-        banner.append_upper(*run.summon_failure.text);
+    } else if (run.hud.summon_failure.text) {
+        banner.append_upper(*run.hud.summon_failure.text);
         background = 0xDC1E1814;
         colour = 0xFFEB6E5A;
     }
@@ -289,10 +289,10 @@ void draw_circle_texts(Framebuffer& framebuffer, const DungeonRun& run)
         panel_fill(framebuffer, xb - 8, 56, 12 * n + 16, 22, background);
         draw_shadowed_text(framebuffer, xb, 60, banner.view(), TextStyle::PixelMedium, 0xC8000000, colour);
     }
-    if (run.summon_panel_open || run.summon_circle_used != 0 || !run.summon_circle)
+    if (run.panels.summon_panel_open || run.world.summon_circle_used != 0 || !run.world.summon_circle)
         return;
-    const f32 dx = run.x + 16.0f - static_cast<f32>(run.summon_circle->first + 2) * 16.0f;
-    const f32 dy = run.y + 18.0f - static_cast<f32>(run.summon_circle->second + 2) * 16.0f;
+    const f32 dx = run.x + 16.0f - static_cast<f32>(run.world.summon_circle->first + 2) * 16.0f;
+    const f32 dy = run.y + 18.0f - static_cast<f32>(run.world.summon_circle->second + 2) * 16.0f;
     if (dx * dx + dy * dy <= CIRCLE_REACH_SQUARED)
         draw_shadowed_text(framebuffer, (SCREEN_WIDTH - 234) / 2, SCREEN_HEIGHT - 110, "A: FEED THE CIRCLE", TextStyle::ClassicLarge,
                            0xDC000000, 0xFFEB8CC8);
@@ -305,24 +305,24 @@ u32 notice_alpha(f32 seconds_left, f32 peak)
 
 void draw_bag_full_notice(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    if (!(run.bag_full_timer > 0.0f))
+    if (!(run.hud.bag_full_timer > 0.0f))
         return;
     panel_text(framebuffer, (SCREEN_WIDTH - 144) / 2, 180, "BAG FULL", TextStyle::PixelLarge,
-               notice_alpha(run.bag_full_timer, 220.0f) << 24 | 0xC82828);
+               notice_alpha(run.hud.bag_full_timer, 220.0f) << 24 | 0xC82828);
 }
 
 void draw_gold_notice(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    if (run.watcher.text)
-        draw_centred_line(framebuffer, 150, *run.watcher.text, TextStyle::PixelMedium,
-                          notice_alpha(run.watcher.timer, 220.0f) << 24 | 0xFFBE50);
+    if (run.hud.watcher.text)
+        draw_centred_line(framebuffer, 150, *run.hud.watcher.text, TextStyle::PixelMedium,
+                          notice_alpha(run.hud.watcher.timer, 220.0f) << 24 | 0xFFBE50);
 }
 
 void draw_green_notice(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    if (run.notice.text)
-        draw_centred_line(framebuffer, 280, *run.notice.text, TextStyle::PixelMedium,
-                          notice_alpha(run.notice.timer, 200.0f) << 24 | 0x78DC64);
+    if (run.hud.notice.text)
+        draw_centred_line(framebuffer, 280, *run.hud.notice.text, TextStyle::PixelMedium,
+                          notice_alpha(run.hud.notice.timer, 200.0f) << 24 | 0x78DC64);
 }
 
 } // namespace morva

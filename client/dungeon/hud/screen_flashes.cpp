@@ -23,9 +23,9 @@ u8 share_of(f32 share, f32 peak)
 
 void draw_screenshot_flash(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    if (!(run.screenshot_flash > 0.0f))
+    if (!(run.hud.screenshot_flash > 0.0f))
         return;
-    const u32 grey = share_of(run.screenshot_flash / 0.4f, 200.0f);
+    const u32 grey = share_of(run.hud.screenshot_flash / 0.4f, 200.0f);
     const Colour colour = 0xFF000000u + grey * 0x010101u;
     panel_fill(framebuffer, 0, 0, SCREEN_WIDTH, 6, colour);
     panel_fill(framebuffer, 0, SCREEN_HEIGHT - 6, SCREEN_WIDTH, 6, colour);
@@ -35,14 +35,14 @@ void draw_screenshot_flash(Framebuffer& framebuffer, const DungeonRun& run)
 
 void draw_hurt_flash(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    if (run.hurt_flash > 0.0f)
-        draw_low_health_border(framebuffer, run.hurt_flash);
+    if (run.hud.hurt_flash > 0.0f)
+        draw_low_health_border(framebuffer, run.hud.hurt_flash);
 }
 
 void draw_roar_tint(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    if (run.roar_tint > 0.0f)
-        blend_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0x005A1478, share_of(run.roar_tint / 15.0f, 110.0f));
+    if (run.hud.roar_tint > 0.0f)
+        blend_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0x005A1478, share_of(run.hud.roar_tint / 15.0f, 110.0f));
 }
 
 u8 death_fade_alpha(f32 death_elapsed) { return share_of(death_elapsed - 1.0f, 255.0f); }
@@ -50,9 +50,9 @@ u8 death_fade_alpha(f32 death_elapsed) { return share_of(death_elapsed - 1.0f, 2
 void draw_revive_flash_and_death_fade(Framebuffer& framebuffer, const DungeonRun& run)
 {
     // The flash's share is not held to 1 before its peak: 1.2 s of flash is 90.
-    if (run.revive_flash > 0.0f)
+    if (run.hud.revive_flash > 0.0f)
         blend_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0x00EBDC3C,
-                   static_cast<u8>(std::clamp(saturating_cast<i32>(run.revive_flash / 1.2f * 90.0f), 0, 255)));
+                   static_cast<u8>(std::clamp(saturating_cast<i32>(run.hud.revive_flash / 1.2f * 90.0f), 0, 255)));
     if (!run.death_reason)
         return;
     if (const u8 alpha = death_fade_alpha(run.death_elapsed); alpha > 0)

@@ -213,7 +213,7 @@ void draw_status_row(Framebuffer& framebuffer, const DungeonRun& run, const Enti
     i32 x = 24;
     if ((local.buffs & 1) != 0) {
         panel_fill(framebuffer, x, STATUS_Y, STATUS_CELL, STATUS_CELL, 0xFF32781E);
-        if (!draw_icon(atlas, framebuffer, x, STATUS_Y, STATUS_CELL, food_buff_key(run.food_kind_eaten)))
+        if (!draw_icon(atlas, framebuffer, x, STATUS_Y, STATUS_CELL, food_buff_key(run.input.food_kind_eaten)))
             paint_kind_icon(atlas, framebuffer, x, STATUS_Y, ItemKind::Food, 0xFF9B5523);
         draw_cell_timer(framebuffer, x, seconds_text(local.food_cooldown).view(), WHITE);
         x += STATUS_STEP;
@@ -256,9 +256,9 @@ void draw_status_row(Framebuffer& framebuffer, const DungeonRun& run, const Enti
 
 void draw_team_panel(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    if (!run.latest_snapshot)
+    if (!run.link.latest_snapshot)
         return;
-    const VisibleAllies allies = collect_visible_allies(run.latest_snapshot->entities, run.player_id, run.team_colours);
+    const VisibleAllies allies = collect_visible_allies(run.link.latest_snapshot->entities, run.link.player_id, run.world.team_colours);
     if (allies.count == 0)
         return;
     const i32 n = static_cast<i32>(allies.count);
@@ -276,8 +276,8 @@ void draw_team_panel(Framebuffer& framebuffer, const DungeonRun& run)
     for (i32 i = 0; i < n; ++i) {
         const EntityState& ally = *allies.entries[static_cast<std::size_t>(i)];
         const i32 y = 28 + 18 * i;
-        const auto name = run.roster_names.find(ally.id);
-        const std::string_view shown = name != run.roster_names.end() ? std::string_view(name->second) : "???";
+        const auto name = run.world.roster_names.find(ally.id);
+        const std::string_view shown = name != run.world.roster_names.end() ? std::string_view(name->second) : "???";
         panel_text(framebuffer, SCREEN_WIDTH - 138, y, shown.substr(0, 15), TextStyle::PixelSmall, 0xFFDCC8C8);
         if (ally.class_) {
             if (const ClassHud* hud = class_hud(static_cast<u8>(*ally.class_)))
@@ -300,7 +300,7 @@ void draw_portal_countdown(Framebuffer& framebuffer, const DungeonRun& run)
         return;
     const i32 width = 9 * static_cast<i32>(label->text.length());
     const i32 x = (SCREEN_WIDTH - width) / 2;
-    const i32 y = run.shutdown_seconds ? 38 : 8;
+    const i32 y = run.hud.shutdown_seconds ? 38 : 8;
     draw_shadowed_text(framebuffer, x, y, label->text.view(), TextStyle::Classic, 0xB4000000, label->colour);
     panel_fill(framebuffer, x, y + 9, width, 1, label->colour);
 }

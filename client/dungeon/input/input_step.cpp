@@ -57,30 +57,30 @@ bool dead_or_downed(const DungeonRun& run) { return run.death_reason.has_value()
 
 void light_attack(DungeonRun& run)
 {
-    run.actions.light.trigger(LIGHT_ATTACK_DATAGRAMS);
+    run.input.actions.light.trigger(LIGHT_ATTACK_DATAGRAMS);
     play_run_cue(run.sounds, attack_cue(equipped_weapon(run), false));
     if (equipped_weapon(run))
-        run.attack_started = 0;
+        run.input.attack_started = 0;
     else
-        run.unarmed_swing = UNARMED_SWING;
+        run.input.unarmed_swing = UNARMED_SWING;
 }
 
 void heavy_attack(DungeonRun& run)
 {
-    run.actions.heavy.trigger(PULSE_DATAGRAMS);
+    run.input.actions.heavy.trigger(PULSE_DATAGRAMS);
     if (!equipped_weapon(run))
-        run.unarmed_swing = UNARMED_SWING;
+        run.input.unarmed_swing = UNARMED_SWING;
 }
 
 bool enemy_chasing_on_screen(const DungeonRun& run)
 {
-    if (!run.latest_snapshot)
+    if (!run.link.latest_snapshot)
         return false;
     const f32 px = (run.x + 16.0f) / 16.0f;
     const f32 py = (run.y + 16.0f) / 16.0f;
-    return std::any_of(run.latest_snapshot->enemies.begin(), run.latest_snapshot->enemies.end(),
+    return std::any_of(run.link.latest_snapshot->enemies.begin(), run.link.latest_snapshot->enemies.end(),
                        [&](const EnemyState& enemy) {
-                           return enemy.chasing_player_id == run.player_id &&
+                           return enemy.chasing_player_id == run.link.player_id &&
                                   std::fabs(enemy.x / 16.0f - px) <= CHASE_HALF_WIDTH_TILES &&
                                   std::fabs(enemy.y / 16.0f - py) <= CHASE_HALF_HEIGHT_TILES;
                        });
@@ -91,7 +91,7 @@ const GroundLoot* loot_in_reach(const DungeonRun& run)
 {
     const GroundLoot* best = nullptr;
     f32 best_key = 0.0f;
-    for (const GroundLoot& loot : run.ground_loot) {
+    for (const GroundLoot& loot : run.world.ground_loot) {
         const f32 dx = static_cast<f32>(loot.x) * 16.0f + 8.0f - (run.x + 16.0f);
         const f32 dy = static_cast<f32>(loot.y) * 16.0f + 8.0f - (run.y + 18.0f);
         const f32 key = dx * dx + dy * dy;
@@ -106,11 +106,11 @@ const GroundLoot* loot_in_reach(const DungeonRun& run)
 // The hit shows at once: one more crack and a shake, until the third breaks it.
 void crack_breakable(DungeonRun& run, MapCellPos tile)
 {
-    u8& cracks = run.breakable_states[tile];
+    u8& cracks = run.world.breakable_states[tile];
     if (cracks >= BREAKABLE_BROKEN)
         return;
     ++cracks;
-    run.breakable_shakes[tile] = BREAKABLE_SHAKE;
+    run.world.breakable_shakes[tile] = BREAKABLE_SHAKE;
 }
 
 // A, in order: revive, the summoning circle, loot, a chest in front, remains,
@@ -119,51 +119,51 @@ void press_a(DungeonRun& run, Nanoseconds now)
 {
     if (auto ally = find_nearest_downed_ally(run)) {
         run.reviving = *ally;
-        send_run_message(run.game_stream, ClientMessage::ReviveStart{*ally});
+        send_run_message(run.link.game_stream, ClientMessage::ReviveStart{*ally});
         return;
     }
     if (open_summoning_circle(run))
         return;
     if (const GroundLoot* loot = loot_in_reach(run); loot && !enemy_chasing_on_screen(run)) {
-        send_run_message(run.game_stream, ClientMessage::PickupItem{loot->item.id});
+        send_run_message(run.link.game_stream, ClientMessage::PickupItem{loot->item.id});
         return;
     }
     if (open_container(run))
         return;
-    if (const auto facing_tile = run_facing_tile(run); facing_tile && run.breakable_tiles.contains(*facing_tile)) {
-        send_run_message(run.game_stream, ClientMessage::HitBreakable{facing_tile->first, facing_tile->second});
+    if (const auto facing_tile = run_facing_tile(run); facing_tile && run.world.breakable_tiles.contains(*facing_tile)) {
+        send_run_message(run.link.game_stream, ClientMessage::HitBreakable{facing_tile->first, facing_tile->second});
         crack_breakable(run, *facing_tile);
         return;
     }
-    run.a_pressed_at = now;
-    run.a_heavy_sent = false;
+    run.input.a_pressed_at = now;
+    run.input.a_heavy_sent = false;
 }
 
 void release_a(DungeonRun& run, Nanoseconds now)
 {
     if (run.reviving) {
         run.reviving.reset();
-        send_run_message(run.game_stream, ClientMessage::ReviveStop{});
-        run.a_heavy_sent = false;
-        run.a_pressed_at.reset();
+        send_run_message(run.link.game_stream, ClientMessage::ReviveStop{});
+        run.input.a_heavy_sent = false;
+        run.input.a_pressed_at.reset();
         return;
     }
-    if (run.a_pressed_at && !run.a_heavy_sent) {
-        const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(now - *run.a_pressed_at);
+    if (run.input.a_pressed_at && !run.input.a_heavy_sent) {
+        const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(now - *run.input.a_pressed_at);
         if (held >= HEAVY_ATTACK_HOLD)
             heavy_attack(run);
         else
             light_attack(run);
-        run.a_heavy_sent = false;
+        run.input.a_heavy_sent = false;
     }
-    run.a_pressed_at.reset();
+    run.input.a_pressed_at.reset();
 }
 
 void add_particle(DungeonRun& run, ImpactParticle particle, f32 x, f32 y)
 {
     particle.x = x;
     particle.y = y;
-    run.impact_particles.push_back(particle);
+    run.world.impact_particles.push_back(particle);
 }
 
 // X with a crystal ball (a soul-bound tome, or one with charges): five seconds
@@ -173,9 +173,9 @@ void reveal_with_crystal_ball(DungeonRun& run)
     const bool has_ball = std::any_of(run.equipped.begin(), run.equipped.end(), [](const Item& item) {
         return item.slot == ItemKind::Tome && (item.soul_bound || item.charges.has_value());
     });
-    if (!has_ball || run.orb_cooldown > 0.0f || run.orb_channel > 0.0f)
+    if (!has_ball || run.input.orb_cooldown > 0.0f || run.input.orb_channel > 0.0f)
         return;
-    run.orb_channel = ORB_CHANNEL_SECONDS;
+    run.input.orb_channel = ORB_CHANNEL_SECONDS;
     play_run_cue(run.sounds, "G24");
     add_particle(run, REVEAL_PARTICLE, run.x + 16.0f, run.y + 10.0f);
 }
@@ -183,11 +183,11 @@ void reveal_with_crystal_ball(DungeonRun& run)
 // The Grasp tome pulls the targeted enemy: a tether from it to the character.
 void show_grasp_tether(DungeonRun& run)
 {
-    if (!run.target_enemy || !run.latest_snapshot)
+    if (!run.input.target_enemy || !run.link.latest_snapshot)
         return;
-    for (const EnemyState& enemy : run.latest_snapshot->enemies)
-        if (enemy.id == *run.target_enemy) {
-            run.grasp_tether = GraspTether{true, enemy.x + 8.0f, enemy.y + 8.0f, run.x + 16.0f, run.y + 18.0f,
+    for (const EnemyState& enemy : run.link.latest_snapshot->enemies)
+        if (enemy.id == *run.input.target_enemy) {
+            run.world.grasp_tether = GraspTether{true, enemy.x + 8.0f, enemy.y + 8.0f, run.x + 16.0f, run.y + 18.0f,
                                            GRASP_TETHER_FRAMES};
             return;
         }
@@ -203,7 +203,7 @@ void cast_tome(DungeonRun& run)
     });
     if (tome == run.equipped.end())
         return;
-    run.actions.tome.trigger(PULSE_DATAGRAMS);
+    run.input.actions.tome.trigger(PULSE_DATAGRAMS);
     const TomeAbility ability = *tome->tome_ability;
     if (const auto index = static_cast<std::size_t>(ability); index < TOME_ABILITY_CUES.size())
         play_run_cue(run.sounds, TOME_ABILITY_CUES[index]);
@@ -226,7 +226,7 @@ void press_x(DungeonRun& run)
 
 void press_y(DungeonRun& run)
 {
-    run.actions.ability.trigger(ABILITY_DATAGRAMS);
+    run.input.actions.ability.trigger(ABILITY_DATAGRAMS);
     if (run.class_ < CLASS_ABILITY_CUES.size())
         play_run_cue(run.sounds, CLASS_ABILITY_CUES[run.class_]);
 }
@@ -252,15 +252,15 @@ void class_dash(DungeonRun& run)
     if ((local && local->*rule.cooldown != 0) || run.stamina < rule.cost || run.exhausted)
         return;
     run.stamina = std::max(run.stamina - rule.cost, 0.0f);
-    run.stamina_regen_delay = 0.5f;
-    (run.actions.*rule.action).trigger(PULSE_DATAGRAMS);
+    run.input.stamina_regen_delay = 0.5f;
+    (run.input.actions.*rule.action).trigger(PULSE_DATAGRAMS);
     play_run_cue(run.sounds, rule.cue);
     if (run.class_ == 0) {
         const f32 length = vector_length(static_cast<f32>(run.facing.dx), static_cast<f32>(run.facing.dy));
-        run.charge_dir = length > 0.001f ? WorldPoint{run.facing.dx / length, run.facing.dy / length}
+        run.input.charge_dir = length > 0.001f ? WorldPoint{run.facing.dx / length, run.facing.dy / length}
                                          : WorldPoint{0.0f, 1.0f};
-        run.charging = true;
-        run.charge_time = 0.0f;
+        run.input.charging = true;
+        run.input.charge_time = 0.0f;
     }
 }
 
@@ -274,9 +274,9 @@ Item* bag_item(DungeonRun& run, u64 id)
 // the action bit; the bag and stamina change here at once.
 void use_quick_slot(DungeonRun& run, u32 slot)
 {
-    run.quick_picker_open = false;
+    run.panels.quick_picker_open = false;
     const EntityState* local = local_entity(run);
-    if (run.quick_use_cooldown > 0.0f || (local && local->potion_cooldown != 0))
+    if (run.input.quick_use_cooldown > 0.0f || (local && local->potion_cooldown != 0))
         return;
     const std::optional<u64> id = resolve_quick_slot(run, slot);
     if (!id)
@@ -284,26 +284,26 @@ void use_quick_slot(DungeonRun& run, u32 slot)
     Item* item = bag_item(run, *id);
     switch (slot) {
     case 0:
-        run.actions.stamina_potion = true;
+        run.input.actions.stamina_potion = true;
         run.exhausted = false;
         run.stamina = std::min(run.stamina + 30.0f, run.stamina_max);
         play_run_cue(run.sounds, "B8");
         break;
     case 1:
-        run.actions.health_potion = true;
+        run.input.actions.health_potion = true;
         play_run_cue(run.sounds, "B8");
-        run.floating_texts.push_back(
+        run.world.floating_texts.push_back(
             FloatingText{.x = run.x + 16.0f, .y = run.y, .value = HEALTH_POTION_HEAL, .heal = true});
         break;
     default:
-        run.actions.food = true;
+        run.input.actions.food = true;
         play_run_cue(run.sounds, "B9");
         run.food_tick_timer = 1.0f;
-        run.food_kind_eaten = item && item->food_kind ? static_cast<u8>(*item->food_kind) : u8{5};
+        run.input.food_kind_eaten = item && item->food_kind ? static_cast<u8>(*item->food_kind) : u8{5};
         break;
     }
-    run.quick_use_cooldown = QUICK_USE_COOLDOWN;
-    run.quick_slot_flash = std::pair<u32, f32>{slot, QUICK_SLOT_FLASH_SECONDS};
+    run.input.quick_use_cooldown = QUICK_USE_COOLDOWN;
+    run.hud.quick_slot_flash = std::pair<u32, f32>{slot, QUICK_SLOT_FLASH_SECONDS};
     if (!item)
         return;
     if (item->amount <= 1) {
@@ -318,11 +318,11 @@ void use_quick_slot(DungeonRun& run, u32 slot)
 void press_in_quick_picker(DungeonRun& run, Button button)
 {
     switch (button) {
-    case Button::Left: run.quick_picker_cursor = run.quick_picker_cursor == 0 ? 0 : run.quick_picker_cursor - 1; break;
-    case Button::Right: run.quick_picker_cursor = std::min<u32>(run.quick_picker_cursor + 1, 2); break;
-    case Button::A: use_quick_slot(run, std::min<u32>(run.quick_picker_cursor, 2)); break;
+    case Button::Left: run.panels.quick_picker_cursor = run.panels.quick_picker_cursor == 0 ? 0 : run.panels.quick_picker_cursor - 1; break;
+    case Button::Right: run.panels.quick_picker_cursor = std::min<u32>(run.panels.quick_picker_cursor + 1, 2); break;
+    case Button::A: use_quick_slot(run, std::min<u32>(run.panels.quick_picker_cursor, 2)); break;
     case Button::B:
-    case Button::R1: run.quick_picker_open = false; break;
+    case Button::R1: run.panels.quick_picker_open = false; break;
     default: break;
     }
 }
@@ -330,22 +330,22 @@ void press_in_quick_picker(DungeonRun& run, Button button)
 // In the test chamber Select calls up creatures instead of the bag.
 void toggle_spawn_menu(DungeonRun& run)
 {
-    run.spawn_menu_open = !run.spawn_menu_open;
-    if (run.spawn_menu_open) {
-        run.spawn_page = 0;
-        run.spawn_cursor = 0;
+    run.panels.spawn_menu_open = !run.panels.spawn_menu_open;
+    if (run.panels.spawn_menu_open) {
+        run.panels.spawn_page = 0;
+        run.panels.spawn_cursor = 0;
     }
 }
 
 void close_pause_menu(DungeonRun& run)
 {
-    run.pause_menu.open = false;
-    run.pause_menu.frozen_frame.reset();
+    run.panels.pause_menu.open = false;
+    run.panels.pause_menu.frozen_frame.reset();
 }
 
 RunStep press_in_pause_menu(DungeonRun& run, Button button)
 {
-    PauseMenu& menu = run.pause_menu;
+    PauseMenu& menu = run.panels.pause_menu;
     switch (button) {
     case Button::Up: menu.cursor = (menu.cursor + PAUSE_MENU_ENTRIES - 1) % PAUSE_MENU_ENTRIES; break;
     case Button::Down: menu.cursor = (menu.cursor + 1) % PAUSE_MENU_ENTRIES; break;
@@ -358,18 +358,18 @@ RunStep press_in_pause_menu(DungeonRun& run, Button button)
         switch (menu.cursor) {
         case 0:
             menu.open = false;
-            run.screenshot_flash = SCREENSHOT_FLASH;
+            run.hud.screenshot_flash = SCREENSHOT_FLASH;
             run.screenshot_request = std::move(menu.frozen_frame);
             menu.frozen_frame.reset();
             break;
-        case 1: run.grid_overlay = !run.grid_overlay; break;
-        case 2: run.hitbox_overlay = !run.hitbox_overlay; break;
+        case 1: run.world.grid_overlay = !run.world.grid_overlay; break;
+        case 2: run.world.hitbox_overlay = !run.world.hitbox_overlay; break;
         case 3:
             if (run.is_test_chamber) {
-                send_run_message(run.game_stream, ClientMessage::LeaveTestChamber{});
+                send_run_message(run.link.game_stream, ClientMessage::LeaveTestChamber{});
                 return DungeonOutcome{DungeonOutcome::ReturnToTown{""}};
             }
-            send_run_message(run.game_stream, ClientMessage::RequestLogout{});
+            send_run_message(run.link.game_stream, ClientMessage::RequestLogout{});
             return DungeonOutcome{DungeonOutcome::Quit{}};
         default: close_pause_menu(run); break;
         }
@@ -383,41 +383,41 @@ RunStep press_in_pause_menu(DungeonRun& run, Button button)
 void press_in_quick_chat(DungeonRun& run, Button button)
 {
     const QuickChatPress result =
-        quick_chat_press(run.quick_chat, run.quick_chat.open, run.quick_chat_cooldown, button);
+        quick_chat_press(run.panels.quick_chat, run.panels.quick_chat.open, run.panels.quick_chat_cooldown, button);
     if (result.send)
-        send_run_message(run.game_stream, ClientMessage::QuickChat{std::string(*result.send)});
+        send_run_message(run.link.game_stream, ClientMessage::QuickChat{std::string(*result.send)});
 }
 
 // The R2 panel lists the nine lesson pages in the tutorial run, else the
 // bounties taken and not yet claimed.
 u32 notes_count(const DungeonRun& run)
 {
-    if (run.objectives_known)
+    if (run.hud.objectives_known)
         return LESSON_NOTE_PAGES;
     const auto taken = [](const BountyStatus& bounty) { return bounty.accepted && !bounty.claimed; };
-    return static_cast<u32>(std::count_if(run.bounty_states.begin(), run.bounty_states.end(), taken));
+    return static_cast<u32>(std::count_if(run.hud.bounty_states.begin(), run.hud.bounty_states.end(), taken));
 }
 
 void press_in_notes(DungeonRun& run, Button button)
 {
     const u32 count = notes_count(run);
-    if (run.notes_detail) {
+    if (run.panels.notes_detail) {
         if (button == Button::A || button == Button::B || button == Button::R2)
-            run.notes_detail.reset();
+            run.panels.notes_detail.reset();
         return;
     }
     switch (button) {
-    case Button::Up: run.notes_cursor = run.notes_cursor == 0 ? 0 : run.notes_cursor - 1; break;
+    case Button::Up: run.panels.notes_cursor = run.panels.notes_cursor == 0 ? 0 : run.panels.notes_cursor - 1; break;
     case Button::Down:
         if (count > 0)
-            run.notes_cursor = std::min(run.notes_cursor + 1, count - 1);
+            run.panels.notes_cursor = std::min(run.panels.notes_cursor + 1, count - 1);
         break;
     case Button::A:
         if (count > 0)
-            run.notes_detail = std::min(run.notes_cursor, count - 1);
+            run.panels.notes_detail = std::min(run.panels.notes_cursor, count - 1);
         break;
     case Button::B:
-    case Button::R2: run.notes_panel_open = false; break;
+    case Button::R2: run.panels.notes_panel_open = false; break;
     default: break;
     }
 }
@@ -428,11 +428,11 @@ void press_in_summon_panel(DungeonRun& run, Button button)
 {
     switch (button) {
     case Button::Up:
-    case Button::Down: run.summon_choice = run.summon_choice == 0 ? 1 : 0; break;
+    case Button::Down: run.panels.summon_choice = run.panels.summon_choice == 0 ? 1 : 0; break;
     case Button::A:
-        send_run_message(run.game_stream, ClientMessage::SummonBoss{static_cast<u8>(run.summon_choice + 1)});
+        send_run_message(run.link.game_stream, ClientMessage::SummonBoss{static_cast<u8>(run.panels.summon_choice + 1)});
         break;
-    case Button::B: run.summon_panel_open = false; break;
+    case Button::B: run.panels.summon_panel_open = false; break;
     default: break;
     }
 }
@@ -440,7 +440,7 @@ void press_in_summon_panel(DungeonRun& run, Button button)
 void press_play_key(DungeonRun& run, Button button, Nanoseconds now)
 {
     if (is_dpad(button)) {
-        run.dpad_held[dpad_index(button)] = true;
+        run.input.dpad_held[dpad_index(button)] = true;
         return;
     }
     switch (button) {
@@ -451,22 +451,22 @@ void press_play_key(DungeonRun& run, Button button, Nanoseconds now)
     case Button::X: press_x(run); break;
     case Button::Y: press_y(run); break;
     case Button::L1:
-        run.l1_pressed_at = now;
-        run.l1_held_long = false;
-        run.l1_cycled = false;
+        run.input.l1_pressed_at = now;
+        run.input.l1_held_long = false;
+        run.input.l1_cycled = false;
         break;
     case Button::R1:
-        run.quick_picker_open = true;
-        run.quick_picker_cursor = 1;
+        run.panels.quick_picker_open = true;
+        run.panels.quick_picker_cursor = 1;
         break;
     case Button::R2:
-        run.dpad_held = {};
-        run.notes_panel_open = true;
-        send_run_message(run.game_stream, ClientMessage::RequestBounties{});
+        run.input.dpad_held = {};
+        run.panels.notes_panel_open = true;
+        send_run_message(run.link.game_stream, ClientMessage::RequestBounties{});
         break;
     case Button::Select:
-        run.select_held = true;
-        run.select_pressed_at = now;
+        run.input.select_held = true;
+        run.input.select_pressed_at = now;
         break;
     default: break;
     }
@@ -478,7 +478,7 @@ void press_play_key(DungeonRun& run, Button button, Nanoseconds now)
 void release(DungeonRun& run, const DungeonAssets& assets, Button button, Nanoseconds now)
 {
     if (is_dpad(button)) {
-        run.dpad_held[dpad_index(button)] = false;
+        run.input.dpad_held[dpad_index(button)] = false;
         return;
     }
     const RunLayer focus = run_focus(run);
@@ -486,17 +486,17 @@ void release(DungeonRun& run, const DungeonAssets& assets, Button button, Nanose
         if (focus == RunLayer::World || run.reviving)
             release_a(run, now);
         else
-            run.a_pressed_at.reset();
+            run.input.a_pressed_at.reset();
     } else if (button == Button::L1) {
-        const std::optional<Nanoseconds> pressed = std::exchange(run.l1_pressed_at, std::nullopt);
-        if (pressed && !run.l1_held_long && !run.l1_double_tapped && focus == RunLayer::World &&
+        const std::optional<Nanoseconds> pressed = std::exchange(run.input.l1_pressed_at, std::nullopt);
+        if (pressed && !run.input.l1_held_long && !run.input.l1_double_tapped && focus == RunLayer::World &&
             now - *pressed < L1_CYCLE_PRESS) {
             cycle_target(run, assets);
-            run.l1_cycled = true;
+            run.input.l1_cycled = true;
         }
-        run.l1_double_tapped = false;
+        run.input.l1_double_tapped = false;
     } else if (button == Button::Select) {
-        const std::optional<Nanoseconds> pressed = std::exchange(run.select_pressed_at, std::nullopt);
+        const std::optional<Nanoseconds> pressed = std::exchange(run.input.select_pressed_at, std::nullopt);
         if (pressed && now - *pressed < SELECT_TAP) {
             // The spawn menu's own second tap closes it again.
             if (run.is_test_chamber && (focus == RunLayer::World || focus == RunLayer::SpawnMenu))
@@ -504,8 +504,8 @@ void release(DungeonRun& run, const DungeonAssets& assets, Button button, Nanose
             else if (!run.is_test_chamber && focus == RunLayer::World)
                 open_run_inventory(run);
         }
-        run.select_held = false;
-        run.extract_hold = 0.0f;
+        run.input.select_held = false;
+        run.input.extract_hold = 0.0f;
     }
 }
 
@@ -514,11 +514,11 @@ void release(DungeonRun& run, const DungeonAssets& assets, Button button, Nanose
 void open_pause_menu(DungeonRun& run, const Framebuffer& framebuffer)
 {
     const RunLayer focus = run_focus(run);
-    if (run.pause_menu.open || (focus != RunLayer::World && focus != RunLayer::QuickPicker))
+    if (run.panels.pause_menu.open || (focus != RunLayer::World && focus != RunLayer::QuickPicker))
         return;
-    run.pause_menu.open = true;
-    run.pause_menu.cursor = 0;
-    run.pause_menu.frozen_frame = framebuffer.back;
+    run.panels.pause_menu.open = true;
+    run.panels.pause_menu.cursor = 0;
+    run.panels.pause_menu.frozen_frame = framebuffer.back;
 }
 
 // L2 opens the wheel over the world, the notes, the loot panel and the
@@ -530,7 +530,7 @@ bool l2_opens_quick_chat(DungeonRun& run, RunLayer focus, Button button)
     if (focus != RunLayer::World && focus != RunLayer::NotesPanel && focus != RunLayer::LootPanel &&
         focus != RunLayer::SummonPanel)
         return false;
-    return quick_chat_press(run.quick_chat, run.quick_chat.open, run.quick_chat_cooldown, button).taken;
+    return quick_chat_press(run.panels.quick_chat, run.panels.quick_chat.open, run.panels.quick_chat_cooldown, button).taken;
 }
 
 // One press, to the layer on top only. The layers further down the list
@@ -557,7 +557,7 @@ RunStep press_top_layer(DungeonRun& run, const DungeonAssets& assets, Button but
             press_play_key(run, button, now);
         break;
     case RunLayer::World:
-        if (!run.target_mode) {
+        if (!run.input.target_mode) {
             press_play_key(run, button, now);
             break;
         }
@@ -580,9 +580,9 @@ bool swallow_closing_start(DungeonRun& run, const Gesture& gesture)
 {
     const bool start = gesture.button == Button::Start ||
                        (gesture.kind == Gesture::Kind::Chord && gesture.second == Button::Start);
-    if (!start || !run.pause_menu.start_press_closed)
+    if (!start || !run.panels.pause_menu.start_press_closed)
         return false;
-    run.pause_menu.start_press_closed = false;
+    run.panels.pause_menu.start_press_closed = false;
     return gesture.kind == Gesture::Kind::Tap || gesture.kind == Gesture::Kind::Hold;
 }
 
@@ -603,7 +603,7 @@ void open_run_inventory(DungeonRun& run)
     // A worn item is taken off only in the town: in the run A on an equipment
     // slot does nothing and the hint does not offer it.
     screen.no_unequip = true;
-    run.inventory = std::move(screen);
+    run.panels.inventory = std::move(screen);
 }
 
 std::optional<u64> resolve_quick_slot(const DungeonRun& run, u32 slot)
@@ -652,7 +652,7 @@ void apply_run_gestures(DungeonRun& run, const DungeonAssets& assets, const Fram
         const bool busy = run_focus(run) != RunLayer::World;
         switch (gesture.kind) {
         case Gesture::Kind::Tap:
-            if (gesture.button == Button::L1 && !busy && !run.l1_cycled)
+            if (gesture.button == Button::L1 && !busy && !run.input.l1_cycled)
                 cycle_target(run, assets);
             if (gesture.button == Button::Start)
                 open_pause_menu(run, framebuffer);
@@ -661,7 +661,7 @@ void apply_run_gestures(DungeonRun& run, const DungeonAssets& assets, const Fram
             if (gesture.button == Button::B && !busy)
                 class_dash(run);
             if (gesture.button == Button::L1 && !busy) {
-                run.l1_double_tapped = true;
+                run.input.l1_double_tapped = true;
                 target_nearest(run, assets);
             }
             break;
@@ -669,18 +669,18 @@ void apply_run_gestures(DungeonRun& run, const DungeonAssets& assets, const Fram
             if (gesture.button == Button::Start)
                 open_pause_menu(run, framebuffer);
             if (gesture.button == Button::B && !busy)
-                run.sprint_held = true;
+                run.input.sprint_held = true;
             if (gesture.button == Button::L1 && !busy) {
-                run.target_mode = true;
-                run.l1_held_long = true;
-                run.dpad_held = {};
+                run.input.target_mode = true;
+                run.input.l1_held_long = true;
+                run.input.dpad_held = {};
             }
             break;
         case Gesture::Kind::HoldRelease:
             if (gesture.button == Button::B)
-                run.sprint_held = false;
+                run.input.sprint_held = false;
             if (gesture.button == Button::L1)
-                run.target_mode = false;
+                run.input.target_mode = false;
             break;
         case Gesture::Kind::Chord:
             if (gesture.button == Button::Select && gesture.second == Button::Start)
@@ -698,10 +698,10 @@ RunStep run_input_phase(DungeonRun& run, const DungeonAssets& assets, const Fram
         return step;
     apply_run_gestures(run, assets, framebuffer, frame.gestures);
     // A held long enough is a heavy attack while it is still down; the release then does nothing more.
-    if (run.a_pressed_at && !run.a_heavy_sent && now - *run.a_pressed_at >= HEAVY_ATTACK_HOLD &&
+    if (run.input.a_pressed_at && !run.input.a_heavy_sent && now - *run.input.a_pressed_at >= HEAVY_ATTACK_HOLD &&
         run_focus(run) == RunLayer::World) {
         heavy_attack(run);
-        run.a_heavy_sent = true;
+        run.input.a_heavy_sent = true;
     }
     send_input_datagram(run, now);
     return std::nullopt;

@@ -22,10 +22,10 @@ std::optional<u16> offset_tile(u16 tile, i32 step)
 
 const MapKindCell* chest_on(const DungeonRun& run, MapCellPos tile)
 {
-    const auto found = std::find_if(run.chests.begin(), run.chests.end(), [&](const MapKindCell& chest) {
+    const auto found = std::find_if(run.world.chests.begin(), run.world.chests.end(), [&](const MapKindCell& chest) {
         return std::get<0>(chest) == tile.first && std::get<1>(chest) == tile.second;
     });
-    return found == run.chests.end() ? nullptr : &*found;
+    return found == run.world.chests.end() ? nullptr : &*found;
 }
 
 // A chest on the facing tile always takes the press, even when nothing can be
@@ -34,28 +34,28 @@ bool use_chest(DungeonRun& run, MapCellPos tile)
 {
     if (!chest_on(run, tile))
         return false;
-    if (run.emptied_chests.contains(tile) || run.loot_panel)
+    if (run.world.emptied_chests.contains(tile) || run.panels.loot_panel)
         return true;
-    const auto opened = run.chest_opened.find(tile);
-    if (opened == run.chest_opened.end() || opened->second == 0)
-        send_run_message(run.game_stream, ClientMessage::OpenChest{tile.first, tile.second});
+    const auto opened = run.world.chest_opened.find(tile);
+    if (opened == run.world.chest_opened.end() || opened->second == 0)
+        send_run_message(run.link.game_stream, ClientMessage::OpenChest{tile.first, tile.second});
     else
-        send_run_message(run.game_stream, ClientMessage::LootChest{tile.first, tile.second});
+        send_run_message(run.link.game_stream, ClientMessage::LootChest{tile.first, tile.second});
     return true;
 }
 
 bool search_remains(DungeonRun& run, std::optional<MapCellPos> facing)
 {
-    if (run.loot_panel)
+    if (run.panels.loot_panel)
         return false;
     std::optional<MapCellPos> found;
-    if (facing && run.corpses.contains(*facing))
+    if (facing && run.world.corpses.contains(*facing))
         found = facing;
-    else if (const MapCellPos own = run_player_tile(run); run.corpses.contains(own))
+    else if (const MapCellPos own = run_player_tile(run); run.world.corpses.contains(own))
         found = own;
     if (!found)
         return false;
-    send_run_message(run.game_stream, ClientMessage::OpenCorpse{found->first, found->second});
+    send_run_message(run.link.game_stream, ClientMessage::OpenCorpse{found->first, found->second});
     return true;
 }
 
@@ -64,8 +64,8 @@ bool open_crucible(DungeonRun& run)
     const auto crucible = crucible_in_front_of(run, run_player_tile(run));
     if (!crucible)
         return false;
-    run.crucible_requested = crucible;
-    send_run_message(run.game_stream, ClientMessage::OpenDungeonCrucible{crucible->first, crucible->second});
+    run.panels.crucible_requested = crucible;
+    send_run_message(run.link.game_stream, ClientMessage::OpenDungeonCrucible{crucible->first, crucible->second});
     return true;
 }
 
@@ -85,7 +85,7 @@ std::optional<MapCellPos> run_facing_tile(const DungeonRun& run)
 
 std::optional<MapCellPos> crucible_in_front_of(const DungeonRun& run, MapCellPos tile)
 {
-    for (const MapCellPos& crucible : run.map.crucibles) {
+    for (const MapCellPos& crucible : run.world.map.crucibles) {
         const u32 front_y = u32{crucible.second} + 4;
         const u32 left = u32{crucible.first} + 1;
         if (tile.second == front_y && (tile.first == left || tile.first == left + 1))
@@ -98,15 +98,15 @@ MapCellPos opened_crucible_tile(const DungeonRun& run)
 {
     if (const auto here = crucible_in_front_of(run, run_player_tile(run)))
         return *here;
-    return run.crucible_requested.value_or(MapCellPos{0, 0});
+    return run.panels.crucible_requested.value_or(MapCellPos{0, 0});
 }
 
 bool summoning_circle_in_reach(const DungeonRun& run)
 {
-    if (!run.summon_circle || run.summon_circle_used != 0)
+    if (!run.world.summon_circle || run.world.summon_circle_used != 0)
         return false;
-    const f32 dx = static_cast<f32>(run.summon_circle->first + 2) * 16.0f - (run.x + 16.0f);
-    const f32 dy = static_cast<f32>(run.summon_circle->second + 2) * 16.0f - (run.y + 18.0f);
+    const f32 dx = static_cast<f32>(run.world.summon_circle->first + 2) * 16.0f - (run.x + 16.0f);
+    const f32 dy = static_cast<f32>(run.world.summon_circle->second + 2) * 16.0f - (run.y + 18.0f);
     return dx * dx + dy * dy <= SUMMON_CIRCLE_REACH_SQUARED;
 }
 
@@ -114,8 +114,8 @@ bool open_summoning_circle(DungeonRun& run)
 {
     if (!summoning_circle_in_reach(run))
         return false;
-    run.summon_panel_open = true;
-    run.summon_choice = 0;
+    run.panels.summon_panel_open = true;
+    run.panels.summon_choice = 0;
     play_run_cue(run.sounds, "M17");
     return true;
 }

@@ -35,18 +35,18 @@ f32 player_key(const DungeonRun& run, const EntityState& player)
 
 bool is_rival(const DungeonRun& run, const EntityState& player)
 {
-    return player.id != run.player_id && !run.team_colours.contains(player.id) && player.health > 0.0f;
+    return player.id != run.link.player_id && !run.world.team_colours.contains(player.id) && player.health > 0.0f;
 }
 
 void set_target(DungeonRun& run, const Candidate& chosen)
 {
     if (chosen.player) {
-        run.target_player = chosen.id;
-        run.target_enemy.reset();
+        run.input.target_player = chosen.id;
+        run.input.target_enemy.reset();
     } else {
-        run.target_enemy = chosen.id;
-        run.target_player.reset();
-        run.manual_lock = true;
+        run.input.target_enemy = chosen.id;
+        run.input.target_player.reset();
+        run.input.manual_lock = true;
     }
 }
 
@@ -55,7 +55,7 @@ void set_target(DungeonRun& run, const Candidate& chosen)
 WorldPoint camera_centre(const DungeonRun& run)
 {
     // The world view's own camera rule, so that what counts as on screen is what is drawn.
-    const RunCamera camera = camera_target(run.x, run.y, run.map.width, run.map.height);
+    const RunCamera camera = camera_target(run.x, run.y, run.world.map.width, run.world.map.height);
     return {camera.x * 16.0f, camera.y * 16.0f};
 }
 
@@ -81,33 +81,33 @@ bool enemy_on_screen(const DungeonRun& run, const DungeonAssets& assets, const E
 
 void cycle_target(DungeonRun& run, const DungeonAssets& assets)
 {
-    if (!run.latest_snapshot) {
-        run.target_enemy.reset();
-        run.target_player.reset();
+    if (!run.link.latest_snapshot) {
+        run.input.target_enemy.reset();
+        run.input.target_player.reset();
         return;
     }
     std::vector<Candidate> candidates;
-    for (const EnemyState& enemy : run.latest_snapshot->enemies)
+    for (const EnemyState& enemy : run.link.latest_snapshot->enemies)
         if (enemy.health > 0.0f && enemy_on_screen(run, assets, enemy))
             candidates.push_back({enemy.id, false, enemy_key(run, enemy)});
-    for (const EntityState& player : run.latest_snapshot->entities)
+    for (const EntityState& player : run.link.latest_snapshot->entities)
         if (is_rival(run, player) && point_on_screen(run, player.x, player.y, CYCLE_PLAYER_MARGIN))
             candidates.push_back({player.id, true, player_key(run, player)});
     if (candidates.empty()) {
-        run.target_enemy.reset();
-        run.target_player.reset();
+        run.input.target_enemy.reset();
+        run.input.target_player.reset();
         return;
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return nan_last_less(a.key, b.key); });
 
     const auto matches = [&](const Candidate& c) {
-        if (run.target_enemy && run.target_player)
-            return c.player ? c.id == *run.target_player : c.id == *run.target_enemy;
-        if (run.target_enemy)
-            return !c.player && c.id == *run.target_enemy;
-        if (run.target_player)
-            return c.player && c.id == *run.target_player;
+        if (run.input.target_enemy && run.input.target_player)
+            return c.player ? c.id == *run.input.target_player : c.id == *run.input.target_enemy;
+        if (run.input.target_enemy)
+            return !c.player && c.id == *run.input.target_enemy;
+        if (run.input.target_player)
+            return c.player && c.id == *run.input.target_player;
         return false;
     };
     const auto found = std::find_if(candidates.begin(), candidates.end(), matches);
@@ -118,18 +118,18 @@ void cycle_target(DungeonRun& run, const DungeonAssets& assets)
 
 void target_nearest(DungeonRun& run, const DungeonAssets& assets)
 {
-    if (!run.latest_snapshot)
+    if (!run.link.latest_snapshot)
         return;
     std::optional<Candidate> enemy_pick;
     std::optional<Candidate> player_pick;
-    for (const EnemyState& enemy : run.latest_snapshot->enemies) {
+    for (const EnemyState& enemy : run.link.latest_snapshot->enemies) {
         if (!(enemy.health > 0.0f) || !enemy_on_screen(run, assets, enemy))
             continue;
         const Candidate c{enemy.id, false, enemy_key(run, enemy)};
         if (!enemy_pick || nan_last_less(c.key, enemy_pick->key))
             enemy_pick = c;
     }
-    for (const EntityState& player : run.latest_snapshot->entities) {
+    for (const EntityState& player : run.link.latest_snapshot->entities) {
         if (!is_rival(run, player) || !point_on_screen(run, player.x, player.y, NEAREST_PLAYER_MARGIN))
             continue;
         const Candidate c{player.id, true, player_key(run, player)};
@@ -146,13 +146,13 @@ void target_nearest(DungeonRun& run, const DungeonAssets& assets)
 
 void target_in_direction(DungeonRun& run, const DungeonAssets& assets, i32 dx, i32 dy)
 {
-    if (!run.latest_snapshot)
+    if (!run.link.latest_snapshot)
         return;
     const f32 fx = static_cast<f32>(dx);
     const f32 fy = static_cast<f32>(dy);
     std::optional<u32> best;
     f32 best_score = 0.0f;
-    for (const EnemyState& enemy : run.latest_snapshot->enemies) {
+    for (const EnemyState& enemy : run.link.latest_snapshot->enemies) {
         if (!(enemy.health > 0.0f) || enemy.friendly_team || !enemy_on_screen(run, assets, enemy))
             continue;
         const f32 ox = enemy.x + 8.0f - (run.x + 16.0f);
@@ -169,20 +169,20 @@ void target_in_direction(DungeonRun& run, const DungeonAssets& assets, i32 dx, i
     }
     if (!best)
         return;
-    run.target_enemy = *best;
-    run.manual_lock = false;
+    run.input.target_enemy = *best;
+    run.input.manual_lock = false;
 }
 
 void auto_target(DungeonRun& run)
 {
-    if ((run.target_enemy && run.manual_lock) || !run.latest_snapshot)
+    if ((run.input.target_enemy && run.input.manual_lock) || !run.link.latest_snapshot)
         return;
     std::optional<u32> nearest;
     f32 nearest_key = 0.0f;
     std::optional<f32> current_key;
-    for (const EnemyState& enemy : run.latest_snapshot->enemies) {
+    for (const EnemyState& enemy : run.link.latest_snapshot->enemies) {
         const f32 key = squared(enemy.x - run.x, enemy.y - run.y);
-        if (run.target_enemy && enemy.id == *run.target_enemy && !current_key)
+        if (run.input.target_enemy && enemy.id == *run.input.target_enemy && !current_key)
             current_key = key;
         if (!(enemy.health > 0.0f) || enemy.friendly_team == run.team)
             continue;
@@ -197,26 +197,26 @@ void auto_target(DungeonRun& run)
         return;
     if (current_key && !(nearest_key < AUTO_TARGET_SWITCH_SHARE * *current_key))
         return;
-    run.target_enemy = *nearest;
-    run.manual_lock = false;
+    run.input.target_enemy = *nearest;
+    run.input.manual_lock = false;
 }
 
 void aim_at_target(DungeonRun& run)
 {
-    const bool requested = run.aim_request;
-    run.aim_request = false;
-    if (!requested || !run.latest_snapshot)
+    const bool requested = run.input.aim_request;
+    run.input.aim_request = false;
+    if (!requested || !run.link.latest_snapshot)
         return;
     std::optional<WorldPoint> point;
-    if (run.target_enemy) {
-        for (const EnemyState& enemy : run.latest_snapshot->enemies)
-            if (enemy.id == *run.target_enemy && enemy.health > 0.0f) {
+    if (run.input.target_enemy) {
+        for (const EnemyState& enemy : run.link.latest_snapshot->enemies)
+            if (enemy.id == *run.input.target_enemy && enemy.health > 0.0f) {
                 point = WorldPoint{enemy.x + 8.0f, enemy.y + 8.0f};
                 break;
             }
-    } else if (run.target_player) {
-        for (const EntityState& player : run.latest_snapshot->entities)
-            if (player.id == *run.target_player && player.health > 0.0f) {
+    } else if (run.input.target_player) {
+        for (const EntityState& player : run.link.latest_snapshot->entities)
+            if (player.id == *run.input.target_player && player.health > 0.0f) {
                 point = WorldPoint{player.x + 16.0f, player.y + 16.0f};
                 break;
             }
@@ -230,8 +230,8 @@ void aim_at_target(DungeonRun& run)
     const i8 aim_y = std::fabs(dy) > 0.4f * std::fabs(dx) ? sign(dy) : 0;
     if (aim_x == 0 && aim_y == 0)
         return;
-    run.aim_facing = {aim_x, aim_y};
-    run.aim_timer = run.aim_hold;
+    run.input.aim_facing = {aim_x, aim_y};
+    run.input.aim_timer = run.input.aim_hold;
 }
 
 } // namespace morva

@@ -50,13 +50,13 @@ void open_udp(DungeonRun& run, const std::string& udp_address)
         log_line("[client] WARNING: UDP socket failed — running without server sync");
         return;
     }
-    run.udp_socket = std::move(*socket);
+    run.link.udp_socket = std::move(*socket);
     log_line("[client] UDP socket open → " + udp_address);
-    if (!run.server_udp_addr)
+    if (!run.link.server_udp_addr)
         return;
-    const std::vector<u8> registration = encode_udp_input(registration_input(run.player_id, run.run_token, run.x, run.y));
-    const auto failure = send_datagram(*run.udp_socket, *run.server_udp_addr, registration);
-    log_line("[client] sent registration UDP (player_id=" + std::to_string(run.player_id) + ")");
+    const std::vector<u8> registration = encode_udp_input(registration_input(run.link.player_id, run.link.run_token, run.x, run.y));
+    const auto failure = send_datagram(*run.link.udp_socket, *run.link.server_udp_addr, registration);
+    log_line("[client] sent registration UDP (player_id=" + std::to_string(run.link.player_id) + ")");
     if (failure)
         log_line("[client] registration UDP failed: " + *failure);
 }
@@ -118,19 +118,19 @@ std::unique_ptr<DungeonRun> build_dungeon_run(DungeonRunRequest request, const D
     };
     auto run = std::make_unique<DungeonRun>();
     run->time_source = request.clock ? request.clock : &process_monotonic_clock();
-    run->player_id = request.player_id;
-    run->run_token = request.run_token;
-    run->server_address = std::move(request.server_address);
-    run->session_token = std::move(request.session_token);
-    run->tier = static_cast<u8>(request.portal_mode);
-    run->party = std::move(request.allies);
-    run->roster_names = std::move(request.player_names);
-    run->team_colours = std::move(request.ally_colours);
+    run->link.player_id = request.player_id;
+    run->link.run_token = request.run_token;
+    run->link.server_address = std::move(request.server_address);
+    run->link.session_token = std::move(request.session_token);
+    run->world.tier = static_cast<u8>(request.portal_mode);
+    run->world.party = std::move(request.allies);
+    run->world.roster_names = std::move(request.player_names);
+    run->world.team_colours = std::move(request.ally_colours);
     if (request.character)
         run->character = *request.character;
     run->class_ = static_cast<u8>(run->character.class_);
-    run->map = std::move(request.map);
-    const DungeonMap& map = run->map;
+    run->world.map = std::move(request.map);
+    const DungeonMap& map = run->world.map;
     const TilesetConfig& config = assets.tileset_config;
 
     // Images a run cannot do without are refused like a map the tile engine
@@ -143,24 +143,24 @@ std::unique_ptr<DungeonRun> build_dungeon_run(DungeonRunRequest request, const D
     }
 
     report(BUILD_START);
-    run->puny = new_puny_library(assets.asset_root + "/puny");
+    run->world.puny = new_puny_library(assets.asset_root + "/puny");
     const CharacterRecipe recipe = run->character.recipe.value_or(DEFAULT_RECIPE);
-    run->local_sheet = build_puny_sprite_with(run->puny, recipe, compute_gear_look({}),
+    run->local_sheet = build_puny_sprite_with(run->world.puny, recipe, compute_gear_look({}),
                                               [&](float q) { report(SHEET_START + SHEET_SPAN * q); });
     report(BAKE_START);
 
-    run->canal_tiles = tiles_of(map.canal);
-    run->platform_tiles = tiles_of(map.platforms);
+    run->world.canal_tiles = tiles_of(map.canal);
+    run->world.platform_tiles = tiles_of(map.platforms);
     for (const auto& [x, y, variant] : map.torches)
-        run->torch_tiles[{x, y}] = variant;
-    run->chests = map.chests;
-    run->chest_tiles = tiles_of(map.chests);
-    run->breakable_tiles = tiles_of(map.breakables);
-    run->blocked_tiles = collect_blocked_tiles(map, config);
+        run->world.torch_tiles[{x, y}] = variant;
+    run->world.chests = map.chests;
+    run->world.chest_tiles = tiles_of(map.chests);
+    run->world.breakable_tiles = tiles_of(map.breakables);
+    run->world.blocked_tiles = collect_blocked_tiles(map, config);
     run->x = tile_to_pixels(map.spawn_x);
     run->y = tile_to_pixels(map.spawn_y);
     run->stamina = run->stamina_max = class_base_stamina(run->class_);
-    run->last_snapshot_at = run_now(*run);
+    run->link.last_snapshot_at = run_now(*run);
 
     // A map the tile engine cannot hold is refused before anything is sized by it.
     if (auto refusal = check_bakeable_map(map)) {
@@ -176,33 +176,33 @@ std::unique_ptr<DungeonRun> build_dungeon_run(DungeonRunRequest request, const D
         apply_entry_kind(*run, request);
         return run;
     }
-    run->baked = std::move(*baked);
-    run->tile_animations = build_animation_table(config);
-    run->tile_layers = build_tile_layer_table(config);
+    run->world.baked = std::move(*baked);
+    run->world.tile_animations = build_animation_table(config);
+    run->world.tile_layers = build_tile_layer_table(config);
     if (!map.objects.empty())
-        run->portal_tile = MapCellPos{std::get<0>(map.objects.front()), std::get<1>(map.objects.front())};
+        run->world.portal_tile = MapCellPos{std::get<0>(map.objects.front()), std::get<1>(map.objects.front())};
 
     if (auto address = parse_socket_address(request.udp_server))
-        run->server_udp_addr = *address;
+        run->link.server_udp_addr = *address;
     open_udp(*run, request.udp_server);
     log_line("[client] dungeon state built — " + std::to_string(map.torches.size()) + " torches, " +
              std::to_string(map.chests.size()) + " chests, " + std::to_string(map.breakables.size()) +
              " breakables");
 
     const Nanoseconds started = run_now(*run);
-    const DungeonCellInputs inputs{map, run->baked, view_of(assets.tileset), run->tile_layers, config.void_tile,
-                                   run->tile_animations};
+    const DungeonCellInputs inputs{map, run->world.baked, view_of(assets.tileset), run->world.tile_layers, config.void_tile,
+                                   run->world.tile_animations};
     auto ground = prerender_layers(inputs);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(run_now(*run) - started);
     if (ground) {
-        run->prerendered = std::move(*ground);
+        run->world.prerendered = std::move(*ground);
     } else {
         log_line("[client] ground not pre-rendered: " + ground.error());
     }
     log_line("[client] map baked in " + std::to_string(took.count()) + "ms — " +
-             std::to_string(run->prerendered.animated.size()) + " anim tiles");
+             std::to_string(run->world.prerendered.animated.size()) + " anim tiles");
 
-    run->last_snapshot_at = run_now(*run);
+    run->link.last_snapshot_at = run_now(*run);
     apply_entry_kind(*run, request);
     return run;
 }

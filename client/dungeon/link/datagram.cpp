@@ -24,21 +24,21 @@ void decay_holds(RunActions& actions)
 // target, a sword swings, an empty hand swings at nothing.
 void start_attack(DungeonRun& run)
 {
-    if (run.attack_started == 2)
+    if (run.input.attack_started == 2)
         return;
-    const bool heavy = run.attack_started == 1;
-    run.attack_started = 2;
+    const bool heavy = run.input.attack_started == 1;
+    run.input.attack_started = 2;
     const Item* weapon = equipped_weapon(run);
-    const bool has_target = run.target_enemy || run.target_player;
+    const bool has_target = run.input.target_enemy || run.input.target_player;
     if (!weapon || !has_target) {
-        run.unarmed_swing = UNARMED_SWING;
+        run.input.unarmed_swing = UNARMED_SWING;
         return;
     }
-    run.attack_anim_frame = 0;
-    run.attack_anim_time = 0.0f;
+    run.input.attack_anim_frame = 0;
+    run.input.attack_anim_time = 0.0f;
     if (weapon->slot == ItemKind::Bow || weapon->slot == ItemKind::Staff) {
-        run.aim_request = true;
-        run.aim_hold = heavy ? 0.3f : 0.25f;
+        run.input.aim_request = true;
+        run.input.aim_hold = heavy ? 0.3f : 0.25f;
     }
 }
 
@@ -46,14 +46,14 @@ void start_attack(DungeonRun& run)
 
 std::array<u8, 2> action_bytes(const DungeonRun& run)
 {
-    const RunActions& a = run.actions;
+    const RunActions& a = run.input.actions;
     u8 first = 0;
     u8 second = 0;
     first |= a.light.active ? ACTION_LIGHT : 0;
     first |= a.ability.active ? ACTION_ABILITY : 0;
     first |= a.health_potion ? ACTION_HEALTH : 0;
     first |= a.heavy.active ? ACTION_HEAVY : 0;
-    first |= run.sprint_held ? ACTION_SPRINT : 0;
+    first |= run.input.sprint_held ? ACTION_SPRINT : 0;
     first |= a.food ? ACTION_FOOD : 0;
     first |= a.stamina_potion ? ACTION_STAMINA : 0;
     second |= a.charge.active ? ACTION_CHARGE : 0;
@@ -82,9 +82,9 @@ std::string_view attack_cue(const Item* weapon, bool heavy)
 
 void send_input_datagram(DungeonRun& run, Nanoseconds now)
 {
-    if (!run.udp_socket)
+    if (!run.link.udp_socket)
         return;
-    run.input_seq += 1; // unsigned: wraps
+    run.link.input_seq += 1; // unsigned: wraps
 
     // A stunned character does nothing, and the holds still run out, so an
     // action triggered while stunned is lost.
@@ -96,11 +96,11 @@ void send_input_datagram(DungeonRun& run, Nanoseconds now)
         const EntityState* local = local_entity(run);
         const Item* weapon = equipped_weapon(run);
         if ((!local || local->heavy_attack_cooldown == 0) && weapon) {
-            run.attack_started = 1;
+            run.input.attack_started = 1;
             play_run_cue(run.sounds, attack_cue(weapon, true));
         }
     }
-    decay_holds(run.actions);
+    decay_holds(run.input.actions);
     if ((actions[0] & (ACTION_LIGHT | ACTION_ABILITY)) != 0 || actions[1] != 0)
         auto_target(run);
     start_attack(run);
@@ -109,23 +109,23 @@ void send_input_datagram(DungeonRun& run, Nanoseconds now)
     if (run.death_reason || run.local_downed)
         actions = {};
     UdpInput input;
-    input.player_id = run.player_id;
-    input.run_token = run.run_token;
-    input.seq = run.input_seq;
+    input.player_id = run.link.player_id;
+    input.run_token = run.link.run_token;
+    input.seq = run.link.input_seq;
     input.x = run.x;
     input.y = run.y;
     input.facing_dx = facing_byte(run.facing.dx);
     input.facing_dy = facing_byte(run.facing.dy);
     input.actions = actions;
-    input.target_enemy = run.target_enemy;
-    input.target_player = run.target_player;
+    input.target_enemy = run.input.target_enemy;
+    input.target_player = run.input.target_player;
     // One buffer for the run's whole life: the steady frame does not allocate.
     static thread_local std::vector<u8> bytes;
     bytes.clear();
     serialize_udp_input(input, bytes);
-    if (run.server_udp_addr)
-        (void)send_datagram(*run.udp_socket, *run.server_udp_addr, bytes); // a lost datagram is the next one's job
-    run.input_history.push({now, run.input_seq, run.x, run.y});
+    if (run.link.server_udp_addr)
+        (void)send_datagram(*run.link.udp_socket, *run.link.server_udp_addr, bytes); // a lost datagram is the next one's job
+    run.link.input_history.push({now, run.link.input_seq, run.x, run.y});
 }
 
 } // namespace morva

@@ -26,12 +26,12 @@ bool is_downed(const EntityState& entity)
 
 void send_ready_to_play(DungeonRun& run)
 {
-    if (!run.loading || run.ready_total != 0)
+    if (!run.loading || run.link.ready_total != 0)
         return;
-    run.ready_total = 1;
-    if (!run.game_stream)
+    run.link.ready_total = 1;
+    if (!run.link.game_stream)
         return;
-    send_run_message(run.game_stream, ClientMessage::ReadyToPlay{});
+    send_run_message(run.link.game_stream, ClientMessage::ReadyToPlay{});
     log_line("[client] sent ReadyToPlay");
 }
 
@@ -41,10 +41,10 @@ enum class Drain { Empty, Started, LinkLost };
 // DungeonStart so the messages behind it wait for the playing phase.
 Drain drain_loading_messages(DungeonRun& run)
 {
-    if (!run.loading || !run.server_messages)
+    if (!run.loading || !run.link.server_messages)
         return Drain::Empty;
     while (true) {
-        auto received = run.server_messages->try_receive();
+        auto received = run.link.server_messages->try_receive();
         if (!received) {
             if (received.error() == ReceiveFailure::Disconnected) {
                 log_line("[client] TCP lost during dungeon load — disconnecting");
@@ -56,13 +56,13 @@ Drain drain_loading_messages(DungeonRun& run)
         cap_server_texts(*received);
         const ServerMessage& message = *received;
         if (const auto* status = message.get_if<ServerMessage::DungeonReadyStatus>()) {
-            run.ready_count = status->ready_count;
-            run.ready_total = status->total;
+            run.link.ready_count = status->ready_count;
+            run.link.ready_total = status->total;
         } else if (message.is<ServerMessage::DungeonStart>()) {
             log_line("[client] DungeonStart received — syncing world");
-            run.sync_started_at = run.clock;
+            run.link.sync_started_at = run.clock;
             run.loading = false;
-            run.syncing = run.udp_socket.has_value() && run.server_udp_addr.has_value();
+            run.syncing = run.link.udp_socket.has_value() && run.link.server_udp_addr.has_value();
             return Drain::Started;
         } else if (const auto* appearance = message.get_if<ServerMessage::PlayerAppearance>()) {
             apply_player_appearance(run, *appearance);
@@ -81,21 +81,21 @@ Drain drain_loading_messages(DungeonRun& run)
 
 void resend_registration(DungeonRun& run)
 {
-    if (run.clock - run.last_registration_at < REGISTRATION_INTERVAL)
+    if (run.clock - run.link.last_registration_at < REGISTRATION_INTERVAL)
         return;
-    run.last_registration_at = run.clock;
-    if (!run.udp_socket || !run.server_udp_addr)
+    run.link.last_registration_at = run.clock;
+    if (!run.link.udp_socket || !run.link.server_udp_addr)
         return;
-    const std::vector<u8> bytes = encode_udp_input(registration_input(run.player_id, run.run_token, run.x, run.y));
+    const std::vector<u8> bytes = encode_udp_input(registration_input(run.link.player_id, run.link.run_token, run.x, run.y));
     // A lost registration is sent again in 0.3 s; nothing to report.
-    (void)send_datagram(*run.udp_socket, *run.server_udp_addr, bytes);
+    (void)send_datagram(*run.link.udp_socket, *run.link.server_udp_addr, bytes);
 }
 
 void look_for_first_snapshot(DungeonRun& run)
 {
-    if (!run.syncing || !run.udp_socket || !run.server_udp_addr)
+    if (!run.syncing || !run.link.udp_socket || !run.link.server_udp_addr)
         return;
-    drain_server_datagrams(*run.udp_socket, *run.server_udp_addr, run.datagram_buffer,
+    drain_server_datagrams(*run.link.udp_socket, *run.link.server_udp_addr, run.link.datagram_buffer,
                            [&](std::span<const u8> datagram) {
                                if (!read_world_snapshot(datagram))
                                    return true; // undecodable: skipped quietly, read the next
@@ -115,39 +115,39 @@ std::string whole_seconds(f32 seconds)
 
 void update_downed_players(DungeonRun& run, f32 dt)
 {
-    if (!run.latest_snapshot)
+    if (!run.link.latest_snapshot)
         return;
-    const std::vector<EntityState>& entities = run.latest_snapshot->entities;
+    const std::vector<EntityState>& entities = run.link.latest_snapshot->entities;
     std::unordered_set<u32> downed;
     for (const EntityState& entity : entities)
         if (is_downed(entity))
             downed.insert(entity.id);
     for (u32 id : downed)
-        run.downed_time[id] += dt;
+        run.world.downed_time[id] += dt;
     // Players who were down and are up again, alive, get a burst.
-    for (const auto& entry : run.downed_time) {
+    for (const auto& entry : run.world.downed_time) {
         const u32 id = entry.first;
         if (downed.contains(id))
             continue;
         auto entity = std::find_if(entities.begin(), entities.end(), [id](const EntityState& e) { return e.id == id; });
         if (entity != entities.end() && entity->health > 0.0f)
-            run.sparkle_bursts.push_back({entity->x + 16.0f, entity->y + 18.0f, SPARKLE_FRAMES});
+            run.world.sparkle_bursts.push_back({entity->x + 16.0f, entity->y + 18.0f, SPARKLE_FRAMES});
     }
-    std::erase_if(run.downed_time, [&](const auto& entry) { return !downed.contains(entry.first); });
+    std::erase_if(run.world.downed_time, [&](const auto& entry) { return !downed.contains(entry.first); });
     run.local_downed = std::any_of(entities.begin(), entities.end(),
-                                   [&](const EntityState& e) { return e.id == run.player_id && is_downed(e); });
+                                   [&](const EntityState& e) { return e.id == run.link.player_id && is_downed(e); });
 }
 
 std::optional<u32> find_nearest_downed_ally(const DungeonRun& run)
 {
-    if (!run.latest_snapshot)
+    if (!run.link.latest_snapshot)
         return std::nullopt;
     const f32 px = run.x + 16.0f;
     const f32 py = run.y + 18.0f;
     std::optional<u32> nearest;
     f32 nearest_distance = 0.0f;
-    for (const EntityState& entity : run.latest_snapshot->entities) {
-        if (entity.id == run.player_id || !is_downed(entity))
+    for (const EntityState& entity : run.link.latest_snapshot->entities) {
+        if (entity.id == run.link.player_id || !is_downed(entity))
             continue;
         const f32 dx = entity.x + 16.0f - px;
         const f32 dy = entity.y + 18.0f - py;
@@ -167,12 +167,12 @@ void check_revive_range(DungeonRun& run)
 {
     if (!run.reviving)
         return;
-    const bool has_entities = run.latest_snapshot && !run.latest_snapshot->entities.empty();
+    const bool has_entities = run.link.latest_snapshot && !run.link.latest_snapshot->entities.empty();
     const std::optional<u32> nearest = has_entities ? find_nearest_downed_ally(run) : std::nullopt;
     if (nearest && *nearest == *run.reviving)
         return;
     run.reviving.reset();
-    send_run_message(run.game_stream, ClientMessage::ReviveStop{});
+    send_run_message(run.link.game_stream, ClientMessage::ReviveStop{});
 }
 
 RunStep run_load_and_sync(DungeonRun& run, Framebuffer& framebuffer)
@@ -184,7 +184,7 @@ RunStep run_load_and_sync(DungeonRun& run, Framebuffer& framebuffer)
         return DungeonOutcome{DungeonOutcome::LinkLost{}};
     resend_registration(run);
     look_for_first_snapshot(run);
-    if (run.syncing && run.clock - run.sync_started_at > SYNC_TIMEOUT) {
+    if (run.syncing && run.clock - run.link.sync_started_at > SYNC_TIMEOUT) {
         log_line("[client] world sync timed out — entering without confirmation");
         run.syncing = false;
     }
@@ -193,25 +193,25 @@ RunStep run_load_and_sync(DungeonRun& run, Framebuffer& framebuffer)
         return DungeonOutcome{DungeonOutcome::ReturnToTown{"Dungeon failed to start"}};
     }
     if (run.syncing) {
-        draw_entering_dungeon_screen(framebuffer, LOADING_PHASE_SYNCING, SYNCING_PROGRESS, run.tier, run.party,
+        draw_entering_dungeon_screen(framebuffer, LOADING_PHASE_SYNCING, SYNCING_PROGRESS, run.world.tier, run.world.party,
                                      SYNCING_STATUS);
         return continue_run();
     }
     if (run.loading) {
         const f32 progress =
-            run.ready_total == 0
+            run.link.ready_total == 0
                 ? LOADING_PROGRESS
-                : LOADING_PROGRESS + READY_PROGRESS_SPAN * static_cast<f32>(run.ready_count) /
-                                         static_cast<f32>(run.ready_total);
-        const std::string status = std::to_string(run.ready_count) + "/" +
-                                   std::to_string(std::max<u32>(run.ready_total, 1)) + " players ready";
-        draw_entering_dungeon_screen(framebuffer, LOADING_PHASE_WAITING, progress, run.tier, run.party, status);
+                : LOADING_PROGRESS + READY_PROGRESS_SPAN * static_cast<f32>(run.link.ready_count) /
+                                         static_cast<f32>(run.link.ready_total);
+        const std::string status = std::to_string(run.link.ready_count) + "/" +
+                                   std::to_string(std::max<u32>(run.link.ready_total, 1)) + " players ready";
+        draw_entering_dungeon_screen(framebuffer, LOADING_PHASE_WAITING, progress, run.world.tier, run.world.party, status);
         return continue_run();
     }
     // The phase ended in this frame. The silence watch counts from here, not
     // from the build: a party that took longer than the watch's limit to gather
     // left a healthy link, and the first snapshot was only a confirmation.
-    run.last_snapshot_at = run_now(run);
+    run.link.last_snapshot_at = run_now(run);
     return std::nullopt;
 }
 

@@ -59,8 +59,8 @@ bool move_with_fallback(DungeonRun& run, MovingEntity& entity, f32 dx, f32 dy, c
     const f32 start_x = entity.x;
     const f32 start_y = entity.y;
     const auto attempt = [&](f32 step_x, f32 step_y) {
-        try_move_entity(entity, run.map, run.canal_tiles, run.platform_tiles, step_x, step_y, run.chest_tiles,
-                        breakables, run.blocked_tiles, rects);
+        try_move_entity(entity, run.world.map, run.world.canal_tiles, run.world.platform_tiles, step_x, step_y, run.world.chest_tiles,
+                        breakables, run.world.blocked_tiles, rects);
     };
     attempt(dx, dy);
     if (!moved(start_x, start_y, entity)) {
@@ -82,24 +82,24 @@ WorldPoint extrapolate(WorldPoint current, const std::unordered_map<u32, WorldPo
 void collect_blockers(const DungeonRun& run, Nanoseconds now, std::vector<BlockerRect>& rects)
 {
     rects.clear();
-    if (!run.latest_snapshot)
+    if (!run.link.latest_snapshot)
         return;
-    const double since = std::chrono::duration<double>(now - run.last_snapshot_at).count();
+    const double since = std::chrono::duration<double>(now - run.link.last_snapshot_at).count();
     const f32 k = static_cast<f32>(std::min(since / (1.0 / 30.0), 2.0));
     const f32 cx = run.x + 16.0f;
-    for (const EnemyState& enemy : run.latest_snapshot->enemies) {
+    for (const EnemyState& enemy : run.link.latest_snapshot->enemies) {
         if (!(enemy.health > 0.0f) || enemy.friendly_team == run.team)
             continue;
-        const WorldPoint p = extrapolate({enemy.x, enemy.y}, run.previous_enemy_positions, enemy.id, k);
+        const WorldPoint p = extrapolate({enemy.x, enemy.y}, run.link.previous_enemy_positions, enemy.id, k);
         const f32 ddx = p.x + 8.0f - cx;
         const f32 ddy = p.y + 8.0f - (run.y + 16.0f);
         if (ddx * ddx + ddy * ddy < BLOCKER_REACH_SQUARED)
             rects.push_back({p.x, p.y, p.x + 16.0f, p.y + 16.0f});
     }
-    for (const EntityState& player : run.latest_snapshot->entities) {
-        if (player.id == run.player_id || !(player.health > 0.0f) || run.team_colours.contains(player.id))
+    for (const EntityState& player : run.link.latest_snapshot->entities) {
+        if (player.id == run.link.player_id || !(player.health > 0.0f) || run.world.team_colours.contains(player.id))
             continue;
-        const WorldPoint p = extrapolate({player.x, player.y}, run.previous_player_positions, player.id, k);
+        const WorldPoint p = extrapolate({player.x, player.y}, run.link.previous_player_positions, player.id, k);
         const f32 ddx = p.x + 16.0f - cx;
         const f32 ddy = p.y + 18.0f - (run.y + 18.0f);
         if (ddx * ddx + ddy * ddy < BLOCKER_REACH_SQUARED)
@@ -110,17 +110,17 @@ void collect_blockers(const DungeonRun& run, Nanoseconds now, std::vector<Blocke
 void update_stamina(DungeonRun& run, bool sprint_asked, f32 dt, f32& speed)
 {
     if (sprint_asked && run.stamina > 0.0f && !run.exhausted) {
-        run.stamina_regen_delay = 0.5f;
+        run.input.stamina_regen_delay = 0.5f;
         run.stamina = std::max(run.stamina - 15.0f * dt, 0.0f);
         if (run.stamina <= 0.0f) {
             run.exhausted = true;
-            run.sprint_held = false;
+            run.input.sprint_held = false;
         }
         speed = SPRINT_SPEED;
         return;
     }
-    if (run.stamina_regen_delay > 0.0f) {
-        run.stamina_regen_delay = std::max(run.stamina_regen_delay - dt, 0.0f);
+    if (run.input.stamina_regen_delay > 0.0f) {
+        run.input.stamina_regen_delay = std::max(run.input.stamina_regen_delay - dt, 0.0f);
     } else {
         run.stamina = std::min(run.stamina + dt * (run.exhausted ? 5.0f : 10.0f), run.stamina_max);
         if (run.stamina >= run.stamina_max)
@@ -132,31 +132,31 @@ void update_stamina(DungeonRun& run, bool sprint_asked, f32 dt, f32& speed)
 void step_charge(DungeonRun& run, f32 dt, MovingEntity& entity)
 {
     f32 speed = CHARGE_SPEED;
-    if (run.charge_time >= CHARGE_FULL_SPEED_TIME)
-        speed = CHARGE_SPEED * std::max(1.0f - (run.charge_time - CHARGE_FULL_SPEED_TIME) / CHARGE_FADE_TIME, 0.0f);
+    if (run.input.charge_time >= CHARGE_FULL_SPEED_TIME)
+        speed = CHARGE_SPEED * std::max(1.0f - (run.input.charge_time - CHARGE_FULL_SPEED_TIME) / CHARGE_FADE_TIME, 0.0f);
     // A charge smashes through breakables, so they do not stop it.
     static const CellSet no_breakables;
-    if (!move_with_fallback(run, entity, dt * speed * run.charge_dir.x, dt * speed * run.charge_dir.y, no_breakables,
+    if (!move_with_fallback(run, entity, dt * speed * run.input.charge_dir.x, dt * speed * run.input.charge_dir.y, no_breakables,
                             {}))
-        run.charging = false;
-    run.charge_time += dt;
-    if (run.charge_time >= CHARGE_LENGTH)
-        run.charging = false;
-    run.moving = true;
+        run.input.charging = false;
+    run.input.charge_time += dt;
+    if (run.input.charge_time >= CHARGE_LENGTH)
+        run.input.charging = false;
+    run.world.moving = true;
 }
 
 void step_walk_animation(DungeonRun& run, f32 dt)
 {
-    run.walk_time += dt;
-    if (run.moving) {
-        const f32 frame_time = WALK_FRAME_TIMES[run.walk_frame % 4];
-        if (run.walk_time >= frame_time) {
-            run.walk_frame = (run.walk_frame + 1) % 4;
-            run.walk_time -= frame_time;
+    run.input.walk_time += dt;
+    if (run.world.moving) {
+        const f32 frame_time = WALK_FRAME_TIMES[run.world.walk_frame % 4];
+        if (run.input.walk_time >= frame_time) {
+            run.world.walk_frame = (run.world.walk_frame + 1) % 4;
+            run.input.walk_time -= frame_time;
         }
-    } else if (run.walk_time >= IDLE_FLIP_TIME) {
-        run.walk_frame = run.walk_frame % 2 == 0 ? 1 : 0;
-        run.walk_time -= IDLE_FLIP_TIME;
+    } else if (run.input.walk_time >= IDLE_FLIP_TIME) {
+        run.world.walk_frame = run.world.walk_frame % 2 == 0 ? 1 : 0;
+        run.input.walk_time -= IDLE_FLIP_TIME;
     }
 }
 
@@ -172,7 +172,7 @@ f32 clamp_axis(f32 value, u32 tiles)
 
 DpadState effective_dpad(const DungeonRun& run)
 {
-    const auto& held = run.dpad_held;
+    const auto& held = run.input.dpad_held;
     const DpadState as_held{held[0], held[1], held[2], held[3]};
     if (!run.controls_scrambled)
         return as_held;
@@ -186,7 +186,7 @@ DpadState effective_dpad(const DungeonRun& run)
 
 const EntityState* local_entity(const DungeonRun& run)
 {
-    return run.latest_snapshot ? find_snapshot_player(*run.latest_snapshot, run.player_id) : nullptr;
+    return run.link.latest_snapshot ? find_snapshot_player(*run.link.latest_snapshot, run.link.player_id) : nullptr;
 }
 
 u32 local_stun_ticks(const DungeonRun& run)
@@ -203,7 +203,7 @@ void predict_local_movement(DungeonRun& run, f32 dt, Nanoseconds now)
 
     const bool rooted = has_effect(run, ROOT_EFFECT);
     const f32 factor = has_effect(run, SLOW_EFFECT) ? 0.5f : 1.0f;
-    const bool gate_open = !run.inventory && !run.drop_dialog && local_stun_ticks(run) == 0;
+    const bool gate_open = !run.panels.inventory && !run.panels.drop_dialog && local_stun_ticks(run) == 0;
     const DpadState pad = effective_dpad(run);
     if (rooted && gate_open) {
         const i32 dx = i32{pad.right} - i32{pad.left};
@@ -213,12 +213,12 @@ void predict_local_movement(DungeonRun& run, f32 dt, Nanoseconds now)
     }
     // A rooted or held character must press a direction again afterwards.
     if (rooted || !gate_open)
-        run.dpad_held = {};
+        run.input.dpad_held = {};
     const DpadState input = effective_dpad(run);
 
     const bool any_direction = input.up || input.down || input.left || input.right;
     f32 speed = WALK_SPEED;
-    update_stamina(run, any_direction && run.sprint_held, dt, speed);
+    update_stamina(run, any_direction && run.input.sprint_held, dt, speed);
 
     MovingEntity entity{run.x, run.y, model_facing_of(run.facing)};
     // The walk's step from the d-pad. A charge ignores it, but its signs still
@@ -230,35 +230,35 @@ void predict_local_movement(DungeonRun& run, f32 dt, Nanoseconds now)
         dx *= DIAGONAL;
         dy *= DIAGONAL;
     }
-    if (run.charging) {
+    if (run.input.charging) {
         step_charge(run, dt, entity);
         run.facing = facing_of(entity.facing);
     } else if (dx == 0.0f && dy == 0.0f) {
-        run.moving = run.unarmed_swing > 0.0f;
+        run.world.moving = run.input.unarmed_swing > 0.0f;
     } else {
-        run.moving = true;
+        run.world.moving = true;
         collect_blockers(run, now, rects);
         if (!run.local_downed && !run.death_reason)
-            move_with_fallback(run, entity, dx, dy, run.breakable_tiles, rects);
+            move_with_fallback(run, entity, dx, dy, run.world.breakable_tiles, rects);
     }
     run.x = entity.x;
     run.y = entity.y;
 
-    if (run.charging) {
-        run.charge_anim_time += dt;
-        while (run.charge_anim_time >= CHARGE_FRAME_TIME) {
-            run.charge_anim_time -= CHARGE_FRAME_TIME;
-            run.charge_anim_frame = (run.charge_anim_frame + 1) % 4;
+    if (run.input.charging) {
+        run.input.charge_anim_time += dt;
+        while (run.input.charge_anim_time >= CHARGE_FRAME_TIME) {
+            run.input.charge_anim_time -= CHARGE_FRAME_TIME;
+            run.input.charge_anim_frame = (run.input.charge_anim_frame + 1) % 4;
         }
     } else {
-        run.charge_anim_frame = 0;
-        run.charge_anim_time = 0.0f;
-        if (run.moving && (dx != 0.0f || dy != 0.0f))
+        run.input.charge_anim_frame = 0;
+        run.input.charge_anim_time = 0.0f;
+        if (run.world.moving && (dx != 0.0f || dy != 0.0f))
             run.facing = {sign_of(dx), sign_of(dy)};
     }
 
-    run.x = clamp_axis(run.x, run.map.width);
-    run.y = clamp_axis(run.y, run.map.height);
+    run.x = clamp_axis(run.x, run.world.map.width);
+    run.y = clamp_axis(run.y, run.world.map.height);
     step_walk_animation(run, dt);
 }
 

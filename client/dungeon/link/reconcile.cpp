@@ -36,8 +36,8 @@ void pull_toward(WorldPoint& shown, f32 x, f32 y, f32 alpha)
 void reconcile_local_position(DungeonRun& run, const WorldSnapshot& snapshot, LocalMotionState motion,
                               Nanoseconds now)
 {
-    run.input_history.drop_below(snapshot.ack_seq);
-    const std::optional<InputRecord> record = run.input_history.find(snapshot.ack_seq);
+    run.link.input_history.drop_below(snapshot.ack_seq);
+    const std::optional<InputRecord> record = run.link.input_history.find(snapshot.ack_seq);
     if (!record)
         return;
 
@@ -47,12 +47,12 @@ void reconcile_local_position(DungeonRun& run, const WorldSnapshot& snapshot, Lo
     const auto whole = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
     const u64 sample = static_cast<u64>(whole.count()) * 1000u +
                        static_cast<u64>((elapsed - whole).count()) / 1'000'000u;
-    const u64 smoothed = (4u * u64{run.rtt_ms}) / 5u + sample / 5u;
-    run.rtt_ms = static_cast<u32>(std::min<u64>(smoothed, 0xFFFFFFFFu));
+    const u64 smoothed = (4u * u64{run.link.rtt_ms}) / 5u + sample / 5u;
+    run.link.rtt_ms = static_cast<u32>(std::min<u64>(smoothed, 0xFFFFFFFFu));
 
     const EntityState* local = nullptr;
     for (const EntityState& entity : snapshot.entities)
-        if (entity.id == run.player_id) {
+        if (entity.id == run.link.player_id) {
             local = &entity;
             break;
         }
@@ -74,13 +74,13 @@ void reconcile_local_position(DungeonRun& run, const WorldSnapshot& snapshot, Lo
         log_line(line);
         run.x = local->x;
         run.y = local->y;
-        run.correction_px = 0.0f;
+        run.link.correction_px = 0.0f;
         return;
     }
     const f32 corrected_x = local->x + dx;
     const f32 corrected_y = local->y + dy;
     const f32 error = vector_length(corrected_x - run.x, corrected_y - run.y);
-    run.correction_px = error;
+    run.link.correction_px = error;
     if (error > RECONCILE_DEADBAND) {
         run.x = corrected_x;
         run.y = corrected_y;
@@ -90,19 +90,19 @@ void reconcile_local_position(DungeonRun& run, const WorldSnapshot& snapshot, Lo
 void remember_previous_positions(DungeonRun& run, const WorldSnapshot& previous)
 {
     for (const EnemyState& enemy : previous.enemies)
-        run.previous_enemy_positions[enemy.id] = {enemy.x, enemy.y};
+        run.link.previous_enemy_positions[enemy.id] = {enemy.x, enemy.y};
     for (const EntityState& player : previous.entities)
-        if (player.id != run.player_id)
-            run.previous_player_positions[player.id] = {player.x, player.y};
+        if (player.id != run.link.player_id)
+            run.link.previous_player_positions[player.id] = {player.x, player.y};
 }
 
 void update_display_positions(DungeonRun& run, const WorldSnapshot& snapshot)
 {
     for (const EnemyState& enemy : snapshot.enemies)
-        run.enemy_display_positions.try_emplace(enemy.id, WorldPoint{enemy.x, enemy.y});
+        run.world.enemy_display_positions.try_emplace(enemy.id, WorldPoint{enemy.x, enemy.y});
     for (const EntityState& player : snapshot.entities)
-        if (player.id != run.player_id)
-            run.player_display_positions.try_emplace(player.id, WorldPoint{player.x, player.y});
+        if (player.id != run.link.player_id)
+            run.world.player_display_positions.try_emplace(player.id, WorldPoint{player.x, player.y});
 
     const auto is_enemy = [&](u32 id) {
         return std::any_of(snapshot.enemies.begin(), snapshot.enemies.end(),
@@ -112,27 +112,27 @@ void update_display_positions(DungeonRun& run, const WorldSnapshot& snapshot)
         return std::any_of(snapshot.entities.begin(), snapshot.entities.end(),
                            [id](const EntityState& player) { return player.id == id; });
     };
-    prune(run.enemy_display_positions, is_enemy);
-    prune(run.previous_enemy_positions, is_enemy);
-    prune(run.player_display_positions, is_player);
-    prune(run.previous_player_positions, is_player);
+    prune(run.world.enemy_display_positions, is_enemy);
+    prune(run.link.previous_enemy_positions, is_enemy);
+    prune(run.world.player_display_positions, is_player);
+    prune(run.link.previous_player_positions, is_player);
 }
 
 void smooth_remote_entities(DungeonRun& run, f32 dt)
 {
-    if (!run.latest_snapshot)
+    if (!run.link.latest_snapshot)
         return;
     const f32 alpha = std::min(dt / 0.05f, 1.0f);
-    for (const EnemyState& enemy : run.latest_snapshot->enemies) {
-        const auto shown = run.enemy_display_positions.find(enemy.id);
-        if (shown != run.enemy_display_positions.end())
+    for (const EnemyState& enemy : run.link.latest_snapshot->enemies) {
+        const auto shown = run.world.enemy_display_positions.find(enemy.id);
+        if (shown != run.world.enemy_display_positions.end())
             pull_toward(shown->second, enemy.x, enemy.y, alpha);
     }
-    for (const EntityState& player : run.latest_snapshot->entities) {
-        if (player.id == run.player_id)
+    for (const EntityState& player : run.link.latest_snapshot->entities) {
+        if (player.id == run.link.player_id)
             continue;
-        const auto shown = run.player_display_positions.find(player.id);
-        if (shown != run.player_display_positions.end())
+        const auto shown = run.world.player_display_positions.find(player.id);
+        if (shown != run.world.player_display_positions.end())
             pull_toward(shown->second, player.x, player.y, alpha);
     }
 }

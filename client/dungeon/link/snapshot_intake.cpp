@@ -42,7 +42,7 @@ u32 health_number(f32 amount)
 
 void push_damage_number(DungeonRun& run, f32 x, f32 y, f32 amount)
 {
-    run.floating_texts.push_back(FloatingText{.x = x, .y = y, .value = health_number(amount)});
+    run.world.floating_texts.push_back(FloatingText{.x = x, .y = y, .value = health_number(amount)});
 }
 
 const EnemyState* find_enemy(const WorldSnapshot& snapshot, u32 id)
@@ -67,8 +67,8 @@ std::optional<WorldPoint> enemy_number_position(const DungeonRun& run, u32 id, c
 
 void number_vanished_enemies(DungeonRun& run, const std::unordered_set<u32>& enemy_ids)
 {
-    const WorldSnapshot* previous = run.latest_snapshot ? &*run.latest_snapshot : nullptr;
-    for (auto entry = run.last_health.begin(); entry != run.last_health.end();) {
+    const WorldSnapshot* previous = run.link.latest_snapshot ? &*run.link.latest_snapshot : nullptr;
+    for (auto entry = run.link.last_health.begin(); entry != run.link.last_health.end();) {
         const u32 id = entry->first;
         if ((id & PLAYER_HEALTH_KEY_BIT) != 0 || enemy_ids.contains(id)) {
             ++entry;
@@ -79,7 +79,7 @@ void number_vanished_enemies(DungeonRun& run, const std::unordered_set<u32>& ene
         if (entry->second > 0.0f)
             if (auto at = enemy_number_position(run, id, previous))
                 push_damage_number(run, at->x + 8.0f, at->y, entry->second);
-        entry = run.last_health.erase(entry);
+        entry = run.link.last_health.erase(entry);
     }
 }
 
@@ -106,18 +106,18 @@ DyingEnemy start_dying(const EnemyState& enemy)
 
 void apply_enemy(DungeonRun& run, const EnemyState& enemy)
 {
-    const auto remembered_entry = run.last_health.find(enemy.id);
+    const auto remembered_entry = run.link.last_health.find(enemy.id);
     const std::optional<f32> remembered =
-        remembered_entry == run.last_health.end() ? std::nullopt : std::optional<f32>(remembered_entry->second);
+        remembered_entry == run.link.last_health.end() ? std::nullopt : std::optional<f32>(remembered_entry->second);
     if (enemy.friendly_team) {
-        if (enemy.health > 0.0f && run.seen_friendlies.insert(enemy.id).second)
-            run.impact_particles.push_back({enemy.x + 8.0f, enemy.y + 8.0f, 4, 12});
+        if (enemy.health > 0.0f && run.link.seen_friendlies.insert(enemy.id).second)
+            run.world.impact_particles.push_back({enemy.x + 8.0f, enemy.y + 8.0f, 4, 12});
         if (remembered && enemy.health - *remembered >= FRIENDLY_HEAL_THRESHOLD) {
-            run.floating_texts.push_back(FloatingText{.x = enemy.x + 8.0f,
+            run.world.floating_texts.push_back(FloatingText{.x = enemy.x + 8.0f,
                                                       .y = enemy.y,
                                                       .value = saturating_cast<u32>(enemy.health - *remembered),
                                                       .heal = true});
-            run.impact_particles.push_back({enemy.x + 8.0f, enemy.y + 12.0f, 5, 10});
+            run.world.impact_particles.push_back({enemy.x + 8.0f, enemy.y + 12.0f, 5, 10});
         }
     }
     if (remembered && enemy.health < *remembered) {
@@ -129,9 +129,9 @@ void apply_enemy(DungeonRun& run, const EnemyState& enemy)
         push_damage_number(run, at.x + 8.0f, at.y, *remembered - enemy.health);
         play_run_cue(run.sounds, killed && enemy.kind > LAST_BOSS_KIND ? "H15" : "E6");
         if (killed)
-            run.dying_enemies.push_back(start_dying(enemy));
+            run.world.dying_enemies.push_back(start_dying(enemy));
     }
-    run.last_health[enemy.id] = enemy.health;
+    run.link.last_health[enemy.id] = enemy.health;
 }
 
 // A remote player's swing starts when a cooldown goes from idle to running.
@@ -139,26 +139,26 @@ void watch_remote_swing(DungeonRun& run, std::unordered_map<u32, u32>& cooldowns
 {
     auto previous = cooldowns.find(id);
     if (cooldown != 0 && (previous == cooldowns.end() || previous->second == 0))
-        run.remote_swings[id] = RemoteSwing{0, 0.0f};
+        run.world.remote_swings[id] = RemoteSwing{0, 0.0f};
     cooldowns[id] = cooldown;
 }
 
 void apply_player(DungeonRun& run, const EntityState& player)
 {
     const u32 key = player.id | PLAYER_HEALTH_KEY_BIT;
-    auto remembered = run.last_health.find(key);
-    if (remembered != run.last_health.end() && player.health < remembered->second) {
+    auto remembered = run.link.last_health.find(key);
+    if (remembered != run.link.last_health.end() && player.health < remembered->second) {
         push_damage_number(run, player.x + 16.0f, player.y, remembered->second - player.health);
-        if (player.id == run.player_id) {
-            run.hurt_flash = HURT_FLASH_SECONDS;
+        if (player.id == run.link.player_id) {
+            run.hud.hurt_flash = HURT_FLASH_SECONDS;
             play_run_cue(run.sounds, "E14");
         }
     }
-    run.last_health[key] = player.health;
-    if (player.id == run.player_id)
+    run.link.last_health[key] = player.health;
+    if (player.id == run.link.player_id)
         return;
-    watch_remote_swing(run, run.remote_heavy_cooldowns, player.id, player.heavy_attack_cooldown);
-    watch_remote_swing(run, run.remote_light_cooldowns, player.id, player.attack_cooldown);
+    watch_remote_swing(run, run.world.remote_heavy_cooldowns, player.id, player.heavy_attack_cooldown);
+    watch_remote_swing(run, run.world.remote_light_cooldowns, player.id, player.attack_cooldown);
 }
 
 // The server owns the local position while the player moves in a way the
@@ -205,17 +205,17 @@ void log_first_snapshot(const DungeonRun& run, const WorldSnapshot& snapshot)
              " entities=" + std::to_string(snapshot.entities.size()) +
              " enemies=" + std::to_string(snapshot.enemies.size()));
     std::vector<u32> allies;
-    for (const auto& entry : run.team_colours)
+    for (const auto& entry : run.world.team_colours)
         allies.push_back(entry.first);
     std::vector<u32> sheets;
-    for (const auto& entry : run.remote_sheets)
+    for (const auto& entry : run.world.remote_sheets)
         sheets.push_back(entry.first);
     std::sort(sheets.begin(), sheets.end()); // a hash map has no order of its own
-    log_line("[udp] team_colors ally ids=" + bracketed(allies) + " self=" + std::to_string(run.player_id) +
+    log_line("[udp] team_colors ally ids=" + bracketed(allies) + " self=" + std::to_string(run.link.player_id) +
              " other_sheets=" + bracketed(sheets));
     std::vector<u32> enemies;
     for (const EntityState& player : snapshot.entities)
-        if (player.id != run.player_id && !run.team_colours.contains(player.id))
+        if (player.id != run.link.player_id && !run.world.team_colours.contains(player.id))
             enemies.push_back(player.id);
     log_line("[udp] enemy players in snapshot=" + bracketed(enemies));
 }
@@ -240,7 +240,7 @@ void apply_local_figures(DungeonRun& run, const EntityState& local)
     if (run.stamina >= run.stamina_max)
         run.exhausted = false;
     if (local.stun_ticks != 0 && run.stun_ticks == 0) {
-        run.stun_flash = STUN_FLASH_TICKS;
+        run.hud.stun_flash = STUN_FLASH_TICKS;
         play_run_cue(run.sounds, "J5");
         play_run_cue(run.sounds, "E16");
     }
@@ -250,18 +250,18 @@ void apply_local_figures(DungeonRun& run, const EntityState& local)
 
 void add_blink_trails(DungeonRun& run, const WorldSnapshot& snapshot)
 {
-    if (!run.latest_snapshot)
+    if (!run.link.latest_snapshot)
         return;
     for (const EnemyState& enemy : snapshot.enemies) {
         if (!is_blinker(enemy.kind))
             continue;
-        const EnemyState* before = find_enemy(*run.latest_snapshot, enemy.id);
+        const EnemyState* before = find_enemy(*run.link.latest_snapshot, enemy.id);
         if (!before)
             continue;
         const f32 dx = enemy.x - before->x;
         const f32 dy = enemy.y - before->y;
         if (dx * dx + dy * dy > BLINK_TRAIL_DISTANCE_SQUARED)
-            run.blink_trails.push_back({enemy.kind, before->x, before->y, enemy.x, enemy.y, 15.0f});
+            run.world.blink_trails.push_back({enemy.kind, before->x, before->y, enemy.x, enemy.y, 15.0f});
     }
 }
 
@@ -270,8 +270,8 @@ void add_half_health_rings(DungeonRun& run, const WorldSnapshot& snapshot)
     for (const EnemyState& enemy : snapshot.enemies) {
         if (!is_boss(enemy.kind) || !(enemy.health > 0.0f) || !(enemy.health <= 0.5f * enemy.max_health))
             continue;
-        if (run.half_health_bosses.insert(enemy.id).second)
-            run.flash_rings.push_back({enemy.x + 16.0f, enemy.y + 16.0f, HALF_HEALTH_RING_RADIUS,
+        if (run.hud.half_health_bosses.insert(enemy.id).second)
+            run.world.flash_rings.push_back({enemy.x + 16.0f, enemy.y + 16.0f, HALF_HEALTH_RING_RADIUS,
                                        HALF_HEALTH_RING_TICKS, HALF_HEALTH_RING_COLOUR});
     }
 }
@@ -280,14 +280,14 @@ void add_half_health_rings(DungeonRun& run, const WorldSnapshot& snapshot)
 // so a server that invents ids cannot grow them without bound.
 void prune_id_maps(DungeonRun& run, const std::unordered_set<u32>& enemy_ids, const std::unordered_set<u32>& player_ids)
 {
-    std::erase_if(run.last_health, [&](const auto& entry) {
+    std::erase_if(run.link.last_health, [&](const auto& entry) {
         return (entry.first & PLAYER_HEALTH_KEY_BIT) != 0 && !player_ids.contains(entry.first & ~PLAYER_HEALTH_KEY_BIT);
     });
-    std::erase_if(run.seen_friendlies, [&](u32 id) { return !enemy_ids.contains(id); });
-    std::erase_if(run.half_health_bosses, [&](u32 id) { return !enemy_ids.contains(id); });
-    std::erase_if(run.remote_swings, [&](const auto& entry) { return !player_ids.contains(entry.first); });
-    std::erase_if(run.remote_heavy_cooldowns, [&](const auto& entry) { return !player_ids.contains(entry.first); });
-    std::erase_if(run.remote_light_cooldowns, [&](const auto& entry) { return !player_ids.contains(entry.first); });
+    std::erase_if(run.link.seen_friendlies, [&](u32 id) { return !enemy_ids.contains(id); });
+    std::erase_if(run.hud.half_health_bosses, [&](u32 id) { return !enemy_ids.contains(id); });
+    std::erase_if(run.world.remote_swings, [&](const auto& entry) { return !player_ids.contains(entry.first); });
+    std::erase_if(run.world.remote_heavy_cooldowns, [&](const auto& entry) { return !player_ids.contains(entry.first); });
+    std::erase_if(run.world.remote_light_cooldowns, [&](const auto& entry) { return !player_ids.contains(entry.first); });
 }
 
 } // namespace
@@ -329,40 +329,40 @@ void apply_world_snapshot(DungeonRun& run, WorldSnapshot snapshot)
         apply_enemy(run, enemy);
     for (const EntityState& player : snapshot.entities)
         apply_player(run, player);
-    const EntityState* local = find_snapshot_player(snapshot, run.player_id);
+    const EntityState* local = find_snapshot_player(snapshot, run.link.player_id);
     const bool echo_ended = apply_local_states(run, local);
     reconcile_local_player(run, snapshot, echo_ended);
     check_target_locks(run, snapshot);
-    run.party_present.assign(run.party.size(), false);
-    for (std::size_t i = 0; i < run.party.size(); ++i)
-        run.party_present[i] = player_ids.contains(run.party[i].player_id);
-    if (!run.latest_snapshot)
+    run.hud.party_present.assign(run.world.party.size(), false);
+    for (std::size_t i = 0; i < run.world.party.size(); ++i)
+        run.hud.party_present[i] = player_ids.contains(run.world.party[i].player_id);
+    if (!run.link.latest_snapshot)
         log_first_snapshot(run, snapshot);
     apply_timers(run, snapshot);
     if (local)
         apply_local_figures(run, *local);
     add_blink_trails(run, snapshot);
     add_half_health_rings(run, snapshot);
-    keep_position_maps(run, run.latest_snapshot ? &*run.latest_snapshot : nullptr, snapshot);
+    keep_position_maps(run, run.link.latest_snapshot ? &*run.link.latest_snapshot : nullptr, snapshot);
     prune_id_maps(run, enemy_ids, player_ids);
-    run.last_snapshot_at = run_now(run);
-    run.latest_snapshot = std::move(snapshot);
+    run.link.last_snapshot_at = run_now(run);
+    run.link.latest_snapshot = std::move(snapshot);
 }
 
 void take_world_snapshots(DungeonRun& run, const RunFrame& frame)
 {
-    if (run.udp_socket && run.server_udp_addr) {
+    if (run.link.udp_socket && run.link.server_udp_addr) {
         std::optional<WorldSnapshot> candidate;
         const Nanoseconds now = run_now(run);
-        drain_server_datagrams(*run.udp_socket, *run.server_udp_addr, run.datagram_buffer,
+        drain_server_datagrams(*run.link.udp_socket, *run.link.server_udp_addr, run.link.datagram_buffer,
                                [&](std::span<const u8> datagram) {
-                                   offer_snapshot_datagram(candidate, datagram, run.snapshot_failures, now);
+                                   offer_snapshot_datagram(candidate, datagram, run.link.snapshot_failures, now);
                                    return true;
                                });
         if (candidate)
             apply_world_snapshot(run, std::move(*candidate));
     }
-    if (run.latest_snapshot)
+    if (run.link.latest_snapshot)
         smooth_remote_entities(run, frame.dt);
 }
 

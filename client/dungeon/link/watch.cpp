@@ -22,9 +22,9 @@ constexpr Colour RECONNECT_TEXT = 0xFFDC5064;
 // copy wakes with a failed read and ends, instead of waiting on a dead peer.
 void shut_down_game_stream(DungeonRun& run)
 {
-    if (run.game_stream && run.game_stream->valid())
-        ::shutdown(run.game_stream->get(), SHUT_RDWR);
-    run.game_stream.reset();
+    if (run.link.game_stream && run.link.game_stream->valid())
+        ::shutdown(run.link.game_stream->get(), SHUT_RDWR);
+    run.link.game_stream.reset();
 }
 
 void install_new_link(DungeonRun& run, UniqueFd socket)
@@ -35,29 +35,29 @@ void install_new_link(DungeonRun& run, UniqueFd socket)
     UniqueFd writer(::dup(socket.get()));
     if (writer.valid()) {
         shut_down_game_stream(run);
-        run.game_stream = std::move(writer);
+        run.link.game_stream = std::move(writer);
     }
     // A reader that cannot start drops the socket and its sender, which the
     // next drain sees as another dropped link.
     spawn_tcp_reader(std::move(socket), std::move(channel.sender));
-    run.server_messages = std::move(channel.receiver);
-    run.reconnect_result.reset();
-    run.reconnect_deadline.reset();
-    run.reconnect_backdrop.reset();
+    run.link.server_messages = std::move(channel.receiver);
+    run.link.reconnect_result.reset();
+    run.link.reconnect_deadline.reset();
+    run.link.reconnect_backdrop.reset();
     // The crucible's panel showed the old connection's state; the new session
     // sends it again when the player opens the crucible.
-    run.crucible_panel.reset();
+    run.panels.crucible_panel.reset();
     // The silence before the rejoin is over; without this the watch would fire
     // again at once and throw the new link away.
-    run.last_snapshot_at = run_now(run);
+    run.link.last_snapshot_at = run_now(run);
 }
 
 // Nothing yet: nothing. The worker gone or failed: LinkLost.
 RunStep poll_reconnect_result(DungeonRun& run)
 {
-    if (!run.reconnect_result)
+    if (!run.link.reconnect_result)
         return std::nullopt;
-    auto received = run.reconnect_result->try_receive();
+    auto received = run.link.reconnect_result->try_receive();
     if (!received) {
         if (received.error() == ReceiveFailure::Empty)
             return std::nullopt;
@@ -79,21 +79,21 @@ f32 seconds_between(Nanoseconds from, Nanoseconds to)
 
 void watch_snapshot_silence(DungeonRun& run)
 {
-    if (run.reconnect_deadline || run.loading || run.syncing)
+    if (run.link.reconnect_deadline || run.loading || run.syncing)
         return;
-    if (!run.udp_socket || run.session_token.empty())
+    if (!run.link.udp_socket || run.link.session_token.empty())
         return;
-    if (seconds_between(run.last_snapshot_at, run_now(run)) > SNAPSHOT_SILENCE_LIMIT)
+    if (seconds_between(run.link.last_snapshot_at, run_now(run)) > SNAPSHOT_SILENCE_LIMIT)
         start_reconnect(run, "[client] no snapshots for 8s — treating link as dead, starting reconnect");
 }
 
 void draw_reconnecting_screen(DungeonRun& run, Framebuffer& framebuffer, Nanoseconds left)
 {
     // The back buffer still holds the previous frame's picture here.
-    if (!run.reconnect_backdrop)
-        run.reconnect_backdrop = framebuffer.back;
-    if (run.reconnect_backdrop->size() == framebuffer.back.size())
-        std::copy(run.reconnect_backdrop->begin(), run.reconnect_backdrop->end(), framebuffer.back.begin());
+    if (!run.link.reconnect_backdrop)
+        run.link.reconnect_backdrop = framebuffer.back;
+    if (run.link.reconnect_backdrop->size() == framebuffer.back.size())
+        std::copy(run.link.reconnect_backdrop->begin(), run.link.reconnect_backdrop->end(), framebuffer.back.begin());
     blend_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, RECONNECT_SHADE, RECONNECT_SHADE_ALPHA);
     const std::string text = reconnecting_text(left);
     const i32 width = text_width(text, TextStyle::PixelLarge);
@@ -113,14 +113,14 @@ std::string reconnecting_text(Nanoseconds left)
 void start_reconnect(DungeonRun& run, std::string_view line)
 {
     log_line(line);
-    run.server_messages.reset();
+    run.link.server_messages.reset();
     shut_down_game_stream(run);
-    run.reconnect_deadline = run_now(run) + RECONNECT_DEADLINE;
+    run.link.reconnect_deadline = run_now(run) + RECONNECT_DEADLINE;
     auto channel = make_channel<UniqueFd>(1);
     // A worker that cannot start drops its sender: the next poll sees a failed reconnect.
-    spawn_reconnect_worker(run.server_address, run.session_token, run.player_id, std::move(channel.sender),
-                           run.reconnect_timing);
-    run.reconnect_result = std::move(channel.receiver);
+    spawn_reconnect_worker(run.link.server_address, run.link.session_token, run.link.player_id, std::move(channel.sender),
+                           run.link.reconnect_timing);
+    run.link.reconnect_result = std::move(channel.receiver);
 }
 
 RunStep watch_run_link(DungeonRun& run, Framebuffer& framebuffer, const RunFrame&)
@@ -128,15 +128,15 @@ RunStep watch_run_link(DungeonRun& run, Framebuffer& framebuffer, const RunFrame
     if (RunStep step = poll_reconnect_result(run))
         return step;
     watch_snapshot_silence(run);
-    if (!run.reconnect_deadline)
+    if (!run.link.reconnect_deadline)
         return std::nullopt;
     const Nanoseconds now = run_now(run);
-    if (now >= *run.reconnect_deadline) {
+    if (now >= *run.link.reconnect_deadline) {
         log_line("[client] reconnect deadline passed");
         return DungeonOutcome{DungeonOutcome::LinkLost{}};
     }
     // The main loop presents this picture; nothing later in the frame runs.
-    draw_reconnecting_screen(run, framebuffer, *run.reconnect_deadline - now);
+    draw_reconnecting_screen(run, framebuffer, *run.link.reconnect_deadline - now);
     return continue_run();
 }
 

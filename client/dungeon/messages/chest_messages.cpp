@@ -19,7 +19,7 @@ std::string tile_text(u16 x, u16 y) { return "(" + std::to_string(x) + "," + std
 // of the map itself are recorded: a server cannot grow them past its size.
 bool inside_map(const DungeonRun& run, u16 x, u16 y, const char* what)
 {
-    if (x < run.map.width && y < run.map.height)
+    if (x < run.world.map.width && y < run.world.map.height)
         return true;
     log_line(std::string("[client] ") + what + " at " + tile_text(x, y) + " is outside the map — ignored");
     return false;
@@ -44,13 +44,13 @@ void apply_chest_spawned(DungeonRun& run, const server_messages::ChestSpawned& m
     const u16 x = message.chest_x;
     const u16 y = message.chest_y;
     log_line("[client] chest type=" + std::to_string(message.chest_type) + " spawned at " + tile_text(x, y));
-    const bool listed = std::any_of(run.chests.begin(), run.chests.end(), [&](const MapKindCell& chest) {
+    const bool listed = std::any_of(run.world.chests.begin(), run.world.chests.end(), [&](const MapKindCell& chest) {
         return std::get<0>(chest) == x && std::get<1>(chest) == y;
     });
     if (listed || !inside_map(run, x, y, "spawned chest"))
         return;
-    run.chests.emplace_back(x, y, message.chest_type);
-    run.chest_tiles.insert({x, y});
+    run.world.chests.emplace_back(x, y, message.chest_type);
+    run.world.chest_tiles.insert({x, y});
 }
 
 void apply_chest_opened(DungeonRun& run, const server_messages::ChestOpened& message)
@@ -60,8 +60,8 @@ void apply_chest_opened(DungeonRun& run, const server_messages::ChestOpened& mes
     log_line("[client] chest at " + tile_text(tile.first, tile.second) + " opening");
     if (!inside_map(run, tile.first, tile.second, "opened chest"))
         return;
-    run.chest_opened[tile] = 1;
-    run.chest_open_timers[tile] = 0.0f;
+    run.world.chest_opened[tile] = 1;
+    run.world.chest_open_timers[tile] = 0.0f;
 }
 
 void apply_chest_loot(DungeonRun& run, const server_messages::ChestLoot& message)
@@ -72,28 +72,28 @@ void apply_chest_loot(DungeonRun& run, const server_messages::ChestLoot& message
     log_line("[client] chest popup: " + std::to_string(message.items.size()) + " item(s) at " + tile_text(x, y) +
              " bag_full=" + (message.bag_full ? "true" : "false"));
     if (inside_map(run, x, y, "chest loot"))
-        run.chest_opened[{x, y}] = 1;
-    run.loot_panel = open_loot_panel(message.items, std::nullopt, x, y, message.bag_full);
+        run.world.chest_opened[{x, y}] = 1;
+    run.panels.loot_panel = open_loot_panel(message.items, std::nullopt, x, y, message.bag_full);
 }
 
 void apply_chest_empty(DungeonRun& run, const server_messages::ChestEmpty& message)
 {
     log_line("[client] chest " + tile_text(message.chest_x, message.chest_y) + " fully looted");
     if (inside_map(run, message.chest_x, message.chest_y, "emptied chest"))
-        run.emptied_chests.insert({message.chest_x, message.chest_y});
+        run.world.emptied_chests.insert({message.chest_x, message.chest_y});
 }
 
 void apply_corpse_spawned(DungeonRun& run, const server_messages::CorpseSpawned& message)
 {
     log_line("[client] corpse of '" + escape_text(message.name) + "' at " + tile_text(message.x, message.y));
     if (inside_map(run, message.x, message.y, "corpse"))
-        run.corpses[{message.x, message.y}] = Corpse{message.name, message.player_id, message.sprite, 0.0f};
+        run.world.corpses[{message.x, message.y}] = Corpse{message.name, message.player_id, message.sprite, 0.0f};
 }
 
 void apply_corpse_loot(DungeonRun& run, const server_messages::CorpseLoot& message)
 {
     play_run_cue(run.sounds, "I4");
-    run.loot_panel = open_loot_panel(message.items, message.name, message.x, message.y, false);
+    run.panels.loot_panel = open_loot_panel(message.items, message.name, message.x, message.y, false);
 }
 
 void apply_breakable_destroyed(DungeonRun& run, const server_messages::BreakableDestroyed& message)
@@ -101,9 +101,9 @@ void apply_breakable_destroyed(DungeonRun& run, const server_messages::Breakable
     const MapCellPos tile{message.x, message.y};
     play_run_cue(run.sounds, "I1");
     log_line("[client] breakable at " + tile_text(tile.first, tile.second) + " destroyed");
-    run.breakable_tiles.erase(tile);
+    run.world.breakable_tiles.erase(tile);
     if (inside_map(run, tile.first, tile.second, "destroyed breakable"))
-        run.breakable_states[tile] = 3;
+        run.world.breakable_states[tile] = 3;
 }
 
 } // namespace

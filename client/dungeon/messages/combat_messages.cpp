@@ -63,12 +63,12 @@ void set_capped(std::unordered_map<u32, f32>& map, u32 id, f32 ticks, std::strin
 
 void push_flash_ring(DungeonRun& run, f32 x, f32 y, f32 radius, Colour colour)
 {
-    push_capped(run.flash_rings, FlashRing{x, y, radius, 15.0f, colour});
+    push_capped(run.world.flash_rings, FlashRing{x, y, radius, 15.0f, colour});
 }
 
 void apply_effect(DungeonRun& run, const server_messages::EffectApplied& applied)
 {
-    if (applied.player_id != run.player_id)
+    if (applied.player_id != run.link.player_id)
         return;
     const u8 effect = static_cast<u8>(applied.effect);
     if (effect >= EFFECT_CUES.size()) {
@@ -87,8 +87,8 @@ void apply_effect(DungeonRun& run, const server_messages::EffectApplied& applied
         run.local_effects.push_back(LocalEffect{ticks, effect, applied.duration_ticks});
     }
     if (effect != KNOCKBACK) {
-        std::erase_if(run.effect_rings, [effect](const EffectRing& ring) { return ring.effect == effect; });
-        run.effect_rings.push_back(EffectRing{effect, EFFECT_RING_FRAMES});
+        std::erase_if(run.world.effect_rings, [effect](const EffectRing& ring) { return ring.effect == effect; });
+        run.world.effect_rings.push_back(EffectRing{effect, EFFECT_RING_FRAMES});
     }
     if (effect == SONGSTRUCK_EFFECT) {
         run.controls_scrambled = true;
@@ -98,7 +98,7 @@ void apply_effect(DungeonRun& run, const server_messages::EffectApplied& applied
 
 void clear_effect(DungeonRun& run, const server_messages::EffectCleared& cleared)
 {
-    if (cleared.player_id != run.player_id)
+    if (cleared.player_id != run.link.player_id)
         return;
     const u8 effect = static_cast<u8>(cleared.effect);
     std::erase_if(run.local_effects, [effect](const LocalEffect& entry) { return entry.kind == effect; });
@@ -107,38 +107,38 @@ void clear_effect(DungeonRun& run, const server_messages::EffectCleared& cleared
 void show_enemy_heal(DungeonRun& run, const server_messages::EnemyHealed& healed)
 {
     std::optional<WorldPoint> at;
-    if (run.latest_snapshot) {
-        const auto& enemies = run.latest_snapshot->enemies;
+    if (run.link.latest_snapshot) {
+        const auto& enemies = run.link.latest_snapshot->enemies;
         const auto enemy = std::find_if(enemies.begin(), enemies.end(),
                                         [&](const EnemyState& state) { return state.id == healed.enemy_id; });
         if (enemy != enemies.end())
             at = WorldPoint{enemy->x, enemy->y};
     }
     if (!at)
-        if (const auto shown = run.enemy_display_positions.find(healed.enemy_id);
-            shown != run.enemy_display_positions.end())
+        if (const auto shown = run.world.enemy_display_positions.find(healed.enemy_id);
+            shown != run.world.enemy_display_positions.end())
             at = shown->second;
     if (at)
-        push_capped(run.floating_texts, FloatingText{.x = at->x + 8.0f, .y = at->y, .value = healed.amount, .heal = true});
+        push_capped(run.world.floating_texts, FloatingText{.x = at->x + 8.0f, .y = at->y, .value = healed.amount, .heal = true});
 }
 
 // Unblocks a thorn wall's tile unless another standing thorn wall holds the same tile.
 void drop_thorn_wall(DungeonRun& run, u32 zone_id)
 {
-    const auto wall = run.thorn_wall_tiles.find(zone_id);
-    if (wall == run.thorn_wall_tiles.end())
+    const auto wall = run.world.thorn_wall_tiles.find(zone_id);
+    if (wall == run.world.thorn_wall_tiles.end())
         return;
     const MapCellPos tile = wall->second;
-    run.thorn_wall_tiles.erase(wall);
-    const bool still_held = std::any_of(run.thorn_wall_tiles.begin(), run.thorn_wall_tiles.end(),
+    run.world.thorn_wall_tiles.erase(wall);
+    const bool still_held = std::any_of(run.world.thorn_wall_tiles.begin(), run.world.thorn_wall_tiles.end(),
                                         [&](const auto& other) { return other.second == tile; });
     if (!still_held)
-        run.blocked_tiles.erase(tile);
+        run.world.blocked_tiles.erase(tile);
 }
 
 void remove_zone(DungeonRun& run, u32 zone_id)
 {
-    std::erase_if(run.zones, [zone_id](const GroundZone& zone) { return zone.zone_id == zone_id; });
+    std::erase_if(run.world.zones, [zone_id](const GroundZone& zone) { return zone.zone_id == zone_id; });
 }
 
 void create_zone(DungeonRun& run, const server_messages::ZoneCreated& created)
@@ -151,17 +151,17 @@ void create_zone(DungeonRun& run, const server_messages::ZoneCreated& created)
     // A zone created again under its id replaces the old one, wall and all.
     remove_zone(run, created.zone_id);
     drop_thorn_wall(run, created.zone_id);
-    if (run.zones.size() >= MAX_EFFECT_ENTRIES) {
+    if (run.world.zones.size() >= MAX_EFFECT_ENTRIES) {
         // The oldest zone gives way, and with it its wall.
-        drop_thorn_wall(run, run.zones.front().zone_id);
-        run.zones.erase(run.zones.begin());
+        drop_thorn_wall(run, run.world.zones.front().zone_id);
+        run.world.zones.erase(run.world.zones.begin());
     }
-    run.zones.push_back(GroundZone{created.zone_id, created.x, created.y, held_radius(created.radius), kind});
+    run.world.zones.push_back(GroundZone{created.zone_id, created.x, created.y, held_radius(created.radius), kind});
     if (kind != THORN_WALL)
         return;
     const MapCellPos tile{saturating_cast<u16>(created.x / 16.0f), saturating_cast<u16>(created.y / 16.0f)};
-    run.blocked_tiles.insert(tile);
-    run.thorn_wall_tiles[created.zone_id] = tile;
+    run.world.blocked_tiles.insert(tile);
+    run.world.thorn_wall_tiles[created.zone_id] = tile;
 }
 
 void expire_zone(DungeonRun& run, u32 zone_id)
@@ -173,9 +173,9 @@ void expire_zone(DungeonRun& run, u32 zone_id)
 void spring_trap(DungeonRun& run, const server_messages::TrapSprung& trap)
 {
     if (trap.disguise)
-        push_capped(run.sprung_traps, SprungTrap{trap.x, trap.y, 1, *trap.disguise, 14.0f});
+        push_capped(run.world.sprung_traps, SprungTrap{trap.x, trap.y, 1, *trap.disguise, 14.0f});
     else
-        push_capped(run.trap_puffs, TrapPuff{trap.x, trap.y, 12.0f});
+        push_capped(run.world.trap_puffs, TrapPuff{trap.x, trap.y, 12.0f});
     push_flash_ring(run, trap.x, trap.y, 14.0f, TRAP_RING);
 }
 
@@ -184,7 +184,7 @@ void telegraph(DungeonRun& run, const server_messages::AreaTelegraph& area)
     // The drawers divide by the total to show how far the warning has run:
     // a telegraph of 0 ticks counts as 1 there (it expires in the same frame anyway).
     const f32 ticks = static_cast<f32>(area.ticks);
-    push_capped(run.telegraphs, Telegraph{area.x, area.y, held_radius(area.radius), ticks, std::max(ticks, 1.0f)});
+    push_capped(run.world.telegraphs, Telegraph{area.x, area.y, held_radius(area.radius), ticks, std::max(ticks, 1.0f)});
 }
 
 bool charged_tome(const Item& item) { return item.slot == ItemKind::Tome && item.charges.has_value(); }
@@ -194,8 +194,8 @@ void orb_charge_result(DungeonRun& run, const server_messages::OrbChargeResult& 
     if (result.shattered) {
         play_run_cue(run.sounds, "G26");
         std::erase_if(run.equipped, charged_tome);
-        run.notice.text = "CLOUDED CRYSTAL BALL SHATTERED";
-        run.notice.timer = SHATTER_NOTICE_SECONDS;
+        run.hud.notice.text = "CLOUDED CRYSTAL BALL SHATTERED";
+        run.hud.notice.timer = SHATTER_NOTICE_SECONDS;
         return;
     }
     const auto tome = std::find_if(run.equipped.begin(), run.equipped.end(), charged_tome);
@@ -206,9 +206,9 @@ void orb_charge_result(DungeonRun& run, const server_messages::OrbChargeResult& 
 void watcher_tripped(DungeonRun& run, const server_messages::WatcherTripped& tripped)
 {
     if (tripped.own) {
-        run.watcher.text = "WATCHER TRIPPED";
-        run.watcher.timer = WATCHER_SECONDS;
-        push_capped(run.watcher_marks, WatcherMark{tripped.x, tripped.y, WATCHER_SECONDS});
+        run.hud.watcher.text = "WATCHER TRIPPED";
+        run.hud.watcher.timer = WATCHER_SECONDS;
+        push_capped(run.world.watcher_marks, WatcherMark{tripped.x, tripped.y, WATCHER_SECONDS});
     }
     push_flash_ring(run, tripped.x, tripped.y, 20.0f, WATCHER_RING);
 }
@@ -233,22 +233,22 @@ void summon_result(DungeonRun& run, const server_messages::SummonResult& result)
 {
     if (result.ok) {
         take_cores(run.bag, result.cores);
-        run.summon_panel_open = false;
+        run.panels.summon_panel_open = false;
         return;
     }
     play_run_cue(run.sounds, "A4");
-    run.summon_failure.text = result.reason;
-    run.summon_failure.timer = SUMMON_FAILURE_SECONDS;
+    run.hud.summon_failure.text = result.reason;
+    run.hud.summon_failure.timer = SUMMON_FAILURE_SECONDS;
 }
 
 void summon_countdown(DungeonRun& run, u32 ticks_left)
 {
     if (ticks_left == 0) {
-        run.summon_countdown.reset();
+        run.hud.summon_countdown.reset();
         play_run_cue(run.sounds, "M18");
         return;
     }
-    run.summon_countdown = static_cast<f32>(ticks_left) / TICKS_PER_SECOND;
+    run.hud.summon_countdown = static_cast<f32>(ticks_left) / TICKS_PER_SECOND;
 }
 
 } // namespace
@@ -256,7 +256,7 @@ void summon_countdown(DungeonRun& run, u32 ticks_left)
 void apply_combat_message(DungeonRun& run, const ServerMessage& message)
 {
     if (const auto* impact = message.get_if<M::SpellImpact>()) {
-        push_capped(run.spell_impacts, SpellImpact{impact->x, impact->y, 0, 0});
+        push_capped(run.world.spell_impacts, SpellImpact{impact->x, impact->y, 0, 0});
         play_run_cue(run.sounds, "E10");
     } else if (const auto* applied = message.get_if<M::EffectApplied>()) {
         apply_effect(run, *applied);
@@ -269,12 +269,12 @@ void apply_combat_message(DungeonRun& run, const ServerMessage& message)
     } else if (const auto* expired = message.get_if<M::ZoneExpired>()) {
         expire_zone(run, expired->zone_id);
     } else if (const auto* windup = message.get_if<M::EnemyBeamWindup>()) {
-        set_capped(run.beam_windups, windup->enemy_id, static_cast<f32>(windup->duration_ticks), "beam wind-up");
+        set_capped(run.world.beam_windups, windup->enemy_id, static_cast<f32>(windup->duration_ticks), "beam wind-up");
     } else if (const auto* beam = message.get_if<M::EnemyBeam>()) {
-        push_capped(run.beams, Beam{beam->x0, beam->y0, beam->x1, beam->y1, 6.0f});
+        push_capped(run.world.beams, Beam{beam->x0, beam->y0, beam->x1, beam->y1, 6.0f});
     } else if (const auto* roar = message.get_if<M::BossRoar>()) {
-        run.roar_tint = ROAR_TINT_TICKS;
-        push_capped(run.roar_rings, RoarRing{roar->x, roar->y, held_radius(roar->radius), 18.0f});
+        run.hud.roar_tint = ROAR_TINT_TICKS;
+        push_capped(run.world.roar_rings, RoarRing{roar->x, roar->y, held_radius(roar->radius), 18.0f});
     } else if (const auto* summon = message.get_if<M::BossSummon>()) {
         for (const auto& [x, y] : summon->spawns)
             push_flash_ring(run, x, y, 18.0f, SUMMON_RING);
@@ -283,14 +283,14 @@ void apply_combat_message(DungeonRun& run, const ServerMessage& message)
     } else if (const auto* area = message.get_if<M::AreaTelegraph>()) {
         telegraph(run, *area);
     } else if (const auto* cast = message.get_if<M::CastWindup>()) {
-        set_capped(run.cast_windups, cast->player_id, static_cast<f32>(cast->ticks), "cast wind-up");
+        set_capped(run.world.cast_windups, cast->player_id, static_cast<f32>(cast->ticks), "cast wind-up");
     } else if (const auto* orb = message.get_if<M::OrbChargeResult>()) {
         orb_charge_result(run, *orb);
     } else if (const auto* tripped = message.get_if<M::WatcherTripped>()) {
         watcher_tripped(run, *tripped);
     } else if (const auto* circle = message.get_if<M::SummonCircle>()) {
-        run.summon_circle = MapCellPos{circle->x, circle->y};
-        run.summon_circle_used = circle->fed ? 1 : 0;
+        run.world.summon_circle = MapCellPos{circle->x, circle->y};
+        run.world.summon_circle_used = circle->fed ? 1 : 0;
     } else if (const auto* result = message.get_if<M::SummonResult>()) {
         summon_result(run, *result);
     } else if (const auto* countdown = message.get_if<M::SummonCountdown>()) {

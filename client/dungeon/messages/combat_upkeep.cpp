@@ -33,13 +33,13 @@ void age_text(TimedText& text, f32 dt)
 // been fed and no countdown runs.
 void age_summoning(DungeonRun& run, f32 dt)
 {
-    if (run.summon_countdown) {
-        *run.summon_countdown -= dt;
-        if (!(*run.summon_countdown > 0.0f))
-            run.summon_countdown.reset();
+    if (run.hud.summon_countdown) {
+        *run.hud.summon_countdown -= dt;
+        if (!(*run.hud.summon_countdown > 0.0f))
+            run.hud.summon_countdown.reset();
     }
-    if (!run.summon_countdown && run.summon_circle_used != 0)
-        run.circle_glow = std::max(run.circle_glow - dt / CIRCLE_FADE_SECONDS, 0.0f);
+    if (!run.hud.summon_countdown && run.world.summon_circle_used != 0)
+        run.world.circle_glow = std::max(run.world.circle_glow - dt / CIRCLE_FADE_SECONDS, 0.0f);
 }
 
 } // namespace
@@ -68,23 +68,23 @@ void age_combat_records(DungeonRun& run, f32 dt)
 {
     const f32 ticks = TICKS_PER_SECOND * dt;
     age_summoning(run, dt);
-    for (auto& [tile, corpse] : run.corpses)
+    for (auto& [tile, corpse] : run.world.corpses)
         corpse.age += dt;
-    age_list(run.beams, &Beam::life, ticks);
-    age_list(run.roar_rings, &RoarRing::life, ticks);
-    age_list(run.sprung_traps, &SprungTrap::life, ticks);
-    age_list(run.trap_puffs, &TrapPuff::life, ticks);
-    age_list(run.watcher_marks, &WatcherMark::life, dt);
-    for (const ExpiredTelegraph& strike : tick_pending_effects(run.telegraphs, dt)) {
-        run.flash_rings.push_back(FlashRing{strike.x, strike.y, strike.radius, STRIKE_RING_TICKS, STRIKE_RING});
-        run.falling_streaks.push_back(FallingStreak{strike.x, strike.y, strike.radius, STREAK_FRAMES});
+    age_list(run.world.beams, &Beam::life, ticks);
+    age_list(run.world.roar_rings, &RoarRing::life, ticks);
+    age_list(run.world.sprung_traps, &SprungTrap::life, ticks);
+    age_list(run.world.trap_puffs, &TrapPuff::life, ticks);
+    age_list(run.world.watcher_marks, &WatcherMark::life, dt);
+    for (const ExpiredTelegraph& strike : tick_pending_effects(run.world.telegraphs, dt)) {
+        run.world.flash_rings.push_back(FlashRing{strike.x, strike.y, strike.radius, STRIKE_RING_TICKS, STRIKE_RING});
+        run.world.falling_streaks.push_back(FallingStreak{strike.x, strike.y, strike.radius, STREAK_FRAMES});
     }
-    prune_tick_timers(run.beam_windups, dt);
-    prune_tick_timers(run.cast_windups, dt);
-    age_text(run.notice, dt);
-    age_text(run.summon_failure, dt);
-    age_text(run.watcher, dt);
-    run.roar_tint = std::max(run.roar_tint - ticks, 0.0f);
+    prune_tick_timers(run.world.beam_windups, dt);
+    prune_tick_timers(run.world.cast_windups, dt);
+    age_text(run.hud.notice, dt);
+    age_text(run.hud.summon_failure, dt);
+    age_text(run.hud.watcher, dt);
+    run.hud.roar_tint = std::max(run.hud.roar_tint - ticks, 0.0f);
 }
 
 } // namespace morva

@@ -16,8 +16,8 @@ namespace morva {
 
 bool is_run_player(const DungeonRun& run, u32 player_id)
 {
-    return player_id == run.player_id || run.roster_names.contains(player_id) ||
-           run.team_colours.contains(player_id);
+    return player_id == run.link.player_id || run.world.roster_names.contains(player_id) ||
+           run.world.team_colours.contains(player_id);
 }
 
 void apply_player_appearance(DungeonRun& run, const server_messages::PlayerAppearance& message)
@@ -27,22 +27,22 @@ void apply_player_appearance(DungeonRun& run, const server_messages::PlayerAppea
                  " who is not in this run — ignored");
         return;
     }
-    Sprite sheet = build_puny_sprite(run.puny, message.recipe, message.gear);
-    if (message.player_id == run.player_id) {
+    Sprite sheet = build_puny_sprite(run.world.puny, message.recipe, message.gear);
+    if (message.player_id == run.link.player_id) {
         run.local_sheet = std::move(sheet);
         return;
     }
-    run.remote_sheets[message.player_id] = std::move(sheet);
-    run.remote_weapons[message.player_id] = message.gear.weapon;
+    run.world.remote_sheets[message.player_id] = std::move(sheet);
+    run.world.remote_weapons[message.player_id] = message.gear.weapon;
 }
 
 void apply_loot_dropped(DungeonRun& run, const server_messages::LootDropped& message)
 {
     // Only LootRemoved takes floor items away, so a server that never sends it
     // must not grow the list without bound.
-    if (run.ground_loot.size() >= MAX_GROUND_LOOT)
-        run.ground_loot.erase(run.ground_loot.begin());
-    run.ground_loot.push_back(GroundLoot{message.item, message.x, message.y});
+    if (run.world.ground_loot.size() >= MAX_GROUND_LOOT)
+        run.world.ground_loot.erase(run.world.ground_loot.begin());
+    run.world.ground_loot.push_back(GroundLoot{message.item, message.x, message.y});
 }
 
 void apply_quick_slots(DungeonRun& run, const server_messages::QuickSlotsContents& message)
@@ -146,7 +146,7 @@ const char* pickup_cue(const Item& item)
 
 void apply_loot_removed(DungeonRun& run, u64 item_id)
 {
-    std::erase_if(run.ground_loot, [item_id](const GroundLoot& loot) { return loot.item.id == item_id; });
+    std::erase_if(run.world.ground_loot, [item_id](const GroundLoot& loot) { return loot.item.id == item_id; });
 }
 
 void announce_item_picked_up(DungeonRun& run, const server_messages::ItemPickedUp& message)
@@ -169,12 +169,12 @@ void apply_equip_result_message(DungeonRun& run, const server_messages::EquipRes
     std::erase_if(run.equipped, [&](const Item& worn) { return worn.slot == item.slot; });
     run.equipped.push_back(item);
     run.bag_capacity = sum_stack_weight(run.equipped);
-    if (!run.inventory)
+    if (!run.panels.inventory)
         return;
-    apply_equip_result(*run.inventory, item, displaced);
-    run.inventory->capacity = run.bag_capacity;
+    apply_equip_result(*run.panels.inventory, item, displaced);
+    run.panels.inventory->capacity = run.bag_capacity;
     if (displaced)
-        bag_add_item(*run.inventory, *displaced);
+        bag_add_item(*run.panels.inventory, *displaced);
 }
 
 void apply_equip_rejected(DungeonRun& run, const server_messages::EquipRejected& message)
@@ -184,9 +184,9 @@ void apply_equip_rejected(DungeonRun& run, const server_messages::EquipRejected&
     // The item left the bag when the request went out.
     if (!find_by_id(run.bag, message.item.id))
         run.bag.push_back(message.item);
-    if (!run.inventory)
+    if (!run.panels.inventory)
         return;
-    InventoryState& screen = *run.inventory;
+    InventoryState& screen = *run.panels.inventory;
     if (screen.pending_equip_id == message.item.id) {
         screen.pending_equip_id.reset();
         screen.pending_equip_index.reset();
@@ -197,10 +197,10 @@ void apply_equip_rejected(DungeonRun& run, const server_messages::EquipRejected&
 void apply_quick_slots_message(DungeonRun& run, const server_messages::QuickSlotsContents& message)
 {
     apply_quick_slots(run, message);
-    if (!run.inventory)
+    if (!run.panels.inventory)
         return;
-    for (std::size_t i = 0; i < run.inventory->quick.size() && i < message.items.size(); ++i)
-        run.inventory->quick[i] = message.items[i];
+    for (std::size_t i = 0; i < run.panels.inventory->quick.size() && i < message.items.size(); ++i)
+        run.panels.inventory->quick[i] = message.items[i];
 }
 
 // Puts a refused drop back. Several drops can be unanswered at once, so the
@@ -221,12 +221,12 @@ void apply_drop_failed(DungeonRun& run, u64 item_id)
         entry->amount = add_amount(entry->amount, item.amount);
     else
         run.bag.push_back(item);
-    if (!run.inventory)
+    if (!run.panels.inventory)
         return;
-    if (Item* entry = find_by_id(run.inventory->bag, item.id))
+    if (Item* entry = find_by_id(run.panels.inventory->bag, item.id))
         entry->amount = add_amount(entry->amount, item.amount);
     else
-        bag_add_item(*run.inventory, item);
+        bag_add_item(*run.panels.inventory, item);
 }
 
 void apply_loot_share_grant(DungeonRun& run, const server_messages::LootShareGrant& message)
@@ -239,8 +239,8 @@ void apply_loot_share_grant(DungeonRun& run, const server_messages::LootShareGra
     } else {
         run.bag.push_back(item);
     }
-    run.notice.text = loot_share_notice(gained, item.slot, message.from_name);
-    run.notice.timer = LOOT_SHARE_NOTICE_SECONDS;
+    run.hud.notice.text = loot_share_notice(gained, item.slot, message.from_name);
+    run.hud.notice.timer = LOOT_SHARE_NOTICE_SECONDS;
 }
 
 } // namespace
@@ -255,7 +255,7 @@ void apply_bag_message(DungeonRun& run, const ServerMessage& message)
     } else if (const auto* removed = message.get_if<M::LootRemoved>()) {
         apply_loot_removed(run, removed->item_id);
     } else if (message.is<M::BagFull>()) {
-        run.bag_full_timer = BAG_FULL_SECONDS;
+        run.hud.bag_full_timer = BAG_FULL_SECONDS;
         play_run_cue(run.sounds, "I11");
     } else if (const auto* picked = message.get_if<M::ItemPickedUp>()) {
         announce_item_picked_up(run, *picked);

@@ -24,8 +24,8 @@ void run_sleep(const DungeonRun& run, Nanoseconds duration)
 // Letting go of everything the player was holding: the d-pad, the attack and a revive.
 void stop_reviving(DungeonRun& run)
 {
-    if (run.reviving && run.game_stream)
-        send_run_message(run.game_stream, ClientMessage::ReviveStop{});
+    if (run.reviving && run.link.game_stream)
+        send_run_message(run.link.game_stream, ClientMessage::ReviveStop{});
     run.reviving.reset();
 }
 
@@ -36,8 +36,8 @@ server_messages::DeathResult await_death_result(DungeonRun& run)
 {
     server_messages::DeathResult result;
     const Nanoseconds deadline = run_now(run) + DEATH_RESULT_WAIT;
-    while (run.server_messages) {
-        auto received = run.server_messages->try_receive();
+    while (run.link.server_messages) {
+        auto received = run.link.server_messages->try_receive();
         if (received) {
             if (auto* death = received->get_if<ServerMessage::DeathResult>()) {
                 cap_server_texts(*received);
@@ -82,17 +82,17 @@ void apply_player_downed(DungeonRun& run, const server_messages::PlayerDowned& d
 
 void apply_tutorial_objectives(DungeonRun& run, const server_messages::TutorialObjectives& objectives)
 {
-    const u8 previous = run.objectives_known ? run.objectives_mask : 0;
+    const u8 previous = run.hud.objectives_known ? run.hud.objectives_mask : 0;
     if (objectives.mask != ALL_OBJECTIVES && objectives.mask != previous) {
         play_run_cue(run.sounds, "M19");
     } else if (objectives.mask == ALL_OBJECTIVES &&
-               !(run.objectives_known && run.objectives_mask == ALL_OBJECTIVES)) {
-        run.objectives_banner = OBJECTIVES_BANNER_SECONDS;
+               !(run.hud.objectives_known && run.hud.objectives_mask == ALL_OBJECTIVES)) {
+        run.hud.objectives_banner = OBJECTIVES_BANNER_SECONDS;
         play_run_cue(run.sounds, "M20");
     }
-    run.objectives_mask = objectives.mask;
-    run.objectives_light_hits = objectives.light_hits;
-    run.objectives_known = true;
+    run.hud.objectives_mask = objectives.mask;
+    run.hud.objectives_light_hits = objectives.light_hits;
+    run.hud.objectives_known = true;
 }
 
 RunStep apply_control_message(DungeonRun& run, const ServerMessage& message)
@@ -111,12 +111,12 @@ RunStep apply_control_message(DungeonRun& run, const ServerMessage& message)
         play_run_cue(run.sounds, "K6");
         run.forced_logout_reason = logout->reason;
     } else if (const auto* shutdown = message.get_if<M::ServerShutdown>()) {
-        if (!run.shutdown_seconds)
+        if (!run.hud.shutdown_seconds)
             play_run_cue(run.sounds, "K5");
-        run.shutdown_seconds = shutdown->seconds_remaining;
+        run.hud.shutdown_seconds = shutdown->seconds_remaining;
     } else if (const auto* status = message.get_if<M::DungeonReadyStatus>()) {
-        run.ready_count = status->ready_count;
-        run.ready_total = status->total;
+        run.link.ready_count = status->ready_count;
+        run.link.ready_total = status->total;
     } else if (message.is<M::DungeonStart>()) {
         run.loading = false;
     } else if (const auto* downed = message.get_if<M::PlayerDowned>()) {
@@ -124,14 +124,14 @@ RunStep apply_control_message(DungeonRun& run, const ServerMessage& message)
     } else if (message.is<M::PlayerRevived>()) {
         play_run_cue(run.sounds, "M9");
         log_line("[client] revived");
-        run.revive_flash = REVIVE_FLASH_SECONDS;
+        run.hud.revive_flash = REVIVE_FLASH_SECONDS;
         run.local_downed = false;
     } else if (const auto* appearance = message.get_if<M::PlayerAppearance>()) {
         apply_player_appearance(run, *appearance);
     } else if (const auto* bounty = message.get_if<M::BountyState>()) {
-        run.bounty_states = bounty->bounties;
-        run.bounty_daily_reset_in = bounty->daily_reset_in;
-        run.bounty_weekly_reset_in = bounty->weekly_reset_in;
+        run.hud.bounty_states = bounty->bounties;
+        run.hud.bounty_daily_reset_in = bounty->daily_reset_in;
+        run.hud.bounty_weekly_reset_in = bounty->weekly_reset_in;
     } else if (const auto* objectives = message.get_if<M::TutorialObjectives>()) {
         apply_tutorial_objectives(run, *objectives);
     }
@@ -165,11 +165,11 @@ RunStep apply_run_message(DungeonRun& run, const ServerMessage& message)
 
 RunStep apply_run_messages(DungeonRun& run, const RunFrame&)
 {
-    if (!run.server_messages)
+    if (!run.link.server_messages)
         return std::nullopt;
     bool disconnected = false;
-    for (u32 applied = 0; applied < MAX_RUN_MESSAGES_PER_FRAME && run.server_messages; ++applied) {
-        auto received = run.server_messages->try_receive();
+    for (u32 applied = 0; applied < MAX_RUN_MESSAGES_PER_FRAME && run.link.server_messages; ++applied) {
+        auto received = run.link.server_messages->try_receive();
         if (!received) {
             disconnected = received.error() == ReceiveFailure::Disconnected;
             break;
@@ -182,7 +182,7 @@ RunStep apply_run_messages(DungeonRun& run, const RunFrame&)
     }
     if (!disconnected)
         return std::nullopt;
-    if (run.reconnect_deadline || run.session_token.empty()) {
+    if (run.link.reconnect_deadline || run.link.session_token.empty()) {
         log_line("[client] TCP dropped — the run cannot reconnect");
         return DungeonOutcome{DungeonOutcome::LinkLost{}};
     }

@@ -21,15 +21,15 @@ void apply_quick_chat_message(DungeonRun& run, const ServerMessage& message)
         return;
     // The player's own line comes back too: it shows over the local character
     // but neither sounds nor marks anything the player already knows.
-    if (broadcast->player_id != run.player_id) {
+    if (broadcast->player_id != run.link.player_id) {
         play_run_cue(run.sounds, "K3");
         if (broadcast->text == FOUND_PORTAL)
-            run.portal_seen = true;
+            run.world.portal_seen = true;
         if (broadcast->text == FOUND_CRUCIBLE)
-            for (u32 i = 0; i < run.map.crucibles.size(); ++i)
-                run.crucibles_seen.insert(i);
+            for (u32 i = 0; i < run.world.map.crucibles.size(); ++i)
+                run.world.crucibles_seen.insert(i);
     }
-    store_chat_bubble(run.chat_bubbles, broadcast->player_id, broadcast->text);
+    store_chat_bubble(run.world.chat_bubbles, broadcast->player_id, broadcast->text);
 }
 
 } // namespace morva

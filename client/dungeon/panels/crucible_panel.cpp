@@ -14,7 +14,7 @@ namespace morva {
 
 namespace {
 
-bool stream_open(const DungeonRun& run) { return run.game_stream && run.game_stream->valid(); }
+bool stream_open(const DungeonRun& run) { return run.link.game_stream && run.link.game_stream->valid(); }
 
 // A request whose cue is the player's feedback that it went out: without a
 // connection nothing is sent and the cue stays silent.
@@ -22,7 +22,7 @@ void send_with_cue(DungeonRun& run, const ClientMessage& message, std::string_vi
 {
     if (!stream_open(run))
         return;
-    send_run_message(run.game_stream, message);
+    send_run_message(run.link.game_stream, message);
     play_run_cue(run.sounds, cue);
 }
 
@@ -70,7 +70,7 @@ void press_a_withdraw(DungeonRun& run, DungeonCruciblePanel& panel)
     const u64 id = entry->item->id;
     switch (entry->row) {
     case CrucibleRow::Output:
-        send_run_message(run.game_stream, ClientMessage::DungeonCrucibleWithdraw{{id}});
+        send_run_message(run.link.game_stream, ClientMessage::DungeonCrucibleWithdraw{{id}});
         break;
     case CrucibleRow::Smelting:
         if (panel.state.active) {
@@ -94,11 +94,11 @@ void switch_tab(DungeonCruciblePanel& panel)
 
 void close_panel(DungeonRun& run)
 {
-    const DungeonCruciblePanel& panel = *run.crucible_panel;
+    const DungeonCruciblePanel& panel = *run.panels.crucible_panel;
     const MapCellPos tile{panel.tile_x, panel.tile_y};
-    run.crucible_lit[tile] = lit_by(panel.state);
-    run.crucible_panel.reset();
-    send_run_message(run.game_stream, ClientMessage::CloseDungeonCrucible{tile.first, tile.second});
+    run.world.crucible_lit[tile] = lit_by(panel.state);
+    run.panels.crucible_panel.reset();
+    send_run_message(run.link.game_stream, ClientMessage::CloseDungeonCrucible{tile.first, tile.second});
 }
 
 void open_panel(DungeonRun& run, const DungeonCrucibleState& state)
@@ -106,25 +106,25 @@ void open_panel(DungeonRun& run, const DungeonCrucibleState& state)
     // The crucible in front of the player, else the one last asked for: the
     // reply may come after the player stepped off the stand.
     const MapCellPos tile = opened_crucible_tile(run);
-    run.crucible_lit[tile] = lit_by(state);
+    run.world.crucible_lit[tile] = lit_by(state);
     const bool holds_anything = state.current || !state.queue.empty() || !state.output.empty();
     DungeonCruciblePanel panel;
     panel.state = state;
     panel.tile_x = tile.first;
     panel.tile_y = tile.second;
     panel.tab = holds_anything ? CRUCIBLE_TAB_WITHDRAW : CRUCIBLE_TAB_DEPOSIT;
-    run.crucible_panel = std::move(panel);
+    run.panels.crucible_panel = std::move(panel);
     play_run_cue(run.sounds, "D11");
 }
 
 void update_panel(DungeonRun& run, const DungeonCrucibleState& state)
 {
-    if (!run.crucible_panel)
+    if (!run.panels.crucible_panel)
         return;
-    DungeonCruciblePanel& panel = *run.crucible_panel;
+    DungeonCruciblePanel& panel = *run.panels.crucible_panel;
     if (state.output.size() > panel.state.output.size())
         play_run_cue(run.sounds, "B23");
-    run.crucible_lit[{panel.tile_x, panel.tile_y}] = lit_by(state);
+    run.world.crucible_lit[{panel.tile_x, panel.tile_y}] = lit_by(state);
     // What the crucible now holds has left the bag.
     std::erase_if(run.bag, [&](const Item& item) {
         if (state.current && state.current->item.id == item.id)
@@ -154,9 +154,9 @@ void take_withdrawn(DungeonRun& run, const std::vector<Item>& items)
 
 void set_active(DungeonRun& run, u16 x, u16 y, bool active)
 {
-    run.crucible_lit[{x, y}] = active;
-    if (run.crucible_panel && run.crucible_panel->tile_x == x && run.crucible_panel->tile_y == y)
-        run.crucible_panel->state.active = active;
+    run.world.crucible_lit[{x, y}] = active;
+    if (run.panels.crucible_panel && run.panels.crucible_panel->tile_x == x && run.panels.crucible_panel->tile_y == y)
+        run.panels.crucible_panel->state.active = active;
 }
 
 } // namespace
@@ -187,11 +187,11 @@ u32 crucible_panel_rows(const DungeonCruciblePanel& panel, std::span<const Item>
 void crucible_panel_input(DungeonRun& run, std::span<const RawInput> input)
 {
     for (const RawInput& event : input) {
-        if (!run.crucible_panel)
+        if (!run.panels.crucible_panel)
             return;
         if (event.kind != RawInput::Kind::Pressed)
             continue;
-        DungeonCruciblePanel& panel = *run.crucible_panel;
+        DungeonCruciblePanel& panel = *run.panels.crucible_panel;
         switch (event.button) {
         case Button::Up: move_up(panel); break;
         case Button::Down: move_down(panel, crucible_panel_rows(panel, run.bag)); break;
@@ -202,7 +202,7 @@ void crucible_panel_input(DungeonRun& run, std::span<const RawInput> input)
                 press_a_withdraw(run, panel);
             break;
         case Button::Y:
-            send_run_message(run.game_stream, ClientMessage::ToggleDungeonCrucible{panel.tile_x, panel.tile_y});
+            send_run_message(run.link.game_stream, ClientMessage::ToggleDungeonCrucible{panel.tile_x, panel.tile_y});
             break;
         case Button::B: close_panel(run); break;
         case Button::L1:

@@ -54,9 +54,9 @@ u32 step_drop_amount(u32 amount, u32 stack, Button button)
 std::optional<DroppedItem> drop_dialog_input(DungeonRun& run, std::span<const RawInput> input)
 {
     for (const RawInput& event : input) {
-        if (!run.drop_dialog)
+        if (!run.panels.drop_dialog)
             break;
-        DropDialog& dialog = *run.drop_dialog;
+        DropDialog& dialog = *run.panels.drop_dialog;
         if (event.kind != RawInput::Kind::Pressed)
             continue;
         const Item& item = dialog.item;
@@ -77,13 +77,13 @@ std::optional<DroppedItem> drop_dialog_input(DungeonRun& run, std::span<const Ra
                          escape_text(item.name) + "' qty=" + std::to_string(amount) + "/" +
                          std::to_string(item.amount));
             DroppedItem dropped{item, amount};
-            run.drop_dialog.reset();
+            run.panels.drop_dialog.reset();
             take_from_bag(run, dropped.item.id, amount);
-            send_run_message(run.game_stream,
+            send_run_message(run.link.game_stream,
                              ClientMessage::DropItem{dropped.item.id, amount, drop_tile(run.x), drop_tile(run.y)});
             return dropped;
         }
-        case Button::B: run.drop_dialog.reset(); return std::nullopt;
+        case Button::B: run.panels.drop_dialog.reset(); return std::nullopt;
         default: break;
         }
     }

@@ -10,9 +10,9 @@ namespace morva {
 RunStep run_local_panels(DungeonRun& run, Framebuffer& framebuffer, const RunFrame& frame)
 {
     const RunLayer focus = run_focus(run);
-    if (run.crucible_panel) {
+    if (run.panels.crucible_panel) {
         // The notice ages first so that one shown by this frame's press keeps its full time.
-        tick_crucible_notice(*run.crucible_panel, frame.dt);
+        tick_crucible_notice(*run.panels.crucible_panel, frame.dt);
         if (layer_taking_presses(run) == RunLayer::CruciblePanel)
             crucible_panel_input(run, frame.input);
     }
@@ -21,8 +21,8 @@ RunStep run_local_panels(DungeonRun& run, Framebuffer& framebuffer, const RunFra
         return std::nullopt;
     spawn_menu_input(run, layer_taking_presses(run) == RunLayer::SpawnMenu ? frame.input
                                                                             : std::span<const RawInput>{});
-    if (run.spawn_menu_open)
-        run_debug_spawn_menu(framebuffer, run.spawn_page, run.spawn_cursor);
+    if (run.panels.spawn_menu_open)
+        run_debug_spawn_menu(framebuffer, run.panels.spawn_page, run.panels.spawn_cursor);
     return continue_run();
 }
 

@@ -22,11 +22,11 @@ namespace {
 // holds the character still.
 void hold_still(DungeonRun& run)
 {
-    run.dpad_held = {};
-    run.actions.light.active = false;
-    run.actions.heavy.active = false;
-    run.actions.ability = {};
-    run.sprint_held = false;
+    run.input.dpad_held = {};
+    run.input.actions.light.active = false;
+    run.input.actions.heavy.active = false;
+    run.input.actions.ability = {};
+    run.input.sprint_held = false;
 }
 
 std::vector<u64> chosen_ids(const LootPanel& panel, bool marked_only)
@@ -40,26 +40,26 @@ std::vector<u64> chosen_ids(const LootPanel& panel, bool marked_only)
 
 void take_from_panel(DungeonRun& run, std::vector<u64> ids)
 {
-    const LootPanel panel = std::move(*run.loot_panel);
-    run.loot_panel.reset();
+    const LootPanel panel = std::move(*run.panels.loot_panel);
+    run.panels.loot_panel.reset();
     if (panel.corpse_name)
-        send_run_message(run.game_stream, ClientMessage::TakeCorpseItems{panel.x, panel.y, std::move(ids)});
+        send_run_message(run.link.game_stream, ClientMessage::TakeCorpseItems{panel.x, panel.y, std::move(ids)});
     else
-        send_run_message(run.game_stream, ClientMessage::ConfirmChestLoot{panel.x, panel.y, std::move(ids)});
+        send_run_message(run.link.game_stream, ClientMessage::ConfirmChestLoot{panel.x, panel.y, std::move(ids)});
 }
 
 void close_loot_panel(DungeonRun& run)
 {
-    const LootPanel panel = std::move(*run.loot_panel);
-    run.loot_panel.reset();
+    const LootPanel panel = std::move(*run.panels.loot_panel);
+    run.panels.loot_panel.reset();
     // A chest is told that nothing was taken; remains need no answer.
     if (!panel.corpse_name)
-        send_run_message(run.game_stream, ClientMessage::ConfirmChestLoot{panel.x, panel.y, {}});
+        send_run_message(run.link.game_stream, ClientMessage::ConfirmChestLoot{panel.x, panel.y, {}});
 }
 
 void press_a_on_loot_panel(DungeonRun& run)
 {
-    LootPanel& panel = *run.loot_panel;
+    LootPanel& panel = *run.panels.loot_panel;
     const u64 count = panel.items.size();
     const u64 row = panel.cursor;
     if (row < count) {
@@ -82,23 +82,23 @@ void drop_dialog_step(DungeonRun& run, std::span<const RawInput> input)
     if (!dropped)
         return;
     remember_drop(run, dropped->item, dropped->amount);
-    if (run.inventory)
-        bag_take_amount(*run.inventory, dropped->item.id, dropped->amount);
+    if (run.panels.inventory)
+        bag_take_amount(*run.panels.inventory, dropped->item.id, dropped->amount);
 }
 
 } // namespace
 
 void loot_panel_input(DungeonRun& run, std::span<const RawInput> input)
 {
-    if (!run.loot_panel)
+    if (!run.panels.loot_panel)
         return;
     hold_still(run);
     for (const RawInput& event : input) {
-        if (!run.loot_panel)
+        if (!run.panels.loot_panel)
             break;
         if (event.kind != RawInput::Kind::Pressed || event.button > Button::B)
             continue;
-        LootPanel& panel = *run.loot_panel;
+        LootPanel& panel = *run.panels.loot_panel;
         // Rows: the items, then LOOT ALL, LOOT SELECTED and CANCEL, in 64 bits
         // so that no item count can wrap them.
         const u64 rows = u64{panel.items.size()} + 3;
@@ -115,45 +115,45 @@ void loot_panel_input(DungeonRun& run, std::span<const RawInput> input)
 void delete_confirm_input(DungeonRun& run, std::span<const RawInput> input)
 {
     for (const RawInput& event : input) {
-        if (!run.delete_confirm)
+        if (!run.panels.delete_confirm)
             return;
         if (event.kind != RawInput::Kind::Pressed)
             continue;
         if (event.button == Button::B) {
-            run.delete_confirm.reset();
+            run.panels.delete_confirm.reset();
         } else if (event.button == Button::A) {
-            const Item item = std::move(*run.delete_confirm);
-            run.delete_confirm.reset();
+            const Item item = std::move(*run.panels.delete_confirm);
+            run.panels.delete_confirm.reset();
             log_line("[client] permanently deleting soul-bound item '" + escape_text(item.name) +
                      "' id=" + std::to_string(item.id));
             remove_items_by_id(run.bag, item.id);
-            if (run.inventory)
-                bag_remove_item(*run.inventory, item.id);
+            if (run.panels.inventory)
+                bag_remove_item(*run.panels.inventory, item.id);
             const MapCellPos tile = run_player_tile(run);
-            send_run_message(run.game_stream, ClientMessage::DropItem{item.id, item.amount, tile.first, tile.second});
+            send_run_message(run.link.game_stream, ClientMessage::DropItem{item.id, item.amount, tile.first, tile.second});
         }
     }
 }
 
 void run_inventory_actions(DungeonRun& run, std::span<const RawInput> input)
 {
-    if (!run.inventory)
+    if (!run.panels.inventory)
         return;
-    InventoryState& screen = *run.inventory;
+    InventoryState& screen = *run.panels.inventory;
     bag_sync_items(screen, run.bag, run.equipped, collect_quick_slot_ids(run).view());
     const InventoryAction action = inventory_input(screen, input, run.sounds.play_cue);
     const MapCellPos tile = run_player_tile(run);
     const RunInventoryStep step = run_inventory_step(screen, RunInventorySide{run.bag, tile.first, tile.second}, action);
     const auto* drop = std::get_if<InventoryAction::Drop>(&action.value);
     switch (step.dialog) {
-    case RunInventoryStep::Dialog::CloseScreen: run.inventory.reset(); return;
+    case RunInventoryStep::Dialog::CloseScreen: run.panels.inventory.reset(); return;
     case RunInventoryStep::Dialog::SoulBoundConfirm:
         if (drop)
-            run.delete_confirm = drop->item;
+            run.panels.delete_confirm = drop->item;
         break;
     case RunInventoryStep::Dialog::DropQuantity:
         if (drop)
-            run.drop_dialog = DropDialog{drop->item, 1};
+            run.panels.drop_dialog = DropDialog{drop->item, 1};
         break;
     case RunInventoryStep::Dialog::None:
         if (drop && step.send) {
@@ -164,7 +164,7 @@ void run_inventory_actions(DungeonRun& run, std::span<const RawInput> input)
         break;
     }
     if (step.send)
-        send_run_message(run.game_stream, *step.send);
+        send_run_message(run.link.game_stream, *step.send);
 }
 
 RunStep run_panel_input(DungeonRun& run, const DungeonAssets&, Framebuffer& framebuffer, const RunFrame& frame)
@@ -179,7 +179,7 @@ RunStep run_panel_input(DungeonRun& run, const DungeonAssets&, Framebuffer& fram
     };
     loot_panel_input(run, presses_for(RunLayer::LootPanel));
     delete_confirm_input(run, presses_for(RunLayer::DeleteConfirm));
-    if (run.drop_dialog) {
+    if (run.panels.drop_dialog) {
         // While the amount dialog is open the frame ends after it: the link
         // watch, the messages, movement and the upkeep wait for the next frame.
         drop_dialog_step(run, presses_for(RunLayer::DropDialog));

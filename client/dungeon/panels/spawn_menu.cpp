@@ -101,40 +101,40 @@ void spawn_menu_input(DungeonRun& run, std::span<const RawInput> input)
 {
     // The page and cursor live in the run; a page number from anywhere else is
     // brought back into the table before it indexes it.
-    run.spawn_page %= SPAWN_PAGE_COUNT;
+    run.panels.spawn_page %= SPAWN_PAGE_COUNT;
     SpawnRequests asked;
     for (const RawInput& event : input) {
         if (event.kind != RawInput::Kind::Pressed)
             continue;
-        const std::span<const SpawnEntry> entries = SPAWN_PAGES[run.spawn_page].entries;
+        const std::span<const SpawnEntry> entries = SPAWN_PAGES[run.panels.spawn_page].entries;
         const u32 n = static_cast<u32>(entries.size());
-        run.spawn_cursor %= n;
+        run.panels.spawn_cursor %= n;
         switch (event.button) {
-        case Button::Up: run.spawn_cursor = (run.spawn_cursor + n - 1) % n; break;
-        case Button::Down: run.spawn_cursor = (run.spawn_cursor + 1) % n; break;
-        case Button::A: asked.spawn = entries[run.spawn_cursor].kind; break;
+        case Button::Up: run.panels.spawn_cursor = (run.panels.spawn_cursor + n - 1) % n; break;
+        case Button::Down: run.panels.spawn_cursor = (run.panels.spawn_cursor + 1) % n; break;
+        case Button::A: asked.spawn = entries[run.panels.spawn_cursor].kind; break;
         case Button::B: asked.close = true; break;
         case Button::X: asked.clear = true; break;
         case Button::Y: asked.heal = true; break;
         case Button::L1:
-            run.spawn_page = static_cast<u32>((run.spawn_page + SPAWN_PAGE_COUNT - 1) % SPAWN_PAGE_COUNT);
-            run.spawn_cursor = 0;
+            run.panels.spawn_page = static_cast<u32>((run.panels.spawn_page + SPAWN_PAGE_COUNT - 1) % SPAWN_PAGE_COUNT);
+            run.panels.spawn_cursor = 0;
             break;
         case Button::R1:
-            run.spawn_page = static_cast<u32>((run.spawn_page + 1) % SPAWN_PAGE_COUNT);
-            run.spawn_cursor = 0;
+            run.panels.spawn_page = static_cast<u32>((run.panels.spawn_page + 1) % SPAWN_PAGE_COUNT);
+            run.panels.spawn_cursor = 0;
             break;
         default: break;
         }
     }
     if (asked.close)
-        run.spawn_menu_open = false;
+        run.panels.spawn_menu_open = false;
     if (asked.clear)
-        send_run_message(run.game_stream, ClientMessage::ClearTestEnemies{});
+        send_run_message(run.link.game_stream, ClientMessage::ClearTestEnemies{});
     if (asked.heal)
-        send_run_message(run.game_stream, ClientMessage::ReplenishTestHealth{});
+        send_run_message(run.link.game_stream, ClientMessage::ReplenishTestHealth{});
     if (asked.spawn)
-        send_run_message(run.game_stream, ClientMessage::SpawnTestEnemy{*asked.spawn});
+        send_run_message(run.link.game_stream, ClientMessage::SpawnTestEnemy{*asked.spawn});
 }
 
 void run_debug_spawn_menu(Framebuffer& framebuffer, u32 page, u32 cursor)

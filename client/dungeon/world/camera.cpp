@@ -53,34 +53,34 @@ RunCamera camera_target(f32 x, f32 y, u32 map_width, u32 map_height)
 
 RunCamera update_run_camera(DungeonRun& run)
 {
-    const RunCamera target = camera_target(run.x, run.y, run.map.width, run.map.height);
-    const u8 previous_lag = run.camera_lag;
+    const RunCamera target = camera_target(run.x, run.y, run.world.map.width, run.world.map.height);
+    const u8 previous_lag = run.world.camera_lag;
     if (run.stun_ticks != 0)
-        run.camera_lag = CAMERA_STUN_LAG_FRAMES;
-    else if (run.camera_lag > 0)
-        --run.camera_lag;
+        run.world.camera_lag = CAMERA_STUN_LAG_FRAMES;
+    else if (run.world.camera_lag > 0)
+        --run.world.camera_lag;
 
     const RunCamera previous = run_camera(run);
     RunCamera camera = target;
-    if (run.camera_glide_frames > 0) {
-        if (run.camera_glide_from) {
-            const f32 n = static_cast<f32>(run.camera_glide_frames);
+    if (run.world.camera_glide_frames > 0) {
+        if (run.world.camera_glide_from) {
+            const f32 n = static_cast<f32>(run.world.camera_glide_frames);
             const f32 ease = 1.0f - (n / 10.0f) * (n / 10.0f);
-            const WorldPoint from = *run.camera_glide_from;
-            camera.x = hold_axis(from.x + ease * (target.x - from.x), HALF_VIEW_TILES_X, run.map.width);
-            camera.y = hold_axis(from.y + ease * (target.y - from.y), HALF_VIEW_TILES_Y, run.map.height);
-            if (--run.camera_glide_frames == 0)
-                run.camera_glide_from.reset();
+            const WorldPoint from = *run.world.camera_glide_from;
+            camera.x = hold_axis(from.x + ease * (target.x - from.x), HALF_VIEW_TILES_X, run.world.map.width);
+            camera.y = hold_axis(from.y + ease * (target.y - from.y), HALF_VIEW_TILES_Y, run.world.map.height);
+            if (--run.world.camera_glide_frames == 0)
+                run.world.camera_glide_from.reset();
         } else {
-            run.camera_glide_frames = 0;
+            run.world.camera_glide_frames = 0;
         }
     } else if (run.stun_ticks != 0 || previous_lag >= 2) {
-        camera.x = hold_axis(previous.x + FOLLOW_FACTOR * (target.x - previous.x), HALF_VIEW_TILES_X, run.map.width);
+        camera.x = hold_axis(previous.x + FOLLOW_FACTOR * (target.x - previous.x), HALF_VIEW_TILES_X, run.world.map.width);
         camera.y = hold_axis(previous.y + FOLLOW_FACTOR * (target.y - previous.y), HALF_VIEW_TILES_Y,
-                             run.map.height);
+                             run.world.map.height);
     }
-    run.camera_x = camera.x;
-    run.camera_y = camera.y;
+    run.world.camera_x = camera.x;
+    run.world.camera_y = camera.y;
     return camera;
 }
 

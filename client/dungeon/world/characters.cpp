@@ -110,7 +110,7 @@ void draw_living_remote(Framebuffer& framebuffer, const DungeonRun& run, const S
                         const EntityState& entity, ScreenPoint screen, WorldPoint moved, SheetCell cell)
 {
     if (entity.ability_active && is_class(entity, CharacterClass::Warrior))
-        draw_warrior_glow(framebuffer, sheet, screen, cell, run.anim_clock);
+        draw_warrior_glow(framebuffer, sheet, screen, cell, run.world.anim_clock);
     if (entity.ability_active && is_class(entity, CharacterClass::Ranger)) {
         draw_player_cell_tinted(framebuffer, sheet, screen, cell, RANGER_SILHOUETTE, PLAYER_DRAWN);
     } else if (!draw_void_shift_at(framebuffer, sheet, screen, cell, void_shift_of(entity))) {
@@ -121,7 +121,7 @@ void draw_living_remote(Framebuffer& framebuffer, const DungeonRun& run, const S
     if (entity.marked) {
         // 70×70 at (sx − 3, sy − 3): the cell's place moved 10 pixels down.
         draw_player_cell_tinted(framebuffer, sheet, ScreenPoint{screen.x, screen.y + 10}, cell,
-                                with_alpha(pulse_alpha(90.0f, 50.0f, 6.0f, run.anim_clock), MARK_TINT), 70);
+                                with_alpha(pulse_alpha(90.0f, 50.0f, 6.0f, run.world.anim_clock), MARK_TINT), 70);
     }
 }
 
@@ -170,8 +170,8 @@ std::optional<WeaponPoses> local_weapon(const DungeonRun& run)
 
 const WeaponPoses& remote_weapon(const DungeonRun& run, u32 player_id)
 {
-    const auto found = run.remote_weapons.find(player_id);
-    if (found == run.remote_weapons.end())
+    const auto found = run.world.remote_weapons.find(player_id);
+    if (found == run.world.remote_weapons.end())
         return SWORD_POSES;
     if (found->second == REMOTE_BOW)
         return BOW_POSES;
@@ -197,8 +197,8 @@ i32 stun_hop_lift(f32 stun_flash)
 void draw_bubble_over(Framebuffer& framebuffer, const DungeonRun& run, u32 player_id, ScreenPoint at, i32 rise,
                       Colour border)
 {
-    const auto bubble = run.chat_bubbles.find(player_id);
-    if (bubble == run.chat_bubbles.end())
+    const auto bubble = run.world.chat_bubbles.find(player_id);
+    if (bubble == run.world.chat_bubbles.end())
         return;
     const i64 x = i64{at.x} + 32;
     const i64 y = i64{at.y} - rise;
@@ -221,7 +221,7 @@ const CreatureSheet* creature_sheet(const DungeonAssets& assets, u32 kind)
 WorldPoint enemy_draw_position(const DungeonRun& run, const EnemyState& enemy)
 {
     WorldPoint at{enemy.x, enemy.y};
-    if (const auto shown = run.enemy_display_positions.find(enemy.id); shown != run.enemy_display_positions.end())
+    if (const auto shown = run.world.enemy_display_positions.find(enemy.id); shown != run.world.enemy_display_positions.end())
         at = shown->second;
     if (enemy.arc_t > 0.0f) {
         const f32 u = 1.0f - enemy.arc_t;
@@ -235,28 +235,28 @@ std::optional<u32> local_pose_column(const DungeonRun& run)
 {
     const std::optional<WeaponPoses> weapon = local_weapon(run);
     std::optional<u32> attacking;
-    if (weapon && run.attack_anim_frame >= 0)
-        attacking = attack_column(*weapon, run.attack_anim_frame);
+    if (weapon && run.input.attack_anim_frame >= 0)
+        attacking = attack_column(*weapon, run.input.attack_anim_frame);
     std::optional<u32> charging;
-    if (run.charging)
-        charging = WALK_COLUMNS[run.charge_anim_frame % 4];
+    if (run.input.charging)
+        charging = WALK_COLUMNS[run.input.charge_anim_frame % 4];
     if (attacking)
         return attacking;
     if (charging)
         return charging;
     // A held attack button readies the weapon toward a target; a heavy attack
     // already sent, or no button held, leaves the figure to its walk.
-    if (!run.a_pressed_at || run.a_heavy_sent)
+    if (!run.input.a_pressed_at || run.input.a_heavy_sent)
         return std::nullopt;
-    if (weapon && (run.target_enemy || run.target_player))
+    if (weapon && (run.input.target_enemy || run.input.target_player))
         return weapon->ready;
     return std::nullopt;
 }
 
 std::optional<u32> remote_swing_column(const DungeonRun& run, u32 player_id)
 {
-    const auto swing = run.remote_swings.find(player_id);
-    if (swing == run.remote_swings.end() || swing->second.frame < 0)
+    const auto swing = run.world.remote_swings.find(player_id);
+    if (swing == run.world.remote_swings.end() || swing->second.frame < 0)
         return std::nullopt;
     return attack_column(remote_weapon(run, player_id), swing->second.frame);
 }
@@ -264,11 +264,11 @@ std::optional<u32> remote_swing_column(const DungeonRun& run, u32 player_id)
 SheetCell local_figure_cell(const DungeonRun& run)
 {
     const u32 facing = facing_row(run.facing.dx, run.facing.dy);
-    SheetCell cell{local_pose_column(run).value_or(default_player_column(run.walk_frame, run.moving)),
-                   run.aim_timer > 0.0f ? facing_row(run.aim_facing[0], run.aim_facing[1]) : facing};
+    SheetCell cell{local_pose_column(run).value_or(default_player_column(run.world.walk_frame, run.world.moving)),
+                   run.input.aim_timer > 0.0f ? facing_row(run.input.aim_facing[0], run.input.aim_facing[1]) : facing};
     if (run.death_reason) {
         cell = {fall_column(run.death_elapsed, 0.3f, 0.6f), facing};
-    } else if (const auto downed = run.downed_time.find(run.player_id); downed != run.downed_time.end()) {
+    } else if (const auto downed = run.world.downed_time.find(run.link.player_id); downed != run.world.downed_time.end()) {
         cell = {fall_column(downed->second, 0.22f, 0.45f), facing};
     }
     return cell;
@@ -283,34 +283,34 @@ void draw_local_character(Framebuffer& framebuffer, const DungeonRun& run, RunCa
     const bool warrior = run.class_ == static_cast<u8>(CharacterClass::Warrior);
     const bool ranger = run.class_ == static_cast<u8>(CharacterClass::Ranger);
     if (ability && warrior)
-        draw_warrior_glow(framebuffer, run.local_sheet, screen, cell, run.anim_clock);
+        draw_warrior_glow(framebuffer, run.local_sheet, screen, cell, run.world.anim_clock);
     if (ability && ranger) {
         draw_player_cell_tinted(framebuffer, run.local_sheet, screen, cell, RANGER_SILHOUETTE, PLAYER_DRAWN);
     } else if (!self || !draw_void_shift_at(framebuffer, run.local_sheet, screen, cell, void_shift_of(*self))) {
-        if (run.charging) {
+        if (run.input.charging) {
             const SheetCell ghost{local_pose_column(run).value_or(2), facing_row(run.facing.dx, run.facing.dy)};
-            draw_charge_afterimages(framebuffer, run.local_sheet, screen, ghost, run.charge_dir.x, run.charge_dir.y);
-            draw_charge_chevron(framebuffer, screen, run.charge_dir.x, run.charge_dir.y, run.anim_clock);
+            draw_charge_afterimages(framebuffer, run.local_sheet, screen, ghost, run.input.charge_dir.x, run.input.charge_dir.y);
+            draw_charge_chevron(framebuffer, screen, run.input.charge_dir.x, run.input.charge_dir.y, run.world.anim_clock);
         }
-        draw_player_cell(framebuffer, run.local_sheet, ScreenPoint{screen.x, screen.y - stun_hop_lift(run.stun_flash)},
+        draw_player_cell(framebuffer, run.local_sheet, ScreenPoint{screen.x, screen.y - stun_hop_lift(run.hud.stun_flash)},
                          cell);
         if (locally_rooted(run))
-            draw_vines_under(framebuffer, screen, run.anim_clock);
+            draw_vines_under(framebuffer, screen, run.world.anim_clock);
     }
     if (self && run.class_ == static_cast<u8>(CharacterClass::Arcanist))
         draw_ward_bubble(framebuffer, screen, self->arcane_ward_hits);
-    const auto team = run.team_colours.find(run.player_id);
-    draw_bubble_over(framebuffer, run, run.player_id, screen, 9,
-                     team == run.team_colours.end() ? LOCAL_BUBBLE_WITHOUT_TEAM : team->second);
+    const auto team = run.world.team_colours.find(run.link.player_id);
+    draw_bubble_over(framebuffer, run, run.link.player_id, screen, 9,
+                     team == run.world.team_colours.end() ? LOCAL_BUBBLE_WITHOUT_TEAM : team->second);
 }
 
 void draw_remote_player(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera, u32 index)
 {
-    const EntityState& entity = run.latest_snapshot->entities[index];
+    const EntityState& entity = run.link.latest_snapshot->entities[index];
     WorldPoint at{entity.x, entity.y};
-    if (const auto shown = run.player_display_positions.find(entity.id); shown != run.player_display_positions.end())
+    if (const auto shown = run.world.player_display_positions.find(entity.id); shown != run.world.player_display_positions.end())
         at = shown->second;
-    auto [found, created] = run.remote_anims.try_emplace(entity.id);
+    auto [found, created] = run.world.remote_anims.try_emplace(entity.id);
     if (created) {
         found->second.prev_x = at.x;
         found->second.prev_y = at.y;
@@ -319,16 +319,16 @@ void draw_remote_player(Framebuffer& framebuffer, DungeonRun& run, RunCamera cam
     SheetCell cell = animate_remote_player(found->second, entity.spinning, at.x, at.y);
     const bool downed = entity.downed_frac.has_value();
     const bool alive = entity.health > 0.0f;
-    const u32 tick = run.latest_snapshot->tick;
+    const u32 tick = run.link.latest_snapshot->tick;
     if (alive && !downed && entity.stun_ticks != 0)
         at.x += (tick / 3) % 2 == 1 ? -2.0f : 2.0f; // 4 screen pixels
     const ScreenPoint screen = world_to_screen(at.x, at.y, camera);
-    const auto sheet_entry = run.remote_sheets.find(entity.id);
-    const Sprite* sheet = sheet_entry == run.remote_sheets.end() ? nullptr : &sheet_entry->second;
+    const auto sheet_entry = run.world.remote_sheets.find(entity.id);
+    const Sprite* sheet = sheet_entry == run.world.remote_sheets.end() ? nullptr : &sheet_entry->second;
 
     if (downed) {
-        const auto seen = run.downed_time.find(entity.id);
-        cell.column = seen == run.downed_time.end() ? FALL_COLUMN_LYING : fall_column(seen->second, 0.22f, 0.45f);
+        const auto seen = run.world.downed_time.find(entity.id);
+        cell.column = seen == run.world.downed_time.end() ? FALL_COLUMN_LYING : fall_column(seen->second, 0.22f, 0.45f);
         if (sheet)
             draw_player(framebuffer, *sheet, camera, at.x, at.y, cell);
         const f32 frac = *entity.downed_frac;
@@ -349,15 +349,15 @@ void draw_remote_player(Framebuffer& framebuffer, DungeonRun& run, RunCamera cam
         if (sheet)
             draw_living_remote(framebuffer, run, *sheet, entity, screen, moved, cell);
         if (entity.rooted)
-            draw_vines_under(framebuffer, screen, run.anim_clock);
+            draw_vines_under(framebuffer, screen, run.world.anim_clock);
         if (entity.buffs & BUFF_REGENERATION)
             draw_buff_drops(framebuffer, screen, run.clock);
         if (is_class(entity, CharacterClass::Arcanist))
             draw_ward_bubble(framebuffer, screen, entity.arcane_ward_hits);
     }
-    if (const auto name = run.roster_names.find(entity.id); name != run.roster_names.end()) {
-        const auto team = run.team_colours.find(entity.id);
-        const Colour colour = team == run.team_colours.end() ? NAME_WITHOUT_TEAM : team->second;
+    if (const auto name = run.world.roster_names.find(entity.id); name != run.world.roster_names.end()) {
+        const auto team = run.world.team_colours.find(entity.id);
+        const Colour colour = team == run.world.team_colours.end() ? NAME_WITHOUT_TEAM : team->second;
         draw_shadowed_name(framebuffer, name->second, centred_name_x(name->second, screen.x + 32), screen.y - 15,
                            colour);
         draw_bubble_over(framebuffer, run, entity.id, screen, 15, colour);
@@ -366,11 +366,11 @@ void draw_remote_player(Framebuffer& framebuffer, DungeonRun& run, RunCamera cam
 
 void draw_decoy(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera, u32 index)
 {
-    const DecoyState& decoy = run.latest_snapshot->decoys[index];
+    const DecoyState& decoy = run.link.latest_snapshot->decoys[index];
     const Sprite* sheet = nullptr;
-    if (decoy.owner_id == run.player_id) {
+    if (decoy.owner_id == run.link.player_id) {
         sheet = &run.local_sheet;
-    } else if (const auto found = run.remote_sheets.find(decoy.owner_id); found != run.remote_sheets.end()) {
+    } else if (const auto found = run.world.remote_sheets.find(decoy.owner_id); found != run.world.remote_sheets.end()) {
         sheet = &found->second;
     }
     if (!sheet)
@@ -382,11 +382,11 @@ void draw_decoy(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camer
 void draw_enemy_figure(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, RunCamera camera,
                        u32 index, f32 dt)
 {
-    const EnemyState& enemy = run.latest_snapshot->enemies[index];
+    const EnemyState& enemy = run.link.latest_snapshot->enemies[index];
     const CreatureSheet* sheet = creature_sheet(assets, enemy.kind);
     if (!sheet) {
-        if (!run.unknown_creature_logged) {
-            run.unknown_creature_logged = true;
+        if (!run.world.unknown_creature_logged) {
+            run.world.unknown_creature_logged = true;
             log_line("[client] no creature sheet for kind " + std::to_string(enemy.kind) +
                      " — such enemies show only their health bar");
         }
@@ -395,14 +395,14 @@ void draw_enemy_figure(Framebuffer& framebuffer, DungeonRun& run, const DungeonA
     if (!(enemy.health > 0.0f))
         return;
     WorldPoint at = enemy_draw_position(run, enemy);
-    auto [found, created] = run.enemy_anims.try_emplace(enemy.id);
+    auto [found, created] = run.world.enemy_anims.try_emplace(enemy.id);
     EnemyAnim& anim = found->second;
     if (created) {
         anim.prev_x = at.x;
         anim.prev_y = at.y;
     }
     const SheetCell cell = animate_enemy(anim, enemy.attacking, enemy.facing, at.x, at.y, dt);
-    const u32 tick = run.latest_snapshot->tick;
+    const u32 tick = run.link.latest_snapshot->tick;
     if (enemy.winding_up)
         at.x += (tick / 2) % 2 == 1 ? -3.0f : 3.0f;
     else if (enemy.stun_type != 0)
@@ -424,18 +424,18 @@ void draw_enemy_figure(Framebuffer& framebuffer, DungeonRun& run, const DungeonA
     }
     if (enemy.stun_type == 2)
         draw_enemy_tinted(framebuffer, *sheet, cell, at.x, at.y, camera, anim,
-                          with_alpha(pulse_alpha(80.0f, 55.0f, 5.0f, run.anim_clock), DAZE_TINT), 6);
+                          with_alpha(pulse_alpha(80.0f, 55.0f, 5.0f, run.world.anim_clock), DAZE_TINT), 6);
     if (enemy.friendly_team) {
         const Colour ring = *enemy.friendly_team == run.team ? 0xDC78DC5Au : 0xDCF0963Cu;
         draw_thick_ellipse(framebuffer, s.x + w, s.y + 2 * h - 4, w - 2, 5, 2, ring);
     }
     if (enemy.marked)
         draw_enemy_tinted(framebuffer, *sheet, cell, at.x, at.y, camera, anim,
-                          with_alpha(pulse_alpha(90.0f, 50.0f, 6.0f, run.anim_clock), MARK_TINT), 6);
+                          with_alpha(pulse_alpha(90.0f, 50.0f, 6.0f, run.world.anim_clock), MARK_TINT), 6);
     if (enemy.kind >= 117 && enemy.kind <= 119 && enemy.max_health > 0.0f &&
         enemy.health <= 0.5f * enemy.max_health)
         draw_enemy_tinted(framebuffer, *sheet, cell, at.x, at.y, camera, anim,
-                          with_alpha(pulse_alpha(70.0f, 45.0f, 4.0f, run.anim_clock), ENRAGE_TINT), 8);
+                          with_alpha(pulse_alpha(70.0f, 45.0f, 4.0f, run.world.anim_clock), ENRAGE_TINT), 8);
     draw_enemy(framebuffer, *sheet, cell, at.x, at.y, camera, anim);
     if (enemy.stun_type == 1) {
         fill_rect(framebuffer, s.x + w - 2, s.y - 24, 4, 8, EXCLAMATION);
@@ -455,34 +455,34 @@ void draw_enemy_figure(Framebuffer& framebuffer, DungeonRun& run, const DungeonA
 
 void prune_figure_anims(DungeonRun& run)
 {
-    if (run.enemy_anims.size() <= MAX_FIGURE_ANIMS && run.remote_anims.size() <= MAX_FIGURE_ANIMS)
+    if (run.world.enemy_anims.size() <= MAX_FIGURE_ANIMS && run.world.remote_anims.size() <= MAX_FIGURE_ANIMS)
         return;
     const auto in_enemies = [&run](u32 id) {
-        if (!run.latest_snapshot)
+        if (!run.link.latest_snapshot)
             return false;
-        for (const EnemyState& enemy : run.latest_snapshot->enemies)
+        for (const EnemyState& enemy : run.link.latest_snapshot->enemies)
             if (enemy.id == id)
                 return true;
         return false;
     };
     const auto in_players = [&run](u32 id) {
-        if (!run.latest_snapshot)
+        if (!run.link.latest_snapshot)
             return false;
-        for (const EntityState& entity : run.latest_snapshot->entities)
+        for (const EntityState& entity : run.link.latest_snapshot->entities)
             if (entity.id == id)
                 return true;
         return false;
     };
-    std::erase_if(run.enemy_anims, [&](const auto& entry) { return !in_enemies(entry.first); });
-    std::erase_if(run.remote_anims, [&](const auto& entry) { return !in_players(entry.first); });
+    std::erase_if(run.world.enemy_anims, [&](const auto& entry) { return !in_enemies(entry.first); });
+    std::erase_if(run.world.remote_anims, [&](const auto& entry) { return !in_players(entry.first); });
 }
 
 void draw_enemy_health_bars(Framebuffer& framebuffer, const DungeonRun& run, const DungeonAssets& assets,
                             RunCamera camera)
 {
-    if (!run.latest_snapshot)
+    if (!run.link.latest_snapshot)
         return;
-    for (const EnemyState& enemy : run.latest_snapshot->enemies) {
+    for (const EnemyState& enemy : run.link.latest_snapshot->enemies) {
         const CreatureSheet* sheet = creature_sheet(assets, enemy.kind);
         const u32 w = sheet ? sheet->frame_width : CREATURE_FALLBACK_SIZE;
         const WorldPoint at = enemy_draw_position(run, enemy);
@@ -503,7 +503,7 @@ void draw_enemy_health_bars(Framebuffer& framebuffer, const DungeonRun& run, con
 void draw_dying_enemy(Framebuffer& framebuffer, const DungeonRun& run, const DungeonAssets& assets, RunCamera camera,
                       u32 index)
 {
-    const DyingEnemy& dying = run.dying_enemies[index];
+    const DyingEnemy& dying = run.world.dying_enemies[index];
     if (const CreatureSheet* sheet = creature_sheet(assets, dying.kind))
         draw_falling_enemy(framebuffer, *sheet, dying, camera);
 }
@@ -511,12 +511,12 @@ void draw_dying_enemy(Framebuffer& framebuffer, const DungeonRun& run, const Dun
 void draw_target_markers(Framebuffer& framebuffer, const DungeonRun& run, const DungeonAssets& assets,
                          RunCamera camera)
 {
-    if (!run.latest_snapshot)
+    if (!run.link.latest_snapshot)
         return;
-    const WorldSnapshot& snapshot = *run.latest_snapshot;
-    if (run.target_enemy) {
+    const WorldSnapshot& snapshot = *run.link.latest_snapshot;
+    if (run.input.target_enemy) {
         for (const EnemyState& enemy : snapshot.enemies) {
-            if (enemy.id != *run.target_enemy)
+            if (enemy.id != *run.input.target_enemy)
                 continue;
             const CreatureSheet* sheet = creature_sheet(assets, enemy.kind);
             const i64 w = sheet ? sheet->frame_width : CREATURE_FALLBACK_SIZE;
@@ -526,13 +526,13 @@ void draw_target_markers(Framebuffer& framebuffer, const DungeonRun& run, const 
             break;
         }
     }
-    if (run.target_player) {
+    if (run.input.target_player) {
         for (const EntityState& player : snapshot.entities) {
-            if (player.id != *run.target_player)
+            if (player.id != *run.input.target_player)
                 continue;
             WorldPoint at{player.x, player.y};
-            if (const auto shown = run.player_display_positions.find(player.id);
-                shown != run.player_display_positions.end())
+            if (const auto shown = run.world.player_display_positions.find(player.id);
+                shown != run.world.player_display_positions.end())
                 at = shown->second;
             const ScreenPoint s = world_to_screen(at.x, at.y, camera);
             draw_target_ring(framebuffer, i64{s.x} + 32, i64{s.y} + 40, TARGET_PLAYER_OUTER, TARGET_PLAYER_INNER);

@@ -149,14 +149,14 @@ void draw_sheet_sprite_or_ring(const ObjectContext& context, Framebuffer& frameb
 
 void draw_traps_and_sensors(const ObjectContext& context, Framebuffer& framebuffer, const DungeonRun& run)
 {
-    if (!run.latest_snapshot)
+    if (!run.link.latest_snapshot)
         return;
-    for (const TrapState& trap : run.latest_snapshot->traps)
+    for (const TrapState& trap : run.link.latest_snapshot->traps)
         draw_sheet_sprite_or_ring(context, framebuffer, trap.disguise.has_value(), trap.disguise.value_or(0), trap.x,
                                   trap.y, 255);
-    const f32 pulse = std::sin(TWO_PI * 1.2f * run.anim_clock);
+    const f32 pulse = std::sin(TWO_PI * 1.2f * run.world.anim_clock);
     const u8 alpha = clamp_alpha(140.0f + 60.0f * pulse);
-    for (const TrapState& sensor : run.latest_snapshot->sensors) {
+    for (const TrapState& sensor : run.link.latest_snapshot->sensors) {
         if (sensor.disguise) {
             draw_sheet_sprite_or_ring(context, framebuffer, true, *sensor.disguise, sensor.x, sensor.y, 255);
             continue;
@@ -172,7 +172,7 @@ void draw_traps_and_sensors(const ObjectContext& context, Framebuffer& framebuff
 
 void draw_sprung_traps(const ObjectContext& context, Framebuffer& framebuffer, const DungeonRun& run)
 {
-    for (const SprungTrap& trap : run.sprung_traps) {
+    for (const SprungTrap& trap : run.world.sprung_traps) {
         const f32 u = clamp_unit(trap.life / 14.0f);
         const f32 p = 1.0f - u;
         draw_sheet_sprite_or_ring(context, framebuffer, trap.shown != 0, trap.disguise, trap.x + 14.0f * p,
@@ -181,7 +181,7 @@ void draw_sprung_traps(const ObjectContext& context, Framebuffer& framebuffer, c
     const Sprite& sheet = context.assets.trap_sheet;
     if (sheet.pixels.empty())
         return;
-    for (const TrapPuff& puff : run.trap_puffs) {
+    for (const TrapPuff& puff : run.world.trap_puffs) {
         const u32 step = saturating_cast<u32>(3.0f * (1.0f - clamp_unit(puff.life / 12.0f)));
         const std::optional<ScreenPoint> at = placed(puff.x, puff.y, context.camera);
         if (at && near_screen(*at, TRAP_DRAWN / 2))
@@ -191,7 +191,7 @@ void draw_sprung_traps(const ObjectContext& context, Framebuffer& framebuffer, c
 
 void draw_roar_rings(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera)
 {
-    for (const RoarRing& roar : run.roar_rings) {
+    for (const RoarRing& roar : run.world.roar_rings) {
         const f32 p = 1.0f - clamp_unit(roar.life / 18.0f);
         const std::optional<ScreenPoint> s = placed(roar.x, roar.y, camera);
         if (!s)
@@ -211,10 +211,10 @@ const EnemyState* living_enemy(const WorldSnapshot& snapshot, u32 id)
 
 void draw_beam_windups(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera)
 {
-    if (!run.latest_snapshot)
+    if (!run.link.latest_snapshot)
         return;
-    for (const auto& [id, ticks] : run.beam_windups) {
-        const EnemyState* enemy = living_enemy(*run.latest_snapshot, id);
+    for (const auto& [id, ticks] : run.world.beam_windups) {
+        const EnemyState* enemy = living_enemy(*run.link.latest_snapshot, id);
         if (enemy == nullptr)
             continue;
         const f32 closing = 1.0f - clamp_unit(ticks / 12.0f);
@@ -227,7 +227,7 @@ void draw_beam_windups(Framebuffer& framebuffer, const DungeonRun& run, RunCamer
 
 void draw_beams(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera)
 {
-    for (const Beam& beam : run.beams) {
+    for (const Beam& beam : run.world.beams) {
         const std::optional<ScreenPoint> from = placed(beam.x0, beam.y0, camera);
         const std::optional<ScreenPoint> to = placed(beam.x1, beam.y1, camera);
         if (!from || !to)
@@ -242,7 +242,7 @@ void draw_beams(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camer
 
 void draw_blink_trails(const ObjectContext& context, Framebuffer& framebuffer, const DungeonRun& run)
 {
-    for (const BlinkTrail& trail : run.blink_trails) {
+    for (const BlinkTrail& trail : run.world.blink_trails) {
         const CreatureSheet* sheet = creature_sheet(context.assets, trail.kind);
         if (sheet == nullptr || !sheet_has_rect(sheet->image, 0, 0, sheet->frame_width, sheet->frame_height) ||
             !placed(trail.from_x, trail.from_y, context.camera) || !placed(trail.to_x, trail.to_y, context.camera))
@@ -263,7 +263,7 @@ void draw_blink_trails(const ObjectContext& context, Framebuffer& framebuffer, c
 
 void draw_telegraphs(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera)
 {
-    for (const Telegraph& telegraph : run.telegraphs) {
+    for (const Telegraph& telegraph : run.world.telegraphs) {
         const f32 u = clamp_unit(telegraph.ticks_left / telegraph.ticks_total);
         const f32 q = 1.0f - u;
         const i32 r = saturating_cast<i32>(2.0f * capped_hazard_radius(telegraph.radius));
@@ -289,12 +289,12 @@ void draw_telegraphs(Framebuffer& framebuffer, const DungeonRun& run, RunCamera 
 // local player, else its display position, else the snapshot's.
 std::optional<WorldPoint> player_position(const DungeonRun& run, u32 id)
 {
-    if (id == run.player_id)
+    if (id == run.link.player_id)
         return WorldPoint{run.x, run.y};
-    if (const auto shown = run.player_display_positions.find(id); shown != run.player_display_positions.end())
+    if (const auto shown = run.world.player_display_positions.find(id); shown != run.world.player_display_positions.end())
         return shown->second;
-    if (run.latest_snapshot)
-        for (const EntityState& entity : run.latest_snapshot->entities)
+    if (run.link.latest_snapshot)
+        for (const EntityState& entity : run.link.latest_snapshot->entities)
             if (entity.id == id)
                 return WorldPoint{entity.x, entity.y};
     return std::nullopt;
@@ -302,7 +302,7 @@ std::optional<WorldPoint> player_position(const DungeonRun& run, u32 id)
 
 void draw_cast_windups(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera)
 {
-    for (const auto& [id, ticks] : run.cast_windups) {
+    for (const auto& [id, ticks] : run.world.cast_windups) {
         const std::optional<WorldPoint> at = player_position(run, id);
         if (!at)
             continue;
@@ -318,7 +318,7 @@ void draw_cast_windups(Framebuffer& framebuffer, const DungeonRun& run, RunCamer
 
 void draw_flash_rings(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera)
 {
-    for (const FlashRing& ring : run.flash_rings) {
+    for (const FlashRing& ring : run.world.flash_rings) {
         const f32 u = clamp_unit(ring.life / 18.0f);
         const i32 r = saturating_cast<i32>(2.0f * capped_hazard_radius(ring.radius) * (0.25f + 0.75f * (1.0f - u)));
         const std::optional<ScreenPoint> s = placed(ring.x, ring.y, camera);
@@ -396,9 +396,9 @@ void draw_zone_decoration(Framebuffer& framebuffer, const DungeonRun& run, const
 // left out, so they draw nothing.
 std::span<const GroundZoneSnapshot> zones_for_drawing(DungeonRun& run)
 {
-    std::vector<GroundZoneSnapshot>& out = run.zone_draw_list;
+    std::vector<GroundZoneSnapshot>& out = run.world.zone_draw_list;
     out.clear();
-    for (const GroundZone& zone : run.zones)
+    for (const GroundZone& zone : run.world.zones)
         if (zone.kind < enum_count<GroundZoneKind>())
             out.push_back(GroundZoneSnapshot{zone.zone_id, static_cast<GroundZoneKind>(zone.kind), zone.x, zone.y,
                                              zone.radius});
@@ -411,25 +411,25 @@ void draw_summoning_circle(Framebuffer& framebuffer, const DungeonRun& run, cons
                            RunCamera camera)
 {
     const Sprite& sheet = assets.summon_circle;
-    if (!run.summon_circle || sheet.pixels.empty())
+    if (!run.world.summon_circle || sheet.pixels.empty())
         return;
     u32 frame = 0;
     u8 alpha = 0;
-    if (run.summon_countdown) {
+    if (run.hud.summon_countdown) {
         // The circle spins faster as the boss nears: 0.22 s a frame at 10 s
         // left, 0.15 s at the end.
-        const f32 nearness = clamp_unit(1.0f - *run.summon_countdown / 10.0f);
+        const f32 nearness = clamp_unit(1.0f - *run.hud.summon_countdown / 10.0f);
         frame = frac_index(run.clock / (0.22f - 0.07f * nearness), CIRCLE_FRAMES);
         alpha = 210;
-    } else if (run.summon_circle_used != 0) {
-        alpha = clamp_alpha(170.0f * run.circle_glow);
+    } else if (run.world.summon_circle_used != 0) {
+        alpha = clamp_alpha(170.0f * run.world.circle_glow);
     } else {
         alpha = clamp_alpha((0.5f + 0.5f * std::sin(2.5f * run.clock)) * 70.0f + 110.0f);
     }
     if (alpha == 0 || !sheet_has_rect(sheet, frame * CIRCLE_FRAME, 0, CIRCLE_FRAME, CIRCLE_FRAME))
         return;
-    const ScreenPoint corner = cell_screen_position(static_cast<f32>(run.summon_circle->first),
-                                                    static_cast<f32>(run.summon_circle->second), camera.x, camera.y);
+    const ScreenPoint corner = cell_screen_position(static_cast<f32>(run.world.summon_circle->first),
+                                                    static_cast<f32>(run.world.summon_circle->second), camera.x, camera.y);
     if (corner.x < 1 - CIRCLE_DRAWN || corner.x >= SCREEN_WIDTH || corner.y < 1 - CIRCLE_DRAWN ||
         corner.y >= SCREEN_HEIGHT)
         return;
@@ -440,9 +440,9 @@ void draw_summoning_circle(Framebuffer& framebuffer, const DungeonRun& run, cons
 
 void draw_lower_zones(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera)
 {
-    draw_ground_zones(framebuffer, zones_for_drawing(run), run.zone_masks, camera.x, camera.y, run.clock,
+    draw_ground_zones(framebuffer, zones_for_drawing(run), run.world.zone_masks, camera.x, camera.y, run.clock,
                       ZoneLayer::Ground);
-    for (const GroundZone& zone : run.zones) {
+    for (const GroundZone& zone : run.world.zones) {
         const std::optional<ScreenPoint> s = placed(zone.x, zone.y, camera);
         if (s && near_screen(*s, DECORATION_REACH))
             draw_zone_decoration(framebuffer, run, zone, *s);
@@ -466,16 +466,16 @@ void draw_world_hazards(Framebuffer& framebuffer, const DungeonRun& run, const D
 
 void draw_extraction_portal(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, RunCamera camera)
 {
-    if (!run.portal_tile)
+    if (!run.world.portal_tile)
         return;
     const Sprite* idle = assets.portal_idle.pixels.empty() ? nullptr : &assets.portal_idle;
-    draw_animated_object(framebuffer, run.portal_tile->first, run.portal_tile->second, assets.portal_frames, camera.x,
-                         camera.y, run.portal_phase, run.portal_glow, idle, PORTAL_DRAWN, std::nullopt);
+    draw_animated_object(framebuffer, run.world.portal_tile->first, run.world.portal_tile->second, assets.portal_frames, camera.x,
+                         camera.y, run.world.portal_phase, run.world.portal_glow, idle, PORTAL_DRAWN, std::nullopt);
 }
 
 void draw_upper_zones(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera)
 {
-    draw_ground_zones(framebuffer, zones_for_drawing(run), run.zone_masks, camera.x, camera.y, run.clock,
+    draw_ground_zones(framebuffer, zones_for_drawing(run), run.world.zone_masks, camera.x, camera.y, run.clock,
                       ZoneLayer::Upper);
 }
 

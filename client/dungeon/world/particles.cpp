@@ -164,7 +164,7 @@ bool known_shot_kind(EnemyProjectileKind kind) { return enum_in_range(kind); }
 
 void draw_enemy_shots(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera)
 {
-    for (const EnemyProjectileState& shot : run.latest_snapshot->enemy_projectiles) {
+    for (const EnemyProjectileState& shot : run.link.latest_snapshot->enemy_projectiles) {
         const std::optional<ScreenPoint> placed_at = placed(shot.x, shot.y, camera);
         if (!placed_at)
             continue;
@@ -190,29 +190,29 @@ bool shot_still_flying(const WorldSnapshot& snapshot, u32 id)
 // are updated in place so that a steady scene allocates nothing.
 void remember_enemy_shots(DungeonRun& run)
 {
-    const WorldSnapshot& snapshot = *run.latest_snapshot;
-    for (auto it = run.enemy_shot_memory.begin(); it != run.enemy_shot_memory.end();) {
+    const WorldSnapshot& snapshot = *run.link.latest_snapshot;
+    for (auto it = run.world.enemy_shot_memory.begin(); it != run.world.enemy_shot_memory.end();) {
         if (shot_still_flying(snapshot, it->first)) {
             ++it;
             continue;
         }
-        run.shot_bursts.push_back(ShotBurst{it->second.x, it->second.y, it->second.kind, IMPACT_RING_FRAMES});
-        it = run.enemy_shot_memory.erase(it);
+        run.world.shot_bursts.push_back(ShotBurst{it->second.x, it->second.y, it->second.kind, IMPACT_RING_FRAMES});
+        it = run.world.enemy_shot_memory.erase(it);
     }
     for (const EnemyProjectileState& shot : snapshot.enemy_projectiles)
-        run.enemy_shot_memory.insert_or_assign(shot.id, ShotMemory{shot.x, shot.y, static_cast<u8>(shot.kind)});
+        run.world.enemy_shot_memory.insert_or_assign(shot.id, ShotMemory{shot.x, shot.y, static_cast<u8>(shot.kind)});
 }
 
 void draw_shot_bursts(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera)
 {
-    for (const ShotBurst& burst : run.shot_bursts) {
+    for (const ShotBurst& burst : run.world.shot_bursts) {
         const auto kind = static_cast<EnemyProjectileKind>(burst.kind);
         if (!known_shot_kind(kind))
             continue;
         if (const std::optional<ScreenPoint> at = placed(burst.x, burst.y, camera))
             draw_impact_ring(framebuffer, kind, at->x, at->y, burst.frames_left);
     }
-    age_particles(run.shot_bursts);
+    age_particles(run.world.shot_bursts);
 }
 
 // ---- Particles ------------------------------------------------------------
@@ -248,10 +248,10 @@ void draw_sparkle_burst(Framebuffer& framebuffer, ScreenPoint at, i32 c)
 
 void draw_sparkle_bursts(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera)
 {
-    for (const SparkleBurst& burst : run.sparkle_bursts)
+    for (const SparkleBurst& burst : run.world.sparkle_bursts)
         if (const std::optional<ScreenPoint> at = placed(burst.x, burst.y, camera))
             draw_sparkle_burst(framebuffer, *at, burst.frames_left);
-    age_particles(run.sparkle_bursts);
+    age_particles(run.world.sparkle_bursts);
 }
 
 // The gust (0): two widening rings of flat dots.
@@ -347,10 +347,10 @@ void draw_impact_particle(Framebuffer& framebuffer, const ImpactParticle& partic
 
 void draw_impact_particles(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera)
 {
-    for (const ImpactParticle& particle : run.impact_particles)
+    for (const ImpactParticle& particle : run.world.impact_particles)
         if (const std::optional<ScreenPoint> at = placed(particle.x, particle.y, camera))
             draw_impact_particle(framebuffer, particle, *at);
-    age_particles(run.impact_particles);
+    age_particles(run.world.impact_particles);
 }
 
 // Arrows raining where an area strike landed: each streak falls for four
@@ -385,9 +385,9 @@ void draw_falling_streak(Framebuffer& framebuffer, const FallingStreak& streak, 
 
 void draw_falling_streaks(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera)
 {
-    for (const FallingStreak& streak : run.falling_streaks)
+    for (const FallingStreak& streak : run.world.falling_streaks)
         draw_falling_streak(framebuffer, streak, camera);
-    age_particles(run.falling_streaks);
+    age_particles(run.world.falling_streaks);
 }
 
 // The Grasp tether's dots from the enemy to the character, shrinking toward
@@ -412,7 +412,7 @@ void draw_tether_dots(Framebuffer& framebuffer, ScreenPoint from, ScreenPoint to
 
 void draw_grasp_tether(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera)
 {
-    GraspTether& tether = run.grasp_tether;
+    GraspTether& tether = run.world.grasp_tether;
     if (!tether.active)
         return;
     const std::optional<ScreenPoint> start = placed(tether.start_x, tether.start_y, camera);
@@ -428,7 +428,7 @@ void draw_grasp_tether(Framebuffer& framebuffer, DungeonRun& run, RunCamera came
 // Three green plusses rising over the character while a sanctuary heals it.
 void draw_sanctuary_plusses(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera)
 {
-    if (!find_circle_zone_at(run.zones, static_cast<u8>(GroundZoneKind::Sanctuary), run.x + 16.0f, run.y + 18.0f))
+    if (!find_circle_zone_at(run.world.zones, static_cast<u8>(GroundZoneKind::Sanctuary), run.x + 16.0f, run.y + 18.0f))
         return;
     const EntityState* local = local_entity(run);
     if (local != nullptr && !(local->health < local->max_health))
@@ -500,7 +500,7 @@ void draw_songstruck_notes(Framebuffer& framebuffer, const DungeonRun& run, RunC
 void draw_effect_rings(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera)
 {
     const std::optional<ScreenPoint> centre = placed(run.x + 16.0f, run.y + 18.0f, camera);
-    for (const EffectRing& ring : run.effect_rings) {
+    for (const EffectRing& ring : run.world.effect_rings) {
         if (!centre)
             break;
         const ScreenPoint at = *centre;
@@ -517,7 +517,7 @@ void draw_effect_rings(Framebuffer& framebuffer, DungeonRun& run, RunCamera came
             blend_square(framebuffer, offset_position(at.x, dx), offset_position(at.y, i64{dy} - 2 * i64{k}), 2,
                          colour, alpha);
     }
-    age_particles(run.effect_rings);
+    age_particles(run.world.effect_rings);
 }
 
 } // namespace
@@ -535,8 +535,8 @@ const GroundZone* find_circle_zone_at(const std::vector<GroundZone>& zones, u8 k
 
 void draw_run_projectiles(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, RunCamera camera)
 {
-    if (run.latest_snapshot) {
-        for (const ProjectileState& shot : run.latest_snapshot->projectiles)
+    if (run.link.latest_snapshot) {
+        for (const ProjectileState& shot : run.link.latest_snapshot->projectiles)
             draw_player_projectile(framebuffer, shot, assets.arrow_sheet, run.clock, camera);
         draw_enemy_shots(framebuffer, run, camera);
         remember_enemy_shots(run);

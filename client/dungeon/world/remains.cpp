@@ -23,9 +23,9 @@ constexpr i32 CULL_MARGIN = 96;
 const Sprite* corpse_sheet(const DungeonRun& run, u32 player_id)
 {
     const Sprite* sheet = nullptr;
-    if (player_id == run.player_id) {
+    if (player_id == run.link.player_id) {
         sheet = &run.local_sheet;
-    } else if (const auto found = run.remote_sheets.find(player_id); found != run.remote_sheets.end()) {
+    } else if (const auto found = run.world.remote_sheets.find(player_id); found != run.world.remote_sheets.end()) {
         sheet = &found->second;
     }
     // A sheet that never arrived is empty: the drawn fallback stands in for it.
@@ -92,7 +92,7 @@ u8 corpse_shade_alpha(f32 age)
 
 void draw_corpses(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera)
 {
-    for (const auto& [tile, corpse] : run.corpses) {
+    for (const auto& [tile, corpse] : run.world.corpses) {
         const ScreenPoint at =
             world_to_screen(16.0f * static_cast<f32>(tile.first), 16.0f * static_cast<f32>(tile.second), camera);
         if (at.x < -CULL_MARGIN || at.x > SCREEN_WIDTH + CULL_MARGIN || at.y < -CULL_MARGIN ||

@@ -3,6 +3,7 @@
 #include "client/dungeon/focus.h"
 
 #include "client/dungeon/dungeon_run.h"
+#include "client/dungeon/input/input_step.h"
 #include "client/dungeon/link/datagram.h"
 #include "tests/client/panels/inventory_fixture.h"
 #include "tests/support/draw_recorder.h"
@@ -36,29 +37,29 @@ public:
         run->loading = false;
         run->time_source = &clock;
         run->character = make_character("Morwen");
-        run->last_snapshot_at = clock.now();
+        run->link.last_snapshot_at = clock.now();
         fixture.server.drain(); // the registration datagram
         int pair[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-        run->game_stream = UniqueFd(pair[0]);
+        run->link.game_stream = UniqueFd(pair[0]);
         server_end = UniqueFd(pair[1]);
         run->sounds.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
         WorldSnapshot snapshot;
         EntityState local;
-        local.id = run->player_id;
+        local.id = run->link.player_id;
         local.x = run->x;
         local.y = run->y;
         local.health = 80.0f;
         local.max_health = 100.0f;
         snapshot.entities.push_back(local);
-        run->latest_snapshot = snapshot;
+        run->link.latest_snapshot = snapshot;
     }
 
     // One whole frame 40 ms after the last; keeps the datagram it sent.
     DungeonOutcome frame(std::vector<RawInput> input = {}, std::vector<Gesture> gestures = {})
     {
         clock.advance(40ms);
-        run->last_snapshot_at = clock.now();
+        run->link.last_snapshot_at = clock.now();
         DungeonOutcome outcome =
             run_dungeon_frame(*run, fixture.assets, fixture.framebuffer, 0.04f, 30, input, gestures);
         const auto bytes = fixture.server.receive_within(500ms);
@@ -119,13 +120,13 @@ TEST_F(RunFocusTest, StartBehindAFullScreenPictureOpensNothing)
         {"drop dialog",
          [](RunFocusTest& t) {
              t.open_inventory_screen();
-             t.run->drop_dialog = DropDialog{t.run->bag[2], 1};
+             t.run->panels.drop_dialog = DropDialog{t.run->bag[2], 1};
          }},
-        {"reconnecting", [](RunFocusTest& t) { t.run->reconnect_deadline = t.clock.now() + 30s; }},
+        {"reconnecting", [](RunFocusTest& t) { t.run->link.reconnect_deadline = t.clock.now() + 30s; }},
         {"lesson notes",
          [](RunFocusTest& t) {
-             t.run->objectives_known = true;
-             t.run->notes_panel_open = true;
+             t.run->hud.objectives_known = true;
+             t.run->panels.notes_panel_open = true;
          }},
     };
     for (const Case& c : cases) {
@@ -133,7 +134,7 @@ TEST_F(RunFocusTest, StartBehindAFullScreenPictureOpensNothing)
             SetUp();
             c.open(*this);
             frame({}, {focus_gesture(kind, Button::Start)});
-            EXPECT_FALSE(run->pause_menu.open) << c.name;
+            EXPECT_FALSE(run->panels.pause_menu.open) << c.name;
             DrawRecorder recorder;
             bool continues = true;
             for (Button button : {Button::Down, Button::Down, Button::Down, Button::A})
@@ -157,9 +158,9 @@ TEST_F(RunFocusTest, GesturesDoNotActBehindTheInventory)
     EXPECT_EQ(run->stamina, 100.0f);
     EXPECT_TRUE(std::find(cues.begin(), cues.end(), "F3") == cues.end());
     frame({}, {focus_gesture(Gesture::Kind::Hold, Button::L1)});
-    EXPECT_FALSE(run->target_mode);
+    EXPECT_FALSE(run->input.target_mode);
     frame({}, {focus_gesture(Gesture::Kind::Hold, Button::B)});
-    EXPECT_FALSE(run->sprint_held);
+    EXPECT_FALSE(run->input.sprint_held);
     EXPECT_FALSE(sent_any_action());
 }
 
@@ -170,9 +171,9 @@ TEST_F(RunFocusTest, StartClosesThePauseMenuForGood)
     for (const Gesture::Kind kind : {Gesture::Kind::Tap, Gesture::Kind::Hold}) {
         SetUp();
         frame({}, {focus_gesture(Gesture::Kind::Tap, Button::Start)});
-        ASSERT_TRUE(run->pause_menu.open);
+        ASSERT_TRUE(run->panels.pause_menu.open);
         frame({focus_press(Button::Start)});
-        EXPECT_FALSE(run->pause_menu.open);
+        EXPECT_FALSE(run->panels.pause_menu.open);
         if (kind == Gesture::Kind::Hold) {
             frame({}, {focus_gesture(Gesture::Kind::Hold, Button::Start)});
             frame({focus_release(Button::Start)}, {focus_gesture(Gesture::Kind::HoldRelease, Button::Start)});
@@ -182,12 +183,12 @@ TEST_F(RunFocusTest, StartClosesThePauseMenuForGood)
         }
         DrawRecorder recorder;
         frame();
-        EXPECT_FALSE(run->pause_menu.open);
+        EXPECT_FALSE(run->panels.pause_menu.open);
         EXPECT_FALSE(recorder.text("SCREENSHOT"));
         // The next press is a new one.
         frame({focus_press(Button::Start), focus_release(Button::Start)});
         frame({}, {focus_gesture(Gesture::Kind::Tap, Button::Start)});
-        EXPECT_TRUE(run->pause_menu.open);
+        EXPECT_TRUE(run->panels.pause_menu.open);
     }
 }
 
@@ -200,14 +201,14 @@ TEST_F(RunFocusTest, TheLootPanelKeepsTheAttackKeys)
     panel.marked = {false};
     panel.corpse_name = "bea";
     panel.cursor = 0;
-    run->loot_panel = panel;
+    run->panels.loot_panel = panel;
     frame({focus_press(Button::A)});
     EXPECT_FALSE(sent_any_action());
     clock.advance(100ms);
     frame({focus_release(Button::A)});
     EXPECT_FALSE(sent_any_action());
-    ASSERT_TRUE(run->loot_panel);
-    EXPECT_TRUE(run->loot_panel->marked[0]);
+    ASSERT_TRUE(run->panels.loot_panel);
+    EXPECT_TRUE(run->panels.loot_panel->marked[0]);
     for (int i = 0; i < 3; ++i) {
         frame();
         EXPECT_FALSE(sent_any_action());
@@ -224,12 +225,12 @@ TEST_F(RunFocusTest, TheRunsInventoryNeverUnequips)
     frame({focus_press(Button::Select)});
     clock.advance(100ms);
     frame({focus_release(Button::Select)});
-    ASSERT_TRUE(run->inventory);
-    EXPECT_TRUE(run->inventory->no_unequip);
+    ASSERT_TRUE(run->panels.inventory);
+    EXPECT_TRUE(run->panels.inventory->no_unequip);
     // Over to the loadout and onto the weapon's slot (5).
     tap(Button::R1);
-    ASSERT_EQ(run->inventory->tab, InventoryTab::Loadout);
-    run->inventory->loadout_cursor = 5;
+    ASSERT_EQ(run->panels.inventory->tab, InventoryTab::Loadout);
+    run->panels.inventory->loadout_cursor = 5;
     cues.clear();
     DrawRecorder recorder;
     frame();
@@ -240,8 +241,8 @@ TEST_F(RunFocusTest, TheRunsInventoryNeverUnequips)
     tap(Button::A);
     EXPECT_TRUE(cues.empty());
     EXPECT_TRUE(sent().empty());
-    ASSERT_TRUE(run->inventory);
-    EXPECT_TRUE(run->inventory->equipped[5]);
+    ASSERT_TRUE(run->panels.inventory);
+    EXPECT_TRUE(run->panels.inventory->equipped[5]);
 }
 
 // One layer of the invariant's table: how to open it, a text only it draws
@@ -267,75 +268,75 @@ std::string flags_text(std::initializer_list<u64> values)
 std::vector<FocusLayerCase> focus_layer_cases()
 {
     return {
-        {RunLayer::QuickPicker, "picker", [](RunFocusTest& t) { t.run->quick_picker_open = true; }, "SP",
+        {RunLayer::QuickPicker, "picker", [](RunFocusTest& t) { t.run->panels.quick_picker_open = true; }, "SP",
          Button::Right,
-         [](const DungeonRun& r) { return flags_text({r.quick_picker_open, r.quick_picker_cursor}); }},
-        {RunLayer::PauseMenu, "pause", [](RunFocusTest& t) { t.run->pause_menu.open = true; }, nullptr, Button::Down,
-         [](const DungeonRun& r) { return flags_text({r.pause_menu.open, r.pause_menu.cursor}); }},
+         [](const DungeonRun& r) { return flags_text({r.panels.quick_picker_open, r.panels.quick_picker_cursor}); }},
+        {RunLayer::PauseMenu, "pause", [](RunFocusTest& t) { t.run->panels.pause_menu.open = true; }, nullptr, Button::Down,
+         [](const DungeonRun& r) { return flags_text({r.panels.pause_menu.open, r.panels.pause_menu.cursor}); }},
         {RunLayer::NotesPanel, "notes",
          [](RunFocusTest& t) {
-             t.run->objectives_known = true;
-             t.run->notes_panel_open = true;
+             t.run->hud.objectives_known = true;
+             t.run->panels.notes_panel_open = true;
          },
          "GRIM'S LESSONS", Button::Down,
          [](const DungeonRun& r) {
-             return flags_text({r.notes_panel_open, r.notes_cursor, r.notes_detail.value_or(99)});
+             return flags_text({r.panels.notes_panel_open, r.panels.notes_cursor, r.panels.notes_detail.value_or(99)});
          }},
         {RunLayer::LootPanel, "loot",
          [](RunFocusTest& t) {
              LootPanel panel;
              panel.items = {make_item(5, ItemKind::Boots)};
              panel.marked = {false};
-             t.run->loot_panel = panel;
+             t.run->panels.loot_panel = panel;
          },
          "LOOT SELECTED", Button::Down,
          [](const DungeonRun& r) {
-             return r.loot_panel ? flags_text({1, r.loot_panel->cursor, r.loot_panel->marked[0]}) : "0";
+             return r.panels.loot_panel ? flags_text({1, r.panels.loot_panel->cursor, r.panels.loot_panel->marked[0]}) : "0";
          }},
-        {RunLayer::SummonPanel, "summon", [](RunFocusTest& t) { t.run->summon_panel_open = true; },
+        {RunLayer::SummonPanel, "summon", [](RunFocusTest& t) { t.run->panels.summon_panel_open = true; },
          "THE CIRCLE HUNGERS", Button::Down,
-         [](const DungeonRun& r) { return flags_text({r.summon_panel_open, r.summon_choice}); }},
-        {RunLayer::QuickChat, "chat", [](RunFocusTest& t) { t.run->quick_chat.open = true; }, nullptr, Button::Down,
+         [](const DungeonRun& r) { return flags_text({r.panels.summon_panel_open, r.panels.summon_choice}); }},
+        {RunLayer::QuickChat, "chat", [](RunFocusTest& t) { t.run->panels.quick_chat.open = true; }, nullptr, Button::Down,
          [](const DungeonRun& r) {
-             const QuickChatState& chat = r.quick_chat;
+             const QuickChatState& chat = r.panels.quick_chat;
              return flags_text({chat.open, chat.mode, chat.phrase, chat.category});
          }},
-        {RunLayer::SpawnMenu, "spawn menu", [](RunFocusTest& t) { t.run->spawn_menu_open = true; }, "Prismatic Slime",
+        {RunLayer::SpawnMenu, "spawn menu", [](RunFocusTest& t) { t.run->panels.spawn_menu_open = true; }, "Prismatic Slime",
          Button::Down,
-         [](const DungeonRun& r) { return flags_text({r.spawn_menu_open, r.spawn_page, r.spawn_cursor}); }},
+         [](const DungeonRun& r) { return flags_text({r.panels.spawn_menu_open, r.panels.spawn_page, r.panels.spawn_cursor}); }},
         {RunLayer::Inventory, "inventory", [](RunFocusTest& t) { t.open_inventory_screen(); }, "LOADOUT",
          Button::Right,
          [](const DungeonRun& r) {
-             if (!r.inventory)
+             if (!r.panels.inventory)
                  return std::string("0");
-             const InventoryState& screen = *r.inventory;
+             const InventoryState& screen = *r.panels.inventory;
              return flags_text({1, screen.grid_col, screen.grid_row, screen.grid_scroll,
                                 static_cast<u64>(screen.tab), screen.loadout_cursor});
          }},
-        {RunLayer::CruciblePanel, "crucible", [](RunFocusTest& t) { t.run->crucible_panel = DungeonCruciblePanel{}; },
+        {RunLayer::CruciblePanel, "crucible", [](RunFocusTest& t) { t.run->panels.crucible_panel = DungeonCruciblePanel{}; },
          "SLOTS LEFT", Button::R1,
          [](const DungeonRun& r) {
-             return r.crucible_panel ? flags_text({1, r.crucible_panel->tab, r.crucible_panel->cursor}) : "0";
+             return r.panels.crucible_panel ? flags_text({1, r.panels.crucible_panel->tab, r.panels.crucible_panel->cursor}) : "0";
          }},
         {RunLayer::DropDialog, "drop dialog",
-         [](RunFocusTest& t) { t.run->drop_dialog = DropDialog{make_item(3, ItemKind::CruxIngot, Rarity::Common, 5), 1}; },
+         [](RunFocusTest& t) { t.run->panels.drop_dialog = DropDialog{make_item(3, ItemKind::CruxIngot, Rarity::Common, 5), 1}; },
          "How many to drop?", Button::Right,
-         [](const DungeonRun& r) { return r.drop_dialog ? flags_text({1, r.drop_dialog->amount}) : "0"; }},
+         [](const DungeonRun& r) { return r.panels.drop_dialog ? flags_text({1, r.panels.drop_dialog->amount}) : "0"; }},
         {RunLayer::DeleteConfirm, "delete confirmation",
-         [](RunFocusTest& t) { t.run->delete_confirm = make_item(4, ItemKind::Boots); },
+         [](RunFocusTest& t) { t.run->panels.delete_confirm = make_item(4, ItemKind::Boots); },
          "ITEM WILL BE PERMANENTLY DELETED", Button::B,
-         [](const DungeonRun& r) { return flags_text({r.delete_confirm.has_value()}); }},
+         [](const DungeonRun& r) { return flags_text({r.panels.delete_confirm.has_value()}); }},
         {RunLayer::Reconnecting, "reconnecting",
-         [](RunFocusTest& t) { t.run->reconnect_deadline = t.clock.now() + 30s; }, nullptr, Button::Down,
-         [](const DungeonRun& r) { return flags_text({r.reconnect_deadline.has_value()}); }},
+         [](RunFocusTest& t) { t.run->link.reconnect_deadline = t.clock.now() + 30s; }, nullptr, Button::Down,
+         [](const DungeonRun& r) { return flags_text({r.link.reconnect_deadline.has_value()}); }},
     };
 }
 
 // What the world does with a press: movement, an attack hold, the quick keys.
 std::string world_state(const DungeonRun& r)
 {
-    return flags_text({r.dpad_held[0], r.dpad_held[1], r.dpad_held[2], r.dpad_held[3], r.a_pressed_at.has_value(),
-                       r.select_pressed_at.has_value(), r.l1_pressed_at.has_value(), r.sprint_held, r.target_mode});
+    return flags_text({r.input.dpad_held[0], r.input.dpad_held[1], r.input.dpad_held[2], r.input.dpad_held[3], r.input.a_pressed_at.has_value(),
+                       r.input.select_pressed_at.has_value(), r.input.l1_pressed_at.has_value(), r.input.sprint_held, r.input.target_mode});
 }
 
 // The last place a text was drawn in the frame's calls, or none.

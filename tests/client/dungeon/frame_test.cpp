@@ -57,12 +57,12 @@ TEST(RunFrame, AForcedLogoutLeavesAtStepFourOfTheNextFrame)
 TEST(RunFrame, TheClockAndTheReviveFlashMoveInEveryPhase)
 {
     DungeonRun run = playing_run();
-    run.revive_flash = 0.03125f;
+    run.hud.revive_flash = 0.03125f;
     EXPECT_TRUE(frame(run, 1.0f / 32.0f).continues());
     EXPECT_TRUE(frame(run, 1.0f / 32.0f).continues());
     EXPECT_EQ(run.clock, 0.0625f);
     // It may go below zero; only positive values are drawn.
-    EXPECT_EQ(run.revive_flash, 0.0f);
+    EXPECT_EQ(run.hud.revive_flash, 0.0f);
 }
 
 struct JumpCase {
@@ -82,12 +82,12 @@ TEST_P(JumpWatch, ComparesTheManhattanDistanceWithTwentyFourPixels)
     run.y = GetParam().to_y;
     watch_position_jump(run);
     if (GetParam().sparks) {
-        EXPECT_EQ(run.impact_particles,
+        EXPECT_EQ(run.world.impact_particles,
                   (std::vector<ImpactParticle>{{116.0f, 118.0f, 1, 14}, {run.x + 16.0f, run.y + 18.0f, 2, 14}}));
         EXPECT_EQ(run.jump_watch_frames, 0);
         EXPECT_EQ(run.jump_watch_pos, (WorldPoint{100.0f, 100.0f}));
     } else {
-        EXPECT_TRUE(run.impact_particles.empty());
+        EXPECT_TRUE(run.world.impact_particles.empty());
         EXPECT_EQ(run.jump_watch_frames, 11);
         EXPECT_EQ(run.jump_watch_pos, (WorldPoint{run.x, run.y}));
     }
@@ -102,7 +102,7 @@ TEST(RunFrame, WithoutTheWatchATeleportDrawsNothing)
     DungeonRun run;
     run.x = 500.0f;
     watch_position_jump(run);
-    EXPECT_TRUE(run.impact_particles.empty());
+    EXPECT_TRUE(run.world.impact_particles.empty());
 }
 
 TEST(RunFrame, TheScrambleEndsWithTheLastLiveSongstruck)
@@ -125,7 +125,7 @@ TEST(RunPhase, FollowsTheFlagsInOrder)
     DungeonRun& run = *owned;
     run.loading = true;
     run.syncing = true;
-    run.reconnect_deadline = Nanoseconds{5};
+    run.link.reconnect_deadline = Nanoseconds{5};
     run.death_reason = "x";
     EXPECT_EQ(run_phase(run), RunPhase::DeathPending);
     run.death_reason.reset();
@@ -134,7 +134,7 @@ TEST(RunPhase, FollowsTheFlagsInOrder)
     EXPECT_EQ(run_phase(run), RunPhase::Syncing);
     run.syncing = false;
     EXPECT_EQ(run_phase(run), RunPhase::Reconnecting);
-    run.reconnect_deadline.reset();
+    run.link.reconnect_deadline.reset();
     EXPECT_EQ(run_phase(run), RunPhase::Playing);
 }
 

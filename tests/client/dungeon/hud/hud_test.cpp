@@ -211,20 +211,20 @@ struct HudScene {
     HudScene()
     {
         run.loading = false;
-        run.player_id = 7;
+        run.link.player_id = 7;
         run.character.name = "Morwen";
         run.stamina = 60.0f;
         run.stamina_max = 100.0f;
         run.x = 320.0f;
         run.y = 240.0f;
-        run.camera_x = 21.0f;
-        run.camera_y = 16.0f;
+        run.world.camera_x = 21.0f;
+        run.world.camera_y = 16.0f;
         WorldSnapshot snapshot;
         snapshot.entities.push_back(entity(7, 37.0f, 120.0f));
-        run.latest_snapshot = snapshot;
+        run.link.latest_snapshot = snapshot;
     }
 
-    EntityState& local() { return run.latest_snapshot->entities[0]; }
+    EntityState& local() { return run.link.latest_snapshot->entities[0]; }
 
     void draw(const IconAtlas* atlas = nullptr, Nanoseconds now = Nanoseconds{0})
     {
@@ -268,7 +268,7 @@ TEST(RunHudElements, HealthBarEmptyAtZeroAndFullPastTheMaximum)
 TEST(RunHudElements, NoLocalEntityLeavesNameHealthAndStatusOut)
 {
     HudScene scene;
-    scene.run.latest_snapshot->entities.clear();
+    scene.run.link.latest_snapshot->entities.clear();
     scene.run.stun_ticks = 40;
     DrawRecorder recorder;
     scene.draw();
@@ -354,11 +354,11 @@ TEST(RunHudElements, TeamPanelListsAlliesWithUnknownNamesAsQuestionMarks)
     HudScene scene;
     EntityState bea = entity(9, 90.0f, 100.0f);
     bea.class_ = CharacterClass::Arcanist;
-    scene.run.latest_snapshot->entities.push_back(bea);
-    scene.run.latest_snapshot->entities.push_back(entity(11));
-    scene.run.latest_snapshot->entities.push_back(entity(12)); // not an ally
-    scene.run.team_colours = {{7, 1}, {9, 2}, {11, 3}};
-    scene.run.roster_names = {{9, "Beatrix of the Long Northern Road"}};
+    scene.run.link.latest_snapshot->entities.push_back(bea);
+    scene.run.link.latest_snapshot->entities.push_back(entity(11));
+    scene.run.link.latest_snapshot->entities.push_back(entity(12)); // not an ally
+    scene.run.world.team_colours = {{7, 1}, {9, 2}, {11, 3}};
+    scene.run.world.roster_names = {{9, "Beatrix of the Long Northern Road"}};
     DrawRecorder recorder;
     scene.draw();
     ASSERT_TRUE(recorder.text("TEAM (2)"));
@@ -388,7 +388,7 @@ TEST(RunHudElements, CountdownMovesUnderTheShutdownBanner)
         EXPECT_EQ(texts[0].colour, 0xB4000000u);
         EXPECT_TRUE(recorder.has_fill((SCREEN_WIDTH - 117) / 2, 17, 117, 1, 0xFFDCA03C));
     }
-    scene.run.shutdown_seconds = 42;
+    scene.run.hud.shutdown_seconds = 42;
     DrawRecorder recorder;
     scene.draw();
     EXPECT_EQ(recorder.texts("EXTRACT  0:31")[1].y, 38);
@@ -431,14 +431,14 @@ TEST(RunHudElements, SoulBoundCrystalBallSweepsFromTheOrbCooldown)
     orb.soul_bound = true;
     orb.tome_ability = TomeAbility::SmokeBomb;
     scene.run.equipped.push_back(orb);
-    scene.run.orb_cooldown = 60.0f;
+    scene.run.input.orb_cooldown = 60.0f;
     scene.local().tome_cooldown = 0;
     const IconAtlas atlas = atlas_with({"tome.crystal_ball.flawless"});
     DrawRecorder recorder;
     scene.draw(&atlas);
     EXPECT_EQ(recorder.texts_at_y(SCREEN_HEIGHT - 26)[2].colour, 0xFF505050u);
 
-    scene.run.orb_cooldown = 0.0f;
+    scene.run.input.orb_cooldown = 0.0f;
     scene.local().tome_cooldown = 750;
     DrawRecorder second;
     scene.draw(&atlas);
@@ -448,8 +448,8 @@ TEST(RunHudElements, SoulBoundCrystalBallSweepsFromTheOrbCooldown)
 TEST(RunHudElements, QuickPickerShowsCountsFoundFoodAndTheCooldownSweep)
 {
     HudScene scene;
-    scene.run.quick_picker_open = true;
-    scene.run.quick_picker_cursor = 1;
+    scene.run.panels.quick_picker_open = true;
+    scene.run.panels.quick_picker_cursor = 1;
     Item potion;
     potion.id = 50;
     potion.slot = ItemKind::HealthPotion;
@@ -477,7 +477,7 @@ TEST(RunHudElements, QuickPickerShowsCountsFoundFoodAndTheCooldownSweep)
     // No cooldown, no sweep: the cell keeps its background at the corner.
     EXPECT_EQ(test::pixel_word(scene.framebuffer, x0 + 40, SCREEN_HEIGHT - 105), 0xE6643C3Cu);
 
-    scene.run.quick_use_cooldown = 1.0f;
+    scene.run.input.quick_use_cooldown = 1.0f;
     scene.draw();
     EXPECT_NE(test::pixel_word(scene.framebuffer, x0 + 23, SCREEN_HEIGHT - 104), 0xE6643C3Cu);
 }
@@ -485,8 +485,8 @@ TEST(RunHudElements, QuickPickerShowsCountsFoundFoodAndTheCooldownSweep)
 TEST(RunHudElements, DiagnosticsAreRightAligned)
 {
     HudScene scene;
-    scene.run.rtt_ms = 48;
-    scene.run.correction_px = 3.9f;
+    scene.run.link.rtt_ms = 48;
+    scene.run.link.correction_px = 3.9f;
     scene.draw();
     // "P48": three characters from W - 36; the P's first column is lit somewhere.
     EXPECT_GT(count_pixels(scene.framebuffer, 0xFFA0A0A0, PixelArea{SCREEN_WIDTH - 36, SCREEN_HEIGHT - 75, 27, 8}), 10u);
@@ -497,7 +497,7 @@ TEST(RunHudElements, DiagnosticsAreRightAligned)
 TEST(RunHudElements, HeavyChargeRunsRoundSlotOneWithASparkleNearTheEnd)
 {
     HudScene scene;
-    scene.run.a_pressed_at = Nanoseconds{0};
+    scene.run.input.a_pressed_at = Nanoseconds{0};
     const i32 x = (SCREEN_WIDTH - 252) / 2 + 52;
     const i32 y0 = SCREEN_HEIGHT - 56;
     scene.draw(nullptr, 200ms);
@@ -556,14 +556,14 @@ void busy_hud(HudScene& scene)
     scene.run.local_effects = {{200.0f, 0, 300}, {45.0f, 2, 90}, {900.0f, 9, 900}, {60.0f, 10, 120}};
     EntityState ally = entity(9, 30.0f, 100.0f);
     ally.class_ = CharacterClass::Ranger;
-    scene.run.latest_snapshot->entities.push_back(ally);
-    scene.run.team_colours = {{7, 0xFF3CC8DC}, {9, 0xFFDC8C3C}};
-    scene.run.roster_names = {{9, "Bea"}};
+    scene.run.link.latest_snapshot->entities.push_back(ally);
+    scene.run.world.team_colours = {{7, 0xFF3CC8DC}, {9, 0xFFDC8C3C}};
+    scene.run.world.roster_names = {{9, "Bea"}};
     scene.run.portal_opens_in_ticks = 0;
     scene.run.collapse_in_ticks = 2710;
-    scene.run.quick_picker_open = true;
-    scene.run.rtt_ms = 64;
-    scene.run.correction_px = 2.0f;
+    scene.run.panels.quick_picker_open = true;
+    scene.run.link.rtt_ms = 64;
+    scene.run.link.correction_px = 2.0f;
     Item tome;
     tome.slot = ItemKind::Tome;
     tome.tome_ability = TomeAbility::Grasp;
@@ -573,21 +573,21 @@ void busy_hud(HudScene& scene)
 
 void tutorial_hud(HudScene& scene)
 {
-    scene.run.objectives_known = true;
-    scene.run.objectives_mask = 0x25;
-    scene.run.objectives_light_hits = 2;
-    scene.run.objectives_banner = 3.0f;
-    scene.run.bag_full_timer = 0.2f;
-    scene.run.notice.text = "CLOUDED CRYSTAL BALL SHATTERED";
-    scene.run.notice.timer = 2.0f;
+    scene.run.hud.objectives_known = true;
+    scene.run.hud.objectives_mask = 0x25;
+    scene.run.hud.objectives_light_hits = 2;
+    scene.run.hud.objectives_banner = 3.0f;
+    scene.run.hud.bag_full_timer = 0.2f;
+    scene.run.hud.notice.text = "CLOUDED CRYSTAL BALL SHATTERED";
+    scene.run.hud.notice.timer = 2.0f;
 }
 
 void downed_hud(HudScene& scene)
 {
     scene.run.local_downed = true;
     scene.local().downed_frac = 0.5f;
-    scene.run.hurt_flash = 0.3f;
-    scene.run.roar_tint = 10.0f;
+    scene.run.hud.hurt_flash = 0.3f;
+    scene.run.hud.roar_tint = 10.0f;
 }
 
 void dying_hud(HudScene& scene)
@@ -623,9 +623,9 @@ TEST(RunHudPictures, DropDialogFrameShowsTheInventoryAndNoHud)
     fragments.name = "CRUX FRAGMENT";
     fragments.slot = ItemKind::CruxFragment;
     fragments.amount = 40;
-    scene.run.drop_dialog = DropDialog{fragments, 15};
-    scene.run.inventory = InventoryState{};
-    scene.run.inventory->bag.push_back(fragments);
+    scene.run.panels.drop_dialog = DropDialog{fragments, 15};
+    scene.run.panels.inventory = InventoryState{};
+    scene.run.panels.inventory->bag.push_back(fragments);
     DrawRecorder recorder;
     draw_drop_dialog_frame(scene.framebuffer, scene.run);
     test::save_screen(scene.framebuffer, "run_hud_drop_dialog_frame.png");
@@ -638,7 +638,7 @@ TEST(RunHudPictures, AtlasIconsFillTheirCells)
 {
     HudScene scene;
     busy_hud(scene);
-    scene.run.food_kind_eaten = 1;
+    scene.run.input.food_kind_eaten = 1;
     scene.run.equipped.front().charges = std::pair<u32, u32>{2, 3};
     const IconAtlas atlas = atlas_with({"ability.warrior_a", "ability.warrior_aa", "ability.warrior_y",
                                         "ability.warrior_b2", "debuff.burn", "debuff.stun", "food.hearty_stew",

@@ -124,14 +124,14 @@ TEST(LessonNotesGolden, Page)
 TEST(RunNotesPanel, TutorialRunShowsTheLessons)
 {
     DungeonRun run;
-    run.objectives_known = true;
-    run.objectives_mask = 0b1;
-    run.notes_cursor = 2;
+    run.hud.objectives_known = true;
+    run.hud.objectives_mask = 0b1;
+    run.panels.notes_cursor = 2;
     test::DrawRecorder recorder;
     Framebuffer fb;
     draw_run_notes_panel(fb, run);
     EXPECT_TRUE(recorder.calls().empty()) << "nothing while the panel is closed";
-    run.notes_panel_open = true;
+    run.panels.notes_panel_open = true;
     draw_run_notes_panel(fb, run);
     EXPECT_TRUE(recorder.text("GRIM'S LESSONS").has_value());
     EXPECT_TRUE(recorder.text("1/8 DONE").has_value());
@@ -152,9 +152,9 @@ std::vector<BountyStatus> journal_postings()
 TEST(RunNotesPanel, JournalCursorIsHeldToTheTakenList)
 {
     DungeonRun run;
-    run.notes_panel_open = true;
-    run.bounty_states = journal_postings();
-    run.notes_cursor = 7;
+    run.panels.notes_panel_open = true;
+    run.hud.bounty_states = journal_postings();
+    run.panels.notes_cursor = 7;
     Framebuffer fb;
     draw_run_notes_panel(fb, run);
     // Rows of the journal list are 96 px apart from y 46; three postings are taken.
@@ -169,23 +169,23 @@ TEST(RunNotesPanel, JournalCursorIsHeldToTheTakenList)
 TEST(RunNotesPanel, JournalDetailOpensTheTakenEntry)
 {
     DungeonRun run;
-    run.notes_panel_open = true;
-    run.bounty_states = journal_postings();
-    run.bounty_daily_reset_in = 3600;
-    run.bounty_weekly_reset_in = 3 * 86'400;
-    run.notes_detail = 2; // the third taken posting: the weekly
+    run.panels.notes_panel_open = true;
+    run.hud.bounty_states = journal_postings();
+    run.hud.bounty_daily_reset_in = 3600;
+    run.hud.bounty_weekly_reset_in = 3 * 86'400;
+    run.panels.notes_detail = 2; // the third taken posting: the weekly
     Framebuffer fb;
     draw_run_notes_panel(fb, run);
     Framebuffer expected;
-    draw_bounty_job(expected, run.bounty_states[3], npc_display_name("mirel"), nullptr, 3 * 86'400);
+    draw_bounty_job(expected, run.hud.bounty_states[3], npc_display_name("mirel"), nullptr, 3 * 86'400);
     EXPECT_EQ(fb.back, expected.back) << "the weekly's job panel with the weekly countdown";
 
-    run.notes_detail = 0;
+    run.panels.notes_detail = 0;
     draw_run_notes_panel(fb, run);
-    draw_bounty_job(expected, run.bounty_states[0], npc_display_name("thorne"), nullptr, 3600);
+    draw_bounty_job(expected, run.hud.bounty_states[0], npc_display_name("thorne"), nullptr, 3600);
     EXPECT_EQ(fb.back, expected.back) << "a daily's job panel with the daily countdown";
 
-    run.notes_detail = 3; // past the taken list: the list is shown
+    run.panels.notes_detail = 3; // past the taken list: the list is shown
     draw_run_notes_panel(fb, run);
     EXPECT_TRUE(test::text_drawn_at(fb, 16, 10, "BOUNTY JOURNAL", TextStyle::PixelLarge, 0xFFEBC878));
 }
@@ -201,8 +201,8 @@ TEST(RunNotesPanel, EmptyJournalTexts)
                           {true, "ALL JOBS DONE AND PAID. NEW POSTINGS AT DAWN."}};
     for (const Case& c : cases) {
         DungeonRun run;
-        run.notes_panel_open = true;
-        run.bounty_states = {test::posting("d1-board", bk::OpenChests{}, 6, "crowe", 1, 6, c.claimed, c.claimed)};
+        run.panels.notes_panel_open = true;
+        run.hud.bounty_states = {test::posting("d1-board", bk::OpenChests{}, 6, "crowe", 1, 6, c.claimed, c.claimed)};
         Framebuffer fb;
         draw_run_notes_panel(fb, run);
         EXPECT_TRUE(test::text_drawn_at(fb, 16, 60, c.text, TextStyle::PixelMedium, 0xFFB4AAA0)) << c.text;
@@ -214,8 +214,8 @@ TEST(RunPauseMenu, LabelsFollowTheOverlays)
     DungeonRun run;
     EXPECT_EQ(pause_menu_labels(run),
               (std::array<std::string_view, 5>{"SCREENSHOT", "GRID: OFF", "HITBOX: OFF", "LOG OUT", "CANCEL"}));
-    run.grid_overlay = true;
-    run.hitbox_overlay = true;
+    run.world.grid_overlay = true;
+    run.world.hitbox_overlay = true;
     run.is_test_chamber = true;
     EXPECT_EQ(pause_menu_labels(run),
               (std::array<std::string_view, 5>{"SCREENSHOT", "GRID: ON", "HITBOX: ON", "LEAVE CHAMBER", "CANCEL"}));
@@ -223,8 +223,8 @@ TEST(RunPauseMenu, LabelsFollowTheOverlays)
     Framebuffer closed;
     draw_run_pause_menu(closed, run);
     EXPECT_EQ(closed.back, Framebuffer{}.back) << "nothing while the menu is closed";
-    run.pause_menu.open = true;
-    run.pause_menu.cursor = 3;
+    run.panels.pause_menu.open = true;
+    run.panels.pause_menu.cursor = 3;
     Framebuffer open;
     draw_run_pause_menu(open, run);
     Framebuffer expected;

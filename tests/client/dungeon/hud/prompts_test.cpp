@@ -37,12 +37,12 @@ DungeonRun standing_run()
 {
     DungeonRun run;
     run.loading = false;
-    run.player_id = 7;
+    run.link.player_id = 7;
     run.x = 150.0f;
     run.y = 130.0f;
     run.facing = RunFacing{1, 0};
-    run.camera_x = 10.0f;
-    run.camera_y = 8.0f;
+    run.world.camera_x = 10.0f;
+    run.world.camera_y = 8.0f;
     return run;
 }
 
@@ -74,20 +74,20 @@ TEST(RunPrompts, LaterLootWinsATieAndReachIs24Pixels)
 TEST(RunPrompts, StacksAreCountedAndChasersBlockThePickup)
 {
     DungeonRun run = standing_run();
-    run.ground_loot = {{named("CRUX FRAGMENT", ItemKind::CruxFragment, 5), 10, 9}};
+    run.world.ground_loot = {{named("CRUX FRAGMENT", ItemKind::CruxFragment, 5), 10, 9}};
     EXPECT_EQ(prompt_texts(run), (std::vector<std::string>{"CRUX FRAGMENT x5", "A: PICK UP"}));
-    run.ground_loot = {{named("CRUX FRAGMENT", ItemKind::CruxFragment, 1), 10, 9}};
+    run.world.ground_loot = {{named("CRUX FRAGMENT", ItemKind::CruxFragment, 1), 10, 9}};
     EXPECT_EQ(prompt_texts(run), (std::vector<std::string>{"CRUX FRAGMENT", "A: PICK UP"}));
-    run.ground_loot = {{named("Rusty Blade", ItemKind::Sword, 3), 10, 9}};
+    run.world.ground_loot = {{named("Rusty Blade", ItemKind::Sword, 3), 10, 9}};
     EXPECT_EQ(prompt_texts(run)[0], "Rusty Blade");
 
     WorldSnapshot snapshot;
     EnemyState chaser;
     chaser.chasing_player_id = 8;
     snapshot.enemies.push_back(chaser);
-    run.latest_snapshot = snapshot;
+    run.link.latest_snapshot = snapshot;
     EXPECT_EQ(prompt_texts(run)[1], "A: PICK UP");
-    run.latest_snapshot->enemies[0].chasing_player_id = 7;
+    run.link.latest_snapshot->enemies[0].chasing_player_id = 7;
     EXPECT_EQ(prompt_texts(run)[1], "A: ENEMIES NEAR");
     EXPECT_EQ(interaction_prompt(run)->lines[1].colour, 0xFFA03C3Cu);
 }
@@ -95,12 +95,12 @@ TEST(RunPrompts, StacksAreCountedAndChasersBlockThePickup)
 TEST(RunPrompts, AnEmptiedChestEndsTheChainEvenOverRemains)
 {
     DungeonRun run = standing_run();
-    run.chests.emplace_back(u16{11}, u16{10}, u8{0});
-    run.corpses[MapCellPos{10, 10}] = Corpse{"bea", 9, 0, 0.0f};
+    run.world.chests.emplace_back(u16{11}, u16{10}, u8{0});
+    run.world.corpses[MapCellPos{10, 10}] = Corpse{"bea", 9, 0, 0.0f};
     EXPECT_EQ(prompt_texts(run), (std::vector<std::string>{"A: OPEN CHEST"}));
-    run.chest_opened[MapCellPos{11, 10}] = 3;
+    run.world.chest_opened[MapCellPos{11, 10}] = 3;
     EXPECT_EQ(prompt_texts(run), (std::vector<std::string>{"A: OPEN CHEST"}));
-    run.emptied_chests.insert(MapCellPos{11, 10});
+    run.world.emptied_chests.insert(MapCellPos{11, 10});
     EXPECT_TRUE(prompt_texts(run).empty());
     // Facing away, the remains underfoot are found.
     run.facing = RunFacing{-1, 0};
@@ -111,7 +111,7 @@ TEST(RunPrompts, CrucibleIsOpenedFromTwoTilesBelowIt)
 {
     DungeonRun run = standing_run();
     run.facing = RunFacing{0, 1};
-    run.map.crucibles = {MapCellPos{4, 4}, MapCellPos{8, 6}};
+    run.world.map.crucibles = {MapCellPos{4, 4}, MapCellPos{8, 6}};
     const std::pair<f32, bool> cases[] = {{8 * 16.0f, false}, {9 * 16.0f, true}, {10 * 16.0f, true},
                                           {11 * 16.0f, false}};
     for (const auto& [tile_left, shown] : cases) {
@@ -119,7 +119,7 @@ TEST(RunPrompts, CrucibleIsOpenedFromTwoTilesBelowIt)
         EXPECT_EQ(prompt_texts(run) == std::vector<std::string>{"A: OPEN CRUCIBLE"}, shown) << tile_left;
     }
     run.x = 9 * 16.0f - 12.0f;
-    run.crucible_panel = DungeonCruciblePanel{};
+    run.panels.crucible_panel = DungeonCruciblePanel{};
     EXPECT_TRUE(prompt_texts(run).empty());
 }
 
@@ -128,19 +128,19 @@ TEST(RunPrompts, TheOwnTileIsTakenAtTheFeet)
     // (y + 18) / 16 is row 9 and (y + 34) / 16 row 10: the remains on row 10 count.
     DungeonRun run = standing_run();
     run.facing = RunFacing{-1, 0};
-    run.corpses[MapCellPos{10, 9}] = Corpse{"ada", 9, 0, 0.0f};
+    run.world.corpses[MapCellPos{10, 9}] = Corpse{"ada", 9, 0, 0.0f};
     EXPECT_TRUE(prompt_texts(run).empty());
-    run.corpses[MapCellPos{10, 10}] = Corpse{"bo", 9, 0, 0.0f};
+    run.world.corpses[MapCellPos{10, 10}] = Corpse{"bo", 9, 0, 0.0f};
     EXPECT_EQ(prompt_texts(run)[0], "BO'S REMAINS");
 }
 
 TEST(RunPrompts, NoPromptWithThePauseMenuOrInThePortalArea)
 {
     DungeonRun run = standing_run();
-    run.ground_loot = {{named("Aether", ItemKind::Aether, 1), 10, 9}};
-    run.pause_menu.open = true;
+    run.world.ground_loot = {{named("Aether", ItemKind::Aether, 1), 10, 9}};
+    run.panels.pause_menu.open = true;
     EXPECT_FALSE(interaction_prompt(run));
-    run.pause_menu.open = false;
+    run.panels.pause_menu.open = false;
     run.in_portal_area = true;
     EXPECT_FALSE(interaction_prompt(run));
 }
@@ -148,7 +148,7 @@ TEST(RunPrompts, NoPromptWithThePauseMenuOrInThePortalArea)
 TEST(RunPrompts, PromptLinesSitUnderThePlayerAndStayInsideTheScreen)
 {
     DungeonRun run = standing_run();
-    run.ground_loot = {{named("Aether", ItemKind::Aether, 1), 10, 9}};
+    run.world.ground_loot = {{named("Aether", ItemKind::Aether, 1), 10, 9}};
     Framebuffer framebuffer;
     {
         DrawRecorder recorder;
@@ -162,7 +162,7 @@ TEST(RunPrompts, PromptLinesSitUnderThePlayerAndStayInsideTheScreen)
         EXPECT_EQ(recorder.texts("A: PICK UP")[1].y, cell.y + 77);
     }
     // A 75-character name cannot fit between the margins: it ends 2 px inside the right edge.
-    run.ground_loot[0].item.name = std::string(75, 'N');
+    run.world.ground_loot[0].item.name = std::string(75, 'N');
     DrawRecorder recorder;
     draw_interaction_prompt(framebuffer, run);
     EXPECT_EQ(recorder.texts(std::string(75, 'N'))[1].x, SCREEN_WIDTH - 9 * 75 - 2);
@@ -242,7 +242,7 @@ TEST(RunMarkers, OffscreenAllyShowsItsChatBubbleBesideTheArrow)
 TEST(RunMarkers, PortalArrowNeedsSeenCloudedOrFlawless)
 {
     DungeonRun run = standing_run();
-    run.portal_tile = MapCellPos{60, 8};
+    run.world.portal_tile = MapCellPos{60, 8};
     Framebuffer framebuffer;
     const auto arrows = [&] {
         std::fill(framebuffer.back.begin(), framebuffer.back.end(), u8{0});
@@ -250,25 +250,25 @@ TEST(RunMarkers, PortalArrowNeedsSeenCloudedOrFlawless)
         return count_pixels(framebuffer, 0xFFDC50B4);
     };
     EXPECT_EQ(arrows(), 0u);
-    run.portal_seen = true;
+    run.world.portal_seen = true;
     EXPECT_GT(arrows(), 0u);
-    run.portal_seen = false;
-    run.orb_spent_timer = 3.0f;
+    run.world.portal_seen = false;
+    run.input.orb_spent_timer = 3.0f;
     EXPECT_GT(arrows(), 0u);
-    run.orb_spent_timer = 0.0f;
+    run.input.orb_spent_timer = 0.0f;
     run.portal_revealed = true;
     EXPECT_GT(arrows(), 0u);
     // On the screen the portal needs no arrow.
-    run.portal_tile = MapCellPos{12, 8};
+    run.world.portal_tile = MapCellPos{12, 8};
     EXPECT_EQ(arrows(), 0u);
 }
 
 TEST(RunMarkers, CrucibleArrowsForSeenCrucibles)
 {
     DungeonRun run = standing_run();
-    run.map.crucibles = {MapCellPos{40, 8}, MapCellPos{10, 60}};
+    run.world.map.crucibles = {MapCellPos{40, 8}, MapCellPos{10, 60}};
     Framebuffer framebuffer;
-    run.crucibles_seen.insert(1);
+    run.world.crucibles_seen.insert(1);
     draw_portal_and_crucible_arrows(framebuffer, run);
     EXPECT_GT(count_pixels(framebuffer, 0xFFD25014, PixelArea{0, SCREEN_HEIGHT - 10, SCREEN_WIDTH, 10}), 0u);
     EXPECT_EQ(count_pixels(framebuffer, 0xFFD25014, PixelArea{SCREEN_WIDTH - 10, 0, 10, SCREEN_HEIGHT}), 0u);
@@ -277,12 +277,12 @@ TEST(RunMarkers, CrucibleArrowsForSeenCrucibles)
 TEST(RunMarkers, WatcherMarkOnScreenDrawsNothingOffScreenPulsesInside)
 {
     DungeonRun run = standing_run();
-    run.watcher_marks = {WatcherMark{200.0f, 120.0f, 2.0f}};
+    run.world.watcher_marks = {WatcherMark{200.0f, 120.0f, 2.0f}};
     Framebuffer framebuffer;
     draw_watcher_marks(framebuffer, run);
     EXPECT_EQ(count_pixels(framebuffer, 0u), static_cast<std::size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT);
     // 2400 px right of the centre and 16 up: pulled in to 300 px right, 2 up.
-    run.watcher_marks = {WatcherMark{1360.0f, 120.0f, 2.0f}};
+    run.world.watcher_marks = {WatcherMark{1360.0f, 120.0f, 2.0f}};
     draw_watcher_marks(framebuffer, run);
     EXPECT_EQ(test::pixel_word(framebuffer, SCREEN_WIDTH - 20, SCREEN_HEIGHT / 2 - 2) & 0xFFFFFF, 0xFFDC78u);
     std::size_t ring = 0;
@@ -320,11 +320,11 @@ TEST(RunScreenFlashes, ScreenshotFrameFadesFromGrey200)
 {
     DungeonRun run = standing_run();
     Framebuffer framebuffer;
-    run.screenshot_flash = 0.5f;
+    run.hud.screenshot_flash = 0.5f;
     draw_screenshot_flash(framebuffer, run);
     EXPECT_EQ(test::pixel_word(framebuffer, 3, 200), 0xFFC8C8C8u);
     EXPECT_EQ(test::pixel_word(framebuffer, 6, 200), 0u);
-    run.screenshot_flash = 0.1f;
+    run.hud.screenshot_flash = 0.1f;
     draw_screenshot_flash(framebuffer, run);
     EXPECT_EQ(test::pixel_word(framebuffer, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1), 0xFF323232u);
 }
@@ -350,7 +350,7 @@ TEST(RunPrompts, RevivingAnAllyShowsItsProgress)
     ally.id = 9;
     ally.revive_frac = 0.456f;
     snapshot.entities.push_back(ally);
-    run.latest_snapshot = snapshot;
+    run.link.latest_snapshot = snapshot;
     run.reviving = 9u;
     Framebuffer framebuffer;
     DrawRecorder recorder;
@@ -364,7 +364,7 @@ TEST(RunPrompts, ExtractionRingLightsADotPerSixteenthOfASecond)
 {
     DungeonRun run = standing_run();
     run.in_portal_area = true;
-    run.extract_hold = 0.75f;
+    run.input.extract_hold = 0.75f;
     Framebuffer framebuffer;
     draw_extraction_ring(framebuffer, run);
     EXPECT_EQ(count_pixels(framebuffer, 0xFF14DCFA), 12u * 13u);
@@ -375,10 +375,10 @@ TEST(RunPrompts, ExtractionRingLightsADotPerSixteenthOfASecond)
 TEST(RunPrompts, CircleTextsAndTheFeedPrompt)
 {
     DungeonRun run = standing_run();
-    run.summon_circle = MapCellPos{8, 7};
+    run.world.summon_circle = MapCellPos{8, 7};
     run.x = 8 * 16.0f + 16.0f;
     run.y = 9 * 16.0f - 18.0f + 40.0f;
-    run.summon_countdown = 2.2f;
+    run.hud.summon_countdown = 2.2f;
     Framebuffer framebuffer;
     DrawRecorder recorder;
     draw_circle_texts(framebuffer, run);
@@ -387,8 +387,8 @@ TEST(RunPrompts, CircleTextsAndTheFeedPrompt)
     EXPECT_EQ(recorder.texts("A: FEED THE CIRCLE").size(), 2u);
     recorder.clear();
     run.y += 1.0f;
-    run.summon_countdown.reset();
-    run.summon_failure.text = "Not enough cores";
+    run.hud.summon_countdown.reset();
+    run.hud.summon_failure.text = "Not enough cores";
     draw_circle_texts(framebuffer, run);
     EXPECT_EQ(recorder.texts("NOT ENOUGH CORES").size(), 2u);
     EXPECT_TRUE(recorder.texts("A: FEED THE CIRCLE").empty());
@@ -401,7 +401,7 @@ TEST(RunPrompts, NoticesFadeThroughTheirAlphaByte)
     EXPECT_EQ(notice_alpha(0.0f, 200.0f), 0u);
     EXPECT_EQ(notice_alpha(std::numeric_limits<f32>::quiet_NaN(), 200.0f), 0u);
     DungeonRun run = standing_run();
-    run.bag_full_timer = 0.2f;
+    run.hud.bag_full_timer = 0.2f;
     Framebuffer framebuffer;
     DrawRecorder recorder;
     draw_bag_full_notice(framebuffer, run);
@@ -415,8 +415,8 @@ TEST(RunPrompts, ChecklistLinesCarryTheHitsAndTheirDoneMarks)
     EXPECT_EQ(lesson_line(0, 1, 9).view(), "[*] TAP A: LAND 3 HITS (3/3)");
     EXPECT_EQ(lesson_line(7, 0x80, 0).view(), "[*] CAST IT: PRESS X");
     DungeonRun run = standing_run();
-    run.objectives_known = true;
-    run.objectives_mask = 255;
+    run.hud.objectives_known = true;
+    run.hud.objectives_mask = 255;
     Framebuffer framebuffer;
     DrawRecorder recorder;
     draw_lesson_checklist(framebuffer, run);

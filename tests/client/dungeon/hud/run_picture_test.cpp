@@ -31,12 +31,12 @@ struct PictureScene {
         local.health = 80.0f;
         local.max_health = 100.0f;
         snapshot.entities.push_back(local);
-        run->latest_snapshot = snapshot;
+        run->link.latest_snapshot = snapshot;
         run->portal_opens_in_ticks = 0;
         run->collapse_in_ticks = 1800;
         // A camera far from where the world view would put it shows whether
         // the world was drawn.
-        run->camera_x = -50.0f;
+        run->world.camera_x = -50.0f;
     }
 
     void draw() { draw_run_picture(fixture.framebuffer, *run, fixture.assets, RunFrame{1.0f / 30.0f, 30, {}, {}}); }
@@ -47,7 +47,7 @@ TEST(RunPicture, PlayingFrameDrawsTheWorldAndTheHud)
     PictureScene scene;
     DrawRecorder recorder;
     scene.draw();
-    EXPECT_NE(scene.run->camera_x, -50.0f);
+    EXPECT_NE(scene.run->world.camera_x, -50.0f);
     EXPECT_TRUE(recorder.text("80/100"));
     EXPECT_EQ(recorder.texts("EXTRACT  1:00").size(), 2u);
     test::save_screen(scene.fixture.framebuffer, "run_picture_playing.png");
@@ -56,10 +56,10 @@ TEST(RunPicture, PlayingFrameDrawsTheWorldAndTheHud)
 TEST(RunPicture, CruciblePanelReplacesTheWorldAndKeepsACornerLabel)
 {
     PictureScene scene;
-    scene.run->crucible_panel = DungeonCruciblePanel{};
+    scene.run->panels.crucible_panel = DungeonCruciblePanel{};
     DrawRecorder recorder;
     scene.draw();
-    EXPECT_EQ(scene.run->camera_x, -50.0f);
+    EXPECT_EQ(scene.run->world.camera_x, -50.0f);
     EXPECT_FALSE(recorder.text("80/100"));
     const auto label = recorder.text("EXTRACT  1:00");
     ASSERT_TRUE(label);
@@ -71,11 +71,11 @@ TEST(RunPicture, CruciblePanelReplacesTheWorldAndKeepsACornerLabel)
 TEST(RunPicture, InventoryScreenReplacesTheWorldAndTheHud)
 {
     PictureScene scene;
-    scene.run->inventory = InventoryState{};
-    scene.run->hurt_flash = 0.5f;
+    scene.run->panels.inventory = InventoryState{};
+    scene.run->hud.hurt_flash = 0.5f;
     DrawRecorder recorder;
     scene.draw();
-    EXPECT_EQ(scene.run->camera_x, -50.0f);
+    EXPECT_EQ(scene.run->world.camera_x, -50.0f);
     EXPECT_FALSE(recorder.text("80/100"));
     EXPECT_TRUE(recorder.texts("EXTRACT  1:00").empty());
     test::save_screen(scene.fixture.framebuffer, "run_picture_inventory.png");
@@ -91,9 +91,9 @@ TEST(RunPicture, TheDeleteConfirmationShowsOverEveryFullScreenPanel)
         const char* panel_text;
     };
     const Case cases[] = {
-        {"crucible", [](DungeonRun& run) { run.crucible_panel = DungeonCruciblePanel{}; }, "SLOTS LEFT"},
-        {"spawn_menu", [](DungeonRun& run) { run.spawn_menu_open = true; }, "Prismatic Slime"},
-        {"inventory", [](DungeonRun& run) { run.inventory = InventoryState{}; }, "LOADOUT"},
+        {"crucible", [](DungeonRun& run) { run.panels.crucible_panel = DungeonCruciblePanel{}; }, "SLOTS LEFT"},
+        {"spawn_menu", [](DungeonRun& run) { run.panels.spawn_menu_open = true; }, "Prismatic Slime"},
+        {"inventory", [](DungeonRun& run) { run.panels.inventory = InventoryState{}; }, "LOADOUT"},
     };
     for (const Case& c : cases) {
         PictureScene scene;
@@ -102,7 +102,7 @@ TEST(RunPicture, TheDeleteConfirmationShowsOverEveryFullScreenPanel)
         item.id = 4;
         item.name = "Soulbound Boots";
         item.soul_bound = true;
-        scene.run->delete_confirm = item;
+        scene.run->panels.delete_confirm = item;
         DrawRecorder recorder;
         scene.draw();
         const auto panel = recorder.texts(c.panel_text);
@@ -117,10 +117,10 @@ TEST(RunPicture, TheDeleteConfirmationShowsOverEveryFullScreenPanel)
 TEST(RunPicture, SpawnMenuFrameDrawsNothingElse)
 {
     PictureScene scene;
-    scene.run->spawn_menu_open = true;
+    scene.run->panels.spawn_menu_open = true;
     DrawRecorder recorder;
     scene.draw();
-    EXPECT_EQ(scene.run->camera_x, -50.0f);
+    EXPECT_EQ(scene.run->world.camera_x, -50.0f);
     EXPECT_FALSE(recorder.text("80/100"));
 }
 

@@ -72,21 +72,21 @@ TEST(RunBuild, IndexesTheMapAndStartsLoading)
     map.platforms.emplace_back(u16{5}, u16{5});
     auto run = fixture.build(std::move(map));
 
-    EXPECT_EQ(run->portal_tile, (MapCellPos{44, 3}));
-    EXPECT_TRUE(run->canal_tiles.contains({3, 4}));
-    EXPECT_TRUE(run->platform_tiles.contains({5, 5}));
-    EXPECT_TRUE(run->chest_tiles.contains({6, 6}));
-    EXPECT_TRUE(run->breakable_tiles.contains({8, 8}));
-    EXPECT_EQ(run->torch_tiles.at({5, 0}), 0);
-    EXPECT_EQ(run->baked.width, 48u);
-    EXPECT_EQ(run->prerendered.image.width, 48u * 16 + 320);
+    EXPECT_EQ(run->world.portal_tile, (MapCellPos{44, 3}));
+    EXPECT_TRUE(run->world.canal_tiles.contains({3, 4}));
+    EXPECT_TRUE(run->world.platform_tiles.contains({5, 5}));
+    EXPECT_TRUE(run->world.chest_tiles.contains({6, 6}));
+    EXPECT_TRUE(run->world.breakable_tiles.contains({8, 8}));
+    EXPECT_EQ(run->world.torch_tiles.at({5, 0}), 0);
+    EXPECT_EQ(run->world.baked.width, 48u);
+    EXPECT_EQ(run->world.prerendered.image.width, 48u * 16 + 320);
     EXPECT_EQ(run->local_sheet.width, 928u);
     EXPECT_EQ(run->stamina, 130.0f); // a Ranger
     EXPECT_EQ(run->stamina_max, 130.0f);
     EXPECT_EQ(run_phase(*run), RunPhase::Loading);
-    EXPECT_EQ(run->tier, 0);
-    EXPECT_TRUE(run->udp_socket);
-    EXPECT_TRUE(run->server_udp_addr);
+    EXPECT_EQ(run->world.tier, 0);
+    EXPECT_TRUE(run->link.udp_socket);
+    EXPECT_TRUE(run->link.server_udp_addr);
 }
 
 TEST(RunBuild, WithoutObjectsThereIsNoPortal)
@@ -94,7 +94,7 @@ TEST(RunBuild, WithoutObjectsThereIsNoPortal)
     RunFixture fixture;
     DungeonMap map = test::tiny_map();
     map.objects.clear();
-    EXPECT_FALSE(fixture.build(std::move(map))->portal_tile);
+    EXPECT_FALSE(fixture.build(std::move(map))->world.portal_tile);
 }
 
 TEST(RunBuild, TheTestChamberStartsPlaying)
@@ -115,8 +115,8 @@ TEST(RunBuild, AnUnparsableAddressOpensTheSocketButNeverRegisters)
     request.udp_server = "not an address";
     request.clock = &fixture.clock;
     auto run = build_dungeon_run(std::move(request), assets, {});
-    EXPECT_TRUE(run->udp_socket);
-    EXPECT_FALSE(run->server_udp_addr);
+    EXPECT_TRUE(run->link.udp_socket);
+    EXPECT_FALSE(run->link.server_udp_addr);
     EXPECT_FALSE(fixture.server.receive_within(std::chrono::milliseconds(50)));
 }
 
@@ -148,8 +148,8 @@ TEST(RunBuild, AMapBeyondTheTileEnginesLimitGoesBackToTown)
     auto run = fixture.build(std::move(map));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("[client] dungeon map refused: "), std::string::npos);
-    EXPECT_TRUE(run->baked.ground.empty());
-    EXPECT_FALSE(run->udp_socket);
+    EXPECT_TRUE(run->world.baked.ground.empty());
+    EXPECT_FALSE(run->link.udp_socket);
 
     const DungeonOutcome outcome = fixture.frame(*run, 0.05f);
     EXPECT_TRUE(std::holds_alternative<DungeonOutcome::ReturnToTown>(outcome.value));
@@ -172,7 +172,7 @@ TEST(RunBuild, MissingRequiredImagesGoBackToTown)
                        "missing \u2014 returning to town"),
               std::string::npos)
         << log;
-    EXPECT_FALSE(run->udp_socket);
+    EXPECT_FALSE(run->link.udp_socket);
     EXPECT_TRUE(fixture.server.drain().empty()) << "no registration for a refused run";
 
     const DungeonOutcome outcome = fixture.frame(*run, 0.05f);

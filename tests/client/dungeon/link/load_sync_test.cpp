@@ -42,12 +42,12 @@ TEST(LoadSync, SendsReadyToPlayOnceAndShowsTheReadyCount)
     const auto sent = test::read_sent_messages(r.link.second.get());
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(sent[0].is<ClientMessage::ReadyToPlay>());
-    EXPECT_EQ(r.run->ready_total, 1);
+    EXPECT_EQ(r.run->link.ready_total, 1);
 
     r.send(SM::DungeonReadyStatus{3, 4});
     EXPECT_TRUE(continues(r.frame()));
-    EXPECT_EQ(r.run->ready_count, 3);
-    EXPECT_EQ(r.run->ready_total, 4);
+    EXPECT_EQ(r.run->link.ready_count, 3);
+    EXPECT_EQ(r.run->link.ready_total, 4);
     EXPECT_EQ(run_phase(*r.run), RunPhase::Loading);
 
     // A total of 0 asks for ReadyToPlay again.
@@ -63,14 +63,14 @@ TEST(LoadSync, ResendsTheRegistrationEveryThreeTenthsOfASecond)
     r.run->clock = 0.2999f;
     r.frame(0.0f);
     EXPECT_TRUE(r.fixture.server.drain().empty());
-    EXPECT_EQ(r.run->last_registration_at, 0.0f);
+    EXPECT_EQ(r.run->link.last_registration_at, 0.0f);
 
     r.run->clock = 0.3f;
     r.frame(0.0f);
     const auto datagrams = r.fixture.server.drain();
     ASSERT_EQ(datagrams.size(), 1u);
     EXPECT_EQ(datagrams[0], encode_udp_input(registration_input(7, r.fixture.run_token, 640.0f, 192.0f)));
-    EXPECT_EQ(r.run->last_registration_at, 0.3f);
+    EXPECT_EQ(r.run->link.last_registration_at, 0.3f);
 
     // The interval starts again from that frame's clock.
     r.run->clock = 0.5f;
@@ -107,14 +107,14 @@ TEST(LoadSync, TheQueueBehindDungeonStartWaitsForTheNextFrame)
 
     EXPECT_TRUE(continues(r.frame()));
     EXPECT_EQ(run_phase(*r.run), RunPhase::Syncing);
-    ASSERT_EQ(r.run->ground_loot.size(), 1u);
-    EXPECT_EQ(r.run->ground_loot[0].x, 4);
-    EXPECT_EQ(r.run->sync_started_at, SYNC_STEP);
+    ASSERT_EQ(r.run->world.ground_loot.size(), 1u);
+    EXPECT_EQ(r.run->world.ground_loot[0].x, 4);
+    EXPECT_EQ(r.run->link.sync_started_at, SYNC_STEP);
 
     // Syncing reads no messages: both wait in the channel for the playing phase.
     EXPECT_TRUE(continues(r.frame()));
-    EXPECT_EQ(r.run->ground_loot.size(), 1u);
-    auto next = r.run->server_messages->try_receive();
+    EXPECT_EQ(r.run->world.ground_loot.size(), 1u);
+    auto next = r.run->link.server_messages->try_receive();
     ASSERT_TRUE(next);
     EXPECT_TRUE(next->is<SM::LootDropped>());
 }
@@ -160,7 +160,7 @@ TEST(LoadSync, TheFirstSnapshotFromTheServerEndsTheSync)
     EXPECT_EQ(run_phase(*r.run), RunPhase::Playing);
     EXPECT_NE(log.find("[client] first snapshot received — world synced"), std::string::npos);
     // The first snapshot is not applied.
-    EXPECT_FALSE(r.run->latest_snapshot);
+    EXPECT_FALSE(r.run->link.latest_snapshot);
 }
 
 TEST(LoadSync, SyncingWaitsEightSecondsExactly)
@@ -168,7 +168,7 @@ TEST(LoadSync, SyncingWaitsEightSecondsExactly)
     LoadingRun r;
     r.send(SM::DungeonStart{});
     r.frame();
-    ASSERT_EQ(r.run->sync_started_at, SYNC_STEP);
+    ASSERT_EQ(r.run->link.sync_started_at, SYNC_STEP);
     r.run->clock = 8.0f;
     r.frame();
     EXPECT_EQ(run_phase(*r.run), RunPhase::Syncing);
@@ -187,7 +187,7 @@ TEST(LoadSync, SyncingWaitsEightSecondsExactly)
 TEST(LoadSync, WithoutASocketDungeonStartGoesStraightToPlaying)
 {
     LoadingRun r;
-    r.run->udp_socket.reset();
+    r.run->link.udp_socket.reset();
     r.send(SM::DungeonStart{});
     EXPECT_TRUE(continues(r.frame()));
     EXPECT_EQ(run_phase(*r.run), RunPhase::Playing);
@@ -219,9 +219,9 @@ TEST(LoadSync, PickedUpItemsAndAppearancesWhileLoading)
     ASSERT_EQ(r.run->bag.size(), 1u);
     EXPECT_EQ(r.run->bag[0].id, 6u);
     EXPECT_EQ(r.run->bag[0].amount, 0u);
-    EXPECT_EQ(r.run->remote_weapons.at(9), 2);
-    EXPECT_TRUE(r.run->remote_sheets.contains(9));
-    EXPECT_FALSE(r.run->remote_sheets.contains(12345));
+    EXPECT_EQ(r.run->world.remote_weapons.at(9), 2);
+    EXPECT_TRUE(r.run->world.remote_sheets.contains(9));
+    EXPECT_FALSE(r.run->world.remote_sheets.contains(12345));
     EXPECT_EQ(r.run->bag_capacity, 20);
     EXPECT_EQ(r.run->equipped.size(), 1u);
 }
@@ -235,9 +235,9 @@ struct LateStart : LoadingRun {
         sword.id = 99;
         sword.slot = ItemKind::Sword;
         // The watch needs a token to reconnect with; nothing listens at the address.
-        run->session_token = "token";
-        run->server_address = "127.0.0.1:1";
-        run->reconnect_timing.window = std::chrono::milliseconds(10);
+        run->link.session_token = "token";
+        run->link.server_address = "127.0.0.1:1";
+        run->link.reconnect_timing.window = std::chrono::milliseconds(10);
         for (int i = 0; i < 20; ++i) {
             fixture.clock.advance(std::chrono::seconds(1));
             frame(1.0f / 20.0f);
@@ -260,12 +260,12 @@ TEST(LoadSync, ALateStartConfirmedBySnapshotKeepsItsLink)
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(run_phase(*r.run), RunPhase::Playing);
     EXPECT_EQ(log.find("no snapshots for 8s"), std::string::npos) << log;
-    EXPECT_FALSE(r.run->reconnect_deadline);
+    EXPECT_FALSE(r.run->link.reconnect_deadline);
     // What came right behind DungeonStart reached the run instead of being
     // dropped with the channel.
-    ASSERT_TRUE(r.run->server_messages);
-    ASSERT_EQ(r.run->ground_loot.size(), 1u);
-    EXPECT_EQ(r.run->ground_loot[0].x, 6);
+    ASSERT_TRUE(r.run->link.server_messages);
+    ASSERT_EQ(r.run->world.ground_loot.size(), 1u);
+    EXPECT_EQ(r.run->world.ground_loot[0].x, 6);
 
     // The watch still judges the silence, counted from the sync.
     r.fixture.clock.advance(std::chrono::seconds(9));
@@ -273,7 +273,7 @@ TEST(LoadSync, ALateStartConfirmedBySnapshotKeepsItsLink)
     r.frame();
     const std::string later = testing::internal::GetCapturedStderr();
     EXPECT_NE(later.find("no snapshots for 8s"), std::string::npos);
-    EXPECT_TRUE(r.run->reconnect_deadline);
+    EXPECT_TRUE(r.run->link.reconnect_deadline);
 }
 
 TEST(LoadSync, ALateStartWhoseSyncTimesOutKeepsItsLink)
@@ -287,8 +287,8 @@ TEST(LoadSync, ALateStartWhoseSyncTimesOutKeepsItsLink)
     EXPECT_EQ(run_phase(*r.run), RunPhase::Playing);
     EXPECT_NE(log.find("[client] world sync timed out"), std::string::npos);
     EXPECT_EQ(log.find("no snapshots for 8s"), std::string::npos) << log;
-    EXPECT_FALSE(r.run->reconnect_deadline);
-    EXPECT_EQ(r.run->ground_loot.size(), 1u);
+    EXPECT_FALSE(r.run->link.reconnect_deadline);
+    EXPECT_EQ(r.run->world.ground_loot.size(), 1u);
 }
 
 EntityState downed_player(u32 id, f32 x, f32 y, std::optional<f32> downed, f32 health = 50.0f)
@@ -305,39 +305,39 @@ EntityState downed_player(u32 id, f32 x, f32 y, std::optional<f32> downed, f32 h
 TEST(DownedPlayers, ARevivedPlayerGetsOneBurstAndADeadOneNone)
 {
     DungeonRun run;
-    run.player_id = 1;
-    run.latest_snapshot = WorldSnapshot{};
-    run.latest_snapshot->entities = {downed_player(1, 0, 0, std::nullopt), downed_player(2, 100, 50, 0.5f), downed_player(3, 10, 10, 0.5f)};
+    run.link.player_id = 1;
+    run.link.latest_snapshot = WorldSnapshot{};
+    run.link.latest_snapshot->entities = {downed_player(1, 0, 0, std::nullopt), downed_player(2, 100, 50, 0.5f), downed_player(3, 10, 10, 0.5f)};
     update_downed_players(run, SYNC_STEP);
     update_downed_players(run, SYNC_STEP);
-    EXPECT_EQ(run.downed_time.at(2), 2 * SYNC_STEP);
-    EXPECT_TRUE(run.sparkle_bursts.empty());
+    EXPECT_EQ(run.world.downed_time.at(2), 2 * SYNC_STEP);
+    EXPECT_TRUE(run.world.sparkle_bursts.empty());
 
-    run.latest_snapshot->entities = {downed_player(1, 0, 0, 0.5f), downed_player(2, 100, 50, std::nullopt),
+    run.link.latest_snapshot->entities = {downed_player(1, 0, 0, 0.5f), downed_player(2, 100, 50, std::nullopt),
                                      downed_player(3, 10, 10, std::nullopt, 0.0f)};
     update_downed_players(run, SYNC_STEP);
-    ASSERT_EQ(run.sparkle_bursts.size(), 1u);
-    EXPECT_EQ(run.sparkle_bursts[0], (SparkleBurst{116.0f, 68.0f, 48}));
-    EXPECT_FALSE(run.downed_time.contains(2));
+    ASSERT_EQ(run.world.sparkle_bursts.size(), 1u);
+    EXPECT_EQ(run.world.sparkle_bursts[0], (SparkleBurst{116.0f, 68.0f, 48}));
+    EXPECT_FALSE(run.world.downed_time.contains(2));
     EXPECT_TRUE(run.local_downed);
 
     update_downed_players(run, SYNC_STEP);
-    EXPECT_EQ(run.sparkle_bursts.size(), 1u);
+    EXPECT_EQ(run.world.sparkle_bursts.size(), 1u);
 }
 
 TEST(DownedPlayers, TheReviveHoldEndsWhenSomeoneElseIsNearer)
 {
     auto link = test::tcp_pair();
     DungeonRun run;
-    run.player_id = 1;
-    run.game_stream = std::move(link.first);
+    run.link.player_id = 1;
+    run.link.game_stream = std::move(link.first);
     run.reviving = 7;
-    run.latest_snapshot = WorldSnapshot{};
-    run.latest_snapshot->entities = {downed_player(1, 0, 0, std::nullopt), downed_player(7, 20, 0, 0.5f)};
+    run.link.latest_snapshot = WorldSnapshot{};
+    run.link.latest_snapshot->entities = {downed_player(1, 0, 0, std::nullopt), downed_player(7, 20, 0, 0.5f)};
     check_revive_range(run);
     EXPECT_EQ(run.reviving, 7u);
 
-    run.latest_snapshot->entities.push_back(downed_player(9, 10, 0, 0.5f));
+    run.link.latest_snapshot->entities.push_back(downed_player(9, 10, 0, 0.5f));
     check_revive_range(run);
     EXPECT_FALSE(run.reviving);
     const auto sent = test::read_sent_messages(link.second.get());
@@ -345,7 +345,7 @@ TEST(DownedPlayers, TheReviveHoldEndsWhenSomeoneElseIsNearer)
     EXPECT_TRUE(sent[0].is<ClientMessage::ReviveStop>());
 
     run.reviving = 9;
-    run.latest_snapshot->entities = {downed_player(1, 0, 0, std::nullopt), downed_player(9, 30.1f, 0, 0.5f)};
+    run.link.latest_snapshot->entities = {downed_player(1, 0, 0, std::nullopt), downed_player(9, 30.1f, 0, 0.5f)};
     check_revive_range(run);
     EXPECT_FALSE(run.reviving);
 }

@@ -15,11 +15,11 @@ DungeonRun open_floor_run()
 {
     DungeonRun run;
     run.loading = false;
-    run.map.width = 30;
-    run.map.height = 20;
-    for (u32 y = 0; y < run.map.height; ++y)
-        for (u32 x = 0; x < run.map.width; ++x)
-            run.map.tiles.push_back(y < 4 ? MapTile::Wall : MapTile::Floor);
+    run.world.map.width = 30;
+    run.world.map.height = 20;
+    for (u32 y = 0; y < run.world.map.height; ++y)
+        for (u32 x = 0; x < run.world.map.width; ++x)
+            run.world.map.tiles.push_back(y < 4 ? MapTile::Wall : MapTile::Floor);
     run.x = 100.0f;
     run.y = 100.0f;
     run.stamina = 100.0f;
@@ -27,7 +27,7 @@ DungeonRun open_floor_run()
     return run;
 }
 
-void hold(DungeonRun& run, bool up, bool down, bool left, bool right) { run.dpad_held = {up, down, left, right}; }
+void hold(DungeonRun& run, bool up, bool down, bool left, bool right) { run.input.dpad_held = {up, down, left, right}; }
 
 TEST(Prediction, ADiagonalStepIsScaledOnBothAxes)
 {
@@ -37,7 +37,7 @@ TEST(Prediction, ADiagonalStepIsScaledOnBothAxes)
     EXPECT_FLOAT_EQ(run.x, 100.0f + 2.0f * 0.70710677f);
     EXPECT_FLOAT_EQ(run.y, 100.0f + 2.0f * 0.70710677f);
     EXPECT_EQ(run.facing, (RunFacing{1, 1}));
-    EXPECT_TRUE(run.moving);
+    EXPECT_TRUE(run.world.moving);
 }
 
 TEST(Prediction, AgainstAWallTheDiagonalSlidesAlongIt)
@@ -54,7 +54,7 @@ TEST(Prediction, ASlowedSprintMovesAtThirtyPixelsASecond)
 {
     DungeonRun run = open_floor_run();
     run.local_effects.push_back({10.0f, 6, 30});
-    run.sprint_held = true;
+    run.input.sprint_held = true;
     hold(run, false, false, false, true);
     for (int i = 0; i < 20; ++i)
         predict_local_movement(run, DT, Nanoseconds{0});
@@ -66,14 +66,14 @@ TEST(Prediction, StaminaDrainedToZeroReleasesTheSprint)
 {
     DungeonRun run = open_floor_run();
     run.stamina = 1.5f;
-    run.sprint_held = true;
+    run.input.sprint_held = true;
     hold(run, false, false, false, true);
     predict_local_movement(run, DT, Nanoseconds{0});
-    EXPECT_TRUE(run.sprint_held);
+    EXPECT_TRUE(run.input.sprint_held);
     predict_local_movement(run, DT, Nanoseconds{0});
     EXPECT_EQ(run.stamina, 0.0f);
     EXPECT_TRUE(run.exhausted);
-    EXPECT_FALSE(run.sprint_held);
+    EXPECT_FALSE(run.input.sprint_held);
     // Exhausted, stamina comes back at 5 a second once the 0.5 s delay is over.
     for (int i = 0; i < 18; ++i)
         predict_local_movement(run, 1.0f / 32.0f, Nanoseconds{0});
@@ -85,10 +85,10 @@ TEST(Prediction, SprintWithNoDirectionDoesNotDrain)
 {
     DungeonRun run = open_floor_run();
     run.stamina = 50.0f;
-    run.sprint_held = true;
+    run.input.sprint_held = true;
     predict_local_movement(run, DT, Nanoseconds{0});
     EXPECT_FLOAT_EQ(run.stamina, 50.5f);
-    EXPECT_FALSE(run.moving);
+    EXPECT_FALSE(run.world.moving);
 }
 
 TEST(Prediction, RootedTurnsWithoutMovingAndClearsTheHeldDirection)
@@ -99,7 +99,7 @@ TEST(Prediction, RootedTurnsWithoutMovingAndClearsTheHeldDirection)
     predict_local_movement(run, DT, Nanoseconds{0});
     EXPECT_EQ(run.x, 100.0f);
     EXPECT_EQ(run.facing, (RunFacing{-1, 0}));
-    EXPECT_EQ(run.dpad_held, (std::array<bool, 4>{}));
+    EXPECT_EQ(run.input.dpad_held, (std::array<bool, 4>{}));
 }
 
 struct ScrambleCase {
@@ -117,7 +117,7 @@ TEST_P(Scramble, PermutesTheDpad)
     DungeonRun run = open_floor_run();
     run.controls_scrambled = true;
     run.scramble_permutation = c.permutation;
-    run.dpad_held = c.held;
+    run.input.dpad_held = c.held;
     predict_local_movement(run, DT, Nanoseconds{0});
     EXPECT_FLOAT_EQ(run.x - 100.0f, c.expected_dx);
     EXPECT_FLOAT_EQ(run.y - 100.0f, c.expected_dy);
@@ -132,16 +132,16 @@ INSTANTIATE_TEST_SUITE_P(Permutations, Scramble,
 TEST(Prediction, AChargePassesABreakableThatStopsAWalk)
 {
     DungeonRun walker = open_floor_run();
-    walker.breakable_tiles.insert({8, 7});
+    walker.world.breakable_tiles.insert({8, 7});
     hold(walker, false, false, false, true);
     for (int i = 0; i < 20; ++i)
         predict_local_movement(walker, DT, Nanoseconds{0});
     EXPECT_LE(walker.x, 107.0f) << "the walk stops at the breakable's inner box";
 
     DungeonRun charger = open_floor_run();
-    charger.breakable_tiles.insert({8, 7});
-    charger.charging = true;
-    charger.charge_dir = {1.0f, 0.0f};
+    charger.world.breakable_tiles.insert({8, 7});
+    charger.input.charging = true;
+    charger.input.charge_dir = {1.0f, 0.0f};
     hold(charger, true, false, false, false); // ignored while charging
     predict_local_movement(charger, DT, Nanoseconds{0});
     EXPECT_FLOAT_EQ(charger.x, 109.0f);
@@ -149,7 +149,7 @@ TEST(Prediction, AChargePassesABreakableThatStopsAWalk)
     EXPECT_EQ(charger.facing, (RunFacing{1, 0}));
     for (int i = 0; i < 12; ++i)
         predict_local_movement(charger, DT, Nanoseconds{0});
-    EXPECT_FALSE(charger.charging) << "a charge lasts 0.6 s";
+    EXPECT_FALSE(charger.input.charging) << "a charge lasts 0.6 s";
 }
 
 TEST(Prediction, AHostileCreatureBlocksTheStepAndAnAllyDoesNot)
@@ -165,7 +165,7 @@ TEST(Prediction, AHostileCreatureBlocksTheStepAndAnAllyDoesNot)
         if (friendly)
             enemy.friendly_team = run.team;
         snapshot.enemies.push_back(enemy);
-        run.latest_snapshot = snapshot;
+        run.link.latest_snapshot = snapshot;
         hold(run, false, false, false, true);
         predict_local_movement(run, DT, Nanoseconds{0});
         EXPECT_EQ(run.x, friendly ? 102.0f : 100.0f) << friendly;
@@ -189,35 +189,35 @@ TEST(Prediction, WalkFramesAdvanceByTheirTimesAndIdleFlips)
     std::vector<u32> frames;
     for (int i = 0; i < 8; ++i) {
         predict_local_movement(run, 1.0f / 32.0f, Nanoseconds{0});
-        frames.push_back(run.walk_frame);
+        frames.push_back(run.world.walk_frame);
     }
     // 0.14 s ends in the 5th step (0.15625), 0.20 s more in the 12th.
     EXPECT_EQ(frames, (std::vector<u32>{0, 0, 0, 0, 1, 1, 1, 1}));
     hold(run, false, false, false, false);
-    run.walk_time = 0.0f;
-    run.walk_frame = 2;
+    run.input.walk_time = 0.0f;
+    run.world.walk_frame = 2;
     for (int i = 0; i < 12; ++i)
         predict_local_movement(run, 1.0f / 32.0f, Nanoseconds{0});
-    EXPECT_EQ(run.walk_frame, 1u) << "an even frame flips to 1 after 0.35 s";
+    EXPECT_EQ(run.world.walk_frame, 1u) << "an even frame flips to 1 after 0.35 s";
 }
 
 TEST(Prediction, TheFrameAChargeEndsFacesTheHeldDirection)
 {
     DungeonRun run = open_floor_run();
-    run.charging = true;
-    run.charge_dir = {1.0f, 0.0f};
-    run.charge_time = 0.58f; // the 0.6 s run out within this frame
+    run.input.charging = true;
+    run.input.charge_dir = {1.0f, 0.0f};
+    run.input.charge_time = 0.58f; // the 0.6 s run out within this frame
     hold(run, false, true, false, false);
     predict_local_movement(run, DT, Nanoseconds{0});
-    ASSERT_FALSE(run.charging);
-    EXPECT_TRUE(run.moving);
+    ASSERT_FALSE(run.input.charging);
+    EXPECT_TRUE(run.world.moving);
     EXPECT_EQ(run.facing, (RunFacing{0, 1}));
 
     // With nothing held the charge's direction stays.
     DungeonRun idle = open_floor_run();
-    idle.charging = true;
-    idle.charge_dir = {1.0f, 0.0f};
-    idle.charge_time = 0.58f;
+    idle.input.charging = true;
+    idle.input.charge_dir = {1.0f, 0.0f};
+    idle.input.charge_time = 0.58f;
     predict_local_movement(idle, DT, Nanoseconds{0});
     EXPECT_EQ(idle.facing, (RunFacing{1, 0}));
 }
@@ -226,7 +226,7 @@ TEST(Prediction, TheFrameAChargeEndsFacesTheHeldDirection)
 EntityState own_entity(const DungeonRun& run, u32 stun_ticks)
 {
     EntityState self;
-    self.id = run.player_id;
+    self.id = run.link.player_id;
     self.x = run.x;
     self.y = run.y;
     self.health = 100.0f;
@@ -262,7 +262,7 @@ TEST(Prediction, ASnapshotWithoutTheLocalPlayerDoesNotEndTheStun)
     EXPECT_EQ(run->stun_ticks, 30u);
 
     fixture.server.drain();
-    run->actions.light.trigger(LIGHT_ATTACK_DATAGRAMS);
+    run->input.actions.light.trigger(LIGHT_ATTACK_DATAGRAMS);
     fixture.frame(*run, DT);
     const auto sent = fixture.server.drain();
     ASSERT_EQ(sent.size(), 1u);

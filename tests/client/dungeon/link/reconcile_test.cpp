@@ -35,9 +35,9 @@ WorldSnapshot acknowledging(u32 ack_seq, EntityState local)
 DungeonRun run_with_history()
 {
     DungeonRun run;
-    run.player_id = PLAYER;
+    run.link.player_id = PLAYER;
     for (u32 seq = 1; seq <= 5; ++seq)
-        run.input_history.push({Nanoseconds{1'000'000'000} + (seq - 1) * 50ms, seq, 98.0f + 2.0f * seq, 50.0f});
+        run.link.input_history.push({Nanoseconds{1'000'000'000} + (seq - 1) * 50ms, seq, 98.0f + 2.0f * seq, 50.0f});
     run.x = 110.0f;
     run.y = 50.0f;
     return run;
@@ -50,21 +50,21 @@ TEST(Reconcile, ReplaysTheMovementSinceTheAcknowledgedInputOntoTheServerPosition
     reconcile_local_position(run, acknowledging(3, local_at(101.0f, 50.0f)), {}, Nanoseconds{1'200'000'000});
     EXPECT_EQ(run.x, 107.0f);
     EXPECT_EQ(run.y, 50.0f);
-    EXPECT_EQ(run.correction_px, 3.0f);
-    EXPECT_EQ(run.input_history.size(), 3u) << "records below the ack go, the acknowledged one stays";
-    EXPECT_EQ(run.input_history.at(0).seq, 3u);
+    EXPECT_EQ(run.link.correction_px, 3.0f);
+    EXPECT_EQ(run.link.input_history.size(), 3u) << "records below the ack go, the acknowledged one stays";
+    EXPECT_EQ(run.link.input_history.at(0).seq, 3u);
     // Sent at 1.1 s, now 1.2 s: a 100 ms sample, smoothed from 0.
-    EXPECT_EQ(run.rtt_ms, 20u);
+    EXPECT_EQ(run.link.rtt_ms, 20u);
 }
 
 TEST(Reconcile, WithoutTheAcknowledgedRecordNothingChanges)
 {
     DungeonRun run = run_with_history();
-    run.rtt_ms = 40;
+    run.link.rtt_ms = 40;
     reconcile_local_position(run, acknowledging(9, local_at(0.0f, 0.0f)), {}, Nanoseconds{2'000'000'000});
     EXPECT_EQ(run.x, 110.0f);
-    EXPECT_EQ(run.rtt_ms, 40u);
-    EXPECT_TRUE(run.input_history.empty());
+    EXPECT_EQ(run.link.rtt_ms, 40u);
+    EXPECT_TRUE(run.link.input_history.empty());
 }
 
 struct DisplacementCase {
@@ -86,7 +86,7 @@ TEST_P(Displacement, SnapsOnlyBeyondTwentyFourPixels)
     reconcile_local_position(run, acknowledging(1, local_at(100.0f, 50.0f)), {}, Nanoseconds{1'000'000'000});
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(run.x, c.expected_x);
-    EXPECT_EQ(run.correction_px, c.correction);
+    EXPECT_EQ(run.link.correction_px, c.correction);
     EXPECT_EQ(log.find("[client] impossible displacement (") != std::string::npos, c.snap_line) << log;
 }
 
@@ -103,7 +103,7 @@ TEST(Reconcile, ACorrectionOfHalfAPixelOrLessIsOnlyRecorded)
     run.x = 104.0f; // the record of input 3 is at 104
     reconcile_local_position(run, acknowledging(3, local_at(104.5f, 50.0f)), {}, Nanoseconds{1'100'000'000});
     EXPECT_EQ(run.x, 104.0f);
-    EXPECT_EQ(run.correction_px, 0.5f);
+    EXPECT_EQ(run.link.correction_px, 0.5f);
 }
 
 struct SkipCase {
@@ -121,7 +121,7 @@ TEST_P(Skip, LeavesThePositionButMeasuresTheRoundTrip)
     GetParam().prepare(local, motion);
     reconcile_local_position(run, acknowledging(1, local), motion, Nanoseconds{1'050'000'000});
     EXPECT_EQ(run.x, 110.0f);
-    EXPECT_EQ(run.rtt_ms, 10u);
+    EXPECT_EQ(run.link.rtt_ms, 10u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,35 +160,35 @@ TEST(Smoothing, GlidesSixtyPixelsAndJumpsSeventy)
                          Case{64.0f, 1.0f / 32.0f, 40.0f}}) {
         SCOPED_TRACE(c.moved);
         DungeonRun run;
-        run.player_id = PLAYER;
+        run.link.player_id = PLAYER;
         update_display_positions(run, with_enemy(1, 0.0f, 0.0f));
-        run.latest_snapshot = with_enemy(1, c.moved, 0.0f);
+        run.link.latest_snapshot = with_enemy(1, c.moved, 0.0f);
         smooth_remote_entities(run, c.dt);
-        EXPECT_EQ(run.enemy_display_positions.at(1).x, c.expected);
+        EXPECT_EQ(run.world.enemy_display_positions.at(1).x, c.expected);
     }
 }
 
 TEST(Smoothing, MapsKeepOnlyTheSnapshotsCreaturesAndNeverTheLocalPlayer)
 {
     DungeonRun run;
-    run.player_id = PLAYER;
+    run.link.player_id = PLAYER;
     WorldSnapshot first = with_enemy(1, 10.0f, 10.0f);
     first.enemies.push_back(with_enemy(2, 20.0f, 20.0f).enemies[0]);
     first.entities = {local_at(5.0f, 5.0f), local_at(6.0f, 6.0f)};
     first.entities[1].id = 9;
     update_display_positions(run, first);
-    EXPECT_EQ(run.enemy_display_positions.size(), 2u);
-    EXPECT_EQ(run.player_display_positions.size(), 1u);
-    EXPECT_TRUE(run.player_display_positions.contains(9));
+    EXPECT_EQ(run.world.enemy_display_positions.size(), 2u);
+    EXPECT_EQ(run.world.player_display_positions.size(), 1u);
+    EXPECT_TRUE(run.world.player_display_positions.contains(9));
 
     WorldSnapshot second = with_enemy(2, 30.0f, 30.0f);
     remember_previous_positions(run, first);
     update_display_positions(run, second);
-    EXPECT_EQ(run.enemy_display_positions.size(), 1u);
-    EXPECT_EQ(run.previous_enemy_positions.size(), 1u);
-    EXPECT_EQ(run.previous_enemy_positions.at(2), (WorldPoint{20.0f, 20.0f}));
-    EXPECT_TRUE(run.player_display_positions.empty());
-    EXPECT_TRUE(run.previous_player_positions.empty());
+    EXPECT_EQ(run.world.enemy_display_positions.size(), 1u);
+    EXPECT_EQ(run.link.previous_enemy_positions.size(), 1u);
+    EXPECT_EQ(run.link.previous_enemy_positions.at(2), (WorldPoint{20.0f, 20.0f}));
+    EXPECT_TRUE(run.world.player_display_positions.empty());
+    EXPECT_TRUE(run.link.previous_player_positions.empty());
 }
 
 // The server side of the echo: reads each input datagram and answers with a
@@ -218,7 +218,7 @@ protected:
         const WorldSnapshot echo = acknowledging(sent.seq, local_at(sent.x + server_shift, sent.y));
         run->x += local_shift;
         reconcile_local_position(*run, echo, {}, run_now(*run));
-        run->latest_snapshot = echo;
+        run->link.latest_snapshot = echo;
         predict_local_movement(*run, 0.05f, run_now(*run));
         return sent;
     }
@@ -239,7 +239,7 @@ TEST_F(ReconcileEchoTest, SixtyFramesOfRightNeverSnapAndADisplacementDoes)
     const std::string quiet = testing::internal::GetCapturedStderr();
     EXPECT_EQ(quiet.find("impossible displacement"), std::string::npos);
     EXPECT_FLOAT_EQ(run->x, 100.0f + 60 * 2.0f);
-    EXPECT_EQ(run->rtt_ms, 0u) << "every echo comes back within the frame";
+    EXPECT_EQ(run->link.rtt_ms, 0u) << "every echo comes back within the frame";
 
     // The server puts the player 40 px further: nothing was predicted since the
     // acknowledged input, so the player simply stands where the server says.
@@ -254,7 +254,7 @@ TEST_F(ReconcileEchoTest, SixtyFramesOfRightNeverSnapAndADisplacementDoes)
     frame({}, 0.0f, 40.0f);
     const std::string snapped = testing::internal::GetCapturedStderr();
     EXPECT_NE(snapped.find("[client] impossible displacement (40,0)"), std::string::npos) << snapped;
-    EXPECT_EQ(run->correction_px, 0.0f);
+    EXPECT_EQ(run->link.correction_px, 0.0f);
     EXPECT_EQ(frame({}).x, server_x) << "the next datagram carries the server position";
 }
 
@@ -264,7 +264,7 @@ TEST_F(ReconcileEchoTest, TwentyFourPixelsAheadOfTheAcknowledgedInputReconciles)
     run->y = 100.0f;
     frame({}, 0.0f, 24.0f);
     EXPECT_EQ(run->x, 124.0f);
-    EXPECT_EQ(run->correction_px, 0.0f);
+    EXPECT_EQ(run->link.correction_px, 0.0f);
 }
 
 } // namespace

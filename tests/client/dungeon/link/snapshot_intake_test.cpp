@@ -21,7 +21,7 @@ struct SnapshotRun {
     SnapshotRun()
     {
         run.loading = false;
-        run.player_id = OWN_ID;
+        run.link.player_id = OWN_ID;
         run.sounds.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
     }
     void apply(WorldSnapshot snapshot) { apply_world_snapshot(run, std::move(snapshot)); }
@@ -120,20 +120,20 @@ TEST(SnapshotDrain, TheNewestOfTheFrameIsAppliedAndAnOlderOneLaterStillIs)
     // Loopback delivers in order and at once; a moment for the last three.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     take_world_snapshots(*run, frame_of(0.05f));
-    ASSERT_TRUE(run->latest_snapshot);
-    EXPECT_EQ(run->latest_snapshot->tick, 22u);
-    EXPECT_EQ(run->latest_snapshot->ack_seq, 2u);
-    EXPECT_EQ(run->last_snapshot_at, fixture.clock.peek() - std::chrono::microseconds(100));
+    ASSERT_TRUE(run->link.latest_snapshot);
+    EXPECT_EQ(run->link.latest_snapshot->tick, 22u);
+    EXPECT_EQ(run->link.latest_snapshot->ack_seq, 2u);
+    EXPECT_EQ(run->link.last_snapshot_at, fixture.clock.peek() - std::chrono::microseconds(100));
 
     // No comparison across frames: an older tick in a later frame is applied.
     ASSERT_TRUE(fixture.server.send_to_port(port, datagram(5, 9)));
     ASSERT_TRUE(test::wait_for_datagram(*run, std::chrono::seconds(2)));
     take_world_snapshots(*run, frame_of(0.05f));
-    EXPECT_EQ(run->latest_snapshot->tick, 5u);
+    EXPECT_EQ(run->link.latest_snapshot->tick, 5u);
 
     // A frame without datagrams changes nothing.
     take_world_snapshots(*run, frame_of(0.05f));
-    EXPECT_EQ(run->latest_snapshot->tick, 5u);
+    EXPECT_EQ(run->link.latest_snapshot->tick, 5u);
 }
 
 // A flood of undecodable datagrams over a real socket: one line a second of
@@ -164,7 +164,7 @@ TEST(SnapshotDrain, UndecodableDatagramsAreLoggedOnceASecondWithACount)
                             read_world_snapshot(std::vector<u8>{0xFF, 0xFF, 0xFF}).error().text);
     EXPECT_TRUE(lines[1].ends_with(" more since the last line)")) << lines[1];
     EXPECT_TRUE(lines[2].ends_with(" more since the last line)")) << lines[2];
-    EXPECT_FALSE(run->latest_snapshot);
+    EXPECT_FALSE(run->link.latest_snapshot);
 }
 
 TEST(SnapshotIntake, AVanishedEnemyShowsItsRemainingHealthRounded)
@@ -172,10 +172,10 @@ TEST(SnapshotIntake, AVanishedEnemyShowsItsRemainingHealthRounded)
     SnapshotRun r;
     r.apply(with_enemies(1, {enemy(3, 30.4f), enemy(4, 0.0f)}));
     r.apply(with_enemies(2, {}));
-    ASSERT_EQ(r.run.floating_texts.size(), 1u);
-    EXPECT_EQ(r.run.floating_texts[0], (FloatingText{108.0f, 200.0f, 0.0f, -20.0f, 30, 0.0f, false}));
+    ASSERT_EQ(r.run.world.floating_texts.size(), 1u);
+    EXPECT_EQ(r.run.world.floating_texts[0], (FloatingText{108.0f, 200.0f, 0.0f, -20.0f, 30, 0.0f, false}));
     // Both leave the health map, the dead one too.
-    EXPECT_TRUE(r.run.last_health.empty());
+    EXPECT_TRUE(r.run.link.last_health.empty());
 }
 
 struct HealCase {
@@ -193,19 +193,19 @@ TEST_P(FriendlyHeal, ShowsANumberFromFivePoints)
     summon.friendly_team = 1;
     r.apply(with_enemies(1, {summon}));
     // The arrival burst, once.
-    ASSERT_EQ(r.run.impact_particles.size(), 1u);
-    EXPECT_EQ(r.run.impact_particles[0], (ImpactParticle{108.0f, 208.0f, 4, 12}));
+    ASSERT_EQ(r.run.world.impact_particles.size(), 1u);
+    EXPECT_EQ(r.run.world.impact_particles[0], (ImpactParticle{108.0f, 208.0f, 4, 12}));
     summon.health = 50.0f + GetParam().healed;
     r.apply(with_enemies(2, {summon}));
     if (GetParam().number) {
-        ASSERT_EQ(r.run.floating_texts.size(), 1u);
-        EXPECT_TRUE(r.run.floating_texts[0].heal);
-        EXPECT_EQ(r.run.floating_texts[0].value, GetParam().value);
-        ASSERT_EQ(r.run.impact_particles.size(), 2u);
-        EXPECT_EQ(r.run.impact_particles[1], (ImpactParticle{108.0f, 212.0f, 5, 10}));
+        ASSERT_EQ(r.run.world.floating_texts.size(), 1u);
+        EXPECT_TRUE(r.run.world.floating_texts[0].heal);
+        EXPECT_EQ(r.run.world.floating_texts[0].value, GetParam().value);
+        ASSERT_EQ(r.run.world.impact_particles.size(), 2u);
+        EXPECT_EQ(r.run.world.impact_particles[1], (ImpactParticle{108.0f, 212.0f, 5, 10}));
     } else {
-        EXPECT_TRUE(r.run.floating_texts.empty());
-        EXPECT_EQ(r.run.impact_particles.size(), 1u);
+        EXPECT_TRUE(r.run.world.floating_texts.empty());
+        EXPECT_EQ(r.run.world.impact_particles.size(), 1u);
     }
 }
 
@@ -226,15 +226,15 @@ TEST(SnapshotIntake, AKillingBlowPlaysItsCueAndTopplesTheEnemy)
     bat.health = 40.0f;
     r.apply(with_enemies(2, {rat, boss, bat}));
     EXPECT_EQ(r.cues, (std::vector<std::string>{"E6", "H15", "E6"}));
-    ASSERT_EQ(r.run.floating_texts.size(), 3u);
-    EXPECT_EQ(r.run.floating_texts[0].value, 13u); // 12.5 rounds away from zero
-    EXPECT_EQ(r.run.floating_texts[1].value, 10u);
-    EXPECT_EQ(r.run.floating_texts[2].value, 10u);
-    ASSERT_EQ(r.run.dying_enemies.size(), 2u);
-    EXPECT_EQ(r.run.dying_enemies[0].vx, 24.0f);
-    EXPECT_FALSE(r.run.dying_enemies[0].flip);
-    EXPECT_EQ(r.run.dying_enemies[1].vx, -24.0f);
-    EXPECT_TRUE(r.run.dying_enemies[1].flip);
+    ASSERT_EQ(r.run.world.floating_texts.size(), 3u);
+    EXPECT_EQ(r.run.world.floating_texts[0].value, 13u); // 12.5 rounds away from zero
+    EXPECT_EQ(r.run.world.floating_texts[1].value, 10u);
+    EXPECT_EQ(r.run.world.floating_texts[2].value, 10u);
+    ASSERT_EQ(r.run.world.dying_enemies.size(), 2u);
+    EXPECT_EQ(r.run.world.dying_enemies[0].vx, 24.0f);
+    EXPECT_FALSE(r.run.world.dying_enemies[0].flip);
+    EXPECT_EQ(r.run.world.dying_enemies[1].vx, -24.0f);
+    EXPECT_TRUE(r.run.world.dying_enemies[1].flip);
 }
 
 TEST(SnapshotIntake, ALeapingKillKeepsItsMomentum)
@@ -247,11 +247,11 @@ TEST(SnapshotIntake, ALeapingKillKeepsItsMomentum)
     leaper.arc_ox = 120.0f;
     leaper.arc_oy = 200.0f;
     r.apply(with_enemies(2, {leaper}));
-    ASSERT_EQ(r.run.dying_enemies.size(), 1u);
+    ASSERT_EQ(r.run.world.dying_enemies.size(), 1u);
     // Drawn at 110: it flies on at twice the distance still to go.
-    EXPECT_EQ(r.run.dying_enemies[0].vx, -20.0f);
-    EXPECT_EQ(r.run.dying_enemies[0].vy, 0.0f);
-    EXPECT_TRUE(r.run.dying_enemies[0].flip);
+    EXPECT_EQ(r.run.world.dying_enemies[0].vx, -20.0f);
+    EXPECT_EQ(r.run.world.dying_enemies[0].vy, 0.0f);
+    EXPECT_TRUE(r.run.world.dying_enemies[0].flip);
 }
 
 TEST(SnapshotIntake, TheLocalPlayerHurtFlashesAndOthersSwing)
@@ -264,19 +264,19 @@ TEST(SnapshotIntake, TheLocalPlayerHurtFlashesAndOthersSwing)
     other.health = 95.0f;
     other.heavy_attack_cooldown = 20;
     r.apply(with_players(2, {self, other}));
-    EXPECT_EQ(r.run.hurt_flash, 0.5f);
+    EXPECT_EQ(r.run.hud.hurt_flash, 0.5f);
     EXPECT_EQ(r.cues, (std::vector<std::string>{"E14"}));
-    ASSERT_EQ(r.run.floating_texts.size(), 2u);
-    EXPECT_EQ(r.run.floating_texts[0].x, 56.0f);
-    EXPECT_EQ(r.run.last_health.at(OWN_ID | PLAYER_HEALTH_KEY_BIT), 90.0f);
-    ASSERT_TRUE(r.run.remote_swings.contains(9));
-    EXPECT_EQ(r.run.remote_swings[9].frame, 0);
-    EXPECT_FALSE(r.run.remote_swings.contains(OWN_ID));
+    ASSERT_EQ(r.run.world.floating_texts.size(), 2u);
+    EXPECT_EQ(r.run.world.floating_texts[0].x, 56.0f);
+    EXPECT_EQ(r.run.link.last_health.at(OWN_ID | PLAYER_HEALTH_KEY_BIT), 90.0f);
+    ASSERT_TRUE(r.run.world.remote_swings.contains(9));
+    EXPECT_EQ(r.run.world.remote_swings[9].frame, 0);
+    EXPECT_FALSE(r.run.world.remote_swings.contains(OWN_ID));
     // A cooldown still running does not start another swing.
-    r.run.remote_swings[9].frame = -1;
+    r.run.world.remote_swings[9].frame = -1;
     other.heavy_attack_cooldown = 19;
     r.apply(with_players(3, {self, other}));
-    EXPECT_EQ(r.run.remote_swings[9].frame, -1);
+    EXPECT_EQ(r.run.world.remote_swings[9].frame, -1);
 }
 
 struct SnapCase {
@@ -354,9 +354,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SnapshotIntake, TheFirstSnapshotWritesThreeLines)
 {
     SnapshotRun r;
-    r.run.team_colours = {{9, 0xFF00FF00}, {3, 0xFF0000FF}};
-    r.run.remote_sheets[12];
-    r.run.remote_sheets[4];
+    r.run.world.team_colours = {{9, 0xFF00FF00}, {3, 0xFF0000FF}};
+    r.run.world.remote_sheets[12];
+    r.run.world.remote_sheets[4];
     testing::internal::CaptureStderr();
     r.apply(with_players(77, {player(OWN_ID, 1.0f), player(9, 1.0f), player(20, 1.0f), player(21, 1.0f)}));
     r.apply(with_players(78, {}));
@@ -377,7 +377,7 @@ TEST(SnapshotIntake, StunFlashesOnceAndStaminaRefillEndsExhaustion)
     self.bleed_ticks = 4;
     r.apply(with_players(1, {self}));
     EXPECT_FALSE(r.run.exhausted);
-    EXPECT_EQ(r.run.stun_flash, 12.0f);
+    EXPECT_EQ(r.run.hud.stun_flash, 12.0f);
     EXPECT_EQ(r.run.bleed_ticks, 4u);
     EXPECT_EQ(r.cues, (std::vector<std::string>{"J5", "E16"}));
     self.stun_ticks = 19;
@@ -396,23 +396,23 @@ TEST(SnapshotIntake, BlinkersLeaveTrailsAndBossesRingOnceAtHalfHealth)
     walker.x += 100.0f;
     boss.health = 50.0f;
     r.apply(with_enemies(2, {blinker, walker, boss}));
-    EXPECT_TRUE(r.run.blink_trails.empty());
-    ASSERT_EQ(r.run.flash_rings.size(), 1u);
-    EXPECT_EQ(r.run.flash_rings[0], (FlashRing{116.0f, 216.0f, 42.0f, 18.0f, 0xFFFF2828}));
+    EXPECT_TRUE(r.run.world.blink_trails.empty());
+    ASSERT_EQ(r.run.world.flash_rings.size(), 1u);
+    EXPECT_EQ(r.run.world.flash_rings[0], (FlashRing{116.0f, 216.0f, 42.0f, 18.0f, 0xFFFF2828}));
     blinker.x += 49.0f;
     boss.health = 40.0f;
     r.apply(with_enemies(3, {blinker, walker, boss}));
-    ASSERT_EQ(r.run.blink_trails.size(), 1u);
-    EXPECT_EQ(r.run.blink_trails[0], (BlinkTrail{37, 148.0f, 200.0f, 197.0f, 200.0f, 15.0f}));
-    EXPECT_EQ(r.run.flash_rings.size(), 1u);
+    ASSERT_EQ(r.run.world.blink_trails.size(), 1u);
+    EXPECT_EQ(r.run.world.blink_trails[0], (BlinkTrail{37, 148.0f, 200.0f, 197.0f, 200.0f, 15.0f}));
+    EXPECT_EQ(r.run.world.flash_rings.size(), 1u);
 }
 
 TEST(SnapshotIntake, PartyPresenceFollowsTheSnapshot)
 {
     SnapshotRun r;
-    r.run.party = {DungeonAlly{"Bea", 9}, DungeonAlly{"Cal", 11}};
+    r.run.world.party = {DungeonAlly{"Bea", 9}, DungeonAlly{"Cal", 11}};
     r.apply(with_players(1, {player(OWN_ID, 1.0f), player(11, 1.0f)}));
-    EXPECT_EQ(r.run.party_present, (std::vector<bool>{false, true}));
+    EXPECT_EQ(r.run.hud.party_present, (std::vector<bool>{false, true}));
 }
 
 TEST(SnapshotIntake, MapsKeyedByServerIdsKeepOnlyTheLatestEntities)
@@ -427,12 +427,12 @@ TEST(SnapshotIntake, MapsKeyedByServerIdsKeepOnlyTheLatestEntities)
         snapshot.entities = {other};
         r.apply(snapshot);
     }
-    EXPECT_EQ(r.run.last_health.size(), 2u);
-    EXPECT_EQ(r.run.seen_friendlies.size(), 1u);
-    EXPECT_EQ(r.run.half_health_bosses.size(), 1u);
-    EXPECT_EQ(r.run.remote_swings.size(), 1u);
-    EXPECT_EQ(r.run.remote_light_cooldowns.size(), 1u);
-    EXPECT_EQ(r.run.remote_heavy_cooldowns.size(), 1u);
+    EXPECT_EQ(r.run.link.last_health.size(), 2u);
+    EXPECT_EQ(r.run.link.seen_friendlies.size(), 1u);
+    EXPECT_EQ(r.run.hud.half_health_bosses.size(), 1u);
+    EXPECT_EQ(r.run.world.remote_swings.size(), 1u);
+    EXPECT_EQ(r.run.world.remote_light_cooldowns.size(), 1u);
+    EXPECT_EQ(r.run.world.remote_heavy_cooldowns.size(), 1u);
 }
 
 } // namespace

@@ -37,16 +37,16 @@ struct WatchedRun {
     WatchedRun()
     {
         run.loading = false;
-        run.player_id = 7;
+        run.link.player_id = 7;
         run.time_source = &clock;
         auto socket = open_run_udp_socket();
         EXPECT_TRUE(socket);
         if (socket)
-            run.udp_socket = std::move(*socket);
-        run.session_token = "secret-token";
-        run.server_address = "127.0.0.1:1"; // nothing listens there
-        run.reconnect_timing.window = 10ms;
-        run.last_snapshot_at = clock.peek();
+            run.link.udp_socket = std::move(*socket);
+        run.link.session_token = "secret-token";
+        run.link.server_address = "127.0.0.1:1"; // nothing listens there
+        run.link.reconnect_timing.window = 10ms;
+        run.link.last_snapshot_at = clock.peek();
     }
     RunStep watch() { return watch_run_link(run, framebuffer, RunFrame{}); }
     // Polls the link step in real time until the reconnect has ended one way or the other.
@@ -79,18 +79,18 @@ TEST_P(SnapshotSilence, StartsTheReconnectOnlyPastEightSecondsOfAPlayingRun)
     w.run.loading = c.loading;
     w.run.syncing = c.syncing;
     if (!c.socket)
-        w.run.udp_socket.reset();
+        w.run.link.udp_socket.reset();
     if (!c.token)
-        w.run.session_token.clear();
+        w.run.link.session_token.clear();
     w.clock.advance(c.silence);
     testing::internal::CaptureStderr();
     const RunStep step = w.watch();
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(w.run.reconnect_deadline.has_value(), c.starts) << c.name;
+    EXPECT_EQ(w.run.link.reconnect_deadline.has_value(), c.starts) << c.name;
     EXPECT_EQ(step.has_value(), c.starts) << c.name; // the countdown screen ends the frame
     EXPECT_EQ(log.find("secret-token"), std::string::npos);
     if (c.starts) {
-        EXPECT_EQ(*w.run.reconnect_deadline, w.clock.peek() + 40s);
+        EXPECT_EQ(*w.run.link.reconnect_deadline, w.clock.peek() + 40s);
         EXPECT_NE(log.find("[client] no snapshots for 8s — treating link as dead, starting reconnect\n"),
                   std::string::npos);
     }
@@ -132,8 +132,8 @@ struct ReconnectingRun : WatchedRun {
     {
         auto channel = make_channel<UniqueFd>(1);
         worker = std::move(channel.sender);
-        run.reconnect_result = std::move(channel.receiver);
-        run.reconnect_deadline = clock.peek() + 12300ms;
+        run.link.reconnect_result = std::move(channel.receiver);
+        run.link.reconnect_deadline = clock.peek() + 12300ms;
     }
 };
 
@@ -195,31 +195,31 @@ TEST(ReconnectAgainstServer, ARejoinInstallsTheNewLinkAndTheWatchStaysQuiet)
     test::ScriptedServer server({test::accept_connection(), test::expect<ClientMessage::RejoinDungeon>(),
                                  test::send(SM::DungeonRejoinAck{}), test::send(SM::ServerShutdown{42})});
     WatchedRun w;
-    w.run.server_address = server.address();
-    w.run.reconnect_timing = {};
-    w.run.crucible_panel = DungeonCruciblePanel{};
+    w.run.link.server_address = server.address();
+    w.run.link.reconnect_timing = {};
+    w.run.panels.crucible_panel = DungeonCruciblePanel{};
     w.clock.advance(9s);
     EXPECT_TRUE(w.watch()->continues());
-    ASSERT_TRUE(w.run.reconnect_deadline);
+    ASSERT_TRUE(w.run.link.reconnect_deadline);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(w.watch_until_settled());
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("[client] reconnected to dungeon!\n"), std::string::npos);
     EXPECT_EQ(run_phase(w.run), RunPhase::Playing);
-    EXPECT_TRUE(w.run.game_stream);
-    EXPECT_FALSE(w.run.reconnect_backdrop);
-    EXPECT_FALSE(w.run.reconnect_result);
-    EXPECT_FALSE(w.run.crucible_panel) << "the new session's crucible state comes when it is opened again";
-    EXPECT_EQ(w.run.last_snapshot_at, w.clock.peek());
+    EXPECT_TRUE(w.run.link.game_stream);
+    EXPECT_FALSE(w.run.link.reconnect_backdrop);
+    EXPECT_FALSE(w.run.link.reconnect_result);
+    EXPECT_FALSE(w.run.panels.crucible_panel) << "the new session's crucible state comes when it is opened again";
+    EXPECT_EQ(w.run.link.last_snapshot_at, w.clock.peek());
     // Nine seconds passed without a snapshot, yet the new link is not thrown away.
     EXPECT_FALSE(w.watch());
-    EXPECT_FALSE(w.run.reconnect_deadline);
+    EXPECT_FALSE(w.run.link.reconnect_deadline);
     // The new reader delivers what the server says next.
-    for (int i = 0; i < 500 && !w.run.shutdown_seconds; ++i) {
+    for (int i = 0; i < 500 && !w.run.hud.shutdown_seconds; ++i) {
         EXPECT_FALSE(apply_run_messages(w.run, RunFrame{}));
         std::this_thread::sleep_for(10ms);
     }
-    EXPECT_EQ(w.run.shutdown_seconds, 42u);
+    EXPECT_EQ(w.run.hud.shutdown_seconds, 42u);
     EXPECT_TRUE(server.finished());
     const auto received = server.received();
     ASSERT_FALSE(received.empty());
@@ -234,10 +234,10 @@ TEST(ReconnectAgainstServer, ARefusedRejoinLosesTheLink)
     test::ScriptedServer server(
         {test::accept_connection(), test::expect<ClientMessage::RejoinDungeon>(), test::close_connection()});
     WatchedRun w;
-    w.run.server_address = server.address();
-    w.run.reconnect_timing.window = 600ms;
-    w.run.reconnect_timing.attempt_interval = 100ms;
-    w.run.reconnect_timing.read_timeout = 100ms;
+    w.run.link.server_address = server.address();
+    w.run.link.reconnect_timing.window = 600ms;
+    w.run.link.reconnect_timing.attempt_interval = 100ms;
+    w.run.link.reconnect_timing.read_timeout = 100ms;
     w.clock.advance(9s);
     EXPECT_TRUE(w.watch()->continues());
     EXPECT_TRUE(holds<DungeonOutcome::LinkLost>(w.watch_until_settled()));
@@ -251,15 +251,15 @@ TEST(ReconnectAgainstServer, SilenceInAWholeFrameShowsTheCountdownThenPlaysOn)
     test::RunFixture fixture;
     auto run = fixture.build(test::tiny_map());
     run->loading = false;
-    run->session_token = "secret-token";
-    run->server_address = server.address();
+    run->link.session_token = "secret-token";
+    run->link.server_address = server.address();
     fill(fixture.framebuffer, 0xFF3C6E46); // the last picture the run showed
     fixture.clock.advance(8100ms);
     EXPECT_TRUE(fixture.frame(*run, 0.05f).continues());
     EXPECT_EQ(run_phase(*run), RunPhase::Reconnecting);
     test::save_screen(fixture.framebuffer, "reconnecting_after_silence.png");
     const auto end = std::chrono::steady_clock::now() + 10s;
-    while (run->reconnect_deadline && std::chrono::steady_clock::now() < end) {
+    while (run->link.reconnect_deadline && std::chrono::steady_clock::now() < end) {
         ASSERT_TRUE(fixture.frame(*run, 0.05f).continues());
         std::this_thread::sleep_for(10ms);
     }

@@ -24,7 +24,7 @@ struct CombatRun {
     CombatRun()
     {
         run.loading = false;
-        run.player_id = COMBAT_LOCAL_ID;
+        run.link.player_id = COMBAT_LOCAL_ID;
         run.sounds.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
     }
     void apply(const SM& message) { apply_combat_message(run, message); }
@@ -55,26 +55,26 @@ TEST(CombatMessages, EveryVariantOfTheGroupLandsInItsList)
     r.apply(SM::WatcherTripped{13.0f, 14.0f, false});
     r.apply(SM::SummonCircle{4, 5, true});
 
-    EXPECT_EQ(r.run.spell_impacts, (std::vector<SpellImpact>{{10.0f, 20.0f, 0, 0}}));
-    EXPECT_EQ(r.run.beams, (std::vector<Beam>{{1.0f, 2.0f, 3.0f, 4.0f, 6.0f}}));
-    EXPECT_EQ(r.run.roar_tint, 15.0f);
-    EXPECT_EQ(r.run.roar_rings, (std::vector<RoarRing>{{5.0f, 6.0f, 70.0f, 18.0f}}));
-    EXPECT_EQ(r.run.sprung_traps, (std::vector<SprungTrap>{{30.0f, 40.0f, 1, 3, 14.0f}}));
-    EXPECT_EQ(r.run.trap_puffs, (std::vector<TrapPuff>{{50.0f, 60.0f, 12.0f}}));
-    EXPECT_EQ(r.run.telegraphs, (std::vector<Telegraph>{{8.0f, 9.0f, 48.0f, 45.0f, 45.0f}}));
-    EXPECT_EQ(r.run.beam_windups.at(21), 40.0f);
-    EXPECT_EQ(r.run.cast_windups.at(COMBAT_LOCAL_ID), 12.0f);
-    EXPECT_EQ(r.run.watcher.text, "WATCHER TRIPPED");
-    EXPECT_EQ(r.run.watcher.timer, 3.0f);
-    EXPECT_EQ(r.run.watcher_marks, (std::vector<WatcherMark>{{11.0f, 12.0f, 3.0f}}));
-    EXPECT_EQ(r.run.flash_rings, (std::vector<FlashRing>{{1.0f, 1.0f, 18.0f, 15.0f, 0xFF82FF5Au},
+    EXPECT_EQ(r.run.world.spell_impacts, (std::vector<SpellImpact>{{10.0f, 20.0f, 0, 0}}));
+    EXPECT_EQ(r.run.world.beams, (std::vector<Beam>{{1.0f, 2.0f, 3.0f, 4.0f, 6.0f}}));
+    EXPECT_EQ(r.run.hud.roar_tint, 15.0f);
+    EXPECT_EQ(r.run.world.roar_rings, (std::vector<RoarRing>{{5.0f, 6.0f, 70.0f, 18.0f}}));
+    EXPECT_EQ(r.run.world.sprung_traps, (std::vector<SprungTrap>{{30.0f, 40.0f, 1, 3, 14.0f}}));
+    EXPECT_EQ(r.run.world.trap_puffs, (std::vector<TrapPuff>{{50.0f, 60.0f, 12.0f}}));
+    EXPECT_EQ(r.run.world.telegraphs, (std::vector<Telegraph>{{8.0f, 9.0f, 48.0f, 45.0f, 45.0f}}));
+    EXPECT_EQ(r.run.world.beam_windups.at(21), 40.0f);
+    EXPECT_EQ(r.run.world.cast_windups.at(COMBAT_LOCAL_ID), 12.0f);
+    EXPECT_EQ(r.run.hud.watcher.text, "WATCHER TRIPPED");
+    EXPECT_EQ(r.run.hud.watcher.timer, 3.0f);
+    EXPECT_EQ(r.run.world.watcher_marks, (std::vector<WatcherMark>{{11.0f, 12.0f, 3.0f}}));
+    EXPECT_EQ(r.run.world.flash_rings, (std::vector<FlashRing>{{1.0f, 1.0f, 18.0f, 15.0f, 0xFF82FF5Au},
                                                           {2.0f, 2.0f, 18.0f, 15.0f, 0xFF82FF5Au},
                                                           {30.0f, 40.0f, 14.0f, 15.0f, 0xFFD2C8C8u},
                                                           {50.0f, 60.0f, 14.0f, 15.0f, 0xFFD2C8C8u},
                                                           {11.0f, 12.0f, 20.0f, 15.0f, 0xFFFFBE50u},
                                                           {13.0f, 14.0f, 20.0f, 15.0f, 0xFFFFBE50u}}));
-    EXPECT_EQ(r.run.summon_circle, (MapCellPos{4, 5}));
-    EXPECT_EQ(r.run.summon_circle_used, 1);
+    EXPECT_EQ(r.run.world.summon_circle, (MapCellPos{4, 5}));
+    EXPECT_EQ(r.run.world.summon_circle_used, 1);
     EXPECT_EQ(r.cues, (std::vector<std::string>{"E10"}));
 }
 
@@ -98,7 +98,7 @@ TEST_P(EffectCues, AnEffectOnTheLocalPlayerIsRecordedWithItsCueAndRing)
     EXPECT_EQ(r.run.local_effects[0].total, 90u);
     EXPECT_EQ(r.cues, std::string(c.cue).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.cue});
     const std::vector<EffectRing> rings = c.ring ? std::vector<EffectRing>{{effect, 10}} : std::vector<EffectRing>{};
-    EXPECT_EQ(r.run.effect_rings, rings);
+    EXPECT_EQ(r.run.world.effect_rings, rings);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,7 +116,7 @@ TEST(CombatMessages, AnotherPlayersEffectChangesNothingAndPlaysNothing)
     r.apply(SM::EffectApplied{COMBAT_LOCAL_ID + 1, StatusEffect::Burn, 60});
     r.apply(SM::EffectApplied{COMBAT_LOCAL_ID + 1, StatusEffect::Songstruck, 60});
     EXPECT_TRUE(r.run.local_effects.empty());
-    EXPECT_TRUE(r.run.effect_rings.empty());
+    EXPECT_TRUE(r.run.world.effect_rings.empty());
     EXPECT_FALSE(r.run.controls_scrambled);
     EXPECT_TRUE(r.cues.empty());
 }
@@ -126,13 +126,13 @@ TEST(CombatMessages, BurnAgainReplacesItsTimeAndStartsItsRingAgain)
     CombatRun r;
     r.apply(SM::EffectApplied{COMBAT_LOCAL_ID, StatusEffect::Burn, 60});
     r.apply(SM::EffectApplied{COMBAT_LOCAL_ID, StatusEffect::Slow, 30});
-    r.run.effect_rings[0].frames_left = 2;
+    r.run.world.effect_rings[0].frames_left = 2;
     r.run.local_effects[0].remaining = 5.0f;
     r.apply(SM::EffectApplied{COMBAT_LOCAL_ID, StatusEffect::Burn, 120});
     ASSERT_EQ(r.run.local_effects.size(), 2u);
     EXPECT_EQ(r.run.local_effects[0].remaining, 120.0f);
     EXPECT_EQ(r.run.local_effects[0].total, 120u);
-    EXPECT_EQ(r.run.effect_rings, (std::vector<EffectRing>{{6, 10}, {2, 10}}));
+    EXPECT_EQ(r.run.world.effect_rings, (std::vector<EffectRing>{{6, 10}, {2, 10}}));
 
     r.apply(SM::EffectCleared{COMBAT_LOCAL_ID + 1, StatusEffect::Burn});
     EXPECT_EQ(r.run.local_effects.size(), 2u);
@@ -159,8 +159,8 @@ TEST(CombatMessages, AnEffectNumberBeyondTheTableIsIgnored)
     r.apply(SM::ZoneCreated{1, static_cast<GroundZoneKind>(200), 16.0f, 16.0f, 30.0f});
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(r.run.local_effects.empty());
-    EXPECT_TRUE(r.run.effect_rings.empty());
-    EXPECT_TRUE(r.run.zones.empty());
+    EXPECT_TRUE(r.run.world.effect_rings.empty());
+    EXPECT_TRUE(r.run.world.zones.empty());
     EXPECT_TRUE(r.cues.empty());
     EXPECT_NE(log.find("unknown status effect 11"), std::string::npos);
     EXPECT_NE(log.find("unknown ground zone kind 200"), std::string::npos);
@@ -172,26 +172,26 @@ TEST(CombatMessages, AZoneIdCreatedAgainReplacesThatZone)
     r.apply(SM::ZoneCreated{4, GroundZoneKind::SporeCloud, 10.0f, 10.0f, 30.0f});
     r.apply(SM::ZoneCreated{5, GroundZoneKind::WebZone, 50.0f, 50.0f, 20.0f});
     r.apply(SM::ZoneCreated{4, GroundZoneKind::MagmaPool, 90.0f, 90.0f, 40.0f});
-    EXPECT_EQ(r.run.zones, (std::vector<GroundZone>{{5, 50.0f, 50.0f, 20.0f, 0}, {4, 90.0f, 90.0f, 40.0f, 2}}));
+    EXPECT_EQ(r.run.world.zones, (std::vector<GroundZone>{{5, 50.0f, 50.0f, 20.0f, 0}, {4, 90.0f, 90.0f, 40.0f, 2}}));
     r.apply(SM::ZoneExpired{4});
-    EXPECT_EQ(r.run.zones, (std::vector<GroundZone>{{5, 50.0f, 50.0f, 20.0f, 0}}));
+    EXPECT_EQ(r.run.world.zones, (std::vector<GroundZone>{{5, 50.0f, 50.0f, 20.0f, 0}}));
 }
 
 TEST(CombatMessages, AThornWallBlocksItsTileUntilItsOwnExpiry)
 {
     CombatRun r;
-    r.run.blocked_tiles.insert({1, 1}); // a crucible's tile from the build
+    r.run.world.blocked_tiles.insert({1, 1}); // a crucible's tile from the build
     r.apply(SM::ZoneCreated{9, GroundZoneKind::ThornWall, 40.0f, 70.0f, 8.0f});
-    EXPECT_TRUE(r.run.blocked_tiles.contains({2, 4}));
-    EXPECT_EQ(r.run.thorn_wall_tiles.at(9), (MapCellPos{2, 4}));
+    EXPECT_TRUE(r.run.world.blocked_tiles.contains({2, 4}));
+    EXPECT_EQ(r.run.world.thorn_wall_tiles.at(9), (MapCellPos{2, 4}));
     r.apply(SM::ZoneExpired{8});
     r.apply(SM::ZoneCreated{10, GroundZoneKind::VoidField, 40.0f, 70.0f, 8.0f});
     r.apply(SM::ZoneExpired{10});
-    EXPECT_TRUE(r.run.blocked_tiles.contains({2, 4}));
+    EXPECT_TRUE(r.run.world.blocked_tiles.contains({2, 4}));
     r.apply(SM::ZoneExpired{9});
-    EXPECT_FALSE(r.run.blocked_tiles.contains({2, 4}));
-    EXPECT_TRUE(r.run.thorn_wall_tiles.empty());
-    EXPECT_TRUE(r.run.blocked_tiles.contains({1, 1}));
+    EXPECT_FALSE(r.run.world.blocked_tiles.contains({2, 4}));
+    EXPECT_TRUE(r.run.world.thorn_wall_tiles.empty());
+    EXPECT_TRUE(r.run.world.blocked_tiles.contains({1, 1}));
 }
 
 TEST(CombatMessages, AThornWallTileFromAWildPositionIsHeldToTheTileRange)
@@ -199,8 +199,8 @@ TEST(CombatMessages, AThornWallTileFromAWildPositionIsHeldToTheTileRange)
     CombatRun r;
     r.apply(SM::ZoneCreated{1, GroundZoneKind::ThornWall, -50.0f, 1e12f, 8.0f});
     r.apply(SM::ZoneCreated{2, GroundZoneKind::ThornWall, std::nanf(""), 32.0f, 8.0f});
-    EXPECT_EQ(r.run.thorn_wall_tiles.at(1), (MapCellPos{0, 65535}));
-    EXPECT_EQ(r.run.thorn_wall_tiles.at(2), (MapCellPos{0, 2}));
+    EXPECT_EQ(r.run.world.thorn_wall_tiles.at(1), (MapCellPos{0, 65535}));
+    EXPECT_EQ(r.run.world.thorn_wall_tiles.at(2), (MapCellPos{0, 2}));
 }
 
 TEST(CombatMessages, TwoThornWallsOnOneTileKeepItBlockedUntilBothAreGone)
@@ -209,9 +209,9 @@ TEST(CombatMessages, TwoThornWallsOnOneTileKeepItBlockedUntilBothAreGone)
     r.apply(SM::ZoneCreated{1, GroundZoneKind::ThornWall, 40.0f, 40.0f, 8.0f});
     r.apply(SM::ZoneCreated{2, GroundZoneKind::ThornWall, 41.0f, 41.0f, 8.0f});
     r.apply(SM::ZoneExpired{1});
-    EXPECT_TRUE(r.run.blocked_tiles.contains({2, 2}));
+    EXPECT_TRUE(r.run.world.blocked_tiles.contains({2, 2}));
     r.apply(SM::ZoneExpired{2});
-    EXPECT_FALSE(r.run.blocked_tiles.contains({2, 2}));
+    EXPECT_FALSE(r.run.world.blocked_tiles.contains({2, 2}));
 }
 
 TEST(CombatMessages, AHugeRoarOrTelegraphRadiusIsHeldBeforeAnythingLoopsOverIt)
@@ -221,12 +221,12 @@ TEST(CombatMessages, AHugeRoarOrTelegraphRadiusIsHeldBeforeAnythingLoopsOverIt)
     r.apply(SM::AreaTelegraph{0.0f, 0.0f, 1e6f, 30});
     r.apply(SM::AreaTelegraph{0.0f, 0.0f, std::nanf(""), 30});
     r.apply(SM::ZoneCreated{3, GroundZoneKind::FireBreath, 0.0f, 0.0f, -4.0f});
-    EXPECT_EQ(r.run.roar_rings[0].radius, MAX_EFFECT_RADIUS);
-    EXPECT_EQ(r.run.telegraphs[0].radius, MAX_EFFECT_RADIUS);
-    EXPECT_EQ(r.run.telegraphs[1].radius, 0.0f);
-    EXPECT_EQ(r.run.zones[0].radius, 0.0f);
+    EXPECT_EQ(r.run.world.roar_rings[0].radius, MAX_EFFECT_RADIUS);
+    EXPECT_EQ(r.run.world.telegraphs[0].radius, MAX_EFFECT_RADIUS);
+    EXPECT_EQ(r.run.world.telegraphs[1].radius, 0.0f);
+    EXPECT_EQ(r.run.world.zones[0].radius, 0.0f);
     // The strike that follows the telegraph keeps the held radius too.
-    const auto expired = tick_pending_effects(r.run.telegraphs, 1.0f);
+    const auto expired = tick_pending_effects(r.run.world.telegraphs, 1.0f);
     ASSERT_EQ(expired.size(), 2u);
     EXPECT_EQ(expired[0].radius, MAX_EFFECT_RADIUS);
 }
@@ -235,7 +235,7 @@ TEST(CombatMessages, ATelegraphOfNoTicksNeverHasATotalOfZero)
 {
     CombatRun r;
     r.apply(SM::AreaTelegraph{1.0f, 2.0f, 30.0f, 0});
-    EXPECT_EQ(r.run.telegraphs, (std::vector<Telegraph>{{1.0f, 2.0f, 30.0f, 0.0f, 1.0f}}));
+    EXPECT_EQ(r.run.world.telegraphs, (std::vector<Telegraph>{{1.0f, 2.0f, 30.0f, 0.0f, 1.0f}}));
 }
 
 TEST(CombatMessages, AFloodOfEffectsKeepsTheListsBounded)
@@ -248,12 +248,12 @@ TEST(CombatMessages, AFloodOfEffectsKeepsTheListsBounded)
         r.apply(SM::CastWindup{i, 90});
     }
     EXPECT_NE(testing::internal::GetCapturedStderr().find("cast wind-up for id 256 dropped"), std::string::npos);
-    EXPECT_EQ(r.run.beams.size(), MAX_EFFECT_ENTRIES);
-    EXPECT_EQ(r.run.beams.back().x0, 999.0f); // the newest stay
-    EXPECT_EQ(r.run.zones.size(), MAX_EFFECT_ENTRIES);
-    EXPECT_EQ(r.run.thorn_wall_tiles.size(), MAX_EFFECT_ENTRIES);
-    EXPECT_EQ(r.run.blocked_tiles.size(), MAX_EFFECT_ENTRIES);
-    EXPECT_LE(r.run.cast_windups.size(), MAX_EFFECT_ENTRIES);
+    EXPECT_EQ(r.run.world.beams.size(), MAX_EFFECT_ENTRIES);
+    EXPECT_EQ(r.run.world.beams.back().x0, 999.0f); // the newest stay
+    EXPECT_EQ(r.run.world.zones.size(), MAX_EFFECT_ENTRIES);
+    EXPECT_EQ(r.run.world.thorn_wall_tiles.size(), MAX_EFFECT_ENTRIES);
+    EXPECT_EQ(r.run.world.blocked_tiles.size(), MAX_EFFECT_ENTRIES);
+    EXPECT_LE(r.run.world.cast_windups.size(), MAX_EFFECT_ENTRIES);
 }
 
 TEST(CombatMessages, AnEnemyHealShowsOverTheSnapshotEnemyElseItsDrawnPosition)
@@ -265,14 +265,14 @@ TEST(CombatMessages, AnEnemyHealShowsOverTheSnapshotEnemyElseItsDrawnPosition)
     enemy.x = 100.0f;
     enemy.y = 50.0f;
     snapshot.enemies.push_back(enemy);
-    r.run.latest_snapshot = snapshot;
-    r.run.enemy_display_positions[4] = {200.0f, 60.0f};
+    r.run.link.latest_snapshot = snapshot;
+    r.run.world.enemy_display_positions[4] = {200.0f, 60.0f};
     r.apply(SM::EnemyHealed{3, 12});
     r.apply(SM::EnemyHealed{4, 5});
     r.apply(SM::EnemyHealed{5, 9}); // nowhere to be seen
-    ASSERT_EQ(r.run.floating_texts.size(), 2u);
-    EXPECT_EQ(r.run.floating_texts[0], (FloatingText{.x = 108.0f, .y = 50.0f, .value = 12, .heal = true}));
-    EXPECT_EQ(r.run.floating_texts[1], (FloatingText{.x = 208.0f, .y = 60.0f, .value = 5, .heal = true}));
+    ASSERT_EQ(r.run.world.floating_texts.size(), 2u);
+    EXPECT_EQ(r.run.world.floating_texts[0], (FloatingText{.x = 108.0f, .y = 50.0f, .value = 12, .heal = true}));
+    EXPECT_EQ(r.run.world.floating_texts[1], (FloatingText{.x = 208.0f, .y = 60.0f, .value = 5, .heal = true}));
 }
 
 TEST(CombatMessages, TheCrystalBallLosesAChargeOrShatters)
@@ -288,35 +288,35 @@ TEST(CombatMessages, TheCrystalBallLosesAChargeOrShatters)
     r.apply(SM::OrbChargeResult{0, true});
     ASSERT_EQ(r.run.equipped.size(), 2u);
     EXPECT_EQ(r.run.equipped[1].id, 1u);
-    EXPECT_EQ(r.run.notice.text, "CLOUDED CRYSTAL BALL SHATTERED");
-    EXPECT_EQ(r.run.notice.timer, 3.5f);
+    EXPECT_EQ(r.run.hud.notice.text, "CLOUDED CRYSTAL BALL SHATTERED");
+    EXPECT_EQ(r.run.hud.notice.timer, 3.5f);
     EXPECT_EQ(r.cues, (std::vector<std::string>{"G26"}));
 }
 
 TEST(CombatMessages, ThreeCoresOwedFromStacksOfTwoAndFiveLeaveFour)
 {
     CombatRun r;
-    r.run.summon_panel_open = true;
+    r.run.panels.summon_panel_open = true;
     r.run.bag = {stack(1, ItemKind::AetherCore, 2), stack(2, ItemKind::Food, 3), stack(3, ItemKind::AetherCore, 5)};
     r.apply(SM::SummonResult{true, 1, 3, "ignored"});
     ASSERT_EQ(r.run.bag.size(), 2u);
     EXPECT_EQ(r.run.bag[0].slot, ItemKind::Food);
     EXPECT_EQ(r.run.bag[1].id, 3u);
     EXPECT_EQ(r.run.bag[1].amount, 4u);
-    EXPECT_FALSE(r.run.summon_panel_open);
-    EXPECT_FALSE(r.run.summon_failure.text);
+    EXPECT_FALSE(r.run.panels.summon_panel_open);
+    EXPECT_FALSE(r.run.hud.summon_failure.text);
 }
 
 TEST(CombatMessages, AFailedSummonShowsItsReason)
 {
     CombatRun r;
-    r.run.summon_panel_open = true;
+    r.run.panels.summon_panel_open = true;
     r.run.bag = {stack(1, ItemKind::AetherCore, 2)};
     r.apply(SM::SummonResult{false, 0, 3, "Not enough cores"});
-    EXPECT_EQ(r.run.summon_failure.text, "Not enough cores");
-    EXPECT_EQ(r.run.summon_failure.timer, 3.0f);
+    EXPECT_EQ(r.run.hud.summon_failure.text, "Not enough cores");
+    EXPECT_EQ(r.run.hud.summon_failure.timer, 3.0f);
     EXPECT_EQ(r.run.bag[0].amount, 2u);
-    EXPECT_TRUE(r.run.summon_panel_open);
+    EXPECT_TRUE(r.run.panels.summon_panel_open);
     EXPECT_EQ(r.cues, (std::vector<std::string>{"A4"}));
 }
 
@@ -324,39 +324,39 @@ TEST(CombatMessages, ASummonCountdownOfFortyFiveTicksShowsOneAndAHalfSeconds)
 {
     CombatRun r;
     r.apply(SM::SummonCountdown{45});
-    EXPECT_EQ(r.run.summon_countdown, 1.5f);
+    EXPECT_EQ(r.run.hud.summon_countdown, 1.5f);
     EXPECT_TRUE(r.cues.empty());
     r.apply(SM::SummonCountdown{0});
-    EXPECT_FALSE(r.run.summon_countdown);
+    EXPECT_FALSE(r.run.hud.summon_countdown);
     EXPECT_EQ(r.cues, (std::vector<std::string>{"M18"}));
 }
 
 TEST(CombatUpkeep, TickListsCountDownAtThirtyTicksASecondAndGo)
 {
     CombatRun r;
-    r.run.beams = {{0, 0, 0, 0, 6.0f}};
-    r.run.roar_rings = {{0, 0, 10.0f, 18.0f}};
-    r.run.sprung_traps = {{0, 0, 1, 0, 14.0f}};
-    r.run.trap_puffs = {{0, 0, 12.0f}};
-    r.run.watcher_marks = {{0, 0, 3.0f}};
-    r.run.beam_windups[1] = 9.0f;
-    r.run.cast_windups[2] = 30.0f;
-    r.run.roar_tint = 15.0f;
+    r.run.world.beams = {{0, 0, 0, 0, 6.0f}};
+    r.run.world.roar_rings = {{0, 0, 10.0f, 18.0f}};
+    r.run.world.sprung_traps = {{0, 0, 1, 0, 14.0f}};
+    r.run.world.trap_puffs = {{0, 0, 12.0f}};
+    r.run.world.watcher_marks = {{0, 0, 3.0f}};
+    r.run.world.beam_windups[1] = 9.0f;
+    r.run.world.cast_windups[2] = 30.0f;
+    r.run.hud.roar_tint = 15.0f;
     for (int i = 0; i < 8; ++i) // 0.25 s = 7.5 ticks
         run_upkeep(r.run, COMBAT_STEP);
-    EXPECT_TRUE(r.run.beams.empty());
-    EXPECT_EQ(r.run.roar_rings[0].life, 10.5f);
-    EXPECT_EQ(r.run.sprung_traps[0].life, 6.5f);
-    EXPECT_EQ(r.run.trap_puffs[0].life, 4.5f);
-    EXPECT_EQ(r.run.watcher_marks[0].life, 2.75f);
-    EXPECT_EQ(r.run.beam_windups.at(1), 1.5f);
-    EXPECT_EQ(r.run.cast_windups.at(2), 22.5f);
-    EXPECT_EQ(r.run.roar_tint, 7.5f);
+    EXPECT_TRUE(r.run.world.beams.empty());
+    EXPECT_EQ(r.run.world.roar_rings[0].life, 10.5f);
+    EXPECT_EQ(r.run.world.sprung_traps[0].life, 6.5f);
+    EXPECT_EQ(r.run.world.trap_puffs[0].life, 4.5f);
+    EXPECT_EQ(r.run.world.watcher_marks[0].life, 2.75f);
+    EXPECT_EQ(r.run.world.beam_windups.at(1), 1.5f);
+    EXPECT_EQ(r.run.world.cast_windups.at(2), 22.5f);
+    EXPECT_EQ(r.run.hud.roar_tint, 7.5f);
     for (int i = 0; i < 8; ++i)
         run_upkeep(r.run, COMBAT_STEP);
-    EXPECT_EQ(r.run.roar_tint, 0.0f); // half a second, then it rests at 0
-    EXPECT_TRUE(r.run.beam_windups.empty());
-    EXPECT_TRUE(r.run.trap_puffs.empty());
+    EXPECT_EQ(r.run.hud.roar_tint, 0.0f); // half a second, then it rests at 0
+    EXPECT_TRUE(r.run.world.beam_windups.empty());
+    EXPECT_TRUE(r.run.world.trap_puffs.empty());
 }
 
 TEST(CombatUpkeep, AnExpiredTelegraphStrikesWithARingAndFallingArrows)
@@ -365,49 +365,49 @@ TEST(CombatUpkeep, AnExpiredTelegraphStrikesWithARingAndFallingArrows)
     r.apply(SM::AreaTelegraph{100.0f, 200.0f, 40.0f, 3});
     r.apply(SM::AreaTelegraph{10.0f, 20.0f, 30.0f, 60});
     run_upkeep(r.run, 0.05f); // 1.5 ticks
-    EXPECT_EQ(r.run.telegraphs.size(), 2u);
-    EXPECT_TRUE(r.run.flash_rings.empty());
+    EXPECT_EQ(r.run.world.telegraphs.size(), 2u);
+    EXPECT_TRUE(r.run.world.flash_rings.empty());
     run_upkeep(r.run, 0.05f);
-    ASSERT_EQ(r.run.telegraphs.size(), 1u);
-    EXPECT_EQ(r.run.telegraphs[0].x, 10.0f);
-    EXPECT_EQ(r.run.flash_rings, (std::vector<FlashRing>{{100.0f, 200.0f, 40.0f, 18.0f, 0xFFFFC83Cu}}));
-    EXPECT_EQ(r.run.falling_streaks, (std::vector<FallingStreak>{{100.0f, 200.0f, 40.0f, 10}}));
+    ASSERT_EQ(r.run.world.telegraphs.size(), 1u);
+    EXPECT_EQ(r.run.world.telegraphs[0].x, 10.0f);
+    EXPECT_EQ(r.run.world.flash_rings, (std::vector<FlashRing>{{100.0f, 200.0f, 40.0f, 18.0f, 0xFFFFC83Cu}}));
+    EXPECT_EQ(r.run.world.falling_streaks, (std::vector<FallingStreak>{{100.0f, 200.0f, 40.0f, 10}}));
 }
 
 TEST(CombatUpkeep, TimedTextsGoWithTheirTimers)
 {
     CombatRun r;
-    r.run.notice = {"GREEN", 0.1f};
-    r.run.watcher = {"GOLD", 3.0f};
-    r.run.summon_failure = {"NO", 0.05f};
+    r.run.hud.notice = {"GREEN", 0.1f};
+    r.run.hud.watcher = {"GOLD", 3.0f};
+    r.run.hud.summon_failure = {"NO", 0.05f};
     run_upkeep(r.run, 0.05f);
-    EXPECT_FALSE(r.run.summon_failure.text);
-    EXPECT_EQ(r.run.notice.text, "GREEN");
+    EXPECT_FALSE(r.run.hud.summon_failure.text);
+    EXPECT_EQ(r.run.hud.notice.text, "GREEN");
     run_upkeep(r.run, 0.05f);
-    EXPECT_FALSE(r.run.notice.text);
-    EXPECT_EQ(r.run.notice.timer, 0.0f);
-    EXPECT_EQ(r.run.watcher.text, "GOLD");
+    EXPECT_FALSE(r.run.hud.notice.text);
+    EXPECT_EQ(r.run.hud.notice.timer, 0.0f);
+    EXPECT_EQ(r.run.hud.watcher.text, "GOLD");
 }
 
 TEST(CombatUpkeep, TheCircleFadesOnlyOnceUsedAndWithoutACountdown)
 {
     CombatRun r;
-    r.run.corpses[{3, 3}] = Corpse{"Ana", 2, 1, 0.0f};
+    r.run.world.corpses[{3, 3}] = Corpse{"Ana", 2, 1, 0.0f};
     r.apply(SM::SummonCircle{4, 4, false});
     run_upkeep(r.run, 0.05f);
-    EXPECT_EQ(r.run.circle_glow, 1.0f);
+    EXPECT_EQ(r.run.world.circle_glow, 1.0f);
     r.apply(SM::SummonCircle{4, 4, true});
     r.apply(SM::SummonCountdown{3}); // 0.1 s
     run_upkeep(r.run, 0.05f);
-    EXPECT_EQ(r.run.circle_glow, 1.0f);
-    EXPECT_TRUE(r.run.summon_countdown);
+    EXPECT_EQ(r.run.world.circle_glow, 1.0f);
+    EXPECT_TRUE(r.run.hud.summon_countdown);
     run_upkeep(r.run, 0.05f); // the countdown ends and the fade starts in the same frame
-    EXPECT_FALSE(r.run.summon_countdown);
-    EXPECT_FLOAT_EQ(r.run.circle_glow, 1.0f - 0.05f / 1.5f);
+    EXPECT_FALSE(r.run.hud.summon_countdown);
+    EXPECT_FLOAT_EQ(r.run.world.circle_glow, 1.0f - 0.05f / 1.5f);
     for (int i = 0; i < 40; ++i)
         run_upkeep(r.run, 0.05f);
-    EXPECT_EQ(r.run.circle_glow, 0.0f);
-    EXPECT_FLOAT_EQ(r.run.corpses.at({3, 3}).age, 0.05f * 43);
+    EXPECT_EQ(r.run.world.circle_glow, 0.0f);
+    EXPECT_FLOAT_EQ(r.run.world.corpses.at({3, 3}).age, 0.05f * 43);
 }
 
 } // namespace
@@ -420,13 +420,13 @@ TEST(CombatMessages, TheRunsDispatchHandsTheGroupOver)
 {
     DungeonRun run;
     run.loading = false;
-    run.player_id = COMBAT_LOCAL_ID;
+    run.link.player_id = COMBAT_LOCAL_ID;
     auto channel = make_channel<ServerMessage>();
-    run.server_messages = std::move(channel.receiver);
+    run.link.server_messages = std::move(channel.receiver);
     ASSERT_TRUE(channel.sender.send(SM::ZoneCreated{2, GroundZoneKind::ThornWall, 33.0f, 33.0f, 8.0f}));
     ASSERT_TRUE(channel.sender.send(SM::EffectApplied{COMBAT_LOCAL_ID, StatusEffect::Root, 30}));
     EXPECT_FALSE(apply_run_messages(run, RunFrame{}));
-    EXPECT_TRUE(run.blocked_tiles.contains({2, 2}));
+    EXPECT_TRUE(run.world.blocked_tiles.contains({2, 2}));
     EXPECT_EQ(run.local_effects.size(), 1u);
 }
 

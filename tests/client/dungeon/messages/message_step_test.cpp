@@ -33,12 +33,12 @@ struct MessageRun {
     MessageRun()
     {
         run.loading = false;
-        run.player_id = LOCAL_PLAYER;
+        run.link.player_id = LOCAL_PLAYER;
         run.time_source = &clock;
-        run.game_stream = std::move(link.first);
+        run.link.game_stream = std::move(link.first);
         auto channel = make_channel<ServerMessage>();
         sender = std::move(channel.sender);
-        run.server_messages = std::move(channel.receiver);
+        run.link.server_messages = std::move(channel.receiver);
         run.sounds.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
     }
     void send(SM message) { ASSERT_TRUE(sender->send(std::move(message))); }
@@ -47,7 +47,7 @@ struct MessageRun {
     std::size_t left_in_channel()
     {
         std::size_t count = 0;
-        while (run.server_messages->try_receive())
+        while (run.link.server_messages->try_receive())
             ++count;
         return count;
     }
@@ -72,7 +72,7 @@ TEST(RunMessages, DeathTakesTheResultThatFollowsAndDropsWhatCameBetween)
     EXPECT_FALSE(r.run.local_downed);
     EXPECT_FALSE(r.run.reviving);
     EXPECT_FALSE(r.run.forced_logout_reason); // never applied
-    EXPECT_EQ(r.run.shutdown_seconds, 60u);   // the dispatch went on after the wait
+    EXPECT_EQ(r.run.hud.shutdown_seconds, 60u);   // the dispatch went on after the wait
     EXPECT_EQ(r.cues, (std::vector<std::string>{"D8", "K5"}));
     EXPECT_NE(log.find("[client] player died — waiting for DeathResult\n"
                        "[client] death result: items_lost=3 reason=Slain by a bat\n"),
@@ -121,7 +121,7 @@ TEST(RunMessages, ExtractionEndsTheFrameAndLeavesTheRestQueued)
     r.send(SM::ForceLogout{"x"});
     EXPECT_TRUE(holds<DungeonOutcome::Extracted>(r.drain()));
     EXPECT_EQ(r.cues, (std::vector<std::string>{"D5"}));
-    EXPECT_FALSE(r.run.shutdown_seconds);
+    EXPECT_FALSE(r.run.hud.shutdown_seconds);
     EXPECT_EQ(r.left_in_channel(), 2u);
 }
 
@@ -141,7 +141,7 @@ TEST(RunMessages, ASecondShutdownNoticeUpdatesTheSecondsSilently)
     r.send(SM::ServerShutdown{30});
     r.send(SM::ForceLogout{"Kicked"});
     EXPECT_FALSE(r.drain());
-    EXPECT_EQ(r.run.shutdown_seconds, 30u);
+    EXPECT_EQ(r.run.hud.shutdown_seconds, 30u);
     EXPECT_EQ(r.run.forced_logout_reason, "Kicked");
     EXPECT_EQ(r.cues, (std::vector<std::string>{"K5", "K6"}));
 }
@@ -161,7 +161,7 @@ TEST(RunMessages, DownedAndRevived)
     r.send(SM::PlayerRevived{});
     EXPECT_FALSE(r.drain());
     EXPECT_FALSE(r.run.local_downed);
-    EXPECT_EQ(r.run.revive_flash, 1.2f);
+    EXPECT_EQ(r.run.hud.revive_flash, 1.2f);
     EXPECT_EQ(r.cues, (std::vector<std::string>{"M7", "M9"}));
 }
 
@@ -180,10 +180,10 @@ TEST_P(TutorialObjectives, CueEachNewLessonAndTheLastOnce)
         r.send(SM::TutorialObjectives{mask, 2});
     EXPECT_FALSE(r.drain());
     EXPECT_EQ(r.cues, GetParam().cues);
-    EXPECT_EQ(r.run.objectives_banner, GetParam().banner);
-    EXPECT_TRUE(r.run.objectives_known);
-    EXPECT_EQ(r.run.objectives_mask, GetParam().masks.back());
-    EXPECT_EQ(r.run.objectives_light_hits, 2u);
+    EXPECT_EQ(r.run.hud.objectives_banner, GetParam().banner);
+    EXPECT_TRUE(r.run.hud.objectives_known);
+    EXPECT_EQ(r.run.hud.objectives_mask, GetParam().masks.back());
+    EXPECT_EQ(r.run.hud.objectives_light_hits, 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Masks, TutorialObjectives,
@@ -200,8 +200,8 @@ TEST(RunMessages, AFrameAppliesABoundedNumberOfMessages)
     EXPECT_FALSE(r.drain());
     EXPECT_EQ(r.left_in_channel(), 10000u - MAX_RUN_MESSAGES_PER_FRAME);
     // Players outside the run's roster never get a sheet.
-    EXPECT_TRUE(r.run.remote_sheets.empty());
-    EXPECT_TRUE(r.run.remote_weapons.empty());
+    EXPECT_TRUE(r.run.world.remote_sheets.empty());
+    EXPECT_TRUE(r.run.world.remote_weapons.empty());
 }
 
 TEST(RunMessages, AClosedChannelWithoutATokenLosesTheLink)
@@ -210,25 +210,25 @@ TEST(RunMessages, AClosedChannelWithoutATokenLosesTheLink)
     r.send(SM::ServerShutdown{9});
     r.sender.reset();
     EXPECT_TRUE(holds<DungeonOutcome::LinkLost>(r.drain()));
-    EXPECT_EQ(r.run.shutdown_seconds, 9u); // what came before the close was applied
+    EXPECT_EQ(r.run.hud.shutdown_seconds, 9u); // what came before the close was applied
 }
 
 TEST(RunMessages, AClosedChannelWithATokenStartsTheReconnect)
 {
     MessageRun r;
-    r.run.session_token = "secret-token";
-    r.run.server_address = "127.0.0.1:1";
-    r.run.reconnect_timing.window = std::chrono::milliseconds(10);
+    r.run.link.session_token = "secret-token";
+    r.run.link.server_address = "127.0.0.1:1";
+    r.run.link.reconnect_timing.window = std::chrono::milliseconds(10);
     r.sender.reset();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(r.drain());
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("[client] TCP dropped — starting reconnect\n"), std::string::npos);
     EXPECT_EQ(log.find("secret-token"), std::string::npos);
-    EXPECT_FALSE(r.run.server_messages);
-    EXPECT_FALSE(r.run.game_stream);
-    EXPECT_TRUE(r.run.reconnect_result);
-    ASSERT_TRUE(r.run.reconnect_deadline);
+    EXPECT_FALSE(r.run.link.server_messages);
+    EXPECT_FALSE(r.run.link.game_stream);
+    EXPECT_TRUE(r.run.link.reconnect_result);
+    ASSERT_TRUE(r.run.link.reconnect_deadline);
     EXPECT_EQ(run_phase(r.run), RunPhase::Reconnecting);
     // The old connection was shut down: its other end reads the end of the stream.
     char byte = 0;
@@ -294,7 +294,7 @@ TEST(RunMessages, AServerTextWithALineBreakWritesOneLogLine)
     };
     for (const Case& c : cases) {
         MessageRun r;
-        r.run.map = test::tiny_map();
+        r.run.world.map = test::tiny_map();
         r.send(c.message);
         testing::internal::CaptureStderr();
         r.drain();
@@ -305,18 +305,18 @@ TEST(RunMessages, AServerTextWithALineBreakWritesOneLogLine)
     }
 
     MessageRun r;
-    r.run.map = test::tiny_map();
+    r.run.world.map = test::tiny_map();
     r.send(SM::LootDropped{item, 3, 4});
     r.send(SM::CorpseSpawned{3, 4, 9, forged, 1});
     r.send(SM::CorpseLoot{3, 4, forged, {item}});
     r.drain();
-    ASSERT_EQ(r.run.ground_loot.size(), 1u);
-    EXPECT_EQ(r.run.ground_loot[0].item.name, forged.substr(0, SERVER_NAME_MAX_BYTES));
-    EXPECT_EQ(r.run.ground_loot[0].item.description, forged.substr(0, SERVER_TEXT_MAX_BYTES));
-    EXPECT_EQ(r.run.corpses.at({3, 4}).name.size(), SERVER_NAME_MAX_BYTES);
-    ASSERT_TRUE(r.run.loot_panel);
-    EXPECT_EQ(r.run.loot_panel->corpse_name->size(), SERVER_NAME_MAX_BYTES);
-    EXPECT_EQ(r.run.loot_panel->items[0].name.size(), SERVER_NAME_MAX_BYTES);
+    ASSERT_EQ(r.run.world.ground_loot.size(), 1u);
+    EXPECT_EQ(r.run.world.ground_loot[0].item.name, forged.substr(0, SERVER_NAME_MAX_BYTES));
+    EXPECT_EQ(r.run.world.ground_loot[0].item.description, forged.substr(0, SERVER_TEXT_MAX_BYTES));
+    EXPECT_EQ(r.run.world.corpses.at({3, 4}).name.size(), SERVER_NAME_MAX_BYTES);
+    ASSERT_TRUE(r.run.panels.loot_panel);
+    EXPECT_EQ(r.run.panels.loot_panel->corpse_name->size(), SERVER_NAME_MAX_BYTES);
+    EXPECT_EQ(r.run.panels.loot_panel->items[0].name.size(), SERVER_NAME_MAX_BYTES);
 }
 
 // A death's reason is cut and escaped like every other server text.

@@ -17,8 +17,8 @@ struct ChatRun {
 
     ChatRun()
     {
-        run.player_id = LOCAL_ID;
-        run.map.crucibles = {MapCellPos{3, 4}, MapCellPos{20, 9}, MapCellPos{30, 2}};
+        run.link.player_id = LOCAL_ID;
+        run.world.map.crucibles = {MapCellPos{3, 4}, MapCellPos{20, 9}, MapCellPos{30, 2}};
         run.sounds.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
     }
 
@@ -45,11 +45,11 @@ TEST_P(RunQuickChatBroadcast, ShowsTheBubbleAndMarksWhatAnotherPlayerFound)
     ChatRun chat;
     chat.hear(c.speaker, c.text);
     EXPECT_EQ(chat.cues, c.cues);
-    EXPECT_EQ(chat.run.portal_seen, c.portal_seen);
-    EXPECT_EQ(chat.run.crucibles_seen.size(), c.crucibles_seen);
-    ASSERT_TRUE(chat.run.chat_bubbles.contains(c.speaker));
-    EXPECT_EQ(chat.run.chat_bubbles.at(c.speaker).text, c.text);
-    EXPECT_EQ(chat.run.chat_bubbles.at(c.speaker).seconds, 4.0f);
+    EXPECT_EQ(chat.run.world.portal_seen, c.portal_seen);
+    EXPECT_EQ(chat.run.world.crucibles_seen.size(), c.crucibles_seen);
+    ASSERT_TRUE(chat.run.world.chat_bubbles.contains(c.speaker));
+    EXPECT_EQ(chat.run.world.chat_bubbles.at(c.speaker).text, c.text);
+    EXPECT_EQ(chat.run.world.chat_bubbles.at(c.speaker).seconds, 4.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,11 +66,11 @@ TEST(RunQuickChat, ASecondLineFromTheSameSpeakerReplacesTheFirstAndRestartsItsTi
 {
     ChatRun chat;
     chat.hear(9, "Need help!");
-    chat.run.chat_bubbles.at(9).seconds = 1.5f;
+    chat.run.world.chat_bubbles.at(9).seconds = 1.5f;
     chat.hear(9, "Fall back!");
-    ASSERT_EQ(chat.run.chat_bubbles.size(), 1u);
-    EXPECT_EQ(chat.run.chat_bubbles.at(9).text, "Fall back!");
-    EXPECT_EQ(chat.run.chat_bubbles.at(9).seconds, 4.0f);
+    ASSERT_EQ(chat.run.world.chat_bubbles.size(), 1u);
+    EXPECT_EQ(chat.run.world.chat_bubbles.at(9).text, "Fall back!");
+    EXPECT_EQ(chat.run.world.chat_bubbles.at(9).seconds, 4.0f);
     EXPECT_EQ(chat.cues, (std::vector<std::string>{"K3", "K3"}));
 }
 
@@ -79,11 +79,11 @@ TEST(RunQuickChat, TheRunsMessageDrainShowsTheLine)
     ChatRun chat;
     chat.run.loading = false;
     auto channel = make_channel<ServerMessage>();
-    chat.run.server_messages = std::move(channel.receiver);
+    chat.run.link.server_messages = std::move(channel.receiver);
     ASSERT_TRUE(channel.sender.send(ServerMessage{ServerMessage::QuickChatBroadcast{11, "Watch out!"}}));
     EXPECT_FALSE(apply_run_messages(chat.run, RunFrame{}));
-    ASSERT_TRUE(chat.run.chat_bubbles.contains(11));
-    EXPECT_EQ(chat.run.chat_bubbles.at(11).text, "Watch out!");
+    ASSERT_TRUE(chat.run.world.chat_bubbles.contains(11));
+    EXPECT_EQ(chat.run.world.chat_bubbles.at(11).text, "Watch out!");
     EXPECT_EQ(chat.cues, (std::vector<std::string>{"K3"}));
 }
 
@@ -91,7 +91,7 @@ TEST(RunQuickChat, OtherMessagesChangeNothing)
 {
     ChatRun chat;
     apply_quick_chat_message(chat.run, ServerMessage{ServerMessage::BagFull{}});
-    EXPECT_TRUE(chat.run.chat_bubbles.empty());
+    EXPECT_TRUE(chat.run.world.chat_bubbles.empty());
     EXPECT_TRUE(chat.cues.empty());
 }
 
@@ -100,8 +100,8 @@ TEST(RunQuickChat, ManySpeakersNeverGrowTheBubblesPastTheirCap)
     ChatRun chat;
     for (u32 speaker = 100; speaker < 100 + 3 * MAX_CHAT_BUBBLES; ++speaker)
         chat.hear(speaker, std::string(500, 'x'));
-    EXPECT_EQ(chat.run.chat_bubbles.size(), MAX_CHAT_BUBBLES);
-    EXPECT_EQ(chat.run.chat_bubbles.begin()->second.text.size(), MAX_CHAT_BUBBLE_TEXT);
+    EXPECT_EQ(chat.run.world.chat_bubbles.size(), MAX_CHAT_BUBBLES);
+    EXPECT_EQ(chat.run.world.chat_bubbles.begin()->second.text.size(), MAX_CHAT_BUBBLE_TEXT);
 }
 
 } // namespace

@@ -138,14 +138,14 @@ TEST(RunBag, AnEquipResultReachesTheOpenScreen)
     r.open_screen();
     r.press(presses({Button::Right, Button::A})); // equip the pouch
     EXPECT_EQ(r.run.bag.size(), 1u);
-    ASSERT_TRUE(r.run.inventory);
-    EXPECT_EQ(r.run.inventory->pending_equip_id, 2u);
+    ASSERT_TRUE(r.run.panels.inventory);
+    EXPECT_EQ(r.run.panels.inventory->pending_equip_id, 2u);
     const auto sent = r.sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].get_if<ClientMessage::EquipItem>()->item_id, 2u);
 
     r.apply(SM::EquipResult{make_item(2, ItemKind::Pouch), std::nullopt});
-    const InventoryState& screen = *r.run.inventory;
+    const InventoryState& screen = *r.run.panels.inventory;
     EXPECT_FALSE(screen.pending_equip_id);
     EXPECT_EQ(screen.capacity, 15);
     ASSERT_EQ(screen.bag.size(), 1u);
@@ -159,7 +159,7 @@ TEST(RunBag, EquippingAnIngotFromTheScreenDoesNothing)
     r.open_screen();
     r.press(presses({Button::A}));
     EXPECT_EQ(r.run.bag.size(), 1u);
-    EXPECT_FALSE(r.run.inventory->pending_equip_id);
+    EXPECT_FALSE(r.run.panels.inventory->pending_equip_id);
     EXPECT_TRUE(r.sent().empty());
 }
 
@@ -174,9 +174,9 @@ TEST(RunBag, ARejectedEquipPutsTheItemBackAndClearsThePendingOne)
     r.apply(SM::EquipRejected{make_item(2, ItemKind::Chest), "Too heavy"});
     EXPECT_NE(testing::internal::GetCapturedStderr().find("[client] EquipRejected: Too heavy\n"), std::string::npos);
     EXPECT_EQ(r.run.bag.size(), 2u);
-    EXPECT_FALSE(r.run.inventory->pending_equip_id);
-    EXPECT_FALSE(r.run.inventory->pending_equip_index);
-    EXPECT_EQ(r.run.inventory->bag.size(), 2u);
+    EXPECT_FALSE(r.run.panels.inventory->pending_equip_id);
+    EXPECT_FALSE(r.run.panels.inventory->pending_equip_index);
+    EXPECT_EQ(r.run.panels.inventory->bag.size(), 2u);
     EXPECT_EQ(r.cues.back(), "A4");
     // A second rejection of an item already back does not add it twice.
     r.apply(SM::EquipRejected{make_item(2, ItemKind::Chest), "Too heavy"});
@@ -191,8 +191,8 @@ TEST(RunBag, QuickSlotsFillTheOpenScreensSlots)
     r.apply(SM::QuickSlotsContents{slots});
     EXPECT_EQ(r.run.quick_slot_ids[1], 4u);
     EXPECT_FALSE(r.run.quick_slot_ids[0]);
-    ASSERT_TRUE(r.run.inventory->quick[1]);
-    EXPECT_EQ(r.run.inventory->quick[1]->id, 4u);
+    ASSERT_TRUE(r.run.panels.inventory->quick[1]);
+    EXPECT_EQ(r.run.panels.inventory->quick[1]->id, 4u);
 }
 
 TEST(RunBag, GroundLootComesAndGoesByIdAndIsCapped)
@@ -204,20 +204,20 @@ TEST(RunBag, GroundLootComesAndGoesByIdAndIsCapped)
     r.apply(SM::LootDropped{make_item(2, ItemKind::Helmet), 3, 5});
     r.apply(SM::LootDropped{make_item(1, ItemKind::Helmet), 6, 6});
     r.apply(SM::LootRemoved{1});
-    ASSERT_EQ(r.run.ground_loot.size(), 1u);
-    EXPECT_EQ(r.run.ground_loot[0].item.id, 2u);
+    ASSERT_EQ(r.run.world.ground_loot.size(), 1u);
+    EXPECT_EQ(r.run.world.ground_loot[0].item.id, 2u);
 
     for (u64 id = 10; id < 10 + MAX_GROUND_LOOT + 5; ++id)
         apply_loot_dropped(r.run, {make_item(id, ItemKind::Boots), 1, 1});
-    EXPECT_EQ(r.run.ground_loot.size(), MAX_GROUND_LOOT);
-    EXPECT_EQ(r.run.ground_loot.back().item.id, 10 + MAX_GROUND_LOOT + 4);
+    EXPECT_EQ(r.run.world.ground_loot.size(), MAX_GROUND_LOOT);
+    EXPECT_EQ(r.run.world.ground_loot.back().item.id, 10 + MAX_GROUND_LOOT + 4);
 }
 
 TEST(RunBag, BagFullShowsItsNoticeForTwoSeconds)
 {
     BagRun r;
     r.apply(SM::BagFull{});
-    EXPECT_EQ(r.run.bag_full_timer, 2.0f);
+    EXPECT_EQ(r.run.hud.bag_full_timer, 2.0f);
     EXPECT_EQ(r.cues, std::vector<std::string>{"I11"});
 }
 
@@ -226,8 +226,8 @@ TEST(RunBag, ALootShareGrantNamesTheGainAndTheGiver)
     BagRun r;
     r.run.bag = {make_item(8, ItemKind::Aether, Rarity::Common, 100)};
     r.apply(SM::LootShareGrant{"Bea-ö", make_item(8, ItemKind::Aether, Rarity::Common, 120)});
-    EXPECT_EQ(r.run.notice.text, "+20 AETHER (FROM BEA-ö)");
-    EXPECT_EQ(r.run.notice.timer, 2.5f);
+    EXPECT_EQ(r.run.hud.notice.text, "+20 AETHER (FROM BEA-ö)");
+    EXPECT_EQ(r.run.hud.notice.timer, 2.5f);
     EXPECT_EQ(r.run.bag[0].amount, 120u);
 
     struct Case {
@@ -245,9 +245,9 @@ TEST(RunBag, ALootShareGrantNamesTheGainAndTheGiver)
 
     // A smaller stack than before counts as no gain; a new item gains its amount.
     r.apply(SM::LootShareGrant{"cal", make_item(8, ItemKind::Aether, Rarity::Common, 90)});
-    EXPECT_EQ(r.run.notice.text, "+0 AETHER (FROM CAL)");
+    EXPECT_EQ(r.run.hud.notice.text, "+0 AETHER (FROM CAL)");
     r.apply(SM::LootShareGrant{"cal", make_item(9, ItemKind::CruxIngot, Rarity::Common, 7)});
-    EXPECT_EQ(r.run.notice.text, "+7 INGOTS (FROM CAL)");
+    EXPECT_EQ(r.run.hud.notice.text, "+7 INGOTS (FROM CAL)");
     EXPECT_EQ(r.run.bag.size(), 2u);
 }
 
@@ -259,14 +259,14 @@ TEST(RunBag, ASoulBoundDropGoesOutOnlyAfterA)
     r.run.bag = {keepsake};
     r.open_screen();
     r.press(presses({Button::X}));
-    ASSERT_TRUE(r.run.delete_confirm);
-    EXPECT_EQ(r.run.inventory->bag.size(), 1u);
+    ASSERT_TRUE(r.run.panels.delete_confirm);
+    EXPECT_EQ(r.run.panels.inventory->bag.size(), 1u);
     EXPECT_TRUE(r.sent().empty());
 
     delete_confirm_input(r.run, presses({Button::Up, Button::X}));
-    EXPECT_TRUE(r.run.delete_confirm);
+    EXPECT_TRUE(r.run.panels.delete_confirm);
     delete_confirm_input(r.run, presses({Button::B}));
-    EXPECT_FALSE(r.run.delete_confirm);
+    EXPECT_FALSE(r.run.panels.delete_confirm);
     EXPECT_EQ(r.run.bag.size(), 1u);
     EXPECT_TRUE(r.sent().empty());
 
@@ -278,9 +278,9 @@ TEST(RunBag, ASoulBoundDropGoesOutOnlyAfterA)
     EXPECT_NE(testing::internal::GetCapturedStderr().find(
                   "[client] permanently deleting soul-bound item 'Locket' id=3\n"),
               std::string::npos);
-    EXPECT_FALSE(r.run.delete_confirm);
+    EXPECT_FALSE(r.run.panels.delete_confirm);
     EXPECT_TRUE(r.run.bag.empty());
-    EXPECT_TRUE(r.run.inventory->bag.empty());
+    EXPECT_TRUE(r.run.panels.inventory->bag.empty());
     const auto sent = r.sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(*sent[0].get_if<ClientMessage::DropItem>(), (ClientMessage::DropItem{3, 1, 6, 5}));
@@ -304,9 +304,9 @@ TEST(RunBag, ASinglePotionDropsAtOnceAndAPairAsksHowMany)
     EXPECT_EQ(*sent[0].get_if<ClientMessage::DropItem>(), (ClientMessage::DropItem{1, 1, 1, 1}));
 
     r.press(presses({Button::X})); // the pair, now first in the bag
-    ASSERT_TRUE(r.run.drop_dialog);
-    EXPECT_EQ(r.run.drop_dialog->amount, 1u);
-    EXPECT_EQ(r.run.drop_dialog->item.id, 2u);
+    ASSERT_TRUE(r.run.panels.drop_dialog);
+    EXPECT_EQ(r.run.panels.drop_dialog->amount, 1u);
+    EXPECT_EQ(r.run.panels.drop_dialog->item.id, 2u);
     EXPECT_TRUE(r.sent().empty());
 }
 
@@ -326,7 +326,7 @@ TEST(RunBag, DropFailedPutsTheAmountBack)
     r.apply(SM::DropFailed{5});
     ASSERT_EQ(r.run.bag.size(), 2u);
     EXPECT_EQ(r.run.bag[1].id, 5u);
-    EXPECT_EQ(r.run.inventory->bag.back().id, 5u);
+    EXPECT_EQ(r.run.panels.inventory->bag.back().id, 5u);
     // Nothing pending: only the log line.
     r.apply(SM::DropFailed{5});
     EXPECT_EQ(r.run.bag.size(), 2u);
@@ -369,7 +369,7 @@ TEST(RunBag, TheCloseActionDropsTheScreenAndQuickSlotActionsGoOut)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(*sent[0].get_if<ClientMessage::SetQuickSlot>(), (ClientMessage::SetQuickSlot{2, 4}));
     r.press(presses({Button::B}));
-    EXPECT_FALSE(r.run.inventory);
+    EXPECT_FALSE(r.run.panels.inventory);
 }
 
 // The frame of the drop dialog ends after the dialog: the messages wait.
@@ -380,19 +380,19 @@ TEST(RunBag, TheDropDialogsFrameEndsAfterTheDialog)
     auto run = fixture.build(test::tiny_map(), RunEntryKind::Match, std::move(link.first));
     run->loading = false;
     run->bag = {make_item(2, ItemKind::Aether, Rarity::Common, 50)};
-    run->inventory = open_inventory(run->bag, {}, 10, test::make_character());
-    run->drop_dialog = DropDialog{run->bag[0], 1};
+    run->panels.inventory = open_inventory(run->bag, {}, 10, test::make_character());
+    run->panels.drop_dialog = DropDialog{run->bag[0], 1};
     ASSERT_TRUE(fixture.messages->send(SM::BagFull{}));
     const auto input = presses({Button::Up, Button::Right, Button::A});
     const RunStep step = run_panel_input(*run, fixture.assets, fixture.framebuffer, RunFrame{0.05f, 30, input, {}});
     ASSERT_TRUE(step);
     EXPECT_TRUE(step->continues());
-    EXPECT_FALSE(run->drop_dialog);
+    EXPECT_FALSE(run->panels.drop_dialog);
     EXPECT_EQ(run->bag[0].amount, 43u);
-    EXPECT_EQ(run->inventory->bag[0].amount, 43u);
+    EXPECT_EQ(run->panels.inventory->bag[0].amount, 43u);
     ASSERT_EQ(run->pending_drops.size(), 1u);
     EXPECT_EQ(run->pending_drops[0].amount, 7u);
-    EXPECT_EQ(run->bag_full_timer, 0.0f); // the message still waits
+    EXPECT_EQ(run->hud.bag_full_timer, 0.0f); // the message still waits
     const auto sent = test::read_sent_messages(link.second.get());
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].get_if<ClientMessage::DropItem>()->amount, 7u);

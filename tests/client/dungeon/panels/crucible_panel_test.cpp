@@ -47,10 +47,10 @@ struct CrucibleRun {
     explicit CrucibleRun(bool connected = true)
     {
         run.loading = false;
-        run.player_id = 7;
+        run.link.player_id = 7;
         if (connected)
-            run.game_stream = std::move(link.first);
-        run.map.crucibles = {{30, 30}, {4, 6}};
+            run.link.game_stream = std::move(link.first);
+        run.world.map.crucibles = {{30, 30}, {4, 6}};
         // Tile ((x + 16) / 16, (y + 16) / 16) = (6, 10): two right of (4, 6) and four below it.
         run.x = 6.0f * 16.0f - 16.0f;
         run.y = 10.0f * 16.0f - 16.0f;
@@ -67,18 +67,18 @@ struct CrucibleRun {
         crucible_panel_input(run, input);
     }
     std::vector<ClientMessage> sent() { return test::read_sent_messages(link.second.get()); }
-    DungeonCruciblePanel& panel() { return *run.crucible_panel; }
+    DungeonCruciblePanel& panel() { return *run.panels.crucible_panel; }
 };
 
 TEST(DungeonCrucible, OpensAtTheCrucibleInFrontOnTheTabItsContentsCallFor)
 {
     CrucibleRun r;
     r.open(DungeonCrucibleState{});
-    ASSERT_TRUE(r.run.crucible_panel);
+    ASSERT_TRUE(r.run.panels.crucible_panel);
     EXPECT_EQ(r.panel().tile_x, 4);
     EXPECT_EQ(r.panel().tile_y, 6);
     EXPECT_EQ(r.panel().tab, CRUCIBLE_TAB_DEPOSIT);
-    EXPECT_EQ(r.run.crucible_lit.at({4, 6}), 0);
+    EXPECT_EQ(r.run.world.crucible_lit.at({4, 6}), 0);
     EXPECT_EQ(r.cues, (std::vector<std::string>{"D11"}));
 
     DungeonCrucibleState busy;
@@ -86,7 +86,7 @@ TEST(DungeonCrucible, OpensAtTheCrucibleInFrontOnTheTabItsContentsCallFor)
     busy.active = true;
     r.open(busy);
     EXPECT_EQ(r.panel().tab, CRUCIBLE_TAB_WITHDRAW);
-    EXPECT_EQ(r.run.crucible_lit.at({4, 6}), 1);
+    EXPECT_EQ(r.run.world.crucible_lit.at({4, 6}), 1);
 
     // Three tiles right of the crucible's left edge is beside the stand.
     r.run.x += 16.0f;
@@ -168,7 +168,7 @@ TEST(DungeonCrucible, TheBurningItemMustBePausedBeforeItComesBack)
     EXPECT_EQ(r.panel().notice->first, "PAUSE FIRST (Y)");
     apply_dungeon_crucible_message(r.run, SM::DungeonCrucibleIdle{4, 6});
     EXPECT_FALSE(r.panel().state.active);
-    EXPECT_EQ(r.run.crucible_lit.at({4, 6}), 0);
+    EXPECT_EQ(r.run.world.crucible_lit.at({4, 6}), 0);
     r.press({Button::A, Button::Down, Button::A, Button::Down, Button::A});
     EXPECT_EQ(r.sent(), (std::vector<ClientMessage>{CM::ToggleDungeonCrucible{4, 6}, CM::DungeonCrucibleRetrieve{{5}},
                                                     CM::DungeonCrucibleRetrieve{{6}}, CM::DungeonCrucibleWithdraw{{8}}}));
@@ -183,7 +183,7 @@ TEST(DungeonCrucible, WithoutAConnectionNothingGoesOutAndNoCuePlaysButBStillClos
     r.cues.clear();
     r.press({Button::A, Button::B, Button::A});
     EXPECT_TRUE(r.cues.empty());
-    EXPECT_FALSE(r.run.crucible_panel);
+    EXPECT_FALSE(r.run.panels.crucible_panel);
 }
 
 TEST(DungeonCrucible, BClosesWithTheLightOfTheKeptStateAndIgnoresLaterPresses)
@@ -194,8 +194,8 @@ TEST(DungeonCrucible, BClosesWithTheLightOfTheKeptStateAndIgnoresLaterPresses)
     r.open(state);
     apply_dungeon_crucible_message(r.run, SM::DungeonCrucibleActive{4, 6});
     r.press({Button::L1, Button::B, Button::Y});
-    EXPECT_FALSE(r.run.crucible_panel);
-    EXPECT_EQ(r.run.crucible_lit.at({4, 6}), 1);
+    EXPECT_FALSE(r.run.panels.crucible_panel);
+    EXPECT_EQ(r.run.world.crucible_lit.at({4, 6}), 1);
     EXPECT_EQ(r.sent(), (std::vector<ClientMessage>{CM::CloseDungeonCrucible{4, 6}}));
 }
 
@@ -205,8 +205,8 @@ TEST(DungeonCrucible, AnUpdateTakesTheHeldItemsOutOfTheBagAndKeepsTheCursorInThe
     r.run.bag = {item(1, ItemKind::Boots, Rarity::Common, "A"), item(2, ItemKind::Helmet, Rarity::Common, "B"),
                  item(3, ItemKind::Gloves, Rarity::Common, "C")};
     apply_dungeon_crucible_message(r.run, SM::DungeonCrucibleUpdate{DungeonCrucibleState{}});
-    EXPECT_FALSE(r.run.crucible_panel);
-    EXPECT_TRUE(r.run.crucible_lit.empty());
+    EXPECT_FALSE(r.run.panels.crucible_panel);
+    EXPECT_TRUE(r.run.world.crucible_lit.empty());
     EXPECT_EQ(r.run.bag.size(), 3u);
 
     r.open(DungeonCrucibleState{});
@@ -224,7 +224,7 @@ TEST(DungeonCrucible, AnUpdateTakesTheHeldItemsOutOfTheBagAndKeepsTheCursorInThe
     EXPECT_EQ(r.panel().cursor, 0u);
     EXPECT_EQ(r.panel().scroll, 0u);
     EXPECT_EQ(r.panel().state, next);
-    EXPECT_EQ(r.run.crucible_lit.at({4, 6}), 1);
+    EXPECT_EQ(r.run.world.crucible_lit.at({4, 6}), 1);
     EXPECT_EQ(r.cues, (std::vector<std::string>{"B23"}));
 }
 

@@ -46,16 +46,16 @@ TEST(DropDialog, APartialDropLowersTheStackAndDropAllRemovesIt)
     ingots.slot = ItemKind::CruxIngot;
     ingots.amount = 9;
     run.bag = {ingots};
-    run.drop_dialog = drop_dialog_for(ingots);
+    run.panels.drop_dialog = drop_dialog_for(ingots);
     const std::vector<RawInput> presses{RawInput::pressed(Button::Right), RawInput::pressed(Button::Right),
                                         RawInput::pressed(Button::A)};
     const auto dropped = drop_dialog_input(run, presses);
     ASSERT_TRUE(dropped.has_value());
     EXPECT_EQ(dropped->amount, 3u);
-    EXPECT_FALSE(run.drop_dialog.has_value());
+    EXPECT_FALSE(run.panels.drop_dialog.has_value());
     EXPECT_EQ(run.bag[0].amount, 6u);
 
-    run.drop_dialog = DropDialog{run.bag[0], 1};
+    run.panels.drop_dialog = DropDialog{run.bag[0], 1};
     const auto everything = drop_dialog_input(run, std::vector{RawInput::pressed(Button::X)});
     ASSERT_TRUE(everything.has_value());
     EXPECT_EQ(everything->amount, 6u);

@@ -26,8 +26,8 @@ struct ChamberRun {
     {
         run.loading = false;
         run.is_test_chamber = true;
-        run.spawn_menu_open = true;
-        run.game_stream = std::move(link.first);
+        run.panels.spawn_menu_open = true;
+        run.link.game_stream = std::move(link.first);
     }
     RunStep frame(std::vector<Button> buttons)
     {
@@ -63,14 +63,14 @@ TEST(SpawnMenu, UpOnTheFirstEntryWrapsAndL1OnPageZeroGoesToTheBosses)
 {
     ChamberRun r;
     r.frame({Button::Up});
-    EXPECT_EQ(r.run.spawn_cursor, 7u);
+    EXPECT_EQ(r.run.panels.spawn_cursor, 7u);
     r.frame({Button::Down});
-    EXPECT_EQ(r.run.spawn_cursor, 0u);
+    EXPECT_EQ(r.run.panels.spawn_cursor, 0u);
     r.frame({Button::Down, Button::L1});
-    EXPECT_EQ(r.run.spawn_page, 15u);
-    EXPECT_EQ(r.run.spawn_cursor, 0u);
+    EXPECT_EQ(r.run.panels.spawn_page, 15u);
+    EXPECT_EQ(r.run.panels.spawn_cursor, 0u);
     r.frame({Button::R1});
-    EXPECT_EQ(r.run.spawn_page, 0u);
+    EXPECT_EQ(r.run.panels.spawn_page, 0u);
 }
 
 TEST(SpawnMenu, TheLastAOfAFrameWins)
@@ -99,7 +99,7 @@ TEST(SpawnMenu, TheFrameEndsWhileOpenAndBClosesWithoutDrawing)
     std::fill(r.framebuffer.back.begin(), r.framebuffer.back.end(), u8{0x55});
     const RunStep closing = r.frame({Button::B, Button::Y});
     ASSERT_TRUE(closing);
-    EXPECT_FALSE(r.run.spawn_menu_open);
+    EXPECT_FALSE(r.run.panels.spawn_menu_open);
     EXPECT_EQ(r.framebuffer.back[0], 0x55);
     EXPECT_EQ(r.sent(), (std::vector<ClientMessage>{CM::ReplenishTestHealth{}}));
     EXPECT_FALSE(r.frame({})); // closed: the frame goes on
@@ -108,11 +108,11 @@ TEST(SpawnMenu, TheFrameEndsWhileOpenAndBClosesWithoutDrawing)
 TEST(SpawnMenu, WithoutAConnectionItStillNavigatesAndCloses)
 {
     ChamberRun r;
-    r.run.game_stream.reset();
+    r.run.link.game_stream.reset();
     r.frame({Button::R1, Button::Down, Button::A, Button::B});
-    EXPECT_EQ(r.run.spawn_page, 1u);
-    EXPECT_EQ(r.run.spawn_cursor, 1u);
-    EXPECT_FALSE(r.run.spawn_menu_open);
+    EXPECT_EQ(r.run.panels.spawn_page, 1u);
+    EXPECT_EQ(r.run.panels.spawn_cursor, 1u);
+    EXPECT_FALSE(r.run.panels.spawn_menu_open);
 }
 
 TEST(SpawnMenuDraw, TheUndeadPageFitsWithoutAPositionLine)
@@ -151,8 +151,8 @@ TEST(SpawnMenuFrame, AnOpenMenuIsTheWholeFrameOfATestChamberRun)
     test::RunFixture fixture;
     fixture.load();
     auto run = fixture.build(test::tiny_map(), RunEntryKind::TestChamber);
-    run->spawn_menu_open = true;
-    run->spawn_page = 15;
+    run->panels.spawn_menu_open = true;
+    run->panels.spawn_page = 15;
     EXPECT_TRUE(fixture.frame(*run, 1.0f / 32.0f).continues());
     Framebuffer expected;
     run_debug_spawn_menu(expected, 15, 0);

@@ -118,14 +118,14 @@ TEST(RunHazardFrames, AVanishedShotBurstsOverSixFrames)
     Framebuffer framebuffer;
     WorldSnapshot snapshot;
     snapshot.enemy_projectiles.push_back(enemy_shot(5, EnemyProjectileKind::MagicBolt, 160.0f, 120.0f));
-    run.latest_snapshot = snapshot;
+    run.link.latest_snapshot = snapshot;
     draw_run_projectiles(framebuffer, run, assets, CAMERA);
-    EXPECT_TRUE(run.shot_bursts.empty());
-    ASSERT_TRUE(run.enemy_shot_memory.contains(5));
+    EXPECT_TRUE(run.world.shot_bursts.empty());
+    ASSERT_TRUE(run.world.enemy_shot_memory.contains(5));
     // The stand-in shape of a magic bolt: the inner disc on the centre.
     EXPECT_EQ(test::pixel_word(framebuffer, 320, 240), 0xFFB4FFFFu);
 
-    run.latest_snapshot->enemy_projectiles.clear();
+    run.link.latest_snapshot->enemy_projectiles.clear();
     FilmStrip strip;
     std::vector<std::uint64_t> hashes;
     for (i32 frame = 0; frame < 7; ++frame) {
@@ -138,13 +138,13 @@ TEST(RunHazardFrames, AVanishedShotBurstsOverSixFrames)
             break;
         }
         // One burst all along; its ring has radius 3·(frame + 1).
-        EXPECT_EQ(run.shot_bursts.size(), frame == 5 ? 0u : 1u);
+        EXPECT_EQ(run.world.shot_bursts.size(), frame == 5 ? 0u : 1u);
         const i32 radius = 3 * (frame + 1);
         EXPECT_NE(test::pixel_word(framebuffer, 320 + radius, 240), 0u) << "frame " << frame;
         EXPECT_EQ(test::pixel_word(framebuffer, 320 + radius + 2, 240), 0u) << "frame " << frame;
         EXPECT_EQ(drawn_box(framebuffer).x1, 320 + radius + 1) << "frame " << frame;
     }
-    EXPECT_TRUE(run.enemy_shot_memory.empty());
+    EXPECT_TRUE(run.world.enemy_shot_memory.empty());
     strip.save("run_hazards_burst_frames.png");
     const std::vector<std::uint64_t> golden{
         0x57F679BE91BFAA6Aull, 0xABE14DA2B75335DBull, 0x41AFD2C0443D8F63ull, 0x26E2CA9E9960FC83ull,
@@ -160,12 +160,12 @@ TEST(RunHazards, AShotStillFlyingLeavesNoBurstAndMovesInMemory)
     Framebuffer framebuffer;
     WorldSnapshot snapshot;
     snapshot.enemy_projectiles.push_back(enemy_shot(5, EnemyProjectileKind::Fireball, 100.0f, 100.0f));
-    run.latest_snapshot = snapshot;
+    run.link.latest_snapshot = snapshot;
     draw_run_projectiles(framebuffer, run, assets, CAMERA);
-    run.latest_snapshot->enemy_projectiles[0].x = 110.0f;
+    run.link.latest_snapshot->enemy_projectiles[0].x = 110.0f;
     draw_run_projectiles(framebuffer, run, assets, CAMERA);
-    EXPECT_TRUE(run.shot_bursts.empty());
-    EXPECT_EQ(run.enemy_shot_memory.at(5).x, 110.0f);
+    EXPECT_TRUE(run.world.shot_bursts.empty());
+    EXPECT_EQ(run.world.enemy_shot_memory.at(5).x, 110.0f);
 }
 
 // ---- Sprung traps ----------------------------------------------------------
@@ -211,7 +211,7 @@ TEST(RunHazardFrames, ASprungTrapHopsUpAndRight)
     std::vector<std::array<i32, 2>> corners;
     std::vector<std::uint64_t> hashes;
     for (i32 life = 14; life >= 0; --life) {
-        scene.run.sprung_traps = {SprungTrap{160.0f, 120.0f, 1, 3, static_cast<f32>(life)}};
+        scene.run.world.sprung_traps = {SprungTrap{160.0f, 120.0f, 1, 3, static_cast<f32>(life)}};
         scene.draw();
         const Box box = drawn_box(scene.framebuffer);
         corners.push_back({box.x0, box.y0});
@@ -222,7 +222,7 @@ TEST(RunHazardFrames, ASprungTrapHopsUpAndRight)
     strip.save("run_hazards_sprung_trap_frames.png");
     // In place and opaque at life 14: the 32×32 tile centred on (320, 240).
     EXPECT_EQ(corners.front(), (std::array<i32, 2>{304, 224}));
-    scene.run.sprung_traps = {SprungTrap{160.0f, 120.0f, 1, 3, 14.0f}};
+    scene.run.world.sprung_traps = {SprungTrap{160.0f, 120.0f, 1, 3, 14.0f}};
     scene.draw();
     EXPECT_EQ(test::pixel_word(scene.framebuffer, 310, 230), 0xFFFA8C28u);
     EXPECT_EQ(drawn_box(scene.framebuffer), (Box{304, 224, 335, 255}));
@@ -248,12 +248,12 @@ TEST(RunHazards, ASensorWithADisguiseLooksExactlyLikeADisguisedTrap)
     TrapScene as_trap;
     WorldSnapshot traps;
     traps.traps.push_back(TrapState{1, 160.0f, 120.0f, u8{1}});
-    as_trap.run.latest_snapshot = traps;
+    as_trap.run.link.latest_snapshot = traps;
     as_trap.draw();
     TrapScene as_sensor;
     WorldSnapshot sensors;
     sensors.sensors.push_back(TrapState{1, 160.0f, 120.0f, u8{1}});
-    as_sensor.run.latest_snapshot = sensors;
+    as_sensor.run.link.latest_snapshot = sensors;
     as_sensor.draw();
     EXPECT_FALSE(blank(as_trap.framebuffer));
     EXPECT_EQ(as_trap.framebuffer.back, as_sensor.framebuffer.back);
@@ -265,7 +265,7 @@ TEST(RunHazards, ATrapWithoutItsSheetIsDrawnAsAShape)
     TrapScene scene;
     WorldSnapshot traps;
     traps.traps.push_back(TrapState{1, 160.0f, 120.0f, std::nullopt});
-    scene.run.latest_snapshot = traps;
+    scene.run.link.latest_snapshot = traps;
     scene.draw();
     EXPECT_EQ(test::pixel_word(scene.framebuffer, 320, 240), 0xFF28968Cu);      // the gem's middle
     EXPECT_EQ(test::pixel_word(scene.framebuffer, 330, 240), 0xFF695F5Au);      // the jaw at 10 pixels
@@ -286,14 +286,14 @@ TEST(RunHazardFrames, ATelegraphOfRadiusFortyClosesIn)
     std::vector<std::uint64_t> hashes;
     const std::vector<f32> ticks_left{30.0f, 20.0f, 10.0f, 2.0f, 1.5f, 0.0f};
     for (const f32 left : ticks_left) {
-        run.telegraphs = {Telegraph{160.0f, 120.0f, 40.0f, left, 30.0f}};
+        run.world.telegraphs = {Telegraph{160.0f, 120.0f, 40.0f, left, 30.0f}};
         draw_hazards_alone(framebuffer, run, assets);
         hashes.push_back(test::picture_hash(framebuffer.back));
         strip.add(framebuffer);
     }
     strip.save("run_hazards_telegraph_frames.png");
 
-    run.telegraphs = {Telegraph{160.0f, 120.0f, 40.0f, 30.0f, 30.0f}};
+    run.world.telegraphs = {Telegraph{160.0f, 120.0f, 40.0f, 30.0f, 30.0f}};
     draw_hazards_alone(framebuffer, run, assets);
     EXPECT_EQ(test::pixel_word(framebuffer, 320, 240), 0x1EC81E1Eu);
     EXPECT_EQ(test::pixel_word(framebuffer, 320 + 78, 240), 0x1EC81E1Eu);
@@ -302,7 +302,7 @@ TEST(RunHazardFrames, ATelegraphOfRadiusFortyClosesIn)
     EXPECT_EQ(test::pixel_word(framebuffer, 320 + 81, 240), 0u);
     EXPECT_EQ(test::pixel_word(framebuffer, 320, 240 - 80), 0xDCFF5050u);
 
-    run.telegraphs = {Telegraph{160.0f, 120.0f, 40.0f, 0.0f, 30.0f}};
+    run.world.telegraphs = {Telegraph{160.0f, 120.0f, 40.0f, 0.0f, 30.0f}};
     draw_hazards_alone(framebuffer, run, assets);
     EXPECT_EQ(test::pixel_word(framebuffer, 320, 240), 0x5AC81E1Eu);
     EXPECT_EQ(test::pixel_word(framebuffer, 320 + 80, 240), 0xFFE62828u);
@@ -310,7 +310,7 @@ TEST(RunHazardFrames, ATelegraphOfRadiusFortyClosesIn)
 
     // 1.5 of 30 ticks leaves an inner ring of 4; 1.4 one of 3, not drawn.
     for (const auto& [left, drawn] : {std::pair{1.5f, true}, std::pair{1.4f, false}}) {
-        run.telegraphs = {Telegraph{160.0f, 120.0f, 40.0f, left, 30.0f}};
+        run.world.telegraphs = {Telegraph{160.0f, 120.0f, 40.0f, left, 30.0f}};
         draw_hazards_alone(framebuffer, run, assets);
         EXPECT_EQ(test::pixel_word(framebuffer, 324, 240) == 0xDCFF5050u, drawn) << left;
     }
@@ -331,7 +331,7 @@ TEST(RunHazardFrames, ARoarRingStartsAtTheMinimumRadius)
     FilmStrip strip;
     std::vector<std::uint64_t> hashes;
     for (const f32 life : {18.0f, 15.0f, 12.0f, 9.0f, 6.0f, 3.0f}) {
-        run.roar_rings = {RoarRing{160.0f, 120.0f, 14.0f, life}};
+        run.world.roar_rings = {RoarRing{160.0f, 120.0f, 14.0f, life}};
         draw_hazards_alone(framebuffer, run, assets);
         hashes.push_back(test::picture_hash(framebuffer.back));
         strip.add(framebuffer);
@@ -343,7 +343,7 @@ TEST(RunHazardFrames, ARoarRingStartsAtTheMinimumRadius)
         }
     }
     // At life 9 the ring is half grown: radius 14 on screen, rings 14, 13, 12.
-    run.roar_rings = {RoarRing{160.0f, 120.0f, 14.0f, 9.0f}};
+    run.world.roar_rings = {RoarRing{160.0f, 120.0f, 14.0f, 9.0f}};
     draw_hazards_alone(framebuffer, run, assets);
     EXPECT_EQ(drawn_box(framebuffer), (Box{306, 226, 334, 254}));
     EXPECT_EQ(test::pixel_word(framebuffer, 320 + 12, 240), 0xFF6E1E8Cu);
@@ -361,10 +361,10 @@ TEST(RunHazards, BeamWindupsNeedASnapshotButBeamsDoNot)
     DungeonRun run;
     DungeonAssets assets;
     Framebuffer framebuffer;
-    run.beam_windups[4] = 12.0f;
+    run.world.beam_windups[4] = 12.0f;
     draw_world_hazards(framebuffer, run, assets, CAMERA);
     EXPECT_TRUE(blank(framebuffer));
-    run.beams = {Beam{100.0f, 100.0f, 200.0f, 100.0f, 6.0f}};
+    run.world.beams = {Beam{100.0f, 100.0f, 200.0f, 100.0f, 6.0f}};
     draw_world_hazards(framebuffer, run, assets, CAMERA);
     EXPECT_EQ(test::pixel_word(framebuffer, 300, 199), 0xFFFFC800u);
     EXPECT_EQ(test::pixel_word(framebuffer, 300, 200), 0xFFFFF578u);
@@ -377,10 +377,10 @@ TEST(RunHazards, AFlashRingExpandsWhileFading)
     DungeonRun run;
     DungeonAssets assets;
     Framebuffer framebuffer;
-    run.flash_rings = {FlashRing{160.0f, 120.0f, 20.0f, 18.0f, 0xFF123456}};
+    run.world.flash_rings = {FlashRing{160.0f, 120.0f, 20.0f, 18.0f, 0xFF123456}};
     draw_world_hazards(framebuffer, run, assets, CAMERA);
     EXPECT_EQ(test::pixel_word(framebuffer, 330, 240), 0xFF123456u); // radius 2·20·0.25
-    run.flash_rings = {FlashRing{160.0f, 120.0f, 20.0f, 0.0f, 0xFF123456}};
+    run.world.flash_rings = {FlashRing{160.0f, 120.0f, 20.0f, 0.0f, 0xFF123456}};
     draw_hazards_alone(framebuffer, run, assets);
     EXPECT_EQ(test::pixel_word(framebuffer, 360, 240), 0x00123456u); // full size, alpha byte 0
 }
@@ -453,9 +453,9 @@ TEST(RunHazards, AHugeServerRadiusIsCappedAndClipped)
     DungeonRun run;
     DungeonAssets assets;
     Framebuffer framebuffer;
-    run.telegraphs = {Telegraph{160.0f, 120.0f, 1.0e6f, 30.0f, 30.0f}};
-    run.roar_rings = {RoarRing{160.0f, 120.0f, 1.0e6f, 1.0f}};
-    run.flash_rings = {FlashRing{160.0f, 120.0f, 1.0e6f, 1.0f, 0xFFFFFFFF}};
+    run.world.telegraphs = {Telegraph{160.0f, 120.0f, 1.0e6f, 30.0f, 30.0f}};
+    run.world.roar_rings = {RoarRing{160.0f, 120.0f, 1.0e6f, 1.0f}};
+    run.world.flash_rings = {FlashRing{160.0f, 120.0f, 1.0e6f, 1.0f, 0xFFFFFFFF}};
     draw_world_hazards(framebuffer, run, assets, CAMERA);
     EXPECT_EQ(test::count_pixels(framebuffer, 0x1EC81E1Eu), static_cast<std::size_t>(SCREEN_WIDTH * SCREEN_HEIGHT));
     EXPECT_EQ(capped_hazard_radius(1.0e6f), MAX_HAZARD_RADIUS);
@@ -471,23 +471,23 @@ TEST(RunHazards, ValuesThatAreNotNumbersAreHarmless)
     DungeonAssets assets;
     Framebuffer framebuffer;
     const f32 n = NOT_A_NUMBER;
-    run.telegraphs = {Telegraph{n, n, n, n, n}};
-    run.roar_rings = {RoarRing{n, n, n, n}};
-    run.flash_rings = {FlashRing{n, n, n, n, 0xFFFFFFFF}};
-    run.beams = {Beam{n, n, n, n, n}};
-    run.sprung_traps = {SprungTrap{n, n, 0, 0, n}};
-    run.trap_puffs = {TrapPuff{n, n, n}};
-    run.cast_windups[0] = n;
-    run.zones = {GroundZone{1, n, n, n, 3}, GroundZone{2, n, n, n, 8}};
-    run.falling_streaks = {FallingStreak{n, n, n, 5}};
-    run.impact_particles = {ImpactParticle{n, n, 3, 5}};
-    run.grasp_tether = GraspTether{true, n, n, n, n, 8};
+    run.world.telegraphs = {Telegraph{n, n, n, n, n}};
+    run.world.roar_rings = {RoarRing{n, n, n, n}};
+    run.world.flash_rings = {FlashRing{n, n, n, n, 0xFFFFFFFF}};
+    run.world.beams = {Beam{n, n, n, n, n}};
+    run.world.sprung_traps = {SprungTrap{n, n, 0, 0, n}};
+    run.world.trap_puffs = {TrapPuff{n, n, n}};
+    run.world.cast_windups[0] = n;
+    run.world.zones = {GroundZone{1, n, n, n, 3}, GroundZone{2, n, n, n, 8}};
+    run.world.falling_streaks = {FallingStreak{n, n, n, 5}};
+    run.world.impact_particles = {ImpactParticle{n, n, 3, 5}};
+    run.world.grasp_tether = GraspTether{true, n, n, n, n, 8};
     WorldSnapshot snapshot;
     snapshot.projectiles.push_back(ProjectileState{1, n, n, n, n, 0, 2, 1});
     snapshot.projectiles.push_back(ProjectileState{2, n, n, n, n, 0, 200, 0});
     snapshot.enemy_projectiles.push_back(enemy_shot(3, EnemyProjectileKind::VoidBolt, n, n));
     snapshot.traps.push_back(TrapState{1, n, n, std::nullopt});
-    run.latest_snapshot = snapshot;
+    run.link.latest_snapshot = snapshot;
     run.x = n;
     run.y = n;
     draw_lower_zones(framebuffer, run, CAMERA);
@@ -495,7 +495,7 @@ TEST(RunHazards, ValuesThatAreNotNumbersAreHarmless)
     draw_run_projectiles(framebuffer, run, assets, CAMERA);
     draw_run_particles(framebuffer, run, CAMERA);
     draw_upper_zones(framebuffer, run, CAMERA);
-    EXPECT_EQ(run.impact_particles.front().frames_left, 4);
+    EXPECT_EQ(run.world.impact_particles.front().frames_left, 4);
 }
 
 // Kinds past the tables draw nothing: an enemy shot or burst kind past 8, an
@@ -512,12 +512,12 @@ TEST(RunHazards, KindsBeyondTheTablesDrawNothing)
              WorldSnapshot snapshot;
              snapshot.enemy_projectiles.push_back(
                  enemy_shot(1, static_cast<EnemyProjectileKind>(9), 160.0f, 120.0f));
-             run.latest_snapshot = snapshot;
+             run.link.latest_snapshot = snapshot;
          }},
-        {"burst", [](DungeonRun& run) { run.shot_bursts = {ShotBurst{160.0f, 120.0f, 200, 6}}; }},
-        {"impact", [](DungeonRun& run) { run.impact_particles = {ImpactParticle{160.0f, 120.0f, 6, 5}}; }},
-        {"effect ring", [](DungeonRun& run) { run.effect_rings = {EffectRing{11, 10}}; }},
-        {"zone", [](DungeonRun& run) { run.zones = {GroundZone{1, 160.0f, 120.0f, 30.0f, 9}}; }},
+        {"burst", [](DungeonRun& run) { run.world.shot_bursts = {ShotBurst{160.0f, 120.0f, 200, 6}}; }},
+        {"impact", [](DungeonRun& run) { run.world.impact_particles = {ImpactParticle{160.0f, 120.0f, 6, 5}}; }},
+        {"effect ring", [](DungeonRun& run) { run.world.effect_rings = {EffectRing{11, 10}}; }},
+        {"zone", [](DungeonRun& run) { run.world.zones = {GroundZone{1, 160.0f, 120.0f, 30.0f, 9}}; }},
     };
     for (const Case& c : cases) {
         DungeonRun run;
@@ -546,7 +546,7 @@ TEST(RunHazardFrames, AnArrowWithZeroVelocityCollapsesOnItsPoint)
     Framebuffer framebuffer;
     WorldSnapshot snapshot;
     snapshot.projectiles.push_back(ProjectileState{1, 160.0f, 120.0f, 0.0f, 0.0f, 7, 0, 1});
-    run.latest_snapshot = snapshot;
+    run.link.latest_snapshot = snapshot;
     draw_run_projectiles(framebuffer, run, assets, CAMERA);
     EXPECT_EQ(test::count_pixels(framebuffer, 0xFFD0D6DCu), 16u);
     EXPECT_EQ(drawn_box(framebuffer), (Box{318, 238, 321, 241}));
@@ -555,7 +555,7 @@ TEST(RunHazardFrames, AnArrowWithZeroVelocityCollapsesOnItsPoint)
     const std::uint64_t still = test::picture_hash(framebuffer.back);
 
     // Flying right: shaft, fletching behind, head in front.
-    run.latest_snapshot->projectiles[0].vx = 50.0f;
+    run.link.latest_snapshot->projectiles[0].vx = 50.0f;
     clear(framebuffer);
     draw_run_projectiles(framebuffer, run, assets, CAMERA);
     strip.add(framebuffer);
@@ -564,7 +564,7 @@ TEST(RunHazardFrames, AnArrowWithZeroVelocityCollapsesOnItsPoint)
     EXPECT_EQ(test::pixel_word(framebuffer, 307, 240), 0xFF8C2828u);
     EXPECT_EQ(test::pixel_word(framebuffer, 320, 240), 0xFF96693Cu);
     // A velocity that is not a number also collapses on the point.
-    run.latest_snapshot->projectiles[0].vx = NOT_A_NUMBER;
+    run.link.latest_snapshot->projectiles[0].vx = NOT_A_NUMBER;
     clear(framebuffer);
     draw_run_projectiles(framebuffer, run, assets, CAMERA);
     strip.add(framebuffer);
@@ -581,7 +581,7 @@ TEST(RunHazards, StripArrowsNeedTheStrip)
     Framebuffer framebuffer;
     WorldSnapshot snapshot;
     snapshot.projectiles.push_back(ProjectileState{1, 160.0f, 120.0f, 10.0f, 0.0f, 7, 2, 0});
-    run.latest_snapshot = snapshot;
+    run.link.latest_snapshot = snapshot;
     draw_run_projectiles(framebuffer, run, assets, CAMERA);
     EXPECT_TRUE(blank(framebuffer));
     assets.arrow_sheet.width = 155;
@@ -600,20 +600,20 @@ TEST(RunHazards, ParticlesAgeAfterDrawingAndKeepTheirOrder)
 {
     DungeonRun run;
     Framebuffer framebuffer;
-    run.impact_particles = {ImpactParticle{1.0f, 0.0f, 0, 3}, ImpactParticle{2.0f, 0.0f, 1, 1},
+    run.world.impact_particles = {ImpactParticle{1.0f, 0.0f, 0, 3}, ImpactParticle{2.0f, 0.0f, 1, 1},
                             ImpactParticle{3.0f, 0.0f, 2, 2}, ImpactParticle{4.0f, 0.0f, 3, 0}};
-    run.sparkle_bursts = {SparkleBurst{0.0f, 0.0f, 1}};
-    run.falling_streaks = {FallingStreak{0.0f, 0.0f, 10.0f, 2}};
-    run.effect_rings = {EffectRing{0, 10}, EffectRing{12, 1}};
-    run.grasp_tether = GraspTether{true, 0.0f, 0.0f, 10.0f, 10.0f, 1};
+    run.world.sparkle_bursts = {SparkleBurst{0.0f, 0.0f, 1}};
+    run.world.falling_streaks = {FallingStreak{0.0f, 0.0f, 10.0f, 2}};
+    run.world.effect_rings = {EffectRing{0, 10}, EffectRing{12, 1}};
+    run.world.grasp_tether = GraspTether{true, 0.0f, 0.0f, 10.0f, 10.0f, 1};
     draw_run_particles(framebuffer, run, CAMERA);
-    ASSERT_EQ(run.impact_particles.size(), 2u);
-    EXPECT_EQ(run.impact_particles[0], (ImpactParticle{1.0f, 0.0f, 0, 2}));
-    EXPECT_EQ(run.impact_particles[1], (ImpactParticle{3.0f, 0.0f, 2, 1}));
-    EXPECT_TRUE(run.sparkle_bursts.empty());
-    EXPECT_EQ(run.falling_streaks.front().frames_left, 1);
-    EXPECT_EQ(run.effect_rings, (std::vector<EffectRing>{EffectRing{0, 9}}));
-    EXPECT_FALSE(run.grasp_tether.active);
+    ASSERT_EQ(run.world.impact_particles.size(), 2u);
+    EXPECT_EQ(run.world.impact_particles[0], (ImpactParticle{1.0f, 0.0f, 0, 2}));
+    EXPECT_EQ(run.world.impact_particles[1], (ImpactParticle{3.0f, 0.0f, 2, 1}));
+    EXPECT_TRUE(run.world.sparkle_bursts.empty());
+    EXPECT_EQ(run.world.falling_streaks.front().frames_left, 1);
+    EXPECT_EQ(run.world.effect_rings, (std::vector<EffectRing>{EffectRing{0, 9}}));
+    EXPECT_FALSE(run.world.grasp_tether.active);
 }
 
 // A sparkle burst shows for 48 frames: nine of the contracting ring, then 39
@@ -622,11 +622,11 @@ TEST(RunHazards, ASparkleBurstLastsFortyEightFrames)
 {
     DungeonRun run;
     Framebuffer framebuffer;
-    run.sparkle_bursts = {SparkleBurst{160.0f, 120.0f, 48}};
+    run.world.sparkle_bursts = {SparkleBurst{160.0f, 120.0f, 48}};
     FilmStrip strip(150, 1);
     i32 frames = 0;
-    while (!run.sparkle_bursts.empty()) {
-        const u8 c = run.sparkle_bursts.front().frames_left;
+    while (!run.world.sparkle_bursts.empty()) {
+        const u8 c = run.world.sparkle_bursts.front().frames_left;
         clear(framebuffer);
         draw_run_particles(framebuffer, run, CAMERA);
         EXPECT_FALSE(blank(framebuffer)) << int{c};
@@ -646,7 +646,7 @@ TEST(RunHazards, ASparkleBurstLastsFortyEightFrames)
 TEST(RunHazards, BuffDropsFollowBitOne)
 {
     DungeonRun run;
-    run.player_id = 7;
+    run.link.player_id = 7;
     run.x = 144.0f;
     run.y = 104.0f;
     WorldSnapshot snapshot;
@@ -656,11 +656,11 @@ TEST(RunHazards, BuffDropsFollowBitOne)
     local.max_health = 10.0f;
     local.buffs = 0xFD;
     snapshot.entities.push_back(local);
-    run.latest_snapshot = snapshot;
+    run.link.latest_snapshot = snapshot;
     Framebuffer framebuffer;
     draw_run_particles(framebuffer, run, CAMERA);
     EXPECT_TRUE(blank(framebuffer));
-    run.latest_snapshot->entities[0].buffs = 0x02;
+    run.link.latest_snapshot->entities[0].buffs = 0x02;
     draw_run_particles(framebuffer, run, CAMERA);
     EXPECT_FALSE(blank(framebuffer));
 }
@@ -669,11 +669,11 @@ TEST(RunHazards, BuffDropsFollowBitOne)
 TEST(RunHazards, SanctuaryPlussesNeedAHurtCharacterInside)
 {
     DungeonRun run;
-    run.player_id = 7;
+    run.link.player_id = 7;
     run.x = 144.0f;
     run.y = 102.0f;
     run.clock = 0.1f;
-    run.zones = {GroundZone{1, 160.0f, 120.0f, 10.0f, static_cast<u8>(GroundZoneKind::Sanctuary)}};
+    run.world.zones = {GroundZone{1, 160.0f, 120.0f, 10.0f, static_cast<u8>(GroundZoneKind::Sanctuary)}};
     Framebuffer framebuffer;
     // No snapshot entity counts as hurt.
     draw_run_particles(framebuffer, run, CAMERA);
@@ -684,13 +684,13 @@ TEST(RunHazards, SanctuaryPlussesNeedAHurtCharacterInside)
     local.health = 10.0f;
     local.max_health = 10.0f;
     snapshot.entities.push_back(local);
-    run.latest_snapshot = snapshot;
+    run.link.latest_snapshot = snapshot;
     clear(framebuffer);
     draw_run_particles(framebuffer, run, CAMERA);
     EXPECT_TRUE(blank(framebuffer));
-    EXPECT_EQ(find_circle_zone_at(run.zones, static_cast<u8>(GroundZoneKind::Sanctuary), 170.0f, 120.0f),
-              &run.zones[0]);
-    EXPECT_EQ(find_circle_zone_at(run.zones, static_cast<u8>(GroundZoneKind::Sanctuary), 170.1f, 120.0f), nullptr);
+    EXPECT_EQ(find_circle_zone_at(run.world.zones, static_cast<u8>(GroundZoneKind::Sanctuary), 170.0f, 120.0f),
+              &run.world.zones[0]);
+    EXPECT_EQ(find_circle_zone_at(run.world.zones, static_cast<u8>(GroundZoneKind::Sanctuary), 170.1f, 120.0f), nullptr);
 }
 
 // Artefact for a person to look at: every particle kind and zone decoration.
@@ -703,25 +703,25 @@ TEST(RunHazardArtefact, ParticlesAndDecorations)
     run.x = 144.0f;
     run.y = 200.0f;
     run.clock = 0.3f;
-    run.anim_clock = 0.3f;
+    run.world.anim_clock = 0.3f;
     run.controls_scrambled = true;
     for (u8 kind = 0; kind < 6; ++kind)
-        run.impact_particles.push_back(ImpactParticle{30.0f + 40.0f * kind, 30.0f, kind, 6});
-    run.sparkle_bursts = {SparkleBurst{30.0f, 80.0f, 44}, SparkleBurst{80.0f, 80.0f, 30}};
-    run.falling_streaks = {FallingStreak{150.0f, 90.0f, 20.0f, 5}};
-    run.grasp_tether = GraspTether{true, 200.0f, 80.0f, 270.0f, 100.0f, 8};
+        run.world.impact_particles.push_back(ImpactParticle{30.0f + 40.0f * kind, 30.0f, kind, 6});
+    run.world.sparkle_bursts = {SparkleBurst{30.0f, 80.0f, 44}, SparkleBurst{80.0f, 80.0f, 30}};
+    run.world.falling_streaks = {FallingStreak{150.0f, 90.0f, 20.0f, 5}};
+    run.world.grasp_tether = GraspTether{true, 200.0f, 80.0f, 270.0f, 100.0f, 8};
     for (u8 effect = 0; effect < 11; ++effect)
-        run.effect_rings.push_back(EffectRing{effect, static_cast<u8>(3 + effect % 7)});
+        run.world.effect_rings.push_back(EffectRing{effect, static_cast<u8>(3 + effect % 7)});
     for (u8 kind = 0; kind < 9; ++kind)
-        run.zones.push_back(GroundZone{kind, 20.0f + 30.0f * kind, 150.0f, 10.0f, kind});
+        run.world.zones.push_back(GroundZone{kind, 20.0f + 30.0f * kind, 150.0f, 10.0f, kind});
     WorldSnapshot snapshot;
     for (u8 kind = 0; kind < 9; ++kind)
         snapshot.enemy_projectiles.push_back(
             enemy_shot(kind, static_cast<EnemyProjectileKind>(kind), 20.0f + 30.0f * kind, 180.0f));
     snapshot.sensors.push_back(TrapState{1, 290.0f, 150.0f, std::nullopt});
     snapshot.traps.push_back(TrapState{2, 290.0f, 180.0f, std::nullopt});
-    run.latest_snapshot = snapshot;
-    run.cast_windups[0] = 9.0f;
+    run.link.latest_snapshot = snapshot;
+    run.world.cast_windups[0] = 9.0f;
     draw_lower_zones(framebuffer, run, CAMERA);
     draw_world_hazards(framebuffer, run, assets, CAMERA);
     draw_run_projectiles(framebuffer, run, assets, CAMERA);

@@ -91,8 +91,8 @@ struct ViewScene {
         run = fixture.build(test::tiny_map());
         run->loading = false;
         run->local_sheet = figure_sheet(29, 8, 32, 32, 200);
-        run->remote_sheets[9] = figure_sheet(29, 8, 32, 32, 90);
-        run->remote_sheets[11] = figure_sheet(29, 8, 32, 32, 150);
+        run->world.remote_sheets[9] = figure_sheet(29, 8, 32, 32, 90);
+        run->world.remote_sheets[11] = figure_sheet(29, 8, 32, 32, 150);
         fixture.assets.monster_sheets[5] = creature(24, 24, 30);
         fixture.assets.monster_sheets[6] = creature(16, 16, 240);
         fixture.assets.chest_sheet = figure_sheet(8, 4, 18, 32, 120);
@@ -134,11 +134,11 @@ TEST(RunViewGolden, ASmallSceneInDepthOrder)
     ViewScene scene;
     scene.run->x = 80.0f;
     scene.run->y = 70.0f;
-    scene.run->latest_snapshot = busy_snapshot();
+    scene.run->link.latest_snapshot = busy_snapshot();
     scene.draw();
     test::save_screen(scene.fixture.framebuffer, "run_view_scene.png");
-    EXPECT_EQ(scene.run->camera_x, 10.0f);
-    EXPECT_EQ(scene.run->camera_y, 7.5f);
+    EXPECT_EQ(scene.run->world.camera_x, 10.0f);
+    EXPECT_EQ(scene.run->world.camera_y, 7.5f);
     EXPECT_EQ(test::picture_hash(scene.fixture.framebuffer.back), 16479935055266439135ull);
 }
 
@@ -150,11 +150,11 @@ TEST(RunViewGolden, TheCameraStopsAtTheMapCorner)
     WorldSnapshot snapshot;
     snapshot.entities.push_back(player(7, 8.0f, 200.0f, CharacterClass::Warrior));
     snapshot.enemies.push_back(enemy(1, 6, 40.0f, 210.0f, 70.0f, 3));
-    scene.run->latest_snapshot = snapshot;
+    scene.run->link.latest_snapshot = snapshot;
     scene.draw();
     test::save_screen(scene.fixture.framebuffer, "run_view_corner.png");
-    EXPECT_EQ(scene.run->camera_x, 10.0f);
-    EXPECT_EQ(scene.run->camera_y, 8.5f);
+    EXPECT_EQ(scene.run->world.camera_x, 10.0f);
+    EXPECT_EQ(scene.run->world.camera_y, 8.5f);
     EXPECT_EQ(test::picture_hash(scene.fixture.framebuffer.back), 8946404274909210176ull);
 }
 
@@ -210,8 +210,8 @@ TEST(RunCamera, APointFarOffTheScreenStaysFarWithRoomForTheDrawersOffsets)
 TEST(RunCamera, AfterAStunItEasesForTwentyThreeFramesThenSnaps)
 {
     DungeonRun run;
-    run.map.width = 100;
-    run.map.height = 100;
+    run.world.map.width = 100;
+    run.world.map.height = 100;
     run.x = 304.0f;
     run.y = 304.0f;
     run.stun_ticks = 5;
@@ -220,35 +220,35 @@ TEST(RunCamera, AfterAStunItEasesForTwentyThreeFramesThenSnaps)
     run.x = 800.0f;
     int easing = 0;
     for (int frame = 0; frame < 40; ++frame) {
-        const f32 before = run.camera_x;
+        const f32 before = run.world.camera_x;
         update_run_camera(run);
-        if (run.camera_x != 51.0f && run.camera_x != before)
+        if (run.world.camera_x != 51.0f && run.world.camera_x != before)
             ++easing;
         else
             break;
     }
     EXPECT_EQ(easing, 23);
     update_run_camera(run);
-    EXPECT_EQ(run.camera_x, 51.0f);
+    EXPECT_EQ(run.world.camera_x, 51.0f);
 }
 
 TEST(RunCamera, AVoidShiftGlideStartsAtTheOldCentreAndArrivesInTenFrames)
 {
     DungeonRun run;
-    run.map.width = 100;
-    run.map.height = 100;
+    run.world.map.width = 100;
+    run.world.map.height = 100;
     run.x = 784.0f; // target 50
     run.y = 304.0f;
-    run.camera_glide_frames = 10;
-    run.camera_glide_from = WorldPoint{20.0f, 20.0f};
+    run.world.camera_glide_frames = 10;
+    run.world.camera_glide_from = WorldPoint{20.0f, 20.0f};
     update_run_camera(run);
-    EXPECT_EQ(run.camera_x, 20.0f);
+    EXPECT_EQ(run.world.camera_x, 20.0f);
     for (int i = 0; i < 9; ++i)
         update_run_camera(run);
-    EXPECT_FALSE(run.camera_glide_from);
-    EXPECT_FLOAT_EQ(run.camera_x, 49.7f);
+    EXPECT_FALSE(run.world.camera_glide_from);
+    EXPECT_FLOAT_EQ(run.world.camera_x, 49.7f);
     update_run_camera(run);
-    EXPECT_EQ(run.camera_x, 50.0f);
+    EXPECT_EQ(run.world.camera_x, 50.0f);
 }
 
 TEST(RunFigures, FacingRowsRunRoundTheCompass)
@@ -347,7 +347,7 @@ TEST(RunFigures, ACellOutsideTheSheetDrawsNothing)
 std::vector<DrawKind> depth_kinds(const DungeonRun& run)
 {
     std::vector<DrawKind> kinds;
-    for (const DrawEntry& entry : run.draw_list)
+    for (const DrawEntry& entry : run.world.draw_list)
         kinds.push_back(entry.kind);
     return kinds;
 }
@@ -356,9 +356,9 @@ std::vector<DrawKind> depth_kinds(const DungeonRun& run)
 TEST(RunDepth, ACharacterBelowAChestIsDrawnOverItAndOneAboveUnderIt)
 {
     DungeonRun run;
-    run.chests.emplace_back(u16{6}, u16{6}, u8{1});
-    run.map.breakables.emplace_back(u16{8}, u16{8}, u8{0});
-    run.breakable_tiles.insert(MapCellPos{8, 8});
+    run.world.chests.emplace_back(u16{6}, u16{6}, u8{1});
+    run.world.map.breakables.emplace_back(u16{8}, u16{8}, u8{0});
+    run.world.breakable_tiles.insert(MapCellPos{8, 8});
     const DungeonAssets assets;
     run.y = 81.0f; // depth 113
     build_run_depth_list(run, assets);
@@ -371,7 +371,7 @@ TEST(RunDepth, ACharacterBelowAChestIsDrawnOverItAndOneAboveUnderIt)
     build_run_depth_list(run, assets);
     EXPECT_EQ(depth_kinds(run), (std::vector<DrawKind>{DrawKind::LocalPlayer, DrawKind::Chest, DrawKind::Breakable}));
     // Once destroyed, the breakable leaves the sorted pass.
-    run.breakable_tiles.clear();
+    run.world.breakable_tiles.clear();
     build_run_depth_list(run, assets);
     EXPECT_EQ(depth_kinds(run), (std::vector<DrawKind>{DrawKind::LocalPlayer, DrawKind::Chest}));
 }
@@ -388,10 +388,10 @@ TEST(RunDepth, DepthsThatAreNotNumbersSortLastAndTiesKeepPushOrder)
     decoy.y = 100.0f; // 132
     snapshot.decoys.push_back(decoy);
     snapshot.enemies.push_back(enemy(4, 9, 0.0f, -50.0f, 10.0f));
-    run.latest_snapshot = snapshot;
+    run.link.latest_snapshot = snapshot;
     build_run_depth_list(run, DungeonAssets{});
     std::vector<std::pair<DrawKind, u32>> order;
-    for (const DrawEntry& entry : run.draw_list)
+    for (const DrawEntry& entry : run.world.draw_list)
         order.emplace_back(entry.kind, entry.index);
     const std::vector<std::pair<DrawKind, u32>> expected = {{DrawKind::Enemy, 2},      {DrawKind::LocalPlayer, 0},
                                                             {DrawKind::Enemy, 1},      {DrawKind::RemotePlayer, 0},
@@ -415,12 +415,12 @@ TEST(RunFigures, AnimationMapsArePrunedToTheSnapshotPastTheirCap)
     DungeonRun run;
     WorldSnapshot snapshot;
     snapshot.enemies.push_back(enemy(3, 1, 0.0f, 0.0f, 1.0f));
-    run.latest_snapshot = snapshot;
+    run.link.latest_snapshot = snapshot;
     for (u32 id = 0; id <= MAX_FIGURE_ANIMS; ++id)
-        run.enemy_anims[id] = EnemyAnim{};
+        run.world.enemy_anims[id] = EnemyAnim{};
     prune_figure_anims(run);
-    EXPECT_EQ(run.enemy_anims.size(), 1u);
-    EXPECT_TRUE(run.enemy_anims.contains(3));
+    EXPECT_EQ(run.world.enemy_anims.size(), 1u);
+    EXPECT_TRUE(run.world.enemy_anims.contains(3));
 }
 
 struct PoseCase {
@@ -447,16 +447,16 @@ TEST_P(LocalPoseColumn, FollowsTheAttackTheChargeAndTheHeldButton)
         run.equipped.push_back(Item{});
         run.equipped.back().slot = *c.weapon;
     }
-    run.attack_anim_frame = c.attack_frame;
-    run.charging = c.charging;
-    run.charge_anim_frame = 2;
+    run.input.attack_anim_frame = c.attack_frame;
+    run.input.charging = c.charging;
+    run.input.charge_anim_frame = 2;
     if (c.a_held)
-        run.a_pressed_at = Nanoseconds{5};
-    run.a_heavy_sent = c.heavy_sent;
+        run.input.a_pressed_at = Nanoseconds{5};
+    run.input.a_heavy_sent = c.heavy_sent;
     if (c.enemy_target)
-        run.target_enemy = 3;
+        run.input.target_enemy = 3;
     if (c.player_target)
-        run.target_player = 9;
+        run.input.target_player = 9;
     EXPECT_EQ(local_pose_column(run), c.column);
 }
 
@@ -496,8 +496,8 @@ TEST(RemoteSwingColumn, FollowsTheWeaponOfTheSwingingPlayer)
     for (const Row& row : rows) {
         DungeonRun run;
         if (row.weapon)
-            run.remote_weapons[9] = *row.weapon;
-        run.remote_swings[9] = RemoteSwing{row.frame, 0.0f};
+            run.world.remote_weapons[9] = *row.weapon;
+        run.world.remote_swings[9] = RemoteSwing{row.frame, 0.0f};
         EXPECT_EQ(remote_swing_column(run, 9), row.column) << row.frame;
         EXPECT_EQ(remote_swing_column(run, 10), std::nullopt);
     }
@@ -506,12 +506,12 @@ TEST(RemoteSwingColumn, FollowsTheWeaponOfTheSwingingPlayer)
 TEST(LocalFigureCell, TheAimTurnsTheFigureButAFallFacesTheWalk)
 {
     DungeonRun run;
-    run.player_id = 7;
+    run.link.player_id = 7;
     run.facing = RunFacing{1, 0};
-    run.aim_facing = {-1, -1};
-    run.aim_timer = 0.2f;
+    run.input.aim_facing = {-1, -1};
+    run.input.aim_timer = 0.2f;
     EXPECT_EQ(local_figure_cell(run), (SheetCell{0, 5}));
-    run.downed_time[7] = 0.3f;
+    run.world.downed_time[7] = 0.3f;
     EXPECT_EQ(local_figure_cell(run), (SheetCell{23, 2}));
     run.death_reason = "";
     run.death_elapsed = 0.7f;
@@ -549,12 +549,12 @@ TEST(RunDepth, FallingEnemiesSortByTheirFeetAndThoseWithoutASheetAreLeftOut)
     run.y = 100.0f; // depth 132
     DungeonAssets assets;
     assets.monster_sheets[5] = creature(24, 24, 30);
-    run.dying_enemies.push_back(DyingEnemy{.kind = 5, .x = 0.0f, .y = 100.0f}); // 124
-    run.dying_enemies.push_back(DyingEnemy{.kind = 77, .x = 0.0f, .y = 0.0f});
-    run.dying_enemies.push_back(DyingEnemy{.kind = 5, .x = 0.0f, .y = 120.0f}); // 144
+    run.world.dying_enemies.push_back(DyingEnemy{.kind = 5, .x = 0.0f, .y = 100.0f}); // 124
+    run.world.dying_enemies.push_back(DyingEnemy{.kind = 77, .x = 0.0f, .y = 0.0f});
+    run.world.dying_enemies.push_back(DyingEnemy{.kind = 5, .x = 0.0f, .y = 120.0f}); // 144
     build_run_depth_list(run, assets);
     std::vector<std::pair<DrawKind, u32>> order;
-    for (const DrawEntry& entry : run.draw_list)
+    for (const DrawEntry& entry : run.world.draw_list)
         order.emplace_back(entry.kind, entry.index);
     const std::vector<std::pair<DrawKind, u32>> expected = {
         {DrawKind::FallingEnemy, 0}, {DrawKind::LocalPlayer, 0}, {DrawKind::FallingEnemy, 2}};
@@ -579,13 +579,13 @@ TEST(RunFigureMarks, TheWardBubbleIsDimWithItsLastHitAndBrightBefore)
 TEST(RunFigureMarks, TargetRingsSitUnderTheEnemyAndThePlayer)
 {
     DungeonRun run;
-    run.target_enemy = 1;
-    run.target_player = 9;
+    run.input.target_enemy = 1;
+    run.input.target_player = 9;
     WorldSnapshot snapshot;
     snapshot.enemies.push_back(enemy(1, 77, 100.0f, 100.0f, 10.0f)); // no sheet: 16×16
     snapshot.entities.push_back(player(9, 200.0f, 60.0f, CharacterClass::Warrior));
-    run.latest_snapshot = snapshot;
-    run.player_display_positions[9] = WorldPoint{210.0f, 60.0f};
+    run.link.latest_snapshot = snapshot;
+    run.world.player_display_positions[9] = WorldPoint{210.0f, 60.0f};
     Framebuffer framebuffer;
     // The camera at (10, 7.5) puts world (x, y) at screen (2x, 2y).
     draw_target_markers(framebuffer, run, DungeonAssets{}, RunCamera{10.0f, 7.5f});
@@ -597,7 +597,7 @@ TEST(RunFigureMarks, TargetRingsSitUnderTheEnemyAndThePlayer)
     EXPECT_EQ(test::pixel_word(framebuffer, 452 - 30, 160), 0xFFDC3C00u);
     EXPECT_EQ(test::pixel_word(framebuffer, 452 - 26, 160), 0xFF8C1E00u);
     // Without a snapshot there is nothing to mark.
-    run.latest_snapshot.reset();
+    run.link.latest_snapshot.reset();
     Framebuffer empty;
     draw_target_markers(empty, run, DungeonAssets{}, RunCamera{10.0f, 7.5f});
     EXPECT_EQ(test::picture_hash(empty.back), test::picture_hash(Framebuffer{}.back));
@@ -608,11 +608,11 @@ TEST(RunView, TheFullScreenPanelsHideTheWorld)
     ViewScene scene;
     scene.run->x = 80.0f;
     scene.run->y = 70.0f;
-    scene.run->spawn_menu_open = true;
+    scene.run->panels.spawn_menu_open = true;
     scene.draw();
     EXPECT_EQ(test::picture_hash(scene.fixture.framebuffer.back), test::picture_hash(Framebuffer{}.back));
-    scene.run->spawn_menu_open = false;
-    scene.run->crucible_panel = DungeonCruciblePanel{};
+    scene.run->panels.spawn_menu_open = false;
+    scene.run->panels.crucible_panel = DungeonCruciblePanel{};
     scene.draw();
     EXPECT_EQ(test::picture_hash(scene.fixture.framebuffer.back), test::picture_hash(Framebuffer{}.back));
 }
@@ -631,21 +631,21 @@ TEST(RunViewGolden, RemainsFallingEnemiesAndTargetRings)
     snapshot.entities.push_back(player(7, 160.0f, 100.0f, CharacterClass::Ranger));
     snapshot.entities.push_back(player(9, 100.0f, 60.0f, CharacterClass::Warrior));
     snapshot.enemies.push_back(enemy(1, 5, 230.0f, 80.0f, 60.0f));
-    run.latest_snapshot = snapshot;
-    run.target_enemy = 1;
-    run.target_player = 9;
-    run.player_display_positions[9] = WorldPoint{104.0f, 62.0f};
-    run.corpses[MapCellPos{5, 9}] = Corpse{"Bea", 9, 1, 0.3f};
-    run.corpses[MapCellPos{9, 11}] = Corpse{"Stranger", 99, 1, 0.05f};
-    run.corpses[MapCellPos{14, 10}] = Corpse{"Ada", 7, 1, 2.0f};
-    run.dying_enemies.push_back(DyingEnemy{.kind = 5, .x = 60.0f, .y = 40.0f, .angle = 0.8f, .settle = 0.3f,
+    run.link.latest_snapshot = snapshot;
+    run.input.target_enemy = 1;
+    run.input.target_player = 9;
+    run.world.player_display_positions[9] = WorldPoint{104.0f, 62.0f};
+    run.world.corpses[MapCellPos{5, 9}] = Corpse{"Bea", 9, 1, 0.3f};
+    run.world.corpses[MapCellPos{9, 11}] = Corpse{"Stranger", 99, 1, 0.05f};
+    run.world.corpses[MapCellPos{14, 10}] = Corpse{"Ada", 7, 1, 2.0f};
+    run.world.dying_enemies.push_back(DyingEnemy{.kind = 5, .x = 60.0f, .y = 40.0f, .angle = 0.8f, .settle = 0.3f,
                                            .opacity = 1.0f, .flip = true});
-    run.dying_enemies.push_back(DyingEnemy{.kind = 6, .x = 250.0f, .y = 40.0f,
+    run.world.dying_enemies.push_back(DyingEnemy{.kind = 6, .x = 250.0f, .y = 40.0f,
                                            .angle = std::numbers::pi_v<f32> / 2.0f, .settle = 1.0f,
                                            .opacity = 0.6f});
     scene.draw();
     test::save_screen(scene.fixture.framebuffer, "run_view_remains.png");
-    EXPECT_EQ(run.camera_x, 11.0f);
+    EXPECT_EQ(run.world.camera_x, 11.0f);
     EXPECT_EQ(test::picture_hash(scene.fixture.framebuffer.back), 5391537714287621466ull);
 }
 
@@ -662,12 +662,12 @@ TEST(RunViewGolden, PosesChargesWardsBubblesAndSummons)
     run.x = 160.0f;
     run.y = 100.0f;
     run.facing = RunFacing{1, 0};
-    run.charging = true;
-    run.charge_dir = WorldPoint{1.0f, 0.0f};
-    run.charge_anim_frame = 1;
-    run.stun_flash = 6.0f; // the top of the stun hop: 20 pixels up
+    run.input.charging = true;
+    run.input.charge_dir = WorldPoint{1.0f, 0.0f};
+    run.input.charge_anim_frame = 1;
+    run.hud.stun_flash = 6.0f; // the top of the stun hop: 20 pixels up
     run.clock = 0.37f;
-    run.anim_clock = 0.41f;
+    run.world.anim_clock = 0.41f;
     WorldSnapshot snapshot;
     snapshot.tick = 40;
     EntityState self = player(7, 160.0f, 100.0f, CharacterClass::Arcanist);
@@ -679,13 +679,13 @@ TEST(RunViewGolden, PosesChargesWardsBubblesAndSummons)
     cal.buffs = 0x02;
     cal.arcane_ward_hits = 1;
     snapshot.entities.push_back(cal);
-    run.remote_anims[11] = PlayerAnim{.prev_x = 212.0f, .prev_y = 110.0f, .row = 2};
-    run.remote_weapons[9] = 2;
-    run.remote_swings[9] = RemoteSwing{1, 0.0f};
-    run.team_colours[7] = 0xFF3CA0FFu;
-    run.team_colours[9] = 0xFF50DC50u;
-    store_chat_bubble(run.chat_bubbles, 7, "Need help!");
-    store_chat_bubble(run.chat_bubbles, 9, "On my way");
+    run.world.remote_anims[11] = PlayerAnim{.prev_x = 212.0f, .prev_y = 110.0f, .row = 2};
+    run.world.remote_weapons[9] = 2;
+    run.world.remote_swings[9] = RemoteSwing{1, 0.0f};
+    run.world.team_colours[7] = 0xFF3CA0FFu;
+    run.world.team_colours[9] = 0xFF50DC50u;
+    store_chat_bubble(run.world.chat_bubbles, 7, "Need help!");
+    store_chat_bubble(run.world.chat_bubbles, 9, "On my way");
     f32 x = 60.0f;
     for (const u32 kind : {54u, 109u, 110u, 54u}) {
         EnemyState summon = enemy(200 + kind, kind, x, 150.0f, 40.0f);
@@ -693,7 +693,7 @@ TEST(RunViewGolden, PosesChargesWardsBubblesAndSummons)
         snapshot.enemies.push_back(summon);
         x += 50.0f;
     }
-    run.latest_snapshot = snapshot;
+    run.link.latest_snapshot = snapshot;
     scene.draw();
     test::save_screen(scene.fixture.framebuffer, "run_view_poses.png");
     EXPECT_EQ(test::picture_hash(scene.fixture.framebuffer.back), 2895236775826529632ull);
