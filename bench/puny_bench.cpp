@@ -1,7 +1,7 @@
 // Composing one paper-doll sheet of ten recoloured layers, against a plain copy of the sheet's 950,272 bytes.
 // The art is placed in the library's caches, as after the first sheet a screen builds, so the
 // figures are the composition alone and not PNG decoding.
-#include "client/render/puny_sheet.h"
+#include "client/render/puny/sheet.h"
 
 #include <benchmark/benchmark.h>
 

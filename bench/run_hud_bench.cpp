@@ -7,10 +7,10 @@
 #include "bench/allocation_count.h"
 #include "bench/memcpy_baseline.h"
 
-#include "client/dungeon/run_hud.h"
-#include "client/dungeon/run_hud_sweeps.h"
-#include "client/dungeon/run_prompts.h"
-#include "client/dungeon/run_screen_flashes.h"
+#include "client/dungeon/hud/hud.h"
+#include "client/dungeon/hud/sweeps.h"
+#include "client/dungeon/hud/prompts.h"
+#include "client/dungeon/hud/screen_flashes.h"
 #include "client/render/rect.h"
 #include "client/render/sweeps.h"
 
@@ -42,12 +42,12 @@ DungeonRun busy_run()
 {
     DungeonRun run;
     run.loading = false;
-    run.player_id = 1;
+    run.link.player_id = 1;
     run.character.name = "Morwen";
     run.x = 320.0f;
     run.y = 240.0f;
-    run.camera_x = 21.0f;
-    run.camera_y = 16.0f;
+    run.world.camera_x = 21.0f;
+    run.world.camera_y = 16.0f;
     run.stamina = 40.0f;
     run.stamina_max = 100.0f;
     WorldSnapshot snapshot;
@@ -64,32 +64,32 @@ DungeonRun busy_run()
     snapshot.entities.push_back(local);
     snapshot.entities.push_back(player(2, 340.0f, 250.0f));
     snapshot.entities.push_back(player(3, 2000.0f, -400.0f));
-    run.latest_snapshot = snapshot;
-    run.team_colours = {{1, 0xFF3CC8DC}, {2, 0xFFDC8C3C}, {3, 0xFF8CDC3C}};
-    run.roster_names = {{2, "Bea"}, {3, "Cyril"}};
-    store_chat_bubble(run.chat_bubbles, 3, "Heading to extract");
+    run.link.latest_snapshot = snapshot;
+    run.world.team_colours = {{1, 0xFF3CC8DC}, {2, 0xFFDC8C3C}, {3, 0xFF8CDC3C}};
+    run.world.roster_names = {{2, "Bea"}, {3, "Cyril"}};
+    store_chat_bubble(run.world.chat_bubbles, 3, "Heading to extract");
     run.stun_ticks = 30;
     run.bleed_ticks = 60;
     run.local_effects = {{200.0f, 0, 300}, {45.0f, 2, 90}, {60.0f, 6, 120}, {60.0f, 10, 120}};
     run.portal_opens_in_ticks = 0;
     run.collapse_in_ticks = 800;
-    run.quick_picker_open = true;
-    run.quick_use_cooldown = 1.0f;
-    run.objectives_known = true;
-    run.objectives_mask = 0x15;
-    run.bag_full_timer = 1.0f;
-    run.notice.text = "CLOUDED CRYSTAL BALL SHATTERED";
-    run.notice.timer = 2.0f;
-    run.watcher.text = "WATCHER TRIPPED";
-    run.watcher.timer = 2.0f;
-    run.watcher_marks = {WatcherMark{3000.0f, 100.0f, 2.0f}, WatcherMark{-900.0f, 900.0f, 1.0f}};
-    run.portal_tile = MapCellPos{80, 2};
-    run.portal_seen = true;
+    run.panels.quick_picker_open = true;
+    run.input.quick_use_cooldown = 1.0f;
+    run.hud.objectives_known = true;
+    run.hud.objectives_mask = 0x15;
+    run.hud.bag_full_timer = 1.0f;
+    run.hud.notice.text = "CLOUDED CRYSTAL BALL SHATTERED";
+    run.hud.notice.timer = 2.0f;
+    run.hud.watcher.text = "WATCHER TRIPPED";
+    run.hud.watcher.timer = 2.0f;
+    run.world.watcher_marks = {WatcherMark{3000.0f, 100.0f, 2.0f}, WatcherMark{-900.0f, 900.0f, 1.0f}};
+    run.world.portal_tile = MapCellPos{80, 2};
+    run.world.portal_seen = true;
     run.local_downed = true;
-    run.roar_tint = 12.0f;
-    run.revive_flash = 1.0f;
-    run.hurt_flash = 0.3f;
-    run.screenshot_flash = 0.3f;
+    run.hud.roar_tint = 12.0f;
+    run.hud.revive_flash = 1.0f;
+    run.hud.hurt_flash = 0.3f;
+    run.hud.screenshot_flash = 0.3f;
     return run;
 }
 
@@ -121,7 +121,7 @@ void BM_FullScreenLayers(benchmark::State& state)
     DungeonRun dying = busy_run();
     dying.death_reason = "Slain";
     dying.death_elapsed = 1.5f;
-    dying.revive_flash = 0.0f;
+    dying.hud.revive_flash = 0.0f;
     Framebuffer framebuffer;
     for (auto _ : state) {
         draw_downed_texts(framebuffer, downed);

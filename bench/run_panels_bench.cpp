@@ -2,8 +2,8 @@
 // full list with its scroll bar and the smelting item's detail) and the test
 // chamber's spawn menu, each beside a plain memcpy of one frame so that the
 // figures read as numbers of frame copies; both count the allocations a frame makes.
-#include "client/dungeon/dungeon_crucible_panel.h"
-#include "client/dungeon/spawn_menu.h"
+#include "client/dungeon/panels/crucible_panel.h"
+#include "client/dungeon/panels/spawn_menu.h"
 
 #include "bench/allocation_count.h"
 #include "bench/memcpy_baseline.h"

@@ -4,8 +4,8 @@
 // counts allocations, which the steady frame must not make.
 #include "bench/allocation_count.h"
 #include "bench/memcpy_baseline.h"
-#include "client/dungeon/run_prediction.h"
-#include "client/dungeon/run_reconcile.h"
+#include "client/dungeon/link/prediction.h"
+#include "client/dungeon/link/reconcile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,17 +18,17 @@ constexpr u32 PLAYER = 7;
 DungeonRun busy_run()
 {
     DungeonRun run;
-    run.player_id = PLAYER;
+    run.link.player_id = PLAYER;
     run.loading = false;
-    run.map.width = 128;
-    run.map.height = 128;
-    run.map.tiles.assign(std::size_t{128} * 128, MapTile::Floor);
+    run.world.map.width = 128;
+    run.world.map.height = 128;
+    run.world.map.tiles.assign(std::size_t{128} * 128, MapTile::Floor);
     run.x = 1000.0f;
     run.y = 1000.0f;
     run.stamina = run.stamina_max = 100.0f;
-    run.dpad_held = {false, false, false, true};
+    run.input.dpad_held = {false, false, false, true};
     for (u32 seq = 1; seq <= InputHistory::CAPACITY; ++seq)
-        run.input_history.push({Nanoseconds{seq * 33'000'000ll}, seq, 1000.0f - 64.0f + seq, 1000.0f});
+        run.link.input_history.push({Nanoseconds{seq * 33'000'000ll}, seq, 1000.0f - 64.0f + seq, 1000.0f});
 
     WorldSnapshot snapshot;
     snapshot.ack_seq = InputHistory::CAPACITY - 1;
@@ -54,21 +54,21 @@ DungeonRun busy_run()
     }
     update_display_positions(run, snapshot);
     remember_previous_positions(run, snapshot);
-    run.latest_snapshot = snapshot;
+    run.link.latest_snapshot = snapshot;
     return run;
 }
 
 void BM_PredictAndReconcile(benchmark::State& state)
 {
     DungeonRun run = busy_run();
-    const WorldSnapshot snapshot = *run.latest_snapshot;
-    const InputHistory full = run.input_history;
+    const WorldSnapshot snapshot = *run.link.latest_snapshot;
+    const InputHistory full = run.link.input_history;
     const Nanoseconds now{3'000'000'000ll};
     // One warm-up frame fills the reused buffers.
     predict_local_movement(run, 0.05f, now);
     const std::size_t before = bench::allocation_count;
     for (auto _ : state) {
-        run.input_history = full;
+        run.link.input_history = full;
         run.x = 1000.0f;
         reconcile_local_position(run, snapshot, {}, now);
         smooth_remote_entities(run, 1.0f / 30.0f);

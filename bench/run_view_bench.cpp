@@ -8,7 +8,7 @@
 #include "bench/whole_frame.h"
 
 #include "client/dungeon/dungeon_run.h"
-#include "client/dungeon/run_draw.h"
+#include "client/dungeon/draw.h"
 #include "client/tiles/ground.h"
 #include "client/tiles/tile_bake.h"
 #include "client/tiles/tile_layers.h"
@@ -50,28 +50,28 @@ struct HeavyScene {
     HeavyScene()
     {
         run.loading = false;
-        run.player_id = 1;
-        run.map.width = 40;
-        run.map.height = 30;
-        run.map.tiles.assign(40 * 30, MapTile::Floor);
+        run.link.player_id = 1;
+        run.world.map.width = 40;
+        run.world.map.height = 30;
+        run.world.map.tiles.assign(40 * 30, MapTile::Floor);
         for (u32 y = 0; y < 30; ++y)
             for (u32 x = 0; x < 40; ++x)
                 if (x == 0 || y == 0 || x == 39 || y == 29 || (x % 4 == 0 && y % 3 == 0))
-                    run.map.tiles[y * 40 + x] = MapTile::Wall;
+                    run.world.map.tiles[y * 40 + x] = MapTile::Wall;
         for (u16 k = 0; k < 8; ++k)
-            run.map.chests.emplace_back(u16(10 + 2 * k), u16(12), u8(k % 8));
+            run.world.map.chests.emplace_back(u16(10 + 2 * k), u16(12), u8(k % 8));
         run.x = 320.0f;
         run.y = 240.0f;
         assets.tileset = solid_sheet(256, 256, 70);
         for (std::size_t i = 3; i < assets.tileset.pixels.size(); i += 4)
             assets.tileset.pixels[i] = 255;
-        if (auto baked = bake_tile_layers(run.map, assets.tileset_config, [](f32) {}))
-            run.baked = std::move(*baked);
-        run.tile_layers = build_tile_layer_table(assets.tileset_config);
-        const DungeonCellInputs inputs{run.map, run.baked, view_of(assets.tileset), run.tile_layers,
-                                       assets.tileset_config.void_tile, run.tile_animations};
+        if (auto baked = bake_tile_layers(run.world.map, assets.tileset_config, [](f32) {}))
+            run.world.baked = std::move(*baked);
+        run.world.tile_layers = build_tile_layer_table(assets.tileset_config);
+        const DungeonCellInputs inputs{run.world.map, run.world.baked, view_of(assets.tileset), run.world.tile_layers,
+                                       assets.tileset_config.void_tile, run.world.tile_animations};
         if (auto ground = prerender_layers(inputs))
-            run.prerendered = std::move(*ground);
+            run.world.prerendered = std::move(*ground);
         run.local_sheet = solid_sheet(928, 256, 200);
         assets.monster_sheets[5] = CreatureSheet{solid_sheet(72, 96, 40), 24, 24};
         assets.monster_sheets[6] = CreatureSheet{solid_sheet(48, 64, 120), 16, 16};
@@ -89,8 +89,8 @@ struct HeavyScene {
             other.max_health = 100.0f;
             other.marked = i % 2 == 0;
             snapshot.entities.push_back(other);
-            run.remote_sheets[other.id] = solid_sheet(928, 256, static_cast<u8>(40 * i));
-            run.roster_names[other.id] = "Player" + std::to_string(i);
+            run.world.remote_sheets[other.id] = solid_sheet(928, 256, static_cast<u8>(40 * i));
+            run.world.roster_names[other.id] = "Player" + std::to_string(i);
         }
         for (u32 i = 0; i < 50; ++i) {
             EnemyState enemy;
@@ -106,7 +106,7 @@ struct HeavyScene {
             enemy.facing = static_cast<u8>(i % 4);
             snapshot.enemies.push_back(enemy);
         }
-        run.latest_snapshot = std::move(snapshot);
+        run.link.latest_snapshot = std::move(snapshot);
     }
 };
 
@@ -117,27 +117,27 @@ struct HeavyScene {
 void add_remains_and_poses(HeavyScene& scene)
 {
     DungeonRun& run = scene.run;
-    run.chests = run.map.chests; // the chests present, as the build lists them
+    run.world.chests = run.world.map.chests; // the chests present, as the build lists them
     run.class_ = static_cast<u8>(CharacterClass::Arcanist);
     run.equipped.push_back(Item{});
     run.equipped.back().slot = ItemKind::Sword;
-    run.attack_anim_frame = 1;
-    run.charging = true;
-    run.charge_dir = WorldPoint{0.6f, 0.8f};
-    run.target_enemy = 104;
-    run.target_player = 12;
-    run.corpses[MapCellPos{17, 13}] = Corpse{"Player0", 10, 1, 0.3f};
-    run.corpses[MapCellPos{21, 16}] = Corpse{"Player3", 13, 1, 2.0f};
-    run.corpses[MapCellPos{24, 14}] = Corpse{"Stranger", 99, 1, 0.6f};
+    run.input.attack_anim_frame = 1;
+    run.input.charging = true;
+    run.input.charge_dir = WorldPoint{0.6f, 0.8f};
+    run.input.target_enemy = 104;
+    run.input.target_player = 12;
+    run.world.corpses[MapCellPos{17, 13}] = Corpse{"Player0", 10, 1, 0.3f};
+    run.world.corpses[MapCellPos{21, 16}] = Corpse{"Player3", 13, 1, 2.0f};
+    run.world.corpses[MapCellPos{24, 14}] = Corpse{"Stranger", 99, 1, 0.6f};
     for (u32 i = 0; i < 6; ++i)
-        run.dying_enemies.push_back(DyingEnemy{.kind = i % 2 == 0 ? 5u : 6u,
+        run.world.dying_enemies.push_back(DyingEnemy{.kind = i % 2 == 0 ? 5u : 6u,
                                                .x = 200.0f + 40.0f * static_cast<f32>(i),
                                                .y = 260.0f,
                                                .angle = 0.3f * static_cast<f32>(i),
                                                .settle = 0.2f * static_cast<f32>(i),
                                                .opacity = 1.0f - 0.1f * static_cast<f32>(i),
                                                .flip = i % 3 == 0});
-    WorldSnapshot& snapshot = *run.latest_snapshot;
+    WorldSnapshot& snapshot = *run.link.latest_snapshot;
     snapshot.entities[0].class_ = CharacterClass::Arcanist;
     snapshot.entities[0].arcane_ward_hits = 2;
     for (u32 i = 1; i < snapshot.entities.size(); ++i) {
@@ -147,11 +147,11 @@ void add_remains_and_poses(HeavyScene& scene)
         other.arcane_ward_hits = static_cast<u8>(i % 3);
         other.buffs = 0x02;
         other.rooted = i == 3;
-        run.remote_swings[other.id] = RemoteSwing{static_cast<i32>(i % 3), 0.0f};
-        run.remote_weapons[other.id] = static_cast<u8>(i % 4);
-        store_chat_bubble(run.chat_bubbles, other.id, "On my way");
+        run.world.remote_swings[other.id] = RemoteSwing{static_cast<i32>(i % 3), 0.0f};
+        run.world.remote_weapons[other.id] = static_cast<u8>(i % 4);
+        store_chat_bubble(run.world.chat_bubbles, other.id, "On my way");
     }
-    store_chat_bubble(run.chat_bubbles, run.player_id, "Need help!");
+    store_chat_bubble(run.world.chat_bubbles, run.link.player_id, "Need help!");
     for (const u32 kind : {54u, 109u, 110u}) {
         scene.assets.monster_sheets[kind] = CreatureSheet{solid_sheet(48, 64, static_cast<u8>(kind)), 16, 16};
         EnemyState summon;
@@ -181,28 +181,28 @@ struct HostileScene : HeavyScene {
     {
         constexpr f32 HUGE_RADIUS = 1.0e6f;
         const f32 nan = std::numeric_limits<f32>::quiet_NaN();
-        WorldSnapshot& snapshot = *run.latest_snapshot;
+        WorldSnapshot& snapshot = *run.link.latest_snapshot;
         snapshot.enemies.clear();
         snapshot.entities.resize(1);
         // The camera rests on world (320, 240): the screen spans 160..480 by 120..360.
         for (const f32 at : {320.0f, 160.0f, nan, 1.0e30f}) {
             for (u32 kind = 0; kind < 10; ++kind)
-                run.zones.push_back(GroundZone{kind, at, at, HUGE_RADIUS, static_cast<u8>(kind)});
-            run.telegraphs.push_back(Telegraph{at, at, HUGE_RADIUS, 10.0f, 30.0f});
-            run.roar_rings.push_back(RoarRing{at, at, HUGE_RADIUS, 9.0f});
-            run.flash_rings.push_back(FlashRing{at, at, HUGE_RADIUS, 9.0f, 0xFFFF2828});
-            run.beams.push_back(Beam{at, at, -at, nan, 6.0f});
-            run.sprung_traps.push_back(SprungTrap{at, at, 1, 200, 7.0f});
-            run.trap_puffs.push_back(TrapPuff{at, at, 6.0f});
-            run.blink_trails.push_back(BlinkTrail{5, at, at, nan, at, 10.0f});
+                run.world.zones.push_back(GroundZone{kind, at, at, HUGE_RADIUS, static_cast<u8>(kind)});
+            run.world.telegraphs.push_back(Telegraph{at, at, HUGE_RADIUS, 10.0f, 30.0f});
+            run.world.roar_rings.push_back(RoarRing{at, at, HUGE_RADIUS, 9.0f});
+            run.world.flash_rings.push_back(FlashRing{at, at, HUGE_RADIUS, 9.0f, 0xFFFF2828});
+            run.world.beams.push_back(Beam{at, at, -at, nan, 6.0f});
+            run.world.sprung_traps.push_back(SprungTrap{at, at, 1, 200, 7.0f});
+            run.world.trap_puffs.push_back(TrapPuff{at, at, 6.0f});
+            run.world.blink_trails.push_back(BlinkTrail{5, at, at, nan, at, 10.0f});
             impacts.push_back(ImpactParticle{at, at, 0, 10});
             impacts.push_back(ImpactParticle{at, at, 3, 16});
             sparkles.push_back(SparkleBurst{at, at, 30});
             streaks.push_back(FallingStreak{at, at, HUGE_RADIUS, 6});
         }
-        run.cast_windups[1] = nan;
-        run.beam_windups[100] = nan;
-        run.grasp_tether = GraspTether{true, nan, nan, 320.0f, 240.0f, 8};
+        run.world.cast_windups[1] = nan;
+        run.world.beam_windups[100] = nan;
+        run.world.grasp_tether = GraspTether{true, nan, nan, 320.0f, 240.0f, 8};
         rings = {EffectRing{3, 8}, EffectRing{10, 6}};
         run.controls_scrambled = true;
         snapshot.entities.front().buffs = 0x02;
@@ -222,12 +222,12 @@ struct HostileScene : HeavyScene {
 
     void refill_particles()
     {
-        run.impact_particles.assign(impacts.begin(), impacts.end());
-        run.sparkle_bursts.assign(sparkles.begin(), sparkles.end());
-        run.falling_streaks.assign(streaks.begin(), streaks.end());
-        run.effect_rings.assign(rings.begin(), rings.end());
-        run.grasp_tether.frames_left = 8;
-        run.grasp_tether.active = true;
+        run.world.impact_particles.assign(impacts.begin(), impacts.end());
+        run.world.sparkle_bursts.assign(sparkles.begin(), sparkles.end());
+        run.world.falling_streaks.assign(streaks.begin(), streaks.end());
+        run.world.effect_rings.assign(rings.begin(), rings.end());
+        run.world.grasp_tether.frames_left = 8;
+        run.world.grasp_tether.active = true;
     }
 };
 
@@ -286,12 +286,12 @@ void BM_RunWholeFrame(benchmark::State& state, bool worst_overlays)
     run.time_source = &process_monotonic_clock();
     run.stamina = run.stamina_max = 100.0f;
     bench::time_whole_frames(state, [&](Framebuffer& framebuffer) {
-        run.last_snapshot_at = run_now(run);
+        run.link.last_snapshot_at = run_now(run);
         if (worst_overlays) {
             run.local_downed = true;
-            run.roar_tint = 12.0f;
-            run.revive_flash = 1.0f;
-            run.hurt_flash = 0.3f;
+            run.hud.roar_tint = 12.0f;
+            run.hud.revive_flash = 1.0f;
+            run.hud.hurt_flash = 0.3f;
         }
         return run_dungeon_frame(run, scene.assets, framebuffer, 1.0f / 30.0f, 30, {}, {});
     });

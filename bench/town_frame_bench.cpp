@@ -3,7 +3,7 @@
 // memcpy of one frame, so that the figures read as numbers of frame copies.
 // Both also count the allocations a frame makes once the scene is running; the
 // whole frame adds the present to a file standing in for the panel.
-#include "client/town/town_figures.h"
+#include "client/town/world/figures.h"
 #include "client/town/town_frame.h"
 #include "client/town/town_state.h"
 

@@ -12,7 +12,7 @@
 #include "client/input/input_device.h"
 #include "client/render/framebuffer.h"
 #include "client/render/panel.h"
-#include "client/render/icons.h"
+#include "client/render/icons/atlas.h"
 #include "client/render/projectile_fx.h"
 #include "client/render/sprite.h"
 #include "client/render/zone_fx.h"

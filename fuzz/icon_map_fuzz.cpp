@@ -1,5 +1,5 @@
 // Fuzz target: the icon atlas map over arbitrary text, and drawing every cell it names.
-#include "client/render/icons.h"
+#include "client/render/icons/atlas.h"
 
 #include <algorithm>
 #include <cstddef>

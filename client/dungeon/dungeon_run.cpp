@@ -2,16 +2,16 @@
 // its own file; the frame only decides which runs and where the frame ends.
 #include "client/dungeon/dungeon_run.h"
 
-#include "client/dungeon/link_watch.h"
-#include "client/dungeon/load_sync.h"
+#include "client/dungeon/link/watch.h"
+#include "client/dungeon/link/load_sync.h"
 #include "client/dungeon/local_updates.h"
-#include "client/dungeon/run_focus.h"
-#include "client/dungeon/run_hud.h"
-#include "client/dungeon/run_input.h"
-#include "client/dungeon/run_messages.h"
-#include "client/dungeon/run_panel_input.h"
-#include "client/dungeon/run_prologue.h"
-#include "client/dungeon/snapshot_intake.h"
+#include "client/dungeon/focus.h"
+#include "client/dungeon/hud/hud.h"
+#include "client/dungeon/input/input_step.h"
+#include "client/dungeon/messages/message_step.h"
+#include "client/dungeon/panels/panel_input.h"
+#include "client/dungeon/prologue.h"
+#include "client/dungeon/link/snapshot_intake.h"
 
 namespace morva {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 // its own later reads the layers afresh.
 struct FrameFocusReset {
     DungeonRun& run;
-    ~FrameFocusReset() { run.frame_focus.reset(); }
+    ~FrameFocusReset() { run.input.frame_focus.reset(); }
 };
 
 } // namespace
@@ -52,7 +52,7 @@ DungeonOutcome run_dungeon_frame(DungeonRun& run, const DungeonAssets& assets, F
     // frame's button events.
     run_upkeep_start(run, dt);
     // The frame's presses belong to the layer the player saw on top.
-    run.frame_focus = run_focus(run);
+    run.input.frame_focus = run_focus(run);
     const FrameFocusReset focus_reset{run};
     if (RunStep step = run_input_phase(run, assets, framebuffer, frame))
         return *step;

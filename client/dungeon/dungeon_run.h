@@ -5,8 +5,8 @@
 
 #include "client/dungeon/dungeon_assets.h"
 #include "client/dungeon/loading_screen.h"
-#include "client/dungeon/run_build.h"
-#include "client/dungeon/run_outcome.h"
+#include "client/dungeon/link/build.h"
+#include "client/dungeon/outcome.h"
 #include "client/dungeon/run_state.h"
 #include "client/input/button.h"
 #include "client/render/framebuffer.h"

@@ -1,7 +1,7 @@
 // Drawing the ENTERING DUNGEON screen.
 #include "client/dungeon/loading_screen.h"
 
-#include "client/dungeon/run_tables.h"
+#include "client/dungeon/tables.h"
 #include "client/render/ascii_case.h"
 #include "client/render/centred_text.h"
 #include "client/render/rect.h"

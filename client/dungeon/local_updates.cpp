@@ -2,12 +2,12 @@
 // of what the snapshots and messages left for display, and the extraction hold.
 #include "client/dungeon/local_updates.h"
 
-#include "client/dungeon/combat_upkeep.h"
-#include "client/dungeon/run_hooks.h"
-#include "client/dungeon/run_input_upkeep.h"
-#include "client/dungeon/run_link.h"
-#include "client/dungeon/run_local_panels.h"
-#include "client/dungeon/snapshot_intake.h"
+#include "client/dungeon/messages/combat_upkeep.h"
+#include "client/dungeon/hooks.h"
+#include "client/dungeon/input/input_upkeep.h"
+#include "client/dungeon/link/sockets.h"
+#include "client/dungeon/panels/local_panels.h"
+#include "client/dungeon/link/snapshot_intake.h"
 
 #include <algorithm>
 #include <numbers>
@@ -41,7 +41,7 @@ namespace {
 
 const EntityState* local_player(const DungeonRun& run)
 {
-    return run.latest_snapshot ? find_snapshot_player(*run.latest_snapshot, run.player_id) : nullptr;
+    return run.link.latest_snapshot ? find_snapshot_player(*run.link.latest_snapshot, run.link.player_id) : nullptr;
 }
 
 void keep_low_health_loop(const DungeonRun& run)
@@ -56,9 +56,9 @@ void keep_low_health_loop(const DungeonRun& run)
 void play_portal_cue(DungeonRun& run)
 {
     bool near = false;
-    if (run.in_portal_area && run.portal_tile) {
-        const f32 dx = run.x + 16.0f - (static_cast<f32>(run.portal_tile->first) + 1.0f) * 16.0f;
-        const f32 dy = run.y + 16.0f - (static_cast<f32>(run.portal_tile->second) + 1.0f) * 16.0f;
+    if (run.in_portal_area && run.world.portal_tile) {
+        const f32 dx = run.x + 16.0f - (static_cast<f32>(run.world.portal_tile->first) + 1.0f) * 16.0f;
+        const f32 dy = run.y + 16.0f - (static_cast<f32>(run.world.portal_tile->second) + 1.0f) * 16.0f;
         near = dx * dx + dy * dy <= CUE_RANGE_SQUARED;
     }
     if (near && !run.near_portal)
@@ -69,9 +69,9 @@ void play_portal_cue(DungeonRun& run)
 void play_circle_cue(DungeonRun& run)
 {
     bool near = false;
-    if (run.summon_circle && run.summon_circle_used == 0) {
-        const f32 dx = run.x + 16.0f - (static_cast<f32>(run.summon_circle->first) + 2.0f) * 16.0f;
-        const f32 dy = run.y + 16.0f - (static_cast<f32>(run.summon_circle->second) + 2.0f) * 16.0f;
+    if (run.world.summon_circle && run.world.summon_circle_used == 0) {
+        const f32 dx = run.x + 16.0f - (static_cast<f32>(run.world.summon_circle->first) + 2.0f) * 16.0f;
+        const f32 dy = run.y + 16.0f - (static_cast<f32>(run.world.summon_circle->second) + 2.0f) * 16.0f;
         near = dx * dx + dy * dy <= CUE_RANGE_SQUARED;
     }
     if (near && !run.near_circle)
@@ -82,11 +82,11 @@ void play_circle_cue(DungeonRun& run)
 // Lids that finished opening ask the server for what the chest holds.
 void open_chest_lids(DungeonRun& run, f32 dt)
 {
-    for (auto it = run.chest_open_timers.begin(); it != run.chest_open_timers.end();) {
+    for (auto it = run.world.chest_open_timers.begin(); it != run.world.chest_open_timers.end();) {
         it->second += dt;
         if (it->second >= CHEST_LID_SECONDS) {
-            send_run_message(run.game_stream, ClientMessage::LootChest{it->first.first, it->first.second});
-            it = run.chest_open_timers.erase(it);
+            send_run_message(run.link.game_stream, ClientMessage::LootChest{it->first.first, it->first.second});
+            it = run.world.chest_open_timers.erase(it);
         } else {
             ++it;
         }
@@ -117,44 +117,44 @@ bool portal_blocked(const DungeonRun& run)
 
 bool feet_in_portal(const DungeonRun& run)
 {
-    const f32 left = static_cast<f32>(run.portal_tile->first) * 16.0f;
-    const f32 top = static_cast<f32>(run.portal_tile->second) * 16.0f;
+    const f32 left = static_cast<f32>(run.world.portal_tile->first) * 16.0f;
+    const f32 top = static_cast<f32>(run.world.portal_tile->second) * 16.0f;
     return run.x + 8.0f < left + PORTAL_AREA && run.x + 24.0f > left && run.y + 10.0f < top + PORTAL_AREA &&
            run.y + 26.0f > top;
 }
 
 void update_extraction(DungeonRun& run, f32 dt)
 {
-    const bool open = run.portal_opens_in_ticks == 0 && run.portal_tile;
+    const bool open = run.portal_opens_in_ticks == 0 && run.world.portal_tile;
     run.in_portal_area = open && !portal_blocked(run) && feet_in_portal(run);
     if (!run.in_portal_area) {
-        run.extract_hold = 0.0f;
-    } else if (run.select_held) {
-        run.extract_hold += dt;
-        if (run.extract_hold >= EXTRACTION_HOLD_SECONDS) {
+        run.input.extract_hold = 0.0f;
+    } else if (run.input.select_held) {
+        run.input.extract_hold += dt;
+        if (run.input.extract_hold >= EXTRACTION_HOLD_SECONDS) {
             // One request per press: Select must go down again for another.
-            run.select_held = false;
-            run.extract_hold = 0.0f;
-            send_run_message(run.game_stream, ClientMessage::RequestExtraction{run.player_id});
+            run.input.select_held = false;
+            run.input.extract_hold = 0.0f;
+            send_run_message(run.link.game_stream, ClientMessage::RequestExtraction{run.link.player_id});
         }
     }
-    run.portal_glow = run.in_portal_area ? std::min(run.portal_glow + dt, 1.0f) : std::max(run.portal_glow - dt, 0.0f);
-    run.portal_phase += dt * (8.0f + 8.0f * run.portal_glow);
+    run.world.portal_glow = run.in_portal_area ? std::min(run.world.portal_glow + dt, 1.0f) : std::max(run.world.portal_glow - dt, 0.0f);
+    run.world.portal_phase += dt * (8.0f + 8.0f * run.world.portal_glow);
 }
 
 void age_floating_texts(DungeonRun& run, f32 dt)
 {
-    for (FloatingText& text : run.floating_texts) {
+    for (FloatingText& text : run.world.floating_texts) {
         text.x += text.vx * dt;
         text.y += text.vy * dt;
         text.age += dt;
     }
-    std::erase_if(run.floating_texts, [](const FloatingText& text) { return !(text.age < FLOATING_TEXT_LIFE); });
+    std::erase_if(run.world.floating_texts, [](const FloatingText& text) { return !(text.age < FLOATING_TEXT_LIFE); });
 }
 
 void age_dying_enemies(DungeonRun& run, f32 dt)
 {
-    for (DyingEnemy& dying : run.dying_enemies) {
+    for (DyingEnemy& dying : run.world.dying_enemies) {
         if (dying.angle < QUARTER_TURN) {
             dying.angle = std::min(dying.angle + std::numbers::pi_v<f32> * dt, QUARTER_TURN);
             dying.x += dying.vx * dt;
@@ -165,7 +165,7 @@ void age_dying_enemies(DungeonRun& run, f32 dt)
             dying.opacity = std::max(dying.opacity - 2.0f * dt, 0.0f);
         }
     }
-    std::erase_if(run.dying_enemies, [](const DyingEnemy& dying) {
+    std::erase_if(run.world.dying_enemies, [](const DyingEnemy& dying) {
         return dying.angle >= QUARTER_TURN && dying.settle >= 1.0f && dying.opacity <= 0.0f;
     });
 }
@@ -179,20 +179,20 @@ void tick_food(DungeonRun& run, f32 dt)
     }
     run.food_tick_timer -= dt;
     if (run.food_tick_timer <= 0.0f) {
-        run.floating_texts.push_back(FloatingText{.x = run.x + 16.0f, .y = run.y, .value = FOOD_HEAL_NUMBER, .heal = true});
+        run.world.floating_texts.push_back(FloatingText{.x = run.x + 16.0f, .y = run.y, .value = FOOD_HEAL_NUMBER, .heal = true});
         run.food_tick_timer += FOOD_HEAL_INTERVAL;
     }
 }
 
 void finish_orb_channel(DungeonRun& run, f32 dt)
 {
-    if (!(run.orb_channel > 0.0f))
+    if (!(run.input.orb_channel > 0.0f))
         return;
-    run.orb_channel -= dt;
-    if (run.orb_channel > 0.0f)
+    run.input.orb_channel -= dt;
+    if (run.input.orb_channel > 0.0f)
         return;
-    run.orb_channel = 0.0f;
-    run.orb_cooldown = ORB_COOLDOWN_SECONDS;
+    run.input.orb_channel = 0.0f;
+    run.input.orb_cooldown = ORB_COOLDOWN_SECONDS;
     const bool bound_tome = std::any_of(run.equipped.begin(), run.equipped.end(), [](const Item& item) {
         return item.slot == ItemKind::Tome && item.soul_bound;
     });
@@ -200,15 +200,15 @@ void finish_orb_channel(DungeonRun& run, f32 dt)
         run.portal_revealed = true;
         return;
     }
-    run.orb_spent_timer = ORB_SPENT_SECONDS;
-    send_run_message(run.game_stream, ClientMessage::SpendOrbCharge{});
+    run.input.orb_spent_timer = ORB_SPENT_SECONDS;
+    send_run_message(run.link.game_stream, ClientMessage::SpendOrbCharge{});
 }
 
 } // namespace
 
 void run_upkeep_start(DungeonRun& run, f32 dt)
 {
-    for (auto& [id, swing] : run.remote_swings)
+    for (auto& [id, swing] : run.world.remote_swings)
         advance_swing(swing, dt);
     advance_input_animations(run, dt);
     open_chest_lids(run, dt);
@@ -216,27 +216,27 @@ void run_upkeep_start(DungeonRun& run, f32 dt)
 
 void run_upkeep(DungeonRun& run, f32 dt)
 {
-    run.anim_clock += dt;
+    run.world.anim_clock += dt;
     keep_low_health_loop(run);
     play_circle_cue(run);
     play_portal_cue(run);
-    age_ticks(run.blink_trails, &BlinkTrail::life, dt);
-    age_ticks(run.flash_rings, &FlashRing::life, dt);
+    age_ticks(run.world.blink_trails, &BlinkTrail::life, dt);
+    age_ticks(run.world.flash_rings, &FlashRing::life, dt);
     age_local_effects(run, dt);
     age_combat_records(run, dt);
-    count_down(run.stun_flash, TICKS_PER_SECOND * dt);
+    count_down(run.hud.stun_flash, TICKS_PER_SECOND * dt);
     update_extraction(run, dt);
     age_floating_texts(run, dt);
     age_dying_enemies(run, dt);
     tick_food(run, dt);
-    count_down(run.hurt_flash, dt);
-    count_down(run.bag_full_timer, dt);
-    count_down(run.objectives_banner, dt);
-    count_down(run.orb_cooldown, dt);
-    count_down(run.orb_spent_timer, dt);
+    count_down(run.hud.hurt_flash, dt);
+    count_down(run.hud.bag_full_timer, dt);
+    count_down(run.hud.objectives_banner, dt);
+    count_down(run.input.orb_cooldown, dt);
+    count_down(run.input.orb_spent_timer, dt);
     finish_orb_channel(run, dt);
     count_down_input_timers(run, dt);
-    age_chat_bubbles(run.chat_bubbles, dt);
+    age_chat_bubbles(run.world.chat_bubbles, dt);
 }
 
 RunStep update_local_run(DungeonRun& run, const DungeonAssets&, Framebuffer& framebuffer, const RunFrame& frame)

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "client/dungeon/dungeon_assets.h"
-#include "client/dungeon/run_frame.h"
-#include "client/dungeon/run_outcome.h"
+#include "client/dungeon/frame.h"
+#include "client/dungeon/outcome.h"
 #include "client/dungeon/run_state.h"
 #include "client/render/framebuffer.h"
 

@@ -11,7 +11,7 @@ RunPhase run_phase(const DungeonRun& run)
         return RunPhase::Loading;
     if (run.syncing)
         return RunPhase::Syncing;
-    if (run.reconnect_deadline)
+    if (run.link.reconnect_deadline)
         return RunPhase::Reconnecting;
     return RunPhase::Playing;
 }

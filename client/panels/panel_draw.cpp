@@ -1,7 +1,7 @@
 // The panels' drawing wrappers and the per-thread observer hook.
 #include "client/panels/panel_draw.h"
 
-#include "client/render/painted_icons.h"
+#include "client/render/icons/painted.h"
 #include "client/render/rect.h"
 
 #include <algorithm>

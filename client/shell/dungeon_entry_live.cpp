@@ -23,8 +23,8 @@ DungeonEntryServices live_dungeon_entry_services(Panel& panel)
             return run;
         },
         [](DungeonRun& run, DungeonLink link) {
-            run.game_stream = std::move(link.writer);
-            run.server_messages = std::move(link.messages);
+            run.link.game_stream = std::move(link.writer);
+            run.link.server_messages = std::move(link.messages);
         },
         [](Framebuffer& framebuffer, u8 phase, float progress, PortalMode tier, std::span<const DungeonAlly> party,
            std::string_view status) {

@@ -4,7 +4,7 @@
 #include "client/audio/audio_system.h"
 #include "client/services/screenshot/screenshot.h"
 #include "client/services/updater/update_install.h"
-#include "client/town/town_figures.h"
+#include "client/town/world/figures.h"
 
 namespace morva {
 

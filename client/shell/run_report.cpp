@@ -6,11 +6,11 @@ namespace morva {
 RunReportDetails run_report_details(const DungeonRun& run)
 {
     RunReportDetails details;
-    details.seed = run.map.seed;
+    details.seed = run.world.map.seed;
     details.state_byte = static_cast<u8>(run_phase(run));
-    if (run.latest_snapshot) {
-        for (const EntityState& entity : run.latest_snapshot->entities) {
-            if (entity.id == run.player_id) {
+    if (run.link.latest_snapshot) {
+        for (const EntityState& entity : run.link.latest_snapshot->entities) {
+            if (entity.id == run.link.player_id) {
                 details.server_x = entity.x;
                 details.server_y = entity.y;
                 break;

@@ -3,7 +3,7 @@
 #include "model/ints.h"
 
 #include "client/render/format_decimal.h"
-#include "client/render/painted_icons.h"
+#include "client/render/icons/painted.h"
 #include "client/tiles/tile_screen.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "client/render/framebuffer.h"
-#include "client/render/icons.h"
+#include "client/render/icons/atlas.h"
 #include "client/tiles/tile_screen.h"
 #include "model/records/item.h"
 

@@ -2,7 +2,7 @@
 // dispatch of the buttons and by the drawing.
 #include "client/town/town_focus.h"
 
-#include "client/town/npc_dialogue.h"
+#include "client/town/talk/npc_dialogue.h"
 
 #include <algorithm>
 

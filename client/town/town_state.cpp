@@ -4,8 +4,8 @@
 #include "client/assets/image_loader.h"
 #include "client/core/escape.h"
 #include "client/core/log.h"
-#include "client/render/puny_sheet.h"
-#include "client/town/town_entry.h"
+#include "client/render/puny/sheet.h"
+#include "client/town/link/entry.h"
 
 #include <utility>
 

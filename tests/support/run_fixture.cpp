@@ -63,19 +63,19 @@ bool UdpEndpoint::send_to_port(u16 to_port, const std::vector<u8>& bytes) const
 
 u16 run_udp_port(const DungeonRun& run)
 {
-    if (!run.udp_socket)
+    if (!run.link.udp_socket)
         return 0;
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    ::getsockname(run.udp_socket->fd.get(), reinterpret_cast<sockaddr*>(&address), &length);
+    ::getsockname(run.link.udp_socket->fd.get(), reinterpret_cast<sockaddr*>(&address), &length);
     return ntohs(address.sin_port);
 }
 
 bool wait_for_datagram(const DungeonRun& run, std::chrono::milliseconds limit)
 {
-    if (!run.udp_socket)
+    if (!run.link.udp_socket)
         return false;
-    pollfd watched{run.udp_socket->fd.get(), POLLIN, 0};
+    pollfd watched{run.link.udp_socket->fd.get(), POLLIN, 0};
     return ::poll(&watched, 1, static_cast<int>(limit.count())) > 0;
 }
 
@@ -213,8 +213,8 @@ std::unique_ptr<DungeonRun> RunFixture::build(DungeonMap map, RunEntryKind kind,
     auto run = build_dungeon_run(std::move(request), assets, progress.build_callback());
     auto channel = make_channel<ServerMessage>();
     messages = std::move(channel.sender);
-    run->server_messages = std::move(channel.receiver);
-    run->game_stream = std::move(writer);
+    run->link.server_messages = std::move(channel.receiver);
+    run->link.game_stream = std::move(writer);
     return run;
 }
 

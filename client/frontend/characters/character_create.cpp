@@ -7,7 +7,7 @@
 
 #include "client/core/escape.h"
 #include "client/core/log.h"
-#include "client/render/puny_sheet.h"
+#include "client/render/puny/sheet.h"
 #include "model/debug_text.h"
 
 #include <utility>

@@ -10,7 +10,7 @@
 #include "client/core/log.h"
 #include "client/frontend/characters/character_create.h"
 #include "client/net/tcp_socket.h"
-#include "client/render/puny_sheet.h"
+#include "client/render/puny/sheet.h"
 #include "model/debug_text.h"
 
 #include <poll.h>

@@ -10,7 +10,7 @@
 #include "client/input/button.h"
 #include "client/platform/unique_fd.h"
 #include "client/render/framebuffer.h"
-#include "client/render/puny_library.h"
+#include "client/render/puny/library.h"
 #include "client/render/sprite.h"
 #include "model/ints.h"
 #include "model/records/item.h"

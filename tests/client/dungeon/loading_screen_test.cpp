@@ -1,6 +1,6 @@
 #include "client/dungeon/loading_screen.h"
 
-#include "client/dungeon/run_tables.h"
+#include "client/dungeon/tables.h"
 #include "client/render/text.h"
 #include "tests/support/picture_hash.h"
 #include "tests/support/pixel_count.h"

@@ -26,9 +26,9 @@ struct UpkeepRun {
     UpkeepRun()
     {
         run.loading = false;
-        run.player_id = LOCAL;
-        run.game_stream = std::move(link.first);
-        run.portal_tile = MapCellPos{10, 10};
+        run.link.player_id = LOCAL;
+        run.link.game_stream = std::move(link.first);
+        run.world.portal_tile = MapCellPos{10, 10};
         run.portal_opens_in_ticks = 0;
         run.x = 170.0f; // feet well inside the portal's 160..224 square
         run.y = 170.0f;
@@ -58,27 +58,27 @@ u32 extraction_requests(const std::vector<ClientMessage>& sent)
 TEST(Extraction, HoldingSelectForOneAndAHalfSecondsSendsOneRequest)
 {
     UpkeepRun r;
-    r.run.select_held = true;
+    r.run.input.select_held = true;
     r.frames(47); // 1.46875 s
     EXPECT_EQ(extraction_requests(r.sent()), 0u);
     r.frames(1); // 1.5 s exactly
-    EXPECT_FALSE(r.run.select_held);
-    EXPECT_EQ(r.run.extract_hold, 0.0f);
+    EXPECT_FALSE(r.run.input.select_held);
+    EXPECT_EQ(r.run.input.extract_hold, 0.0f);
     // Holding on sends nothing more; Select must go down again.
     r.frames(100);
     EXPECT_EQ(extraction_requests(r.sent()), 1u);
-    EXPECT_EQ(r.run.portal_glow, 1.0f);
+    EXPECT_EQ(r.run.world.portal_glow, 1.0f);
 }
 
 TEST(Extraction, LeavingTheAreaAtOnePointFourSecondsStartsTheHoldAgain)
 {
     UpkeepRun r;
-    r.run.select_held = true;
+    r.run.input.select_held = true;
     r.frames(45); // 1.40625 s
     r.run.x = 400.0f;
     r.frames(1);
     EXPECT_FALSE(r.run.in_portal_area);
-    EXPECT_EQ(r.run.extract_hold, 0.0f);
+    EXPECT_EQ(r.run.input.extract_hold, 0.0f);
     r.run.x = 170.0f;
     r.frames(47);
     EXPECT_EQ(extraction_requests(r.sent()), 0u);
@@ -89,7 +89,7 @@ TEST(Extraction, LeavingTheAreaAtOnePointFourSecondsStartsTheHoldAgain)
 TEST(Extraction, APortalBlockOrAClosedPortalCountsAsOutside)
 {
     UpkeepRun r;
-    r.run.select_held = true;
+    r.run.input.select_held = true;
     r.run.local_effects.push_back({300.0f, PORTAL_BLOCK_EFFECT, 300});
     r.frames(64);
     EXPECT_FALSE(r.run.in_portal_area);
@@ -125,61 +125,61 @@ TEST(LocalUpkeep, TheNearPortalCueFollowsTheAreaOfThePreviousFrame)
 TEST(LocalUpkeep, AFloatingNumberLivesOnePointFourSeconds)
 {
     UpkeepRun r;
-    r.run.floating_texts.push_back(FloatingText{.x = 10.0f, .y = 100.0f, .value = 3});
+    r.run.world.floating_texts.push_back(FloatingText{.x = 10.0f, .y = 100.0f, .value = 3});
     r.frames(44); // 1.375 s
-    ASSERT_EQ(r.run.floating_texts.size(), 1u);
-    EXPECT_EQ(r.run.floating_texts[0].y, 100.0f - 20.0f * 1.375f);
+    ASSERT_EQ(r.run.world.floating_texts.size(), 1u);
+    EXPECT_EQ(r.run.world.floating_texts[0].y, 100.0f - 20.0f * 1.375f);
     r.frames(1); // 1.40625 s
-    EXPECT_TRUE(r.run.floating_texts.empty());
+    EXPECT_TRUE(r.run.world.floating_texts.empty());
 }
 
 TEST(LocalUpkeep, ADeathAnimationTopplesSettlesAndFadesInHalfASecondEach)
 {
     UpkeepRun r;
-    r.run.dying_enemies.push_back(DyingEnemy{.kind = 1, .vx = 24.0f});
+    r.run.world.dying_enemies.push_back(DyingEnemy{.kind = 1, .vx = 24.0f});
     r.frames(16);
-    EXPECT_EQ(r.run.dying_enemies[0].angle, std::numbers::pi_v<f32> / 2.0f);
-    EXPECT_EQ(r.run.dying_enemies[0].x, 12.0f);
+    EXPECT_EQ(r.run.world.dying_enemies[0].angle, std::numbers::pi_v<f32> / 2.0f);
+    EXPECT_EQ(r.run.world.dying_enemies[0].x, 12.0f);
     r.frames(16);
-    EXPECT_EQ(r.run.dying_enemies[0].settle, 1.0f);
-    EXPECT_EQ(r.run.dying_enemies[0].opacity, 1.0f);
+    EXPECT_EQ(r.run.world.dying_enemies[0].settle, 1.0f);
+    EXPECT_EQ(r.run.world.dying_enemies[0].opacity, 1.0f);
     r.frames(15);
-    ASSERT_EQ(r.run.dying_enemies.size(), 1u);
+    ASSERT_EQ(r.run.world.dying_enemies.size(), 1u);
     r.frames(1);
-    EXPECT_TRUE(r.run.dying_enemies.empty());
+    EXPECT_TRUE(r.run.world.dying_enemies.empty());
 }
 
 TEST(LocalUpkeep, TickListsAndEffectsCountDownAtThirtyTicksASecond)
 {
     UpkeepRun r;
-    r.run.blink_trails.push_back(BlinkTrail{});
-    r.run.flash_rings.push_back(FlashRing{.life = 18.0f});
+    r.run.world.blink_trails.push_back(BlinkTrail{});
+    r.run.world.flash_rings.push_back(FlashRing{.life = 18.0f});
     r.run.local_effects.push_back({15.0f, 1, 30});
-    r.run.hurt_flash = 0.5f;
+    r.run.hud.hurt_flash = 0.5f;
     r.frames(16); // 15 ticks
-    EXPECT_TRUE(r.run.blink_trails.empty());
+    EXPECT_TRUE(r.run.world.blink_trails.empty());
     EXPECT_TRUE(r.run.local_effects.empty());
-    ASSERT_EQ(r.run.flash_rings.size(), 1u);
-    EXPECT_EQ(r.run.hurt_flash, 0.0f);
+    ASSERT_EQ(r.run.world.flash_rings.size(), 1u);
+    EXPECT_EQ(r.run.hud.hurt_flash, 0.0f);
     r.frames(4);
-    EXPECT_TRUE(r.run.flash_rings.empty());
+    EXPECT_TRUE(r.run.world.flash_rings.empty());
 }
 
 TEST(LocalUpkeep, TheLowHealthLoopPlaysBelowAQuarter)
 {
     UpkeepRun r;
-    r.run.portal_tile.reset();
+    r.run.world.portal_tile.reset();
     WorldSnapshot snapshot;
     EntityState self;
     self.id = LOCAL;
     self.health = 24.0f;
     self.max_health = 100.0f;
     snapshot.entities = {self};
-    r.run.latest_snapshot = snapshot;
+    r.run.link.latest_snapshot = snapshot;
     r.frames(1);
-    r.run.latest_snapshot->entities[0].health = 25.0f;
+    r.run.link.latest_snapshot->entities[0].health = 25.0f;
     r.frames(1);
-    r.run.latest_snapshot->entities[0].health = 0.0f;
+    r.run.link.latest_snapshot->entities[0].health = 0.0f;
     r.frames(1);
     EXPECT_EQ(r.sounds, (std::vector<std::string>{"loop E15", "stop E15", "stop E15"}));
 }
@@ -192,12 +192,12 @@ TEST(LocalUpkeep, FoodHealsTwoEverySecondWhileItsCooldownRuns)
     self.id = LOCAL;
     self.food_cooldown = 90;
     snapshot.entities = {self};
-    r.run.latest_snapshot = snapshot;
+    r.run.link.latest_snapshot = snapshot;
     r.frames(32); // 1 s: the first heal at once, the second at 1 s
-    ASSERT_EQ(r.run.floating_texts.size(), 2u);
-    EXPECT_TRUE(r.run.floating_texts[0].heal);
-    EXPECT_EQ(r.run.floating_texts[0].value, 2u);
-    r.run.latest_snapshot->entities[0].food_cooldown = 0;
+    ASSERT_EQ(r.run.world.floating_texts.size(), 2u);
+    EXPECT_TRUE(r.run.world.floating_texts[0].heal);
+    EXPECT_EQ(r.run.world.floating_texts[0].value, 2u);
+    r.run.link.latest_snapshot->entities[0].food_cooldown = 0;
     r.frames(1);
     EXPECT_EQ(r.run.food_tick_timer, 0.0f);
 }
@@ -205,11 +205,11 @@ TEST(LocalUpkeep, FoodHealsTwoEverySecondWhileItsCooldownRuns)
 TEST(LocalUpkeep, TheCrystalBallSpendsAChargeUnlessTheTomeIsBound)
 {
     UpkeepRun r;
-    r.run.portal_tile.reset();
-    r.run.orb_channel = 0.5f;
+    r.run.world.portal_tile.reset();
+    r.run.input.orb_channel = 0.5f;
     r.frames(16);
-    EXPECT_EQ(r.run.orb_cooldown, 60.0f);
-    EXPECT_EQ(r.run.orb_spent_timer, 15.0f);
+    EXPECT_EQ(r.run.input.orb_cooldown, 60.0f);
+    EXPECT_EQ(r.run.input.orb_spent_timer, 15.0f);
     EXPECT_FALSE(r.run.portal_revealed);
     const auto sent = r.sent();
     ASSERT_EQ(sent.size(), 1u);
@@ -219,7 +219,7 @@ TEST(LocalUpkeep, TheCrystalBallSpendsAChargeUnlessTheTomeIsBound)
     tome.slot = ItemKind::Tome;
     tome.soul_bound = true;
     r.run.equipped = {tome};
-    r.run.orb_channel = 0.03125f;
+    r.run.input.orb_channel = 0.03125f;
     r.frames(1);
     EXPECT_TRUE(r.run.portal_revealed);
     EXPECT_TRUE(r.sent().empty());
@@ -228,11 +228,11 @@ TEST(LocalUpkeep, TheCrystalBallSpendsAChargeUnlessTheTomeIsBound)
 TEST(LocalUpkeep, ARemoteSwingShowsThreeFramesThenRests)
 {
     DungeonRun run;
-    run.remote_swings[9] = RemoteSwing{0, 0.0f};
+    run.world.remote_swings[9] = RemoteSwing{0, 0.0f};
     std::vector<i32> frames;
     for (int i = 0; i < 12; ++i) {
         run_upkeep_start(run, 0.025f);
-        frames.push_back(run.remote_swings[9].frame);
+        frames.push_back(run.world.remote_swings[9].frame);
     }
     EXPECT_EQ(frames, (std::vector<i32>{0, 0, 1, 1, 1, 2, 2, 2, -1, -1, -1, -1}));
 }
@@ -240,7 +240,7 @@ TEST(LocalUpkeep, ARemoteSwingShowsThreeFramesThenRests)
 TEST(LocalUpkeep, AChestLidAsksForTheContentsOnceAfterItsAnimation)
 {
     UpkeepRun r;
-    r.run.chest_open_timers[MapCellPos{12, 9}] = 0.0f;
+    r.run.world.chest_open_timers[MapCellPos{12, 9}] = 0.0f;
     for (int i = 0; i < 10; ++i) // 0.3125 s
         run_upkeep_start(r.run, STEP);
     EXPECT_TRUE(r.sent().empty());
@@ -249,14 +249,14 @@ TEST(LocalUpkeep, AChestLidAsksForTheContentsOnceAfterItsAnimation)
     const auto sent = r.sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(*sent[0].get_if<ClientMessage::LootChest>(), (ClientMessage::LootChest{12, 9}));
-    EXPECT_TRUE(r.run.chest_open_timers.empty());
+    EXPECT_TRUE(r.run.world.chest_open_timers.empty());
 }
 
 TEST(LocalUpkeep, TheCircleCuePlaysOnEnteringItsRangeUntilTheCircleIsUsed)
 {
     UpkeepRun r;
     r.run.in_portal_area = false;
-    r.run.summon_circle = MapCellPos{20, 10}; // centre (352, 192)
+    r.run.world.summon_circle = MapCellPos{20, 10}; // centre (352, 192)
     r.run.x = 352.0f - 16.0f - 121.0f;
     r.run.y = 192.0f - 16.0f;
     r.frames(1);
@@ -267,7 +267,7 @@ TEST(LocalUpkeep, TheCircleCuePlaysOnEnteringItsRangeUntilTheCircleIsUsed)
     r.run.x -= 40.0f;
     r.frames(1);
     r.run.x += 40.0f;
-    r.run.summon_circle_used = 1;
+    r.run.world.summon_circle_used = 1;
     r.frames(1);
     EXPECT_EQ(std::count(r.sounds.begin(), r.sounds.end(), "cue M16"), 1) << "a used circle is quiet";
 }
@@ -275,13 +275,13 @@ TEST(LocalUpkeep, TheCircleCuePlaysOnEnteringItsRangeUntilTheCircleIsUsed)
 TEST(LocalUpkeep, BagFullAndSpeechBubblesRunOut)
 {
     UpkeepRun r;
-    r.run.bag_full_timer = 2.0f;
-    store_chat_bubble(r.run.chat_bubbles, 9, "Need help!");
+    r.run.hud.bag_full_timer = 2.0f;
+    store_chat_bubble(r.run.world.chat_bubbles, 9, "Need help!");
     r.frames(64); // 2 s
-    EXPECT_EQ(r.run.bag_full_timer, 0.0f);
-    EXPECT_TRUE(r.run.chat_bubbles.contains(9));
+    EXPECT_EQ(r.run.hud.bag_full_timer, 0.0f);
+    EXPECT_TRUE(r.run.world.chat_bubbles.contains(9));
     r.frames(64); // 4 s
-    EXPECT_FALSE(r.run.chat_bubbles.contains(9));
+    EXPECT_FALSE(r.run.world.chat_bubbles.contains(9));
 }
 
 } // namespace

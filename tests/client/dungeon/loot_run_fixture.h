@@ -2,7 +2,7 @@
 // the test reads to see what the run sent, and the cues it played.
 #pragma once
 
-#include "client/dungeon/run_input.h"
+#include "client/dungeon/input/input_step.h"
 #include "client/dungeon/run_state.h"
 #include "tests/client/panels/inventory_fixture.h"
 #include "tests/support/loopback.h"
@@ -21,10 +21,10 @@ struct LootRun {
     LootRun()
     {
         run.loading = false;
-        run.player_id = 7;
-        run.map = tiny_map();
-        run.chests = run.map.chests;
-        run.game_stream = std::move(link.first);
+        run.link.player_id = 7;
+        run.world.map = tiny_map();
+        run.world.chests = run.world.map.chests;
+        run.link.game_stream = std::move(link.first);
         run.sounds.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
     }
     std::vector<ClientMessage> sent() { return read_sent_messages(link.second.get()); }

@@ -7,7 +7,7 @@
 
 #include "client/core/server_text.h"
 #include "client/net/framing.h"
-#include "client/town/town_snapshot.h"
+#include "client/town/link/snapshot.h"
 
 #include <algorithm>
 #include <charconv>

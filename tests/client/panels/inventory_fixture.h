@@ -1,7 +1,7 @@
 // Small items and screens for the inventory tests.
 #pragma once
 
-#include "client/panels/inventory_state.h"
+#include "client/panels/inventory/inventory_state.h"
 #include "model/records/item.h"
 
 #include <string>

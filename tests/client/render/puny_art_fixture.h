@@ -1,8 +1,8 @@
 // Paper-doll art made by the tests: ramp images and layer sheets written as PNGs into a temporary "puny" folder.
 #pragma once
 
-#include "client/render/puny_library.h"
-#include "client/render/puny_ramp.h"
+#include "client/render/puny/library.h"
+#include "client/render/puny/ramp.h"
 #include "tests/support/png_io.h"
 #include "tests/support/test_paths.h"
 

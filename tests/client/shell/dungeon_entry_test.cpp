@@ -472,8 +472,8 @@ TEST(DungeonEntry, TheProgramsEntryHandsTheRunItsWritingHandle)
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(entered.run);
     ASSERT_TRUE(entered.assets);
-    ASSERT_TRUE(entered.run->game_stream);
-    ASSERT_TRUE(entered.run->game_stream->valid());
+    ASSERT_TRUE(entered.run->link.game_stream);
+    ASSERT_TRUE(entered.run->link.game_stream->valid());
     // The run's cues and loops go to the program's audio system.
     EXPECT_TRUE(entered.run->sounds.play_cue && entered.run->sounds.play_named_loop &&
                 entered.run->sounds.stop_named_loop);
@@ -522,7 +522,7 @@ TEST_P(DungeonEntryMissingImage, RefusesTheRunBackToTheTown)
     const std::string path = assets.root.string() + "/" + c.missing;
     EXPECT_NE(log.find("[client] dungeon refused: " + path + " missing"), std::string::npos) << c.name << "\n" << log;
     // The run never registered or said it was ready.
-    EXPECT_FALSE(entered.run->udp_socket);
+    EXPECT_FALSE(entered.run->link.udp_socket);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,19 +8,19 @@ namespace {
 TEST(RunReport, CarriesTheSeedThePositionsAndTheBag)
 {
     DungeonRun run;
-    run.player_id = 4;
-    run.map.seed = 0xDEADBEEFCAFEull;
+    run.link.player_id = 4;
+    run.world.map.seed = 0xDEADBEEFCAFEull;
     run.x = 320.0f;
     run.y = 64.0f;
     run.bag.resize(3);
-    run.latest_snapshot = WorldSnapshot{};
+    run.link.latest_snapshot = WorldSnapshot{};
     EntityState other;
     other.id = 9;
     EntityState self;
     self.id = 4;
     self.x = 330.0f;
     self.y = 70.0f;
-    run.latest_snapshot->entities = {other, self};
+    run.link.latest_snapshot->entities = {other, self};
 
     const RunReportDetails details = run_report_details(run);
     EXPECT_EQ(details.seed, 0xDEADBEEFCAFEull);

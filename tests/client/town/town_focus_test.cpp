@@ -6,7 +6,7 @@
 #include "client/town/town_focus.h"
 
 #include "client/net/framing.h"
-#include "client/town/town_draw.h"
+#include "client/town/world/draw.h"
 #include "client/town/town_frame.h"
 #include "tests/client/panels/inventory_fixture.h"
 #include "tests/client/town/town_draw_fixture.h"

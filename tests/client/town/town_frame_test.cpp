@@ -3,7 +3,7 @@
 // handshake, the logout confirmation and the ping.
 #include "client/town/town_frame.h"
 
-#include "client/town/town_movement.h"
+#include "client/town/world/movement.h"
 #include "tests/client/town/town_draw_fixture.h"
 #include "tests/client/town/town_test_link.h"
 #include "tests/support/button_presses.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "client/net/tcp_socket.h"
-#include "client/town/town_link.h"
+#include "client/town/link/server_link.h"
 #include "client/town/town_state.h"
 #include "tests/support/scripted_server.h"
 

@@ -11,7 +11,7 @@
 #include "tests/support/scripted_server.h"
 
 #include "build_settings.h"
-#include "client/town/town_map.h"
+#include "client/town/world/map.h"
 
 #include <gtest/gtest.h>
 

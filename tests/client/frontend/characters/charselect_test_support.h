@@ -5,8 +5,8 @@
 
 #include "client/frontend/characters/character_select.h"
 #include "client/net/tcp_socket.h"
-#include "client/render/puny_layers.h"
-#include "client/render/puny_ramp.h"
+#include "client/render/puny/layers.h"
+#include "client/render/puny/ramp.h"
 #include "tests/client/render/puny_art_fixture.h"
 #include "tests/support/button_presses.h"
 

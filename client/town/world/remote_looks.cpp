@@ -1,0 +1,130 @@
+// Other players' looks and the bounded cache of their sheets.
+#include "client/town/world/remote_looks.h"
+
+#include "client/core/log.h"
+#include "client/render/puny/sheet.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace morva {
+
+Sprite town_figure_sheet(const Sprite& whole)
+{
+    Sprite figure;
+    if (whole.width == 0)
+        return figure;
+    figure.width = std::min(whole.width, TOWN_FIGURE_SHEET_WIDTH);
+    figure.height = static_cast<u32>(std::min<u64>(whole.height, whole.pixels.size() / 4 / whole.width));
+    const std::size_t row_bytes = std::size_t{figure.width} * 4;
+    figure.pixels.resize(row_bytes * figure.height);
+    for (u32 y = 0; y < figure.height; ++y)
+        std::memcpy(figure.pixels.data() + y * row_bytes, whole.pixels.data() + std::size_t{y} * whole.width * 4,
+                    row_bytes);
+    return figure;
+}
+
+void RemoteLooks::store(u32 player_id, const PlayerLook& look, std::span<const HubPlayerState> listed)
+{
+    if (auto found = m_looks.find(player_id); found != m_looks.end()) {
+        found->second.look = look;
+        return;
+    }
+    if (m_looks.size() >= TOWN_LOOKS_KEPT) {
+        std::unordered_set<u32> ids;
+        ids.reserve(listed.size());
+        for (const HubPlayerState& player : listed)
+            ids.insert(player.player_id);
+        keep_listed(ids);
+    }
+    if (m_looks.size() >= TOWN_LOOKS_KEPT) {
+        if (!m_refusal_logged)
+            log_line("[hub] " + std::to_string(m_looks.size()) + " players' looks kept already — look of player " +
+                     std::to_string(player_id) + " dropped, and any more until a snapshot lists fewer");
+        m_refusal_logged = true;
+        return;
+    }
+    m_looks.emplace(player_id, Entry{look, NO_SLOT});
+}
+
+void RemoteLooks::keep_listed(const std::unordered_set<u32>& listed)
+{
+    std::erase_if(m_looks, [&](const auto& entry) { return !listed.contains(entry.first); });
+    if (m_looks.size() < TOWN_LOOKS_KEPT)
+        m_refusal_logged = false;
+}
+
+void RemoteLooks::forget(u32 player_id) { m_looks.erase(player_id); }
+
+void RemoteLooks::begin_frame()
+{
+    m_frame += 1;
+    m_built_this_frame = 0;
+}
+
+bool RemoteLooks::slot_holds(const Entry& entry) const
+{
+    return entry.slot < m_slots.size() && m_slots[entry.slot].look == entry.look;
+}
+
+std::size_t RemoteLooks::free_slot()
+{
+    if (m_slots.size() < TOWN_FIGURE_SHEETS) {
+        // Reserved once, so the sheets never move while the cache fills.
+        m_slots.reserve(TOWN_FIGURE_SHEETS);
+        m_slots.emplace_back();
+        return m_slots.size() - 1;
+    }
+    std::size_t oldest = NO_SLOT;
+    for (std::size_t i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i].drawn_in < m_frame && (oldest == NO_SLOT || m_slots[i].drawn_in < m_slots[oldest].drawn_in))
+            oldest = i;
+    return oldest;
+}
+
+
+void RemoteLooks::ready(u32 player_id, PunyLibrary& library)
+{
+    const auto found = m_looks.find(player_id);
+    if (found == m_looks.end())
+        return;
+    Entry& entry = found->second;
+    if (!slot_holds(entry)) {
+        const auto shared = std::find_if(m_slots.begin(), m_slots.end(),
+                                         [&](const Slot& slot) { return slot.look == entry.look; });
+        entry.slot = shared == m_slots.end() ? NO_SLOT : static_cast<std::size_t>(shared - m_slots.begin());
+    }
+    if (slot_holds(entry)) {
+        m_slots[entry.slot].drawn_in = m_frame;
+        return;
+    }
+    if (m_built_this_frame >= TOWN_FIGURE_BUILDS_PER_FRAME)
+        return;
+    const std::size_t slot = free_slot();
+    if (slot == NO_SLOT)
+        return;
+    m_built_this_frame += 1;
+    m_slots[slot] = Slot{entry.look, town_figure_sheet(build_puny_sprite(library, entry.look.recipe, entry.look.gear)),
+                         m_frame};
+    entry.slot = slot;
+}
+
+void RemoteLooks::put_sheet(u32 player_id, const PlayerLook& look, Sprite sheet)
+{
+    Entry& entry = m_looks[player_id];
+    entry.look = look;
+    entry.slot = free_slot();
+    if (entry.slot != NO_SLOT)
+        m_slots[entry.slot] = Slot{look, std::move(sheet), m_frame};
+}
+
+const Sprite* RemoteLooks::sheet_of(u32 player_id) const
+{
+    const auto found = m_looks.find(player_id);
+    if (found == m_looks.end() || !slot_holds(found->second))
+        return nullptr;
+    return &m_slots[found->second.slot].sheet;
+}
+
+} // namespace morva

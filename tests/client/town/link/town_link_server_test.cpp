@@ -1,0 +1,291 @@
+// The town's link against a slow, hostile or flooding scripted server on real
+// sockets: frames keep coming on time, waits end by their deadlines, a run
+// start read during a wait still takes the town to the waiting room.
+#include "client/core/stop_request.h"
+#include "client/net/framing.h"
+#include "client/town/link/awaits.h"
+#include "client/town/link/entry.h"
+#include "client/town/town_frame.h"
+#include "tests/client/town/town_test_link.h"
+#include "tests/support/button_presses.h"
+#include "tests/support/scripted_server.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace morva {
+namespace {
+
+using namespace std::chrono_literals;
+using SM = ServerMessage;
+using CM = ClientMessage;
+using LinkClock = std::chrono::steady_clock;
+
+// A frame is late when it takes longer than this: generous next to the 33 ms a
+// frame has, since the machine is shared. The sanitizers' unoptimised build
+// does the same work several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+#define MORVA_HOSTILE_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORVA_HOSTILE_TEST_SANITIZED 1
+#endif
+#endif
+#ifdef MORVA_HOSTILE_TEST_SANITIZED
+constexpr auto HOSTILE_FRAME_BOUND = 250ms;
+#else
+constexpr auto HOSTILE_FRAME_BOUND = 50ms;
+#endif
+constexpr f32 HOSTILE_FRAME_DT = 1.0f / 30.0f;
+
+std::vector<u8> hostile_wire_of(const SM& message)
+{
+    std::vector<u8> body = encode_server_message(message);
+    const auto length = static_cast<u32>(body.size());
+    std::vector<u8> out{static_cast<u8>(length >> 24), static_cast<u8>(length >> 16), static_cast<u8>(length >> 8),
+                        static_cast<u8>(length)};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// The message's frame one byte at a time, spread evenly over about `spread`.
+void add_trickle(test::Script& script, const SM& message, std::chrono::milliseconds spread)
+{
+    const std::vector<u8> wire = hostile_wire_of(message);
+    const auto gap = std::max(spread / static_cast<i64>(wire.size()), std::chrono::milliseconds(1));
+    for (u8 byte : wire) {
+        script.push_back(test::send_raw({byte}));
+        script.push_back(test::stall(gap));
+    }
+}
+
+template <class T>
+bool outcome_is(const TownOutcome& outcome)
+{
+    return std::holds_alternative<T>(outcome.value);
+}
+
+// Runs town frames at 30 a second until `done` holds or `limit` passes; every
+// frame must stay and come back within the bound.
+template <class Done>
+::testing::AssertionResult frames_until(TownState& town, Done done, std::chrono::milliseconds limit)
+{
+    const auto end = LinkClock::now() + limit;
+    int frames = 0;
+    while (LinkClock::now() < end) {
+        const auto start = LinkClock::now();
+        TownOutcome outcome = update_town_frame(town, {}, HOSTILE_FRAME_DT);
+        const auto took = LinkClock::now() - start;
+        ++frames;
+        if (took > HOSTILE_FRAME_BOUND)
+            return ::testing::AssertionFailure()
+                   << "frame " << frames << " took "
+                   << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        if (!outcome_is<TownOutcome::Stay>(outcome))
+            return ::testing::AssertionFailure() << "frame " << frames << " left the town";
+        if (done())
+            return ::testing::AssertionSuccess();
+        std::this_thread::sleep_for(33ms);
+    }
+    return ::testing::AssertionFailure() << "not done after " << frames << " frames";
+}
+
+Item hostile_item(u64 id)
+{
+    Item item;
+    item.id = id;
+    return item;
+}
+
+TEST(TownLinkHostile, AMessageTrickledAByteAtATimeNeverHoldsAFrame)
+{
+    test::Script script;
+    add_trickle(script, SM::MetNpcs{5}, 1000ms);
+    test::ScriptedServer server(std::move(script));
+    TownState town = test::town_connected_to(server);
+    EXPECT_TRUE(frames_until(town, [&] { return town.met_npcs_mask == 5u; }, 5000ms));
+    EXPECT_FALSE(town.link_dead);
+    EXPECT_TRUE(server.finished());
+}
+
+TEST(TownLinkHostile, AWaitEndsByItsDeadlineWhileItsReplyTrickles)
+{
+    test::Script script{test::expect<CM::RequestBag>()};
+    add_trickle(script, SM::BagContents{{hostile_item(1)}}, 1500ms);
+    script.push_back(test::send(SM::MetNpcs{3}));
+    test::ScriptedServer server(std::move(script));
+    TownState town = test::town_connected_to(server);
+    send_town_request(town, CM::RequestBag{});
+    const auto start = LinkClock::now();
+    const auto bag = await_bag_contents(town);
+    const auto elapsed = LinkClock::now() - start;
+    EXPECT_FALSE(bag);
+    EXPECT_GE(elapsed, 500ms);
+    EXPECT_LT(elapsed, 500ms + 300ms);
+    // The late reply is finished by later frames and the link goes on.
+    EXPECT_TRUE(frames_until(town, [&] { return town.met_npcs_mask == 3u; }, 8000ms));
+    EXPECT_FALSE(town.link_dead);
+}
+
+TEST(TownLinkHostile, AReplyWhoseSecondHalfIsLateKeepsTheLink)
+{
+    const std::vector<u8> wire = hostile_wire_of(SM::BagContents{{hostile_item(4)}});
+    const std::size_t half = wire.size() / 2;
+    test::ScriptedServer server({
+        test::expect<CM::RequestBag>(),
+        test::send_raw({wire.begin(), wire.begin() + static_cast<std::ptrdiff_t>(half)}),
+        test::stall(700ms),
+        test::send_raw({wire.begin() + static_cast<std::ptrdiff_t>(half), wire.end()}),
+        test::send(SM::MetNpcs{4}),
+    });
+    TownState town = test::town_connected_to(server);
+    send_town_request(town, CM::RequestBag{});
+    const auto start = LinkClock::now();
+    EXPECT_FALSE(await_bag_contents(town));
+    EXPECT_LT(LinkClock::now() - start, 500ms + 300ms);
+    EXPECT_TRUE(frames_until(town, [&] { return town.met_npcs_mask == 4u; }, 3000ms));
+    EXPECT_FALSE(town.link_dead);
+}
+
+TEST(TownLinkHostile, TheSpawnHandshakeEndsWithinItsTimeOut)
+{
+    test::Script script;
+    add_trickle(script, SM::HubPosition{100.0f, 200.0f}, 4000ms);
+    test::ScriptedServer server(std::move(script));
+    TownState town = test::town_connected_to(server);
+    const TownMap map = build_fallback_town_map();
+    const auto start = LinkClock::now();
+    agree_town_spawn(town, map);
+    const auto elapsed = LinkClock::now() - start;
+    EXPECT_GE(elapsed, SPAWN_REPLY_TIMEOUT);
+    EXPECT_LT(elapsed, SPAWN_REPLY_TIMEOUT + 300ms);
+    EXPECT_EQ(town.x, 736.0f) << "the map's spawn";
+    EXPECT_TRUE(town.town_inbox.frame_started()) << "the part that came is kept";
+    EXPECT_TRUE(frames_until(town, [&] { return !town.town_inbox.frame_started(); }, 3000ms));
+    EXPECT_FALSE(town.link_dead);
+}
+
+TEST(TownLinkHostile, AStopEndsAWaitOnASilentServerSoon)
+{
+    test::ScriptedServer server({test::expect<CM::RequestEquipped>(), test::hold()});
+    TownState town = test::town_connected_to(server);
+    send_town_request(town, CM::RequestEquipped{});
+    std::thread stopper([] {
+        std::this_thread::sleep_for(100ms);
+        request_stop();
+    });
+    const auto start = LinkClock::now();
+    EXPECT_FALSE(await_equipped_contents(town));
+    const auto elapsed = LinkClock::now() - start;
+    stopper.join();
+    clear_stop_request();
+    server.release();
+    EXPECT_LT(elapsed, 100ms + STOP_CHECK_INTERVAL + 300ms);
+    EXPECT_FALSE(town.link_dead);
+}
+
+// Many small messages, then a few large ones: no frame runs long and every
+// message is applied, over as many frames as it takes.
+TEST(TownLinkHostile, AFloodIsSpreadOverFramesAndNothingIsDropped)
+{
+    constexpr u32 small_count = 3000;
+    constexpr u32 large_count = 40;
+    SM::HubSnapshot large;
+    large.players.resize(400);
+    for (u32 i = 0; i < large.players.size(); ++i)
+        large.players[i].player_id = i + 1;
+    test::Script script;
+    for (u32 i = 0; i < small_count; ++i)
+        script.push_back(test::send(SM::HubSnapshot{}));
+    for (u32 i = 0; i < large_count; ++i)
+        script.push_back(test::send(large));
+    test::ScriptedServer server(std::move(script));
+    TownState town = test::town_connected_to(server);
+    u32 seen = 0;
+    u32 most_in_a_frame = 0;
+    EXPECT_TRUE(frames_until(
+        town,
+        [&] {
+            most_in_a_frame = std::max(most_in_a_frame, town.snapshot_count - seen);
+            seen = town.snapshot_count;
+            return town.snapshot_count == small_count + large_count;
+        },
+        20000ms));
+    EXPECT_LE(most_in_a_frame, TOWN_PUMP_MESSAGE_CAP);
+    EXPECT_FALSE(town.link_dead);
+    EXPECT_TRUE(server.finished());
+}
+
+// A courier delivery waits for its reply; the party's run start comes first.
+// The frame that waited takes the town to the waiting room, and the waiting
+// room reads on from the message after the run start.
+TEST(TownLinkQueue, ARunStartReadDuringAWaitLeavesOnThatFrame)
+{
+    const SM starts[] = {SM::PartyQueueAllAccepted{PortalMode::Stable}, SM::PvpPoolJoined{PortalMode::Stable, 2, 60}};
+    for (const SM& run_start : starts) {
+        SCOPED_TRACE(run_start.is<SM::PvpPoolJoined>() ? "pvp" : "party");
+        test::ScriptedServer server({
+            test::expect_eventually<CM::DeliverConsumables>(),
+            test::stall(30ms),
+            test::send(run_start),
+            test::send(SM::MetNpcs{6}),
+            test::expect_close(),
+        });
+        TownState town = test::town_connected_to(server);
+        CourierPanel courier;
+        courier.mailbox_ok = true;
+        town.courier = courier;
+        ASSERT_TRUE(courier_ready(*town.courier));
+        TownOutcome outcome = update_town_frame(town, test::presses({Button::A}), HOSTILE_FRAME_DT);
+        ASSERT_TRUE(outcome_is<TownOutcome::StartRun>(outcome));
+        auto& start = std::get<TownOutcome::StartRun>(outcome.value);
+        EXPECT_EQ(start.queue.mode, static_cast<u8>(PortalMode::Stable));
+        EXPECT_EQ(start.queue.carried.pvp_search_timeout.has_value(), run_start.is<SM::PvpPoolJoined>());
+        ASSERT_TRUE(start.connection.valid());
+        auto next = read_server_message_within(start.connection.get(), 1000ms);
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(next->is<SM::MetNpcs>());
+        EXPECT_EQ(town.met_npcs_mask, 0u);
+        start.connection.reset();
+        EXPECT_TRUE(server.finished());
+    }
+}
+
+// A message that has begun to arrive when the player enters the test chamber
+// is finished before the handshake reads the connection from its start.
+TEST(TownLinkQueue, TheTestChamberHandshakeStartsAfterAHalfReadMessage)
+{
+    const std::vector<u8> wire = hostile_wire_of(SM::MetNpcs{2});
+    SM::TestChamberJoined joined;
+    joined.player_id = 5;
+    test::ScriptedServer server({
+        test::send_raw({wire.begin(), wire.begin() + 3}),
+        test::hold(),
+        test::send_raw({wire.begin() + 3, wire.end()}),
+        test::expect_eventually<CM::EnterTestChamber>(),
+        test::send(joined),
+        test::expect_close(),
+    });
+    TownState town = test::town_connected_to(server);
+    EXPECT_TRUE(frames_until(town, [&] { return town.town_inbox.frame_started(); }, 2000ms));
+    town.pause_menu = TownPauseMenu{true, static_cast<u8>(PauseMenuItem::TestChamber)};
+    std::thread rest([&] {
+        std::this_thread::sleep_for(100ms);
+        server.release();
+    });
+    TownOutcome outcome = update_town_frame(town, test::presses({Button::A}), HOSTILE_FRAME_DT);
+    rest.join();
+    ASSERT_TRUE(outcome_is<TownOutcome::EnterTestChamber>(outcome)) << "link lost: " << town.link_dead;
+    auto& enter = std::get<TownOutcome::EnterTestChamber>(outcome.value);
+    EXPECT_EQ(enter.run.player_id, 5u);
+    EXPECT_EQ(town.met_npcs_mask, 2u);
+    enter.connection.reset();
+    EXPECT_TRUE(server.finished());
+}
+
+} // namespace
+} // namespace morva

@@ -1,0 +1,141 @@
+// Other players' looks: kept as bytes, capped, pruned by snapshots, and drawn
+// from a bounded cache of sheets that equal looks share.
+#include "client/town/world/remote_looks.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace morva {
+namespace {
+
+PlayerLook numbered_look(u32 number)
+{
+    PlayerLook look;
+    look.recipe.hair_color = static_cast<u8>(number);
+    look.recipe.facial_color = static_cast<u8>(number >> 8);
+    look.recipe.eye_color = static_cast<u8>(number >> 16);
+    return look;
+}
+
+// A library without art: every sheet is built transparent, quickly.
+PunyLibrary empty_library() { return new_puny_library("/nonexistent/puny"); }
+
+TEST(TownFigureSheet, KeepsTheFiveDrawnColumnsOfEveryRow)
+{
+    Sprite whole{PUNY_SHEET_WIDTH, 2, std::vector<u8>(std::size_t{PUNY_SHEET_WIDTH} * 2 * 4)};
+    for (std::size_t i = 0; i < whole.pixels.size(); ++i)
+        whole.pixels[i] = static_cast<u8>(i * 7);
+    const Sprite figure = town_figure_sheet(whole);
+    ASSERT_EQ(figure.width, TOWN_FIGURE_SHEET_WIDTH);
+    ASSERT_EQ(figure.height, 2u);
+    ASSERT_EQ(figure.pixels.size(), std::size_t{TOWN_FIGURE_SHEET_WIDTH} * 2 * 4);
+    for (u32 y = 0; y < 2; ++y)
+        for (u32 x = 0; x < TOWN_FIGURE_SHEET_WIDTH * 4; ++x)
+            ASSERT_EQ(figure.pixels[y * TOWN_FIGURE_SHEET_WIDTH * 4 + x], whole.pixels[y * PUNY_SHEET_WIDTH * 4 + x]);
+}
+
+TEST(RemoteLooks, EqualLooksShareOneSheetBuiltOnlyWhenDrawn)
+{
+    PunyLibrary library = empty_library();
+    RemoteLooks looks;
+    looks.store(1, numbered_look(5), {});
+    looks.store(2, numbered_look(5), {});
+    looks.store(3, numbered_look(6), {});
+    EXPECT_EQ(looks.sheet_count(), 0u) << "nothing is built before a frame shows it";
+    looks.begin_frame();
+    looks.ready(1, library);
+    looks.ready(2, library);
+    EXPECT_EQ(looks.sheet_count(), 1u);
+    ASSERT_NE(looks.sheet_of(1), nullptr);
+    EXPECT_EQ(looks.sheet_of(1), looks.sheet_of(2));
+    EXPECT_EQ(looks.sheet_of(1)->width, TOWN_FIGURE_SHEET_WIDTH);
+    EXPECT_EQ(looks.sheet_of(3), nullptr);
+    // A new look is a new sheet; the old one is not drawn for it.
+    looks.store(1, numbered_look(7), {});
+    EXPECT_EQ(looks.sheet_of(1), nullptr);
+}
+
+TEST(RemoteLooks, TheCacheHoldsItsCapacityAndReplacesTheSheetDrawnLeastRecently)
+{
+    PunyLibrary library = empty_library();
+    RemoteLooks looks;
+    const u32 count = static_cast<u32>(TOWN_FIGURE_SHEETS) + 10;
+    for (u32 id = 0; id < count; ++id)
+        looks.store(id, numbered_look(id), {});
+    // Frame by frame within the build budget, the first TOWN_FIGURE_SHEETS players.
+    for (u32 id = 0; id < TOWN_FIGURE_SHEETS; ++id) {
+        if (id % TOWN_FIGURE_BUILDS_PER_FRAME == 0)
+            looks.begin_frame();
+        looks.ready(id, library);
+    }
+    EXPECT_EQ(looks.sheet_count(), TOWN_FIGURE_SHEETS);
+    // Everyone but player 0 is drawn again; then a new player's sheet takes player 0's place.
+    looks.begin_frame();
+    for (u32 id = 1; id < TOWN_FIGURE_SHEETS; ++id)
+        looks.ready(id, library);
+    looks.begin_frame();
+    looks.ready(TOWN_FIGURE_SHEETS, library);
+    EXPECT_EQ(looks.sheet_count(), TOWN_FIGURE_SHEETS);
+    EXPECT_NE(looks.sheet_of(TOWN_FIGURE_SHEETS), nullptr);
+    EXPECT_EQ(looks.sheet_of(0), nullptr);
+    EXPECT_NE(looks.sheet_of(1), nullptr);
+}
+
+TEST(RemoteLooks, AFrameNeverReplacesASheetItDrawsAndBuildsAtMostItsBudget)
+{
+    PunyLibrary library = empty_library();
+    RemoteLooks looks;
+    const u32 count = static_cast<u32>(TOWN_FIGURE_SHEETS) + 50;
+    for (u32 id = 0; id < count; ++id)
+        looks.store(id, numbered_look(id), {});
+    looks.begin_frame();
+    for (u32 id = 0; id < count; ++id)
+        looks.ready(id, library);
+    EXPECT_EQ(looks.sheet_count(), TOWN_FIGURE_BUILDS_PER_FRAME);
+    // Frames go on until everything that fits is built: the rest wait, drawn plain.
+    for (int frame = 0; frame < 40; ++frame) {
+        looks.begin_frame();
+        for (u32 id = 0; id < count; ++id)
+            looks.ready(id, library);
+    }
+    EXPECT_EQ(looks.sheet_count(), TOWN_FIGURE_SHEETS);
+    u32 drawn = 0;
+    for (u32 id = 0; id < count; ++id)
+        drawn += looks.sheet_of(id) != nullptr ? 1 : 0;
+    EXPECT_EQ(drawn, TOWN_FIGURE_SHEETS);
+}
+
+TEST(RemoteLooks, AFloodOfLooksForUnlistedPlayersIsCappedAndPrunedFirst)
+{
+    RemoteLooks looks;
+    std::vector<HubPlayerState> listed(1);
+    listed[0].player_id = 7;
+    looks.store(7, numbered_look(7), listed);
+    testing::internal::CaptureStderr();
+    for (u32 id = 100; id < 100 + 3 * TOWN_LOOKS_KEPT; ++id)
+        looks.store(id, numbered_look(id), listed);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_LE(looks.look_count(), TOWN_LOOKS_KEPT);
+    EXPECT_TRUE(looks.has_look(7)) << "a listed player's look survives the flood";
+    EXPECT_EQ(looks.sheet_count(), 0u);
+
+    // With every kept look listed, a new one is dropped, logged once.
+    std::vector<HubPlayerState> everyone(TOWN_LOOKS_KEPT);
+    RemoteLooks full;
+    for (u32 id = 0; id < TOWN_LOOKS_KEPT; ++id) {
+        everyone[id].player_id = id;
+        full.store(id, numbered_look(id), everyone);
+    }
+    testing::internal::CaptureStderr();
+    full.store(TOWN_LOOKS_KEPT, numbered_look(1), everyone);
+    full.store(TOWN_LOOKS_KEPT + 1, numbered_look(1), everyone);
+    const std::string refused = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(full.look_count(), TOWN_LOOKS_KEPT);
+    EXPECT_FALSE(full.has_look(TOWN_LOOKS_KEPT));
+    EXPECT_EQ(refused.find("dropped"), refused.rfind("dropped"));
+    EXPECT_NE(refused.find("dropped"), std::string::npos);
+}
+
+} // namespace
+} // namespace morva
