@@ -5,6 +5,9 @@
 
 #include "tests/support/png_io.h"
 #include "tests/support/test_paths.h"
+#include "tools/desktop/key_records.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -83,19 +86,6 @@ bool is_contained_relative(const std::filesystem::path& path)
     if (path.empty() || path.is_absolute())
         return false;
     return std::none_of(path.begin(), path.end(), [](const auto& part) { return part == ".."; });
-}
-
-input_event key_record(std::uint16_t type, std::uint16_t code, std::int32_t value)
-{
-    input_event event{};
-    timeval now{};
-    ::gettimeofday(&now, nullptr);
-    event.input_event_sec = now.tv_sec;
-    event.input_event_usec = now.tv_usec;
-    event.type = type;
-    event.code = code;
-    event.value = value;
-    return event;
 }
 
 int decode_wait_status(int status)
@@ -328,11 +318,11 @@ bool ClientProcess::send_key(PadButton button, std::int32_t value, bool with_rel
 {
     std::uint16_t code = evdev_key_code(button);
     std::vector<input_event> records;
-    records.push_back(key_record(EV_KEY, code, value));
-    records.push_back(key_record(EV_SYN, SYN_REPORT, 0));
+    records.push_back(stamped_input_record(EV_KEY, code, value));
+    records.push_back(stamped_input_record(EV_SYN, SYN_REPORT, 0));
     if (with_release) {
-        records.push_back(key_record(EV_KEY, code, 0));
-        records.push_back(key_record(EV_SYN, SYN_REPORT, 0));
+        records.push_back(stamped_input_record(EV_KEY, code, 0));
+        records.push_back(stamped_input_record(EV_SYN, SYN_REPORT, 0));
     }
     return write_events(records.data(), records.size() * sizeof(input_event));
 }
@@ -479,6 +469,19 @@ std::optional<int> ClientProcess::stop(std::chrono::milliseconds timeout)
     }
     // Killed because it would not stop: report that as no clean exit.
     return std::nullopt;
+}
+
+std::uint64_t expect_peak_within_goal(const ClientProcess& client, std::string_view what)
+{
+    const auto peak = client.peak_resident_kb();
+    EXPECT_TRUE(peak) << what << ": no peak resident figure";
+    std::printf("[memory] %.*s: peak resident %llu kB\n", static_cast<int>(what.size()), what.data(),
+                static_cast<unsigned long long>(peak.value_or(0)));
+    if (!INSTRUMENTED_CLIENT) {
+        EXPECT_LE(peak.value_or(0), CLIENT_MEMORY_GOAL_KB) << what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(client.work_dir() / "crash.log")) << what;
+    return peak.value_or(0);
 }
 
 } // namespace morva::test

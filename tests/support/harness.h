@@ -144,4 +144,9 @@ private:
     bool m_output_closed = false;
 };
 
+// Prints the client's peak resident memory, checks it against the goal where
+// the goal holds (a plain build) and that no crash was logged; returns the
+// peak, 0 when it could not be read (a failure of its own).
+std::uint64_t expect_peak_within_goal(const ClientProcess& client, std::string_view what);
+
 } // namespace morva::test

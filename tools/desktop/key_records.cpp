@@ -13,14 +13,7 @@ namespace {
 
 bool key_records_write(int fd, u16 type, u16 code, i32 value)
 {
-    input_event event{};
-    timeval now{};
-    ::gettimeofday(&now, nullptr);
-    event.input_event_sec = now.tv_sec;
-    event.input_event_usec = now.tv_usec;
-    event.type = type;
-    event.code = code;
-    event.value = value;
+    const input_event event = stamped_input_record(type, code, value);
     const ssize_t written = ::write(fd, &event, sizeof event);
     return written == static_cast<ssize_t>(sizeof event);
 }
@@ -32,6 +25,19 @@ bool key_records_is_arrow(const KeyBinding& binding)
 }
 
 } // namespace
+
+input_event stamped_input_record(u16 type, u16 code, i32 value)
+{
+    input_event event{};
+    timeval now{};
+    ::gettimeofday(&now, nullptr);
+    event.input_event_sec = now.tv_sec;
+    event.input_event_usec = now.tv_usec;
+    event.type = type;
+    event.code = code;
+    event.value = value;
+    return event;
+}
 
 const KeyBinding* binding_for_terminal_keys(std::string_view keys)
 {

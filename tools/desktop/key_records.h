@@ -7,6 +7,8 @@
 
 #include "client/input/button.h"
 
+#include <linux/input.h>
+
 #include <string>
 #include <string_view>
 
@@ -45,6 +47,9 @@ const KeyBinding* binding_for_terminal_keys(std::string_view keys);
 // The keys in one line, "arrows D-pad, z A, x B, ..., m Menu", for a title or
 // a caption.
 std::string key_list_line();
+
+// One record as the device delivers it, stamped with the time now.
+input_event stamped_input_record(u16 type, u16 code, i32 value);
 
 // Writes one button event as the device delivers it: the key record (value 1
 // pressed, 0 released) and its synchronisation record, stamped with the time

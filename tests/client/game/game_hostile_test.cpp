@@ -142,13 +142,7 @@ TEST(GameHostileSlowOnFixedPort, OversizedTextsListsAndBadDatagramsKeepFramesCom
     EXPECT_GE(failures, 1u);
     EXPECT_LE(failures, 6u);
 
-    const auto peak = client.peak_resident_kb();
-    ASSERT_TRUE(peak);
-    std::printf("[memory] peak resident %llu kB\n", static_cast<unsigned long long>(*peak));
-    if (!test::INSTRUMENTED_CLIENT) {
-        EXPECT_LE(*peak, test::WALK_MEMORY_GOAL_KB);
-    }
-    EXPECT_FALSE(std::filesystem::exists(client.work_dir() / "crash.log"));
+    test::expect_peak_within_goal(client, "the hostile walk");
 }
 
 } // namespace

@@ -38,8 +38,6 @@ using namespace std::chrono_literals;
 
 inline constexpr u32 WALK_PLAYER_ID = 7;
 inline constexpr u64 WALK_RUN_TOKEN = 0x5EED00000000CAFEull;
-// The goal for the client's peak resident memory over a walk: the client's own.
-inline constexpr std::uint64_t WALK_MEMORY_GOAL_KB = CLIENT_MEMORY_GOAL_KB;
 
 // Where things stand in the run's map, in tiles. Walking right from the spawn
 // the player meets the chest, which stops the walk with the dropped loot

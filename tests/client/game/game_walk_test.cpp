@@ -165,13 +165,7 @@ TEST(GameWalkSlowOnFixedPort, SignInEnterARunLootAChestExtractAndComeBackToTown)
     client.capture_png("game_walk_back_in_town.png");
 
     EXPECT_EQ(client.stop(), 0);
-    const auto peak = client.peak_resident_kb();
-    ASSERT_TRUE(peak);
-    std::printf("[memory] peak resident %llu kB\n", static_cast<unsigned long long>(*peak));
-    if (!test::INSTRUMENTED_CLIENT) {
-        EXPECT_LE(*peak, test::WALK_MEMORY_GOAL_KB);
-    }
-    EXPECT_FALSE(std::filesystem::exists(client.work_dir() / "crash.log"));
+    test::expect_peak_within_goal(client, "the whole-game walk");
 }
 
 } // namespace

@@ -143,14 +143,7 @@ struct CrowdClient {
     std::uint64_t stop_within_goal(const char* what)
     {
         EXPECT_EQ(client.stop(), 0);
-        const auto peak = client.peak_resident_kb();
-        EXPECT_TRUE(peak);
-        std::printf("[memory] %s: peak resident %llu kB\n", what, static_cast<unsigned long long>(peak.value_or(0)));
-        if (!test::INSTRUMENTED_CLIENT) {
-            EXPECT_LE(peak.value_or(0), test::CLIENT_MEMORY_GOAL_KB);
-        }
-        EXPECT_FALSE(std::filesystem::exists(client.work_dir() / "crash.log"));
-        return peak.value_or(0);
+        return test::expect_peak_within_goal(client, what);
     }
 
     test::ScriptedServer server;
