@@ -125,7 +125,7 @@ void BM_FullScreenLayers(benchmark::State& state)
     Framebuffer framebuffer;
     for (auto _ : state) {
         draw_downed_texts(framebuffer, downed);
-        draw_roar_tint(framebuffer, downed);
+        draw_roar_tint(framebuffer, downed.hud);
         draw_revive_flash_and_death_fade(framebuffer, dying);
         dim_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 4);
         benchmark::ClobberMemory();

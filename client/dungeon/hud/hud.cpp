@@ -56,13 +56,13 @@ void draw_fixed_hud(Framebuffer& framebuffer, const DungeonRun& run, const Entit
 void draw_world_overlays(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets,
                          const HudContext& context)
 {
-    const RunCamera camera = run_camera(run);
+    const RunCamera camera = run_camera(run.world);
     draw_interaction_prompt(framebuffer, run);
     animate_impact_sprites(run.world.spell_impacts, framebuffer, &assets.arcane_bolt, camera);
     draw_floating_numbers(framebuffer, run, camera);
     if (run.panels.pause_menu.open)
         draw_run_pause_menu(framebuffer, run);
-    draw_screenshot_flash(framebuffer, run);
+    draw_screenshot_flash(framebuffer, run.hud);
     draw_diagnostics(framebuffer, run, context.fps);
 }
 
@@ -74,7 +74,7 @@ void draw_panels_and_arrows(Framebuffer& framebuffer, const DungeonRun& run)
         draw_loot_panel(framebuffer, *run.panels.loot_panel);
     if (run.link.latest_snapshot)
         draw_world_markers(framebuffer, run.world.team_colours, run.world.chat_bubbles, run.link.latest_snapshot->entities,
-                           run_camera(run), run.link.player_id);
+                           run_camera(run.world), run.link.player_id);
     draw_portal_and_crucible_arrows(framebuffer, run);
     if (run.panels.summon_panel_open)
         draw_circle_offering_panel(framebuffer, run.panels.summon_choice, bag_total_of_kind(run.bag, ItemKind::AetherCore));
@@ -84,8 +84,8 @@ void draw_panels_and_arrows(Framebuffer& framebuffer, const DungeonRun& run)
 void draw_notices(Framebuffer& framebuffer, const DungeonRun& run)
 {
     draw_circle_texts(framebuffer, run);
-    draw_hurt_flash(framebuffer, run);
-    draw_roar_tint(framebuffer, run);
+    draw_hurt_flash(framebuffer, run.hud);
+    draw_roar_tint(framebuffer, run.hud);
     draw_bag_full_notice(framebuffer, run);
     draw_gold_notice(framebuffer, run);
     draw_watcher_marks(framebuffer, run);
@@ -135,14 +135,14 @@ void draw_run_picture(Framebuffer& framebuffer, DungeonRun& run, const DungeonAs
     case RunLayer::CruciblePanel:
         run_crucible_panel(framebuffer, *run.panels.crucible_panel, run.bag, run.class_);
         draw_crucible_corner_label(framebuffer, run);
-        draw_hurt_flash(framebuffer, run);
+        draw_hurt_flash(framebuffer, run.hud);
         if (confirm_over)
             draw_delete_item_confirm(framebuffer, *run.panels.delete_confirm);
         draw_shutdown_banner(framebuffer, run);
         return;
     case RunLayer::Inventory:
         draw_inventory_screen(*run.panels.inventory, framebuffer);
-        draw_hurt_flash(framebuffer, run);
+        draw_hurt_flash(framebuffer, run.hud);
         if (confirm_over)
             draw_delete_item_confirm(framebuffer, *run.panels.delete_confirm);
         draw_shutdown_banner(framebuffer, run);

@@ -127,7 +127,7 @@ void draw_world_markers(Framebuffer& framebuffer, const std::map<u32, Colour>& t
 
 void draw_portal_and_crucible_arrows(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    const RunCamera camera = run_camera(run);
+    const RunCamera camera = run_camera(run.world);
     const bool revealed = run.input.orb_spent_timer > 0.0f || run.portal_revealed;
     if (run.world.portal_tile && (run.world.portal_seen || revealed))
         draw_offscreen_arrow(framebuffer, static_cast<f32>(run.world.portal_tile->first) + 2.0f,
@@ -144,7 +144,7 @@ void draw_portal_and_crucible_arrows(Framebuffer& framebuffer, const DungeonRun&
 
 void draw_watcher_marks(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    const RunCamera camera = run_camera(run);
+    const RunCamera camera = run_camera(run.world);
     for (const WatcherMark& mark : run.world.watcher_marks) {
         const ScreenPoint at = world_to_screen(mark.x, mark.y, camera);
         if (on_screen(at.x, at.y))

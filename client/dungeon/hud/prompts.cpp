@@ -198,7 +198,7 @@ void draw_interaction_prompt(Framebuffer& framebuffer, const DungeonRun& run)
     const std::optional<InteractionPrompt> prompt = interaction_prompt(run);
     if (!prompt)
         return;
-    const ScreenPoint cell = world_to_screen(run.x, run.y, run_camera(run));
+    const ScreenPoint cell = world_to_screen(run.x, run.y, run_camera(run.world));
     const i32 centre = hud_offset(cell.x, 32);
     for (u32 k = 0; k < prompt->count; ++k) {
         const PromptLine& line = prompt->lines[k];

@@ -21,11 +21,11 @@ u8 share_of(f32 share, f32 peak)
 
 } // namespace
 
-void draw_screenshot_flash(Framebuffer& framebuffer, const DungeonRun& run)
+void draw_screenshot_flash(Framebuffer& framebuffer, const RunHudState& hud)
 {
-    if (!(run.hud.screenshot_flash > 0.0f))
+    if (!(hud.screenshot_flash > 0.0f))
         return;
-    const u32 grey = share_of(run.hud.screenshot_flash / 0.4f, 200.0f);
+    const u32 grey = share_of(hud.screenshot_flash / 0.4f, 200.0f);
     const Colour colour = 0xFF000000u + grey * 0x010101u;
     panel_fill(framebuffer, 0, 0, SCREEN_WIDTH, 6, colour);
     panel_fill(framebuffer, 0, SCREEN_HEIGHT - 6, SCREEN_WIDTH, 6, colour);
@@ -33,16 +33,16 @@ void draw_screenshot_flash(Framebuffer& framebuffer, const DungeonRun& run)
     panel_fill(framebuffer, SCREEN_WIDTH - 6, 0, 6, SCREEN_HEIGHT, colour);
 }
 
-void draw_hurt_flash(Framebuffer& framebuffer, const DungeonRun& run)
+void draw_hurt_flash(Framebuffer& framebuffer, const RunHudState& hud)
 {
-    if (run.hud.hurt_flash > 0.0f)
-        draw_low_health_border(framebuffer, run.hud.hurt_flash);
+    if (hud.hurt_flash > 0.0f)
+        draw_low_health_border(framebuffer, hud.hurt_flash);
 }
 
-void draw_roar_tint(Framebuffer& framebuffer, const DungeonRun& run)
+void draw_roar_tint(Framebuffer& framebuffer, const RunHudState& hud)
 {
-    if (run.hud.roar_tint > 0.0f)
-        blend_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0x005A1478, share_of(run.hud.roar_tint / 15.0f, 110.0f));
+    if (hud.roar_tint > 0.0f)
+        blend_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0x005A1478, share_of(hud.roar_tint / 15.0f, 110.0f));
 }
 
 u8 death_fade_alpha(f32 death_elapsed) { return share_of(death_elapsed - 1.0f, 255.0f); }

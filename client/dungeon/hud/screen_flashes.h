@@ -8,13 +8,13 @@
 namespace morva {
 
 // A grey 6-pixel frame that fades out after a screenshot.
-void draw_screenshot_flash(Framebuffer& framebuffer, const DungeonRun& run);
+void draw_screenshot_flash(Framebuffer& framebuffer, const RunHudState& hud);
 
 // The red corner brackets after a hit.
-void draw_hurt_flash(Framebuffer& framebuffer, const DungeonRun& run);
+void draw_hurt_flash(Framebuffer& framebuffer, const RunHudState& hud);
 
 // The purple tint of a boss roar.
-void draw_roar_tint(Framebuffer& framebuffer, const DungeonRun& run);
+void draw_roar_tint(Framebuffer& framebuffer, const RunHudState& hud);
 
 // The gold wash of a revive; then, once the player has died, the fade to black
 // between 1.0 s and 2.0 s after the death.

@@ -60,7 +60,7 @@ RunCamera update_run_camera(DungeonRun& run)
     else if (run.world.camera_lag > 0)
         --run.world.camera_lag;
 
-    const RunCamera previous = run_camera(run);
+    const RunCamera previous = run_camera(run.world);
     RunCamera camera = target;
     if (run.world.camera_glide_frames > 0) {
         if (run.world.camera_glide_from) {

@@ -37,6 +37,6 @@ RunCamera camera_target(f32 x, f32 y, u32 map_width, u32 map_height);
 RunCamera update_run_camera(DungeonRun& run);
 
 // The run's camera as the last frame left it.
-inline RunCamera run_camera(const DungeonRun& run) { return RunCamera{run.world.camera_x, run.world.camera_y}; }
+inline RunCamera run_camera(const RunWorldState& world) { return RunCamera{world.camera_x, world.camera_y}; }
 
 } // namespace morva

@@ -153,7 +153,7 @@ TEST(RunPrompts, PromptLinesSitUnderThePlayerAndStayInsideTheScreen)
     {
         DrawRecorder recorder;
         draw_interaction_prompt(framebuffer, run);
-        const ScreenPoint cell = world_to_screen(run.x, run.y, run_camera(run));
+        const ScreenPoint cell = world_to_screen(run.x, run.y, run_camera(run.world));
         const auto texts = recorder.texts("Aether");
         ASSERT_EQ(texts.size(), 2u);
         EXPECT_EQ(texts[1].x, cell.x + 32 - 27);
@@ -321,11 +321,11 @@ TEST(RunScreenFlashes, ScreenshotFrameFadesFromGrey200)
     DungeonRun run = standing_run();
     Framebuffer framebuffer;
     run.hud.screenshot_flash = 0.5f;
-    draw_screenshot_flash(framebuffer, run);
+    draw_screenshot_flash(framebuffer, run.hud);
     EXPECT_EQ(test::pixel_word(framebuffer, 3, 200), 0xFFC8C8C8u);
     EXPECT_EQ(test::pixel_word(framebuffer, 6, 200), 0u);
     run.hud.screenshot_flash = 0.1f;
-    draw_screenshot_flash(framebuffer, run);
+    draw_screenshot_flash(framebuffer, run.hud);
     EXPECT_EQ(test::pixel_word(framebuffer, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1), 0xFF323232u);
 }
 
