@@ -30,7 +30,7 @@ DungeonOutcome run_dungeon_frame(DungeonRun& run, const DungeonAssets& assets, F
 {
     // A run the build refused never starts; its reason was logged then.
     if (run.refused)
-        return DungeonOutcome{DungeonOutcome::ReturnToTown{*run.refused}};
+        return DungeonOutcome{DungeonOutcome::ReturnToTown{*run.refused, *run.refused}};
     const RunFrame frame{dt, fps, input, gestures};
 
     // 1. Prologue.

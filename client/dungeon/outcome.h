@@ -26,9 +26,12 @@ struct DungeonOutcome {
     struct ToMenu {
         std::string message;
     };
-    // Back to the town; the reason is for the log, it is never shown.
+    // Back to the town; the reason is for the log. A run refused before it
+    // began also says so in the town, so the player knows why the portal
+    // brought them back.
     struct ReturnToTown {
         std::string reason;
+        std::optional<std::string> notice = std::nullopt;
     };
     using Value = std::variant<Continue, Died, Extracted, Quit, LinkLost, ToMenu, ReturnToTown>;
     Value value;

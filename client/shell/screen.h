@@ -13,6 +13,7 @@
 #include "model/record.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -61,7 +62,10 @@ struct Screens {
     struct Town {
         std::unique_ptr<typename Neighbours::TownState> town;
     };
-    struct ReturningToTown {};
+    struct ReturningToTown {
+        // What the town says when it opens (a refused run); kept across retries.
+        std::optional<std::string> notice;
+    };
     struct Lobby {
         std::unique_ptr<typename Neighbours::LobbyState> lobby;
     };

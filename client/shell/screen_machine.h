@@ -546,7 +546,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Town
 // Town reconnect ------------------------------------------------------------
 
 template <ScreenNeighbours N>
-typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::ReturningToTown&, const FrameInput&)
+typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::ReturningToTown& screen, const FrameInput&)
 {
     // The attempt blocks, so its picture goes out first.
     draw_returning_to_town_screen(m_context.framebuffer, m_memory.reconnect_attempts);
@@ -560,7 +560,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Retu
     if (auto* joined = std::get_if<TownReconnectResult::Joined>(&result.value)) {
         auto town = m_neighbours.build_town_state(std::move(joined->connection), joined->character,
                                                   m_context.asset_root, m_context.config.skip_hub_drop_warning,
-                                                  TownEntryDetails{});
+                                                  TownEntryDetails{std::nullopt, std::move(screen.notice)});
         m_memory.character = joined->character;
         m_memory.came_from_town = true;
         m_memory.reconnect_attempts = 0;
@@ -670,7 +670,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Dung
             } else if constexpr (std::is_same_v<T, DungeonOutcome::ToMenu>) {
                 return to_menu_with_banner(std::move(result.message), BANNER_SECONDS);
             } else if constexpr (std::is_same_v<T, DungeonOutcome::ReturnToTown>) {
-                return to(typename ScreenSet::ReturningToTown{});
+                return to(typename ScreenSet::ReturningToTown{std::move(result.notice)});
             } else {
                 return stay(); // Continue and Quit are handled above.
             }

@@ -4,6 +4,7 @@
 #include "client/assets/image_loader.h"
 #include "client/core/escape.h"
 #include "client/core/log.h"
+#include "client/render/ascii_case.h"
 #include "client/render/puny/sheet.h"
 #include "client/town/link/entry.h"
 
@@ -12,6 +13,9 @@
 namespace morva {
 
 namespace {
+
+// How long the town shows why the player came back from a run that never began.
+constexpr f32 RETURN_NOTICE_SECONDS = 4.0f;
 
 GearVisual nothing_worn()
 {
@@ -61,6 +65,8 @@ TownState build_town_state(UniqueFd connection, CharacterSummary character, cons
     town.townfolk = load_townfolk(asset_root);
     town.skip_hub_drop_warning = skip_hub_drop_warning;
     town.death_notice = std::move(entry.death_reason);
+    if (entry.notice)
+        town.town_notice = TownNotice{upper_ascii(*entry.notice), RETURN_NOTICE_SECONDS};
     request_town_quick_slots(town);
     return town;
 }

@@ -519,6 +519,7 @@ TEST_P(DungeonEntryMissingImage, RefusesTheRunBackToTheTown)
     const auto* back = std::get_if<DungeonOutcome::ReturnToTown>(&outcome.value);
     ASSERT_NE(back, nullptr) << c.name;
     EXPECT_EQ(back->reason, "Dungeon images missing");
+    EXPECT_EQ(back->notice, std::optional<std::string>("Dungeon images missing")) << c.name;
     const std::string path = assets.root.string() + "/" + c.missing;
     EXPECT_NE(log.find("[client] dungeon refused: " + path + " missing"), std::string::npos) << c.name << "\n" << log;
     // The run never registered or said it was ready.

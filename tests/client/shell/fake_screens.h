@@ -47,6 +47,7 @@ struct FakeScreens {
     std::deque<LobbyResult> lobby_results;
     std::deque<TownOutcome> town_results;
     std::deque<DungeonOutcome> run_results;
+    std::vector<TownEntryDetails> entries_given;
     std::function<TownReconnectResult(const TownReconnectRequest&)> reconnect = [](const TownReconnectRequest&) {
         return TownReconnectResult{TownReconnectResult::Failed{}};
     };
@@ -173,9 +174,10 @@ struct FakeScreens {
     PortalMode lobby_portal_mode(const FakeState&) { return lobby_mode; }
 
     std::unique_ptr<FakeState> build_town_state(UniqueFd connection, CharacterSummary character, const std::string&,
-                                                bool skip_hub_drop_warning, TownEntryDetails)
+                                                bool skip_hub_drop_warning, TownEntryDetails entry)
     {
         characters_given.push_back(character);
+        entries_given.push_back(std::move(entry));
         skip_warnings_given.push_back(skip_hub_drop_warning);
         return make("town", std::move(connection), character);
     }

@@ -722,6 +722,40 @@ TEST(ScreenMachine, MissingStatesSendTheScreenToTheMenu)
 
 // Town reconnect --------------------------------------------------------------------------
 
+TEST(ScreenMachine, ARefusedRunsNoticeReachesTheTownThroughTheReconnectsRetries)
+{
+    World world;
+    world.been_in_town();
+    int attempt = 0;
+    world.fake.reconnect = [&](const TownReconnectRequest&) {
+        if (++attempt == 1)
+            return TownReconnectResult{TownReconnectResult::Failed{}};
+        return TownReconnectResult{TownReconnectResult::Joined{open_connection(), CharacterSummary{}}};
+    };
+    world.machine.go_to(S::Dungeon{world.fake.make("run"), world.fake.make("assets")});
+    world.fake.run_results.push_back({DungeonOutcome::ReturnToTown{"Dungeon map too large", "Dungeon map too large"}});
+    world.frame();
+    ASSERT_EQ(world.kind(), ScreenKind::ReturningToTown);
+    world.frame(); // the first attempt fails; the notice waits for the next
+    world.frame();
+    ASSERT_EQ(world.kind(), ScreenKind::Town);
+    ASSERT_EQ(world.fake.entries_given.size(), 1u);
+    EXPECT_EQ(world.fake.entries_given[0].notice, std::optional<std::string>("Dungeon map too large"));
+
+    // A run that ended any other way brings no notice along.
+    World plain;
+    plain.been_in_town();
+    plain.fake.reconnect = [](const TownReconnectRequest&) {
+        return TownReconnectResult{TownReconnectResult::Joined{open_connection(), CharacterSummary{}}};
+    };
+    plain.machine.go_to(S::Dungeon{plain.fake.make("run"), plain.fake.make("assets")});
+    plain.fake.run_results.push_back({DungeonOutcome::ReturnToTown{"Dungeon failed to start", std::nullopt}});
+    plain.frame();
+    plain.frame();
+    ASSERT_EQ(plain.fake.entries_given.size(), 1u);
+    EXPECT_FALSE(plain.fake.entries_given[0].notice);
+}
+
 TEST(ScreenMachine, ThreeFailedReconnectsGiveUpAndForgetTheSessionToken)
 {
     World world;

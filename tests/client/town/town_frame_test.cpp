@@ -314,6 +314,24 @@ TEST(TownFrame, AFreshFallbackTownStaysAndWalks)
     EXPECT_EQ(town.facing, 0);
 }
 
+TEST(TownFrame, ATownEnteredFromARefusedRunSaysWhyForAFewSeconds)
+{
+    TownEntryDetails entry;
+    entry.notice = "Dungeon images missing";
+    TownState town = build_town_state(UniqueFd{}, CharacterSummary{}, "/nonexistent", false, std::move(entry));
+    ASSERT_TRUE(town.town_notice);
+    EXPECT_EQ(town.town_notice->text, "DUNGEON IMAGES MISSING");
+    for (int i = 0; i < 60; ++i)
+        update_town_frame(town, {}, 0.05f);
+    EXPECT_TRUE(town.town_notice) << "still up after three seconds";
+    for (int i = 0; i < 30; ++i)
+        update_town_frame(town, {}, 0.05f);
+    EXPECT_FALSE(town.town_notice);
+
+    TownState plain = build_town_state(UniqueFd{}, CharacterSummary{}, "/nonexistent", false, {});
+    EXPECT_FALSE(plain.town_notice);
+}
+
 TEST(TownFrame, MarkedTownsfolkFollowBountiesAndTheTutorial)
 {
     TownState town;
