@@ -47,10 +47,15 @@ bool finite_box(f32 left, f32 top, f32 right, f32 bottom)
     return std::isfinite(left) && std::isfinite(top) && std::isfinite(right) && std::isfinite(bottom);
 }
 
-// A map object fills its anchor tile: the zones, and the lights and fountains
-// the map file lists among its objects too. The spawn marker is where the
+// A map object fills its anchor tile: the zones, and the lights the map file
+// lists among its objects too. A fountain fills the 2 x 2 tiles it is drawn
+// over (a 32-pixel picture from its anchor), so the player cannot walk through
+// the part of it that lies beyond the anchor. The spawn marker is where the
 // player is put on entry, so it is not solid: a solid spawn tile would hold the
 // player fast on the first frame.
+// A fountain's side in tiles: its 32 x 32 frame drawn doubled over 16-pixel tiles.
+constexpr i64 TOWN_FOUNTAIN_TILES = 2;
+
 bool object_on_tile(const TownMap& map, i64 tx, i64 ty)
 {
     for (const InteractionZone& zone : map.zones)
@@ -60,7 +65,7 @@ bool object_on_tile(const TownMap& map, i64 tx, i64 ty)
         if (light.x == tx && light.y == ty)
             return true;
     for (const auto& [x, y] : map.fountains)
-        if (x == tx && y == ty)
+        if (tx >= x && tx < i64{x} + TOWN_FOUNTAIN_TILES && ty >= y && ty < i64{y} + TOWN_FOUNTAIN_TILES)
             return true;
     return false;
 }

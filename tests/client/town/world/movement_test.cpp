@@ -98,10 +98,10 @@ TEST(TownCollision, TheSpawnMarkerDoesNotHoldThePlayerFast)
     EXPECT_TRUE(is_box_blocked(town, 130, 130, 134, 134));
 }
 
-TEST(TownCollision, FountainsAndLightsFillTheirTiles)
+TEST(TownCollision, FountainsAndLightsFillTheTilesTheyAreDrawnOver)
 {
-    // The objects as the map file lists them: a fountain at (5, 4), a light at
-    // (2, 7) and the spawn marker at (1, 1).
+    // The objects as the map file lists them: a fountain at (5, 4), drawn over
+    // (5..6, 4..5), a light at (2, 7) and the spawn marker at (1, 1).
     const auto map = parse_town_map(R"({"width": 10, "height": 10, "objects": [
         {"kind": "fountain", "x": 5, "y": 4},
         {"kind": "light", "ts": "lights.png", "uv": [1, 2], "x": 2, "y": 7},
@@ -116,8 +116,13 @@ TEST(TownCollision, FountainsAndLightsFillTheirTiles)
         bool blocked;
     };
     const TileCase cases[] = {
-        {"the fountain's tile", 5, 4, true},
-        {"beside the fountain", 6, 4, false},
+        {"the fountain's anchor tile", 5, 4, true},
+        {"the fountain's right half", 6, 4, true},
+        {"the fountain's lower half", 5, 5, true},
+        {"the fountain's far corner", 6, 5, true},
+        {"right of the fountain", 7, 4, false},
+        {"below the fountain", 5, 6, false},
+        {"left of the fountain", 4, 4, false},
         {"the light's tile", 2, 7, true},
         {"the spawn marker's tile", 1, 1, false},
     };
