@@ -32,8 +32,11 @@ constexpr u32 CROWD_FIRST_ID = 1000;
 // The limit the handheld's launcher gives the client, as `ulimit -v`.
 constexpr std::uint64_t CROWD_ADDRESS_SPACE_KB = 163840;
 // Frames a second the town must keep while the crowd and the flood arrive:
-// far below its 30, above a stalled or dying client.
-constexpr int CROWD_LEAST_FPS = 5;
+// far below its 30, above a stalled or dying client. A client built with the
+// sanitizers builds each figure several times slower, and on a loaded machine
+// shows 4 or 5 a second through the flood; there the frames need only keep
+// coming.
+constexpr int CROWD_LEAST_FPS = test::INSTRUMENTED_CLIENT ? 1 : 5;
 
 // 160 players in a 16 x 10 block around the player, all within the
 // 320 x 240 world pixels the screen shows.
