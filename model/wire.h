@@ -363,20 +363,20 @@ void wire_read(WireReader& r, T& out)
         // list keeps only whole elements. Past the reservation an element is
         // read aside first, so a count that was a lie does not grow the
         // buffer for an element that is not there.
-        for (u64 i = 0; i < count; ++i) {
-            if (out.size() < out.capacity()) {
-                wire_read(r, out.emplace_back());
-                if (!r.ok()) {
-                    out.pop_back();
-                    return;
-                }
-            } else {
-                E element{};
-                wire_read(r, element);
-                if (!r.ok())
-                    return;
-                out.push_back(std::move(element));
+        const u64 reserved = out.capacity() < count ? out.capacity() : count;
+        for (u64 i = 0; i < reserved; ++i) {
+            wire_read(r, out.emplace_back());
+            if (!r.ok()) {
+                out.pop_back();
+                return;
             }
+        }
+        for (u64 i = reserved; i < count; ++i) {
+            E element{};
+            wire_read(r, element);
+            if (!r.ok())
+                return;
+            out.push_back(std::move(element));
         }
     } else if constexpr (is_array<T>::value) {
         for (auto& element : out) {
