@@ -346,15 +346,21 @@ ScriptStep send(ServerMessage message)
     return step;
 }
 
+std::vector<u8> framed(std::vector<u8> body)
+{
+    const auto length = static_cast<u32>(body.size());
+    std::vector<u8> frame{static_cast<u8>(length >> 24), static_cast<u8>(length >> 16), static_cast<u8>(length >> 8),
+                          static_cast<u8>(length)};
+    frame.insert(frame.end(), body.begin(), body.end());
+    return frame;
+}
+
+std::vector<u8> server_frame_of(const ServerMessage& message) { return framed(encode_server_message(message)); }
+
 ScriptStep send_frame(std::vector<u8> body)
 {
-    return {"send a frame of " + std::to_string(body.size()) + " bytes", [body](ScriptContext& c) {
-                auto length = static_cast<u32>(body.size());
-                std::vector<u8> frame{static_cast<u8>(length >> 24), static_cast<u8>(length >> 16),
-                                      static_cast<u8>(length >> 8), static_cast<u8>(length)};
-                frame.insert(frame.end(), body.begin(), body.end());
-                return c.send_bytes(frame);
-            }};
+    std::string description = "send a frame of " + std::to_string(body.size()) + " bytes";
+    return {std::move(description), [frame = framed(std::move(body))](ScriptContext& c) { return c.send_bytes(frame); }};
 }
 
 ScriptStep send_raw(std::vector<u8> bytes)

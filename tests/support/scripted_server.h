@@ -73,6 +73,13 @@ ScriptStep expect_eventually()
 ScriptStep send(ServerMessage message);
 // Sends one frame with this body, which need not be a valid message.
 ScriptStep send_frame(std::vector<u8> body);
+
+// The bytes of one frame on the game connection: the body's length, four
+// bytes big-endian, then the body.
+std::vector<u8> framed(std::vector<u8> body);
+
+// The frame of one server message, as the server writes it.
+std::vector<u8> server_frame_of(const ServerMessage& message);
 // Sends bytes exactly as given, with no frame around them.
 ScriptStep send_raw(std::vector<u8> bytes);
 // Does nothing for a while; what arrives meanwhile waits for the next step.

@@ -3,6 +3,7 @@
 
 #include "client/core/stop_request.h"
 #include "client/platform/unique_fd.h"
+#include "tests/support/scripted_server.h"
 
 #include <gtest/gtest.h>
 
@@ -40,15 +41,6 @@ struct ReceiverPair {
     }
 };
 
-std::vector<u8> receiver_framed(std::vector<u8> body)
-{
-    const auto length = static_cast<u32>(body.size());
-    std::vector<u8> out{static_cast<u8>(length >> 24), static_cast<u8>(length >> 16), static_cast<u8>(length >> 8),
-                        static_cast<u8>(length)};
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
-
 std::vector<u8> receiver_bytes(std::span<const u8> bytes) { return {bytes.begin(), bytes.end()}; }
 
 // Every way of cutting a frame in two: the receiver holds the first part and
@@ -56,7 +48,7 @@ std::vector<u8> receiver_bytes(std::span<const u8> bytes) { return {bytes.begin(
 TEST(FrameReceiver, AFrameCutAnywhereIsFinishedByALaterCall)
 {
     const std::vector<u8> body{1, 2, 3, 4, 5, 6, 7};
-    const std::vector<u8> wire = receiver_framed(body);
+    const std::vector<u8> wire = test::framed(body);
     for (std::size_t cut = 1; cut < wire.size(); ++cut) {
         SCOPED_TRACE(cut);
         ReceiverPair pair;
@@ -80,8 +72,8 @@ TEST(FrameReceiver, ReadsStopAtTheEndOfTheFrame)
 {
     ReceiverPair pair;
     FrameReceiver receiver;
-    pair.send_bytes(receiver_framed({9}));
-    pair.send_bytes(receiver_framed({8, 8}));
+    pair.send_bytes(test::framed({9}));
+    pair.send_bytes(test::framed({8, 8}));
     std::size_t budget = RECEIVER_TEST_NO_BUDGET_LIMIT;
     auto first = receiver.take_ready(pair.client.get(), budget);
     ASSERT_TRUE(first);
@@ -97,7 +89,7 @@ TEST(FrameReceiver, ABudgetSpreadsALargeFrameOverCalls)
 {
     ReceiverPair pair;
     FrameReceiver receiver;
-    pair.send_bytes(receiver_framed(std::vector<u8>(1000, 7)));
+    pair.send_bytes(test::framed(std::vector<u8>(1000, 7)));
     int calls = 0;
     for (;; ++calls) {
         ASSERT_LT(calls, 20);
@@ -147,7 +139,7 @@ TEST(FrameReceiver, AWaitEndsByItsDeadlineWithATricklingPeerAndKeepsThePart)
 {
     ReceiverPair pair;
     FrameReceiver receiver;
-    const std::vector<u8> wire = receiver_framed(std::vector<u8>(20, 3));
+    const std::vector<u8> wire = test::framed(std::vector<u8>(20, 3));
     std::thread trickle([&] {
         for (std::size_t i = 0; i < wire.size(); ++i) {
             ::send(pair.server.get(), &wire[i], 1, MSG_NOSIGNAL);
@@ -193,7 +185,7 @@ TEST(FrameReceiver, AMovedReceiverKeepsThePartItHeld)
 {
     ReceiverPair pair;
     FrameReceiver receiver;
-    const std::vector<u8> wire = receiver_framed({4, 5, 6});
+    const std::vector<u8> wire = test::framed({4, 5, 6});
     pair.send_bytes(std::span(wire).first(5));
     std::size_t budget = RECEIVER_TEST_NO_BUDGET_LIMIT;
     EXPECT_FALSE(receiver.take_ready(pair.client.get(), budget));
@@ -209,8 +201,8 @@ TEST(FrameReceiver, MessagesDecodeAndABadBodyLeavesTheStreamInStep)
 {
     ReceiverPair pair;
     FrameReceiver receiver;
-    pair.send_bytes(receiver_framed({0xFF, 0xFF, 0xFF, 0xFF}));
-    pair.send_bytes(receiver_framed(encode_server_message(ServerMessage::MetNpcs{7})));
+    pair.send_bytes(test::framed({0xFF, 0xFF, 0xFF, 0xFF}));
+    pair.send_bytes(test::framed(encode_server_message(ServerMessage::MetNpcs{7})));
     std::size_t budget = RECEIVER_TEST_NO_BUDGET_LIMIT;
     auto bad = receiver.ready_message(pair.client.get(), budget);
     ASSERT_FALSE(bad);

@@ -3,6 +3,7 @@
 #include "client/town/link/awaits.h"
 #include "client/town/link/server_link.h"
 #include "client/panels/social/social_panel.h"
+#include "tests/support/scripted_server.h"
 
 #include <gtest/gtest.h>
 
@@ -657,21 +658,11 @@ TEST(TownPump, OnlyASuccessfulFriendRequestRefreshesTheSocialPanel)
 
 // The hand-over --------------------------------------------------------
 
-std::vector<u8> wire_frame_of(const SM& message)
-{
-    std::vector<u8> body = encode_server_message(message);
-    const auto length = static_cast<u32>(body.size());
-    std::vector<u8> out{static_cast<u8>(length >> 24), static_cast<u8>(length >> 16), static_cast<u8>(length >> 8),
-                        static_cast<u8>(length)};
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
-
 TEST(TownHandOver, AMessageHalfReadIsFinishedAndAppliedBeforeTheConnectionMovesOn)
 {
     Link link;
     link.town.clock = nullptr;
-    const std::vector<u8> wire = wire_frame_of(SM::MetNpcs{12});
+    const std::vector<u8> wire = test::server_frame_of(SM::MetNpcs{12});
     ASSERT_EQ(::send(link.server.get(), wire.data(), 3, 0), 3);
     pump_town_messages(link.town);
     ASSERT_TRUE(link.town.town_inbox.frame_started());
@@ -696,7 +687,7 @@ TEST(TownHandOver, AMessageThatNeverFinishesLosesTheLinkWithinTheBound)
 {
     Link link;
     link.town.clock = nullptr;
-    const std::vector<u8> wire = wire_frame_of(SM::MetNpcs{12});
+    const std::vector<u8> wire = test::server_frame_of(SM::MetNpcs{12});
     ASSERT_EQ(::send(link.server.get(), wire.data(), 3, 0), 3);
     pump_town_messages(link.town);
     const auto start = std::chrono::steady_clock::now();

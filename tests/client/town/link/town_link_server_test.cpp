@@ -42,20 +42,10 @@ constexpr auto HOSTILE_FRAME_BOUND = 50ms;
 #endif
 constexpr f32 HOSTILE_FRAME_DT = 1.0f / 30.0f;
 
-std::vector<u8> hostile_wire_of(const SM& message)
-{
-    std::vector<u8> body = encode_server_message(message);
-    const auto length = static_cast<u32>(body.size());
-    std::vector<u8> out{static_cast<u8>(length >> 24), static_cast<u8>(length >> 16), static_cast<u8>(length >> 8),
-                        static_cast<u8>(length)};
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
-
 // The message's frame one byte at a time, spread evenly over about `spread`.
 void add_trickle(test::Script& script, const SM& message, std::chrono::milliseconds spread)
 {
-    const std::vector<u8> wire = hostile_wire_of(message);
+    const std::vector<u8> wire = test::server_frame_of(message);
     const auto gap = std::max(spread / static_cast<i64>(wire.size()), std::chrono::milliseconds(1));
     for (u8 byte : wire) {
         script.push_back(test::send_raw({byte}));
@@ -133,7 +123,7 @@ TEST(TownLinkHostile, AWaitEndsByItsDeadlineWhileItsReplyTrickles)
 
 TEST(TownLinkHostile, AReplyWhoseSecondHalfIsLateKeepsTheLink)
 {
-    const std::vector<u8> wire = hostile_wire_of(SM::BagContents{{hostile_item(4)}});
+    const std::vector<u8> wire = test::server_frame_of(SM::BagContents{{hostile_item(4)}});
     const std::size_t half = wire.size() / 2;
     test::ScriptedServer server({
         test::expect<CM::RequestBag>(),
@@ -259,7 +249,7 @@ TEST(TownLinkQueue, ARunStartReadDuringAWaitLeavesOnThatFrame)
 // is finished before the handshake reads the connection from its start.
 TEST(TownLinkQueue, TheTestChamberHandshakeStartsAfterAHalfReadMessage)
 {
-    const std::vector<u8> wire = hostile_wire_of(SM::MetNpcs{2});
+    const std::vector<u8> wire = test::server_frame_of(SM::MetNpcs{2});
     SM::TestChamberJoined joined;
     joined.player_id = 5;
     test::ScriptedServer server({
