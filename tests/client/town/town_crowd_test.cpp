@@ -209,7 +209,7 @@ TEST(TownCrowdSlowOnFixedPort, AFloodOfLooksCostsTimeNotMemory)
     EXPECT_TRUE(crowd_client.server.finished(20s));
     EXPECT_TRUE(frames_keep_coming(client, 2));
     client.capture_png("town_crowd_flood.png");
-    crowd_client.stop_within_goal("a flood of 8,000 looks");
+    crowd_client.stop_within_goal("a flood of 11,200 looks");
 }
 
 } // namespace
