@@ -15,6 +15,14 @@ bool covers_screen(RunLayer layer)
     }
 }
 
+RunLayer picture_base(const RunLayers& layers)
+{
+    for (std::size_t k = layers.size(); k > 0; --k)
+        if (covers_screen(layers[k - 1]))
+            return layers[k - 1];
+    return RunLayer::World;
+}
+
 RunLayers run_focus_layers(const DungeonRun& run)
 {
     RunLayers layers;

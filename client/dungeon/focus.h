@@ -3,11 +3,10 @@
 // takes a press is always the one drawn on top.
 #pragma once
 
+#include "client/core/focus_layers.h"
 #include "client/dungeon/run_state.h"
 #include "model/ints.h"
 
-#include <array>
-#include <cstddef>
 #include <optional>
 
 namespace morva {
@@ -15,38 +14,12 @@ namespace morva {
 // True for a layer whose picture covers the whole screen.
 bool covers_screen(RunLayer layer);
 
-// The open layers, bottom first, in a fixed array: building it each frame
-// never allocates.
-class RunLayers {
-public:
-    void push(RunLayer layer)
-    {
-        if (m_count < m_layers.size())
-            m_layers[m_count++] = layer;
-    }
-    // The layer drawn on top, which alone takes the frame's presses.
-    RunLayer top() const { return m_count == 0 ? RunLayer::World : m_layers[m_count - 1]; }
-    bool contains(RunLayer layer) const
-    {
-        for (std::size_t i = 0; i < m_count; ++i)
-            if (m_layers[i] == layer)
-                return true;
-        return false;
-    }
-    // The highest layer that covers the screen (the world when none does):
-    // the picture starts there and everything below it stays hidden.
-    RunLayer base() const
-    {
-        for (std::size_t i = m_count; i > 0; --i)
-            if (covers_screen(m_layers[i - 1]))
-                return m_layers[i - 1];
-        return RunLayer::World;
-    }
+// The open layers, bottom first.
+using RunLayers = FocusLayers<RunLayer, RUN_LAYER_COUNT>;
 
-private:
-    std::array<RunLayer, RUN_LAYER_COUNT> m_layers{};
-    std::size_t m_count = 0;
-};
+// The highest open layer that covers the screen (the world when none does):
+// the picture starts there and everything below it stays hidden.
+RunLayer picture_base(const RunLayers& layers);
 
 // The run's open layers now, bottom first.
 RunLayers run_focus_layers(const DungeonRun& run);

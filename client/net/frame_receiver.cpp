@@ -20,19 +20,11 @@ using ReceiverClock = std::chrono::steady_clock;
 // so one large message does not keep megabytes for the rest of the session.
 constexpr std::size_t RECEIVER_KEPT_BODY_CAPACITY = 1u << 20;
 
-u32 receiver_frame_length(const std::array<u8, 4>& prefix)
-{
-    return (u32{prefix[0]} << 24) | (u32{prefix[1]} << 16) | (u32{prefix[2]} << 8) | u32{prefix[3]};
-}
-
 Expected<ServerMessage, FrameFailure> decode_received(Expected<std::span<const u8>, FrameFailure> body)
 {
     if (!body)
         return unexpected(body.error());
-    auto message = decode_server_message(*body);
-    if (!message)
-        return unexpected(FrameFailure::Undecodable);
-    return std::move(*message);
+    return decode_frame_body(*body);
 }
 
 } // namespace
@@ -106,7 +98,7 @@ FrameReceiver::Fill FrameReceiver::fill(int fd, std::size_t& byte_budget)
         if (m_prefix_have < m_prefix.size()) {
             m_prefix_have += static_cast<u32>(got);
             if (m_prefix_have == m_prefix.size()) {
-                const u32 length = receiver_frame_length(m_prefix);
+                const u32 length = frame_body_length(m_prefix);
                 if (length > m_max_body_bytes)
                     return Fill::Failed;
                 m_body.resize(length);

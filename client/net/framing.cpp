@@ -39,11 +39,6 @@ Received receive_exact(int fd, u8* out, std::size_t size, bool frame_started)
     return Received::Complete;
 }
 
-u32 frame_length(const std::array<u8, 4>& prefix)
-{
-    return (u32{prefix[0]} << 24) | (u32{prefix[1]} << 16) | (u32{prefix[2]} << 8) | u32{prefix[3]};
-}
-
 // One frame through `receive`, which fills a buffer and says how that went.
 template <class Receive>
 Expected<std::vector<u8>, FrameFailure> read_frame_with(int fd, u32 max_body_bytes, const Receive& receive)
@@ -58,7 +53,7 @@ Expected<std::vector<u8>, FrameFailure> read_frame_with(int fd, u32 max_body_byt
         abandon_connection(fd);
         return unexpected(FrameFailure::LinkLost);
     }
-    const u32 length = frame_length(prefix);
+    const u32 length = frame_body_length(prefix);
     if (length > max_body_bytes) {
         abandon_connection(fd);
         return unexpected(FrameFailure::LinkLost);
@@ -75,10 +70,7 @@ Expected<ServerMessage, FrameFailure> decode_frame(Expected<std::vector<u8>, Fra
 {
     if (!body)
         return unexpected(body.error());
-    auto message = decode_server_message(std::span<const u8>(*body));
-    if (!message)
-        return unexpected(FrameFailure::Undecodable);
-    return std::move(*message);
+    return decode_frame_body(*body);
 }
 
 std::optional<ServerMessage> message_or_nothing(Expected<ServerMessage, FrameFailure> message)
@@ -89,6 +81,19 @@ std::optional<ServerMessage> message_or_nothing(Expected<ServerMessage, FrameFai
 }
 
 } // namespace
+
+u32 frame_body_length(const std::array<u8, 4>& prefix)
+{
+    return (u32{prefix[0]} << 24) | (u32{prefix[1]} << 16) | (u32{prefix[2]} << 8) | u32{prefix[3]};
+}
+
+Expected<ServerMessage, FrameFailure> decode_frame_body(std::span<const u8> body)
+{
+    auto message = decode_server_message(body);
+    if (!message)
+        return unexpected(FrameFailure::Undecodable);
+    return std::move(*message);
+}
 
 void abandon_connection(int fd)
 {

@@ -9,6 +9,7 @@
 #include "model/record.h"
 #include "model/server_message.h"
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <span>
@@ -29,6 +30,13 @@ enum class FrameFailure {
     // refused for its length. The connection has been shut down.
     LinkLost,
 };
+
+// The body length a frame's four-byte big-endian prefix carries.
+u32 frame_body_length(const std::array<u8, 4>& prefix);
+
+// The server message in a whole frame's body; bytes after the message are
+// ignored. Undecodable when the body holds no message.
+Expected<ServerMessage, FrameFailure> decode_frame_body(std::span<const u8> body);
 
 // Reads one whole frame's body. A length above `max_body_bytes` is refused.
 // Reads take exactly the frame's bytes and nothing ahead of it.

@@ -4,7 +4,6 @@
 
 #include "client/town/talk/npc_dialogue.h"
 
-#include <algorithm>
 
 namespace morva {
 
@@ -48,15 +47,13 @@ bool focus_layer_open(const TownState& town, TownLayer layer)
 
 } // namespace
 
-bool TownFocusLayers::contains(TownLayer layer) const { return std::find(begin(), end(), layer) != end(); }
-
 TownFocusLayers town_focus_layers(const TownState& town)
 {
     TownFocusLayers layers;
     for (std::size_t k = 0; k < TOWN_LAYER_COUNT; ++k) {
         const auto layer = static_cast<TownLayer>(k);
         if (focus_layer_open(town, layer))
-            layers.items[layers.count++] = layer;
+            layers.push(layer);
     }
     return layers;
 }

@@ -4,9 +4,9 @@
 // press always goes to what the player sees in front.
 #pragma once
 
+#include "client/core/focus_layers.h"
 #include "client/town/town_state.h"
 
-#include <array>
 #include <cstddef>
 
 namespace morva {
@@ -50,19 +50,8 @@ inline constexpr std::size_t TOWN_LAYER_COUNT = static_cast<std::size_t>(TownLay
 // A layer that takes the whole screen: nothing below it is drawn or pressed.
 constexpr bool is_full_screen_layer(TownLayer layer) { return layer >= TownLayer::ChestPopup; }
 
-// The open layers, bottom first; the world is always the first. Fixed room,
-// so building it each frame allocates nothing.
-struct TownFocusLayers {
-    std::array<TownLayer, TOWN_LAYER_COUNT> items{};
-    std::size_t count = 0;
-
-    const TownLayer* begin() const { return items.data(); }
-    const TownLayer* end() const { return items.data() + count; }
-    std::size_t size() const { return count; }
-    TownLayer operator[](std::size_t k) const { return items[k]; }
-    TownLayer top() const { return items[count - 1]; }
-    bool contains(TownLayer layer) const;
-};
+// The open layers, bottom first; the world is always the first.
+using TownFocusLayers = FocusLayers<TownLayer, TOWN_LAYER_COUNT>;
 
 // What is open in the town now, in the order it is drawn. A friend request
 // waits behind a pending party invite: the two share one prompt box.

@@ -129,7 +129,7 @@ void draw_run_picture(Framebuffer& framebuffer, DungeonRun& run, const DungeonAs
     // is open, so it is drawn over each of them.
     const RunLayers layers = run_focus_layers(run);
     const bool confirm_over = layers.contains(RunLayer::DeleteConfirm);
-    switch (layers.base()) {
+    switch (picture_base(layers)) {
     case RunLayer::Reconnecting: return; // the link watch draws this frame
     case RunLayer::DropDialog: draw_drop_dialog_frame(framebuffer, run); return;
     case RunLayer::CruciblePanel:
