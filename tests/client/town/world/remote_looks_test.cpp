@@ -2,6 +2,8 @@
 // from a bounded cache of sheets that equal looks share.
 #include "client/town/world/remote_looks.h"
 
+#include "client/town/world/figures.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -135,6 +137,29 @@ TEST(RemoteLooks, AFloodOfLooksForUnlistedPlayersIsCappedAndPrunedFirst)
     EXPECT_FALSE(full.has_look(TOWN_LOOKS_KEPT));
     EXPECT_EQ(refused.find("dropped"), refused.rfind("dropped"));
     EXPECT_NE(refused.find("dropped"), std::string::npos);
+}
+
+TEST(TownFigures, OnlyAPlayerTheFrameDrawsGetsASheetAndNoneBehindAFullScreenPanel)
+{
+    TownState town;
+    town.puny_library = empty_library();
+    town.x = 400.0f;
+    town.y = 400.0f;
+    HubPlayerState near;
+    near.player_id = 5;
+    near.x = 420.0f;
+    near.y = 400.0f;
+    town.hub_players = {near};
+    town.remote_looks.store(5, numbered_look(1), town.hub_players);
+
+    // The inventory hides the world: the frame draws no figure, so none is built.
+    town.inventory.emplace();
+    ready_town_figures(town);
+    EXPECT_EQ(town.remote_looks.sheet_of(5), nullptr);
+
+    town.inventory.reset();
+    ready_town_figures(town);
+    EXPECT_NE(town.remote_looks.sheet_of(5), nullptr);
 }
 
 } // namespace
