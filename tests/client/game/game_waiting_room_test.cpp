@@ -40,8 +40,7 @@ TEST(GameWaitingRoomSlowOnFixedPort, AHalfArrivedMessageKeepsTheFramesComingAndA
                                    test::hold(),
                                    test::close_connection(),
                                });
-    for (test::ScriptStep& step : test::back_to_town_steps())
-        script.push_back(std::move(step));
+    test::append_back_to_town_steps(script);
     test::GameWalk walk(std::move(script));
     test::ScriptedServer& server = walk.server;
     test::ClientProcess& client = walk.client;

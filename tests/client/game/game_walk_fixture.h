@@ -198,12 +198,12 @@ inline Script into_the_waiting_room_steps()
     return script;
 }
 
-// The server's side of the town reconnect: a fresh connection signed in with
-// the session token, the character and the town at its start.
-inline Script back_to_town_steps()
+// Appends the server's side of the town reconnect: a fresh connection signed
+// in with the session token, the character and the town at its start.
+inline void append_back_to_town_steps(Script& script)
 {
     const CharacterSummary ash = walk_character();
-    return {
+    append_steps(script, {
         accept_connection(),
         expect<ClientMessage::Login>(),
         send(accepted_login("game-walk-token", {ash})),
@@ -212,7 +212,7 @@ inline Script back_to_town_steps()
         send(ServerMessage::HubPosition{TOWN_START_X, TOWN_START_Y}),
         expect_eventually<ClientMessage::RequestQuickSlots>(),
         send(ServerMessage::QuickSlotsContents{}),
-    };
+    });
 }
 
 // From the start-up ping to DungeonStart: the waiting room's steps, UNSTABLE's

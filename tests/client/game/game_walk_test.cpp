@@ -40,8 +40,7 @@ TEST(GameWalkSlowOnFixedPort, SignInEnterARunLootAChestExtractAndComeBackToTown)
                                    test::send(ServerMessage::PlayerExtracted{}),
                                });
     // The town comes back on a fresh connection with the session token.
-    for (test::ScriptStep& step : test::back_to_town_steps())
-        script.push_back(std::move(step));
+    test::append_back_to_town_steps(script);
     test::GameWalk walk(std::move(script));
     test::ScriptedServer& server = walk.server;
     test::ClientProcess& client = walk.client;
