@@ -3,7 +3,6 @@
 // connection that really ends brings the player back to the town, which says why.
 #include "tests/client/game/game_walk_fixture.h"
 
-#include <algorithm>
 #include <string>
 
 namespace morva {
@@ -12,13 +11,15 @@ namespace {
 using test::PadButton;
 using namespace std::chrono_literals;
 
+// How many of the client's lines from `from_line` on hold `text`.
 std::size_t lines_with(const test::ClientProcess& client, std::string_view text, std::size_t from_line)
 {
     const std::vector<std::string> lines = client.lines();
-    return static_cast<std::size_t>(std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(std::min(from_line, lines.size())),
-                                                  lines.end(), [&](const std::string& line) {
-                                                      return line.find(text) != std::string::npos;
-                                                  }));
+    std::size_t count = 0;
+    for (std::size_t i = from_line; i < lines.size(); ++i)
+        if (lines[i].find(text) != std::string::npos)
+            ++count;
+    return count;
 }
 
 TEST(GameWaitingRoomSlowOnFixedPort, AHalfArrivedMessageKeepsTheFramesComingAndALostLinkSaysWhyInTheTown)
