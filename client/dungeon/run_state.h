@@ -217,6 +217,8 @@ struct RunWorldState {
     std::vector<EffectRing> effect_rings;
     std::unordered_map<u32, f32> beam_windups; // enemy id -> ticks
     std::unordered_map<u32, f32> cast_windups; // player id -> ticks
+    // Wind-ups dropped because their map was full, logged at most once a second with a count.
+    RepeatedLogLine dropped_windups;
     std::unordered_map<u32, MapCellPos> thorn_wall_tiles; // zone id -> blocked tile
     std::optional<MapCellPos> summon_circle;
     u8 summon_circle_used = 0;

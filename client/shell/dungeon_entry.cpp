@@ -230,7 +230,11 @@ EnteredRun enter_dungeon_with(const DungeonEntryServices& services, DungeonEntry
     services.hand_over_link(*dungeon_run, std::move(link));
 
     services.play_music(context.asset_root + "/" + std::string(DUNGEON_MUSIC));
-    fill_rect(context.framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF000000);
+    // A refused run draws nothing before it goes back to the town, so the
+    // loading screen stays up until the reconnect's picture replaces it; a
+    // black buffer would be shown for a frame between the two.
+    if (!dungeon_run->refused)
+        fill_rect(context.framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF000000);
     return EnteredRun{std::move(dungeon_run), std::move(assets)};
 }
 

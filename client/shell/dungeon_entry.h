@@ -129,7 +129,8 @@ DungeonEntryServices live_dungeon_entry_services(Panel& panel);
 
 // Runs the whole entry within one frame, redrawing and presenting the loading
 // screen as it goes, and returns the new run with its images, ready for the
-// next frame; the back buffer is left black. The cue of a found match is played
+// next frame; the back buffer is left black, or showing the loading screen
+// for a refused run. The cue of a found match is played
 // by the caller before this. A run is always returned: missing optional images,
 // a failed UDP socket and a connection that cannot be duplicated only degrade
 // it, and a run the builder refused (a missing tileset or base sheet, a map too

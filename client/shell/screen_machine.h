@@ -244,6 +244,10 @@ private:
     enum class AuthScreen { SignIn, SignUp };
     Step auth_result(AuthResult result, AuthScreen from);
     Step to_update_required(std::string version);
+    // A lost game link in the town or the waiting room: back to the town by
+    // reconnecting, which then shows `notice`, when a town was entered and a
+    // session token is saved; else the menu says the server is lost.
+    Step game_link_lost(std::optional<std::string> notice);
     Step enter_run(RunEntryKind kind, UniqueFd connection, RunEntryData run);
     // Every way out of a run: the music fades over 1 s and the named loops stop.
     void leave_run();
@@ -310,6 +314,16 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::to_update_required(std::string
 {
     m_memory.update_version = std::move(version);
     return to(typename ScreenSet::UpdateRequired{});
+}
+
+template <ScreenNeighbours N>
+typename ScreenMachine<N>::Step ScreenMachine<N>::game_link_lost(std::optional<std::string> notice)
+{
+    if (m_memory.came_from_town && m_context.config.session_token) {
+        m_memory.reconnect_attempts = 0;
+        return to(typename ScreenSet::ReturningToTown{std::move(notice)});
+    }
+    return to_menu_with_banner(BANNER_SERVER_LOST, BANNER_SECONDS);
 }
 
 // Splash --------------------------------------------------------------------
@@ -530,11 +544,7 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Town
                 m_memory.came_from_town = false;
                 return to(typename ScreenSet::Menu{});
             } else if constexpr (std::is_same_v<T, TownOutcome::LinkLost>) {
-                if (m_memory.came_from_town && m_context.config.session_token) {
-                    m_memory.reconnect_attempts = 0;
-                    return to(typename ScreenSet::ReturningToTown{});
-                }
-                return to_menu_with_banner(BANNER_SERVER_LOST, BANNER_SECONDS);
+                return game_link_lost(std::move(result.notice));
             } else {
                 static_assert(std::is_same_v<T, TownOutcome::Kicked>);
                 return to_menu_with_banner(std::move(result.reason), BANNER_SECONDS);
@@ -607,6 +617,8 @@ typename ScreenMachine<N>::Step ScreenMachine<N>::frame(typename ScreenSet::Lobb
                 return enter_run(RunEntryKind::Match, std::move(outcome.connection), std::move(run));
             } else if constexpr (std::is_same_v<T, LobbyResult::BackToTown>) {
                 return to(typename ScreenSet::ReturningToTown{});
+            } else if constexpr (std::is_same_v<T, LobbyResult::LinkLost>) {
+                return game_link_lost(std::string(NOTICE_WAITING_ROOM_LINK_LOST));
             } else {
                 static_assert(std::is_same_v<T, LobbyResult::Leave>);
                 return to(typename ScreenSet::Menu{});

@@ -180,7 +180,7 @@ std::optional<TownOutcome> start_queued_run(TownState& town)
     town.queue_start_pending = false;
     if (!town.town_socket.valid() || town.queue_mode == QUEUE_MODE_NONE)
         return std::nullopt;
-    UniqueFd connection = take_town_connection(town);
+    UniqueFd connection = take_connection_for_queue(town);
     if (!connection.valid())
         return std::nullopt;
     const u8 mode = std::exchange(town.queue_mode, QUEUE_MODE_NONE);
@@ -485,7 +485,7 @@ TownOutcome run_town_frame(TownState& town, std::span<const RawInput> input, flo
         return {TownOutcome::Kicked{std::move(reason)}};
     }
     if (town.link_dead)
-        return {TownOutcome::LinkLost{}};
+        return {TownOutcome::LinkLost{std::exchange(town.link_lost_notice, std::nullopt)}};
 
     // The fall screen holds everything below it: nothing moves or counts down
     // until A dismisses it. Only what is drawn over it takes a press.

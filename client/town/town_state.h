@@ -66,7 +66,11 @@ struct TownOutcome {
         RunEntryData run;
     };
     struct Logout {};
-    struct LinkLost {};
+    struct LinkLost {
+        // What the town the player reconnects to says about the loss, when
+        // it undid something the player asked for (a portal entry).
+        std::optional<std::string> notice = std::nullopt;
+    };
     struct Kicked {
         std::string reason;
     };
@@ -121,6 +125,8 @@ struct TownState {
     // message that is merely slow is finished on a later read.
     FrameReceiver town_inbox;
     bool link_dead = false;
+    // Why the link was given up, for the town the player comes back to.
+    std::optional<std::string> link_lost_notice;
     f32 traffic_silence = 0.0f;
     std::optional<std::string> kick_reason;
     f32 ping_timer = 0.0f;

@@ -50,12 +50,15 @@ void push_capped(std::vector<T>& list, T entry)
     list.push_back(std::move(entry));
 }
 
-// Maps keyed by server ids hold at most MAX_EFFECT_ENTRIES keys; a new key
-// beyond that is dropped (an existing one is always updated).
-void set_capped(std::unordered_map<u32, f32>& map, u32 id, f32 ticks, std::string_view what)
+// The wind-up maps, keyed by server ids, hold at most MAX_EFFECT_ENTRIES keys;
+// a new key beyond that is dropped (an existing one is always updated). A
+// flood of them is counted into one line a second rather than a line each.
+void set_windup(DungeonRun& run, std::unordered_map<u32, f32>& map, u32 id, f32 ticks, std::string_view what)
 {
     if (map.size() >= MAX_EFFECT_ENTRIES && !map.contains(id)) {
-        log_line("[client] " + std::string(what) + " for id " + std::to_string(id) + " dropped: too many at once");
+        run.world.dropped_windups.note(
+            "[client] " + std::string(what) + " for id " + std::to_string(id) + " dropped: too many at once",
+            run_now(run));
         return;
     }
     map[id] = ticks;
@@ -269,7 +272,8 @@ void apply_combat_message(DungeonRun& run, const ServerMessage& message)
     } else if (const auto* expired = message.get_if<M::ZoneExpired>()) {
         expire_zone(run, expired->zone_id);
     } else if (const auto* windup = message.get_if<M::EnemyBeamWindup>()) {
-        set_capped(run.world.beam_windups, windup->enemy_id, static_cast<f32>(windup->duration_ticks), "beam wind-up");
+        set_windup(run, run.world.beam_windups, windup->enemy_id, static_cast<f32>(windup->duration_ticks),
+                   "beam wind-up");
     } else if (const auto* beam = message.get_if<M::EnemyBeam>()) {
         push_capped(run.world.beams, Beam{beam->x0, beam->y0, beam->x1, beam->y1, 6.0f});
     } else if (const auto* roar = message.get_if<M::BossRoar>()) {
@@ -283,7 +287,7 @@ void apply_combat_message(DungeonRun& run, const ServerMessage& message)
     } else if (const auto* area = message.get_if<M::AreaTelegraph>()) {
         telegraph(run, *area);
     } else if (const auto* cast = message.get_if<M::CastWindup>()) {
-        set_capped(run.world.cast_windups, cast->player_id, static_cast<f32>(cast->ticks), "cast wind-up");
+        set_windup(run, run.world.cast_windups, cast->player_id, static_cast<f32>(cast->ticks), "cast wind-up");
     } else if (const auto* orb = message.get_if<M::OrbChargeResult>()) {
         orb_charge_result(run, *orb);
     } else if (const auto* tripped = message.get_if<M::WatcherTripped>()) {

@@ -6,27 +6,39 @@
 #include "client/audio/audio_system.h"
 #include "client/core/escape.h"
 #include "client/core/log.h"
-#include "client/frontend/lobby/lobby_link.h"
 #include "client/net/framing.h"
 #include "model/client_message.h"
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 namespace morva {
 
 namespace {
 
-// One whole message within `limit`. The waiting room treats a message it cannot
-// read like a lost link, so that connection is shut like one.
-std::optional<ServerMessage> read_lobby_message(int fd, std::chrono::milliseconds limit)
+// A connection that failed or closed; the queue is gone with it.
+LobbyResult link_lost()
 {
-    auto message = receive_server_message_within(fd, limit);
-    if (message)
-        return std::move(*message);
-    if (message.error() == FrameFailure::Undecodable)
-        abandon_connection(fd);
-    return std::nullopt;
+    log_line("[lobby] the connection to the server was lost");
+    return {LobbyResult::LinkLost{}};
+}
+
+// What a read that gave no message means for the screen: a lost link says so,
+// a message that does not decode leaves the queue, and nothing whole yet is
+// nothing (Stay).
+LobbyResult read_failure(FrameFailure failure)
+{
+    switch (failure) {
+    case FrameFailure::TimedOut:
+        break;
+    case FrameFailure::Undecodable:
+        log_line("[lobby] a server message did not decode; leaving the queue");
+        return {LobbyResult::Leave{}};
+    case FrameFailure::LinkLost:
+        return link_lost();
+    }
+    return {LobbyResult::Stay{}};
 }
 
 // A server text in a log line: one line, printable bytes only.
@@ -103,9 +115,15 @@ LobbyResult wait_for_start(LobbyScreen& screen, Clock& clock)
 {
     const Nanoseconds deadline = clock.now() + LOBBY_START_WAIT;
     while (true) {
-        auto message = read_lobby_message(screen.connection.get(), LOBBY_START_READ_LIMIT);
-        if (!message)
+        auto message = screen.inbox.take_within(screen.connection.get(), LOBBY_START_READ_LIMIT);
+        if (!message) {
+            LobbyResult failed = read_failure(message.error());
+            if (!failed.is<LobbyResult::Stay>())
+                return failed;
+            log_line("[lobby] no message within " + std::to_string(LOBBY_START_READ_LIMIT.count())
+                     + " ms of waiting for the start; leaving the queue");
             return {LobbyResult::Leave{}};
+        }
         if (auto* connected = message->get_if<ServerMessage::Connected>())
             return match_found(screen, *connected);
         if (auto* update = message->get_if<ServerMessage::LobbyUpdate>())
@@ -156,20 +174,15 @@ LobbyResult lobby_update(LobbyScreen& screen, std::span<const RawInput> input, C
 
     // At most one message a frame, so that each shows for a frame at least.
     if (screen.connection) {
-        switch (peek_waiting_byte(screen.connection.get())) {
-        case WaitingByte::Nothing:
-            break;
-        case WaitingByte::Closed:
-            return {LobbyResult::Leave{}};
-        case WaitingByte::Ready: {
-            auto message = read_lobby_message(screen.connection.get(), LOBBY_MESSAGE_READ_LIMIT);
-            if (!message)
-                return {LobbyResult::Leave{}};
+        auto message = screen.inbox.take_ready(screen.connection.get(), now);
+        if (!message) {
+            LobbyResult failed = read_failure(message.error());
+            if (!failed.is<LobbyResult::Stay>())
+                return failed;
+        } else {
             LobbyResult result = apply_message(screen, *message, clock.now());
             if (!result.is<LobbyResult::Stay>())
                 return result;
-            break;
-        }
         }
     }
 

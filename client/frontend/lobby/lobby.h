@@ -4,6 +4,7 @@
 
 #include "client/core/clock.h"
 #include "client/core/queue_handoff.h"
+#include "client/frontend/lobby/lobby_link.h"
 #include "client/input/button.h"
 #include "client/platform/unique_fd.h"
 #include "model/records/item.h"
@@ -24,13 +25,12 @@ namespace morva {
 inline constexpr std::chrono::seconds LOBBY_PING_INTERVAL{2};
 // A match notice shows this long before the search view gives way.
 inline constexpr std::chrono::milliseconds LOBBY_NOTICE_TIME{1500};
-// Once the first byte of a message is waiting, the whole message must arrive
-// within this; a server that stops part-way loses the link instead of
-// freezing the frame.
-inline constexpr std::chrono::milliseconds LOBBY_MESSAGE_READ_LIMIT{3000};
 // After ReadyStart: each read waits this long, the whole wait at most the second.
 inline constexpr std::chrono::milliseconds LOBBY_START_READ_LIMIT{500};
 inline constexpr std::chrono::seconds LOBBY_START_WAIT{10};
+
+// What the town the player reconnects to says after the waiting room lost its link.
+inline constexpr std::string_view NOTICE_WAITING_ROOM_LINK_LOST = "CONNECTION LOST IN THE WAITING ROOM";
 
 inline constexpr std::string_view NOTICE_OPPONENTS_FOUND = "OPPONENTS FOUND!";
 // "NO MATCH", two spaces, a middle dot (byte 0xB7), two spaces, "ENTERING PVE".
@@ -38,6 +38,9 @@ inline constexpr std::string_view NOTICE_NO_MATCH = "NO MATCH  \xB7  ENTERING PV
 
 struct LobbyScreen {
     UniqueFd connection;       // the game connection; moved out with a found match
+    // What has arrived of the next message: the frame and the start wait read
+    // through it, so a message still arriving waits for a later frame.
+    LobbyInbox inbox;
     u8 mode = 0;               // title: 0 UNSTABLE, 1 STABLE, 2 EMPOWERED
     u8 search_mode = 0;        // search title: 0 UNSTABLE, 1 STABLE PVPVE, 2 EMPOWERED PVPVE
     std::vector<LobbyPlayer> players;
@@ -77,8 +80,11 @@ struct LobbyResult {
     struct BackToTown {};
     // To the menu without a banner.
     struct Leave {};
+    // The connection was lost (logged); the shell treats it as the town's lost
+    // link, so the player learns why the queue is gone.
+    struct LinkLost {};
 
-    std::variant<Stay, ToMenu, MatchFound, BackToTown, Leave> value;
+    std::variant<Stay, ToMenu, MatchFound, BackToTown, Leave, LinkLost> value;
 
     template <class T>
     bool is() const
@@ -93,8 +99,9 @@ struct LobbyResult {
 };
 
 // One frame: expire the notice, ping, take at most one message from the
-// connection without blocking, then the frame's presses. Only A on a complete
-// party blocks: the start wait after ReadyStart lasts at most about 10.5 s.
+// connection without waiting (a message still arriving is finished on a later
+// frame), then the frame's presses. Only A on a complete party blocks: the
+// start wait after ReadyStart lasts at most about 10.5 s.
 LobbyResult lobby_update(LobbyScreen& screen, std::span<const RawInput> input, Clock& clock);
 
 } // namespace morva

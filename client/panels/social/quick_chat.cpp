@@ -1,6 +1,8 @@
 // The quick-chat selector, phrase lookup and the speech bubbles' lifetimes.
 #include "client/panels/social/quick_chat.h"
 
+#include "client/core/server_text.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -92,7 +94,9 @@ void store_chat_bubble(ChatBubbles& bubbles, u32 player_id, std::string_view tex
         bubbles.erase(oldest);
     }
     ChatBubble& bubble = bubbles[player_id];
-    bubble.text.assign(text.substr(0, MAX_CHAT_BUBBLE_TEXT));
+    // One byte past the cap tells the cut whether it would split a character.
+    bubble.text.assign(text.substr(0, MAX_CHAT_BUBBLE_TEXT + 1));
+    cap_server_text(bubble.text, MAX_CHAT_BUBBLE_TEXT);
     bubble.seconds = CHAT_BUBBLE_SECONDS;
 }
 

@@ -86,7 +86,8 @@ using ChatBubbles = std::map<u32, ChatBubble>;
 // Ids come from the server, so the map is held to this many speakers; the
 // bubble nearest its end makes room for a new speaker.
 inline constexpr std::size_t MAX_CHAT_BUBBLES = 64;
-// Longer than a screen line; what lies past it could never be seen.
+// Longer than a screen line; what lies past it could never be seen. The cut
+// falls between characters, so a bubble may hold a few bytes less.
 inline constexpr std::size_t MAX_CHAT_BUBBLE_TEXT = 80;
 
 // A broadcast from `player_id`: its text for 4 s, replacing that speaker's bubble.

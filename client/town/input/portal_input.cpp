@@ -23,7 +23,7 @@ using CM = ClientMessage;
 // on it, and the waiting room carries on with it.
 TownOutcome start_solo_run(TownState& town, u8 mode)
 {
-    UniqueFd connection = take_town_connection(town);
+    UniqueFd connection = take_connection_for_queue(town);
     if (!connection.valid())
         return stay();
     write_client_message(connection.get(), CM::EnterQueue{static_cast<PortalMode>(mode), false, false});

@@ -1,11 +1,23 @@
-// The one place that fills in the waiting room's queue details on leaving the town.
+// The one place that takes the connection out of the town for a queue and
+// fills in the waiting room's queue details.
 #include "client/town/link/waiting_room_start.h"
+
+#include "client/town/link/server_link.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace morva {
+
+UniqueFd take_connection_for_queue(TownState& town)
+{
+    const bool was_lost = town.link_dead;
+    UniqueFd connection = take_town_connection(town);
+    if (!connection.valid() && town.link_dead && !was_lost)
+        town.link_lost_notice = std::string(NOTICE_PORTAL_LINK_LOST);
+    return connection;
+}
 
 TownOutcome::StartRun start_waiting_room(TownState& town, UniqueFd connection, u8 mode, QueueStart start)
 {

@@ -4,6 +4,8 @@
 #include "client/town/town_state.h"
 #include "model/ints.h"
 
+#include <string_view>
+
 namespace morva {
 
 // Which queue the connection leaves the town for.
@@ -14,6 +16,16 @@ enum class QueueStart {
     // time-out, else a party queue that waits for everyone who accepted.
     Announced,
 };
+
+// What the town the player reconnects to says when the connection could not
+// move on to a queue.
+inline constexpr std::string_view NOTICE_PORTAL_LINK_LOST = "CONNECTION LOST AT THE PORTAL - TRY AGAIN";
+
+// Takes the connection out of the town for a queue. A server message still
+// arriving that does not finish in time gives the link up (the town reports
+// the loss on its next frame), and the town the player reconnects to then
+// says why the portal brought them back.
+UniqueFd take_connection_for_queue(TownState& town);
 
 // Hands the connection on with the character, the party's names (taken out of
 // the town) and the queue's details for the waiting room.

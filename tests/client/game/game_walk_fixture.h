@@ -179,20 +179,12 @@ inline void append_steps(Script& script, std::initializer_list<ScriptStep> steps
         script.push_back(step);
 }
 
-// From the start-up ping to DungeonStart: sign in, the character, the town at
-// its start below the portal, the bag the portal asks for, UNSTABLE's queue
-// answered at once with the run, and the ready count in two steps, each held
-// until the test has its picture of the loading screen.
-inline Script into_the_run_steps()
+// From the start-up ping to the waiting room: sign in, the character, the town
+// at its start below the portal, the bag the portal asks for and UNSTABLE's queue.
+inline Script into_the_waiting_room_steps()
 {
     const CharacterSummary ash = walk_character();
     Script script = sign_in_steps(1, accepted_login("game-walk-token", {ash}));
-    ServerMessage::Connected connected;
-    connected.welcome = "welcome to the walk";
-    connected.player_id = WALK_PLAYER_ID;
-    connected.run_token = WALK_RUN_TOKEN;
-    connected.map = walk_dungeon_map();
-    connected.roster = {RosterEntry{WALK_PLAYER_ID, "Ash", CharacterClass::Warrior, 1, 1}};
     append_steps(script, {
                              expect<ClientMessage::SelectCharacter>(),
                              send(ServerMessage::HubReady{ash}),
@@ -202,6 +194,40 @@ inline Script into_the_run_steps()
                              expect_eventually<ClientMessage::RequestBag>(),
                              send(ServerMessage::BagContents{}),
                              expect_eventually<ClientMessage::EnterQueue>(),
+                         });
+    return script;
+}
+
+// Appends the server's side of the town reconnect: a fresh connection signed
+// in with the session token, the character and the town at its start.
+inline void append_back_to_town_steps(Script& script)
+{
+    const CharacterSummary ash = walk_character();
+    append_steps(script, {
+        accept_connection(),
+        expect<ClientMessage::Login>(),
+        send(accepted_login("game-walk-token", {ash})),
+        expect<ClientMessage::SelectCharacter>(),
+        send(ServerMessage::HubReady{ash}),
+        send(ServerMessage::HubPosition{TOWN_START_X, TOWN_START_Y}),
+        expect_eventually<ClientMessage::RequestQuickSlots>(),
+        send(ServerMessage::QuickSlotsContents{}),
+    });
+}
+
+// From the start-up ping to DungeonStart: the waiting room's steps, UNSTABLE's
+// queue answered at once with the run, and the ready count in two steps, each
+// held until the test has its picture of the loading screen.
+inline Script into_the_run_steps()
+{
+    Script script = into_the_waiting_room_steps();
+    ServerMessage::Connected connected;
+    connected.welcome = "welcome to the walk";
+    connected.player_id = WALK_PLAYER_ID;
+    connected.run_token = WALK_RUN_TOKEN;
+    connected.map = walk_dungeon_map();
+    connected.roster = {RosterEntry{WALK_PLAYER_ID, "Ash", CharacterClass::Warrior, 1, 1}};
+    append_steps(script, {
                              send(std::move(connected)),
                              expect_eventually<ClientMessage::ReadyToPlay>(),
                              send(ServerMessage::DungeonReadyStatus{1, 2}),
@@ -262,14 +288,13 @@ std::vector<T> received_of(const ScriptedServer& server)
     return found;
 }
 
-// Splash to the run's first playing frame: SIGN IN, the character, the walk up
-// into the portal zone, A for the portal, A for UNSTABLE, then the run loads;
-// pictures of the portal panel and of the loading screen at 1/2 and 2/2 ready
-// go to the test output folder under `prefix`.
-inline ::testing::AssertionResult walk_into_the_run(ClientProcess& client, ScriptedServer& server,
-                                                    const std::string& prefix)
+// Splash to the waiting room: SIGN IN, the character, the walk up into the
+// portal zone, A for the portal, A for UNSTABLE; a picture of the portal panel
+// goes to the test output folder under `prefix`. `seen` ends where the log
+// stood in the town.
+inline ::testing::AssertionResult walk_into_the_waiting_room(ClientProcess& client, std::size_t& seen,
+                                                             const std::string& prefix)
 {
-    std::size_t seen = 0;
     if (auto at_list = walk_to_character_list(client, seen); !at_list)
         return at_list;
     if (!client.wait_for_line("[fps] ", 3s, seen) || !client.click(PadButton::A) ||
@@ -288,8 +313,21 @@ inline ::testing::AssertionResult walk_into_the_run(ClientProcess& client, Scrip
         return ::testing::AssertionFailure() << "A in the portal zone did not open the portal panel";
     client.capture_png(prefix + "_portal_panel.png");
     client.click(PadButton::A);
-    if (!client.wait_for_line("[client] screen: Town -> Lobby", 5s, seen) ||
-        !client.wait_for_line("[client] screen: Lobby -> Dungeon", 10s, seen))
+    if (!client.wait_for_line("[client] screen: Town -> Lobby", 5s, seen))
+        return ::testing::AssertionFailure() << "UNSTABLE did not open the waiting room";
+    return ::testing::AssertionSuccess();
+}
+
+// Splash to the run's first playing frame: into the waiting room, then the run
+// loads; pictures of the portal panel and of the loading screen at 1/2 and 2/2
+// ready go to the test output folder under `prefix`.
+inline ::testing::AssertionResult walk_into_the_run(ClientProcess& client, ScriptedServer& server,
+                                                    const std::string& prefix)
+{
+    std::size_t seen = 0;
+    if (auto in_room = walk_into_the_waiting_room(client, seen, prefix); !in_room)
+        return in_room;
+    if (!client.wait_for_line("[client] screen: Lobby -> Dungeon", 10s, seen))
         return ::testing::AssertionFailure() << "UNSTABLE did not start the run";
     if (!client.wait_for_line("[client] sent ReadyToPlay", 10s, seen))
         return ::testing::AssertionFailure() << "the run never said it was ready";

@@ -20,7 +20,6 @@ TEST(GameWalkSlowOnFixedPort, SignInEnterARunLootAChestExtractAndComeBackToTown)
         GTEST_SKIP() << "the LAN server is configured off loopback: " << LAN_SERVER_HOST;
     ASSERT_TRUE(test::wait_for_free_port(LAN_SERVER_HOST, static_cast<u16>(GAME_PORT)));
 
-    const CharacterSummary ash = test::walk_character();
     const Item loot = test::walk_item(501, "Rusty Helm", ItemKind::Helmet, Rarity::Common);
     const Item sword = test::walk_item(601, "Chest Sword", ItemKind::Sword, Rarity::Rare);
     const Item boots = test::walk_item(602, "Chest Boots", ItemKind::Boots, Rarity::Uncommon);
@@ -39,16 +38,9 @@ TEST(GameWalkSlowOnFixedPort, SignInEnterARunLootAChestExtractAndComeBackToTown)
                                    // Select is still held meanwhile: no second request may come.
                                    test::stall(1000ms),
                                    test::send(ServerMessage::PlayerExtracted{}),
-                                   // The town comes back on a fresh connection with the session token.
-                                   test::accept_connection(),
-                                   test::expect<ClientMessage::Login>(),
-                                   test::send(test::accepted_login("game-walk-token", {ash})),
-                                   test::expect<ClientMessage::SelectCharacter>(),
-                                   test::send(ServerMessage::HubReady{ash}),
-                                   test::send(ServerMessage::HubPosition{test::TOWN_START_X, test::TOWN_START_Y}),
-                                   test::expect_eventually<ClientMessage::RequestQuickSlots>(),
-                                   test::send(ServerMessage::QuickSlotsContents{}),
                                });
+    // The town comes back on a fresh connection with the session token.
+    test::append_back_to_town_steps(script);
     test::GameWalk walk(std::move(script));
     test::ScriptedServer& server = walk.server;
     test::ClientProcess& client = walk.client;

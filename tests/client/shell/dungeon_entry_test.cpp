@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <limits>
 #include <sys/socket.h>
@@ -488,6 +490,20 @@ TEST(DungeonEntry, TheProgramsEntryHandsTheRunItsWritingHandle)
     EXPECT_EQ(::recv(server.get(), &byte, 1, 0), 0);
 }
 
+// What the panel shows, turned back the right way up: the panel holds the
+// picture turned by 180 degrees, which for whole pixels is their reverse order.
+std::vector<u8> picture_on(const PanelFile& panel)
+{
+    std::ifstream in(panel.folder / "panel.raw", std::ios::binary);
+    std::vector<u8> raw(BACK_BUFFER_BYTES);
+    in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(raw.size()));
+    std::vector<u8> picture(raw.size());
+    for (std::size_t pixel = 0; pixel < raw.size() / 4; ++pixel)
+        std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(raw.size() - 4 * (pixel + 1)), 4,
+                    picture.begin() + static_cast<std::ptrdiff_t>(4 * pixel));
+    return picture;
+}
+
 struct MissingImageCase {
     const char* name;
     const char* removed; // under the asset root; the character's base sheet is never written
@@ -518,6 +534,13 @@ TEST_P(DungeonEntryMissingImage, RefusesTheRunBackToTheTown)
 
     const auto* back = std::get_if<DungeonOutcome::ReturnToTown>(&outcome.value);
     ASSERT_NE(back, nullptr) << c.name;
+    // The refused run drew nothing, so the frame's presentation shows the
+    // back buffer as the entry left it: the loading screen the panel already
+    // shows, never a black picture between the waiting room and the town.
+    const std::vector<u8> shown = picture_on(panel);
+    EXPECT_TRUE(setup.framebuffer.back == shown) << c.name;
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](u8 byte) { return byte != 0x00 && byte != 0xFF; }))
+        << c.name;
     EXPECT_EQ(back->reason, "Dungeon images missing");
     EXPECT_EQ(back->notice, std::optional<std::string>("Dungeon images missing")) << c.name;
     const std::string path = assets.root.string() + "/" + c.missing;

@@ -579,6 +579,12 @@ TEST(ScreenMachine, WaitingRoomResults)
              EXPECT_FALSE(w.memory().banner);
              EXPECT_FALSE(w.fake.alive("lobby"));
          }},
+        {"a lost link with no session to reconnect with says so on the menu",
+         [] { return std::optional<LobbyResult>{{LobbyResult::LinkLost{}}}; }, ScreenKind::Menu,
+         [](World& w) {
+             EXPECT_EQ(w.memory().banner, (MenuBanner{BANNER_SERVER_LOST, 8.0f}));
+             EXPECT_FALSE(w.fake.alive("lobby"));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -754,6 +760,51 @@ TEST(ScreenMachine, ARefusedRunsNoticeReachesTheTownThroughTheReconnectsRetries)
     plain.frame();
     ASSERT_EQ(plain.fake.entries_given.size(), 1u);
     EXPECT_FALSE(plain.fake.entries_given[0].notice);
+}
+
+TEST(ScreenMachine, ALinkLostInTheWaitingRoomOrAtThePortalSaysWhyInTheTownItReturnsTo)
+{
+    struct Case {
+        const char* name;
+        std::function<void(World&)> lose_link;
+        std::optional<std::string> notice;
+    };
+    const Case cases[] = {
+        {"the waiting room",
+         [](World& w) {
+             w.machine.go_to(S::Lobby{w.fake.make("lobby")});
+             w.fake.lobby_results.push_back({LobbyResult::LinkLost{}});
+         },
+         std::string(NOTICE_WAITING_ROOM_LINK_LOST)},
+        {"the portal",
+         [](World& w) {
+             w.machine.go_to(S::Town{w.fake.make("town")});
+             w.fake.town_results.push_back({TownOutcome::LinkLost{"CONNECTION LOST AT THE PORTAL - TRY AGAIN"}});
+         },
+         "CONNECTION LOST AT THE PORTAL - TRY AGAIN"},
+        {"the town itself",
+         [](World& w) {
+             w.machine.go_to(S::Town{w.fake.make("town")});
+             w.fake.town_results.push_back({TownOutcome::LinkLost{}});
+         },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        world.been_in_town();
+        world.fake.reconnect = [](const TownReconnectRequest&) {
+            return TownReconnectResult{TownReconnectResult::Joined{open_connection(), CharacterSummary{}}};
+        };
+        c.lose_link(world);
+        world.frame();
+        ASSERT_EQ(world.kind(), ScreenKind::ReturningToTown);
+        world.frame();
+        ASSERT_EQ(world.kind(), ScreenKind::Town);
+        ASSERT_EQ(world.fake.entries_given.size(), 1u);
+        EXPECT_EQ(world.fake.entries_given[0].notice, c.notice);
+        EXPECT_FALSE(world.memory().banner);
+    }
 }
 
 TEST(ScreenMachine, ThreeFailedReconnectsGiveUpAndForgetTheSessionToken)

@@ -2,12 +2,15 @@
 #include "client/dungeon/local_updates.h"
 #include "client/dungeon/messages/groups.h"
 #include "client/dungeon/messages/message_step.h"
+#include "tests/client/shell/fake_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morva {
@@ -254,6 +257,41 @@ TEST(CombatMessages, AFloodOfEffectsKeepsTheListsBounded)
     EXPECT_EQ(r.run.world.thorn_wall_tiles.size(), MAX_EFFECT_ENTRIES);
     EXPECT_EQ(r.run.world.blocked_tiles.size(), MAX_EFFECT_ENTRIES);
     EXPECT_LE(r.run.world.cast_windups.size(), MAX_EFFECT_ENTRIES);
+}
+
+std::size_t count_of(const std::string& text, std::string_view part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+TEST(CombatMessages, ThousandsOfDroppedWindupsWriteOneLineASecond)
+{
+    CombatRun r;
+    test::FakeClock clock{std::chrono::nanoseconds{0}};
+    r.run.time_source = &clock;
+    testing::internal::CaptureStderr();
+    // Both maps full, then 4000 more of each kind within one second.
+    for (u32 i = 0; i < MAX_EFFECT_ENTRIES + 4000; ++i) {
+        r.apply(SM::EnemyBeamWindup{i, 40});
+        r.apply(SM::CastWindup{i, 90});
+    }
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count_of(log, "\n"), 1u) << log;
+    EXPECT_NE(log.find("beam wind-up for id 256 dropped: too many at once"), std::string::npos) << log;
+    EXPECT_EQ(r.run.world.beam_windups.size(), MAX_EFFECT_ENTRIES);
+    EXPECT_EQ(r.run.world.cast_windups.size(), MAX_EFFECT_ENTRIES);
+
+    // A second later the next drop writes its line with the count of the rest.
+    clock.advance(std::chrono::seconds(1));
+    testing::internal::CaptureStderr();
+    const u32 late = static_cast<u32>(MAX_EFFECT_ENTRIES) + 5000;
+    r.apply(SM::CastWindup{late, 90});
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "[client] cast wind-up for id " + std::to_string(late) +
+                       " dropped: too many at once (and 7999 more since the last line)\n");
 }
 
 TEST(CombatMessages, AnEnemyHealShowsOverTheSnapshotEnemyElseItsDrawnPosition)

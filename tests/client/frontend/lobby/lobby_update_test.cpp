@@ -3,6 +3,7 @@
 // ways the screen ends.
 #include "client/frontend/lobby/lobby.h"
 #include "client/frontend/lobby/lobby_link.h"
+#include "tests/support/loopback.h"
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
 #include "tests/client/shell/fake_clock.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <thread>
 
 namespace morva {
@@ -125,26 +127,85 @@ TEST_F(Lobby, ReadyStartThenLobbyUpdateThenConnectedGivesMatchFound)
     EXPECT_EQ(server->received_names(), (std::vector<std::string>{"Ping", "ReadyStart"}));
 }
 
-TEST_F(Lobby, AClosedConnectionGivesLeave)
+TEST_F(Lobby, AClosedConnectionLosesTheLinkAndSaysSo)
 {
-    connect({test::expect<M::Ping>(), test::close_connection()});
-    // The first frame sends the ping; the close may already be seen in it on a fast machine.
-    LobbyResult result = frame();
-    ASSERT_TRUE(server->finished());
-    for (int tries = 0; tries < 5000 && result.is<LobbyResult::Stay>(); ++tries) {
-        std::this_thread::sleep_for(1ms);
-        result = frame();
+    const std::vector<u8> wire = test::server_frame_of(party({"Ash"}));
+    // Closed between two messages, or with half of one arrived.
+    for (std::size_t sent : {std::size_t{0}, wire.size() / 2}) {
+        SCOPED_TRACE(sent);
+        test::Script script{test::expect<M::Ping>()};
+        if (sent > 0)
+            script.push_back(test::send_raw({wire.begin(), wire.begin() + static_cast<std::ptrdiff_t>(sent)}));
+        script.push_back(test::close_connection());
+        connect(std::move(script));
+        testing::internal::CaptureStderr();
+        // The first frame sends the ping; the close may already be seen in it on a fast machine.
+        LobbyResult result = frame();
+        ASSERT_TRUE(server->finished());
+        for (int tries = 0; tries < 5000 && result.is<LobbyResult::Stay>(); ++tries) {
+            std::this_thread::sleep_for(1ms);
+            result = frame();
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(result.is<LobbyResult::LinkLost>());
+        EXPECT_NE(log.find("[lobby] the connection to the server was lost"), std::string::npos) << log;
     }
-    EXPECT_TRUE(result.is<LobbyResult::Leave>());
 }
 
-TEST_F(Lobby, AMessageThatDoesNotDecodeOrBreaksOffGivesLeave)
+TEST_F(Lobby, AMessageThatDoesNotDecodeGivesLeave)
 {
-    for (auto bad : {test::send_frame({0xFF, 0xFF, 0, 0}), test::send_raw({0, 0, 0, 20, 51, 0})}) {
-        connect({bad, test::close_connection()});
-        ASSERT_TRUE(wait_for_bytes(screen.connection.get(), 4));
-        EXPECT_TRUE(frame().is<LobbyResult::Leave>());
+    connect({test::send_frame({0xFF, 0xFF, 0, 0}), test::hold()});
+    ASSERT_TRUE(wait_for_bytes(screen.connection.get(), 8));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(frame().is<LobbyResult::Leave>());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[lobby] a server message did not decode; leaving the queue\n");
+    server->release();
+}
+
+// Half a message, then the server pauses: every frame takes what is there and
+// returns, so frames go on (and the picture with them) for as long as the
+// pause lasts, and the message is applied once the rest comes.
+TEST_F(Lobby, AHalfArrivedMessageNeverHoldsTheFrame)
+{
+    const std::vector<u8> wire = test::server_frame_of(party({"Ash", "Bryn"}));
+    const auto middle = wire.begin() + static_cast<std::ptrdiff_t>(wire.size() / 2);
+    connect({test::send_raw({wire.begin(), middle}), test::hold(), test::send_raw({middle, wire.end()})});
+    ASSERT_TRUE(wait_for_bytes(screen.connection.get(), wire.size() / 2));
+
+    // The server sends the rest only when released below, so a frame that
+    // waited for it would still be waiting; 40 frames of 0.1 s make a longer
+    // pause than the 3.5 s that once lost the link.
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(frame().is<LobbyResult::Stay>()) << "frame " << i;
+        ASSERT_TRUE(screen.players.empty()) << "frame " << i;
+        clock.advance(100ms);
     }
+    server->release();
+    for (int tries = 0; tries < 2000 && screen.players.empty(); ++tries) {
+        ASSERT_TRUE(frame().is<LobbyResult::Stay>());
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(screen.players.size(), 2u);
+    EXPECT_EQ(screen.players[1].name, "Bryn");
+    EXPECT_TRUE(server->finished());
+}
+
+TEST_F(Lobby, AMessageStalledPartWayForTwentySecondsLosesTheLinkAndSaysSo)
+{
+    const std::vector<u8> wire = test::server_frame_of(party({"Ash"}));
+    connect({test::send_raw({wire.begin(), wire.begin() + 6}), test::hold()});
+    ASSERT_TRUE(wait_for_bytes(screen.connection.get(), 6));
+    testing::internal::CaptureStderr();
+    // The first frame takes the six bytes; from then on nothing moves.
+    for (int second = 0; second < 20; ++second) {
+        ASSERT_TRUE(frame().is<LobbyResult::Stay>()) << second;
+        clock.advance(1s);
+    }
+    EXPECT_TRUE(frame().is<LobbyResult::LinkLost>());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "[lobby] a server message stopped part-way for 20 s\n"
+                   "[lobby] the connection to the server was lost\n");
+    server->release();
 }
 
 TEST_F(Lobby, PingsGoOutEveryTwoWholeSecondsAndOnlyTheLatestPongCounts)
@@ -309,29 +370,41 @@ TEST_F(Lobby, AFallbackDuringASearchShowsTheNoMatchNotice)
     EXPECT_EQ(screen.notice.size(), 25u);
 }
 
-TEST(LobbyLink, AMessageThatStopsPartWayEndsWithinTheLimit)
+TEST(LobbyInbox, AMessageThatKeepsMovingIsNeverStalled)
 {
-    test::ScriptedServer server({test::send_raw({0, 0, 0, 20, 51, 0}), test::hold()});
-    auto fd = connect_tcp(server.address(), 2000ms);
-    ASSERT_TRUE(fd) << fd.error();
-    ASSERT_TRUE(wait_for_bytes(fd->get(), 6));
-    EXPECT_EQ(peek_waiting_byte(fd->get()), WaitingByte::Ready);
-    auto message = receive_server_message_within(fd->get(), 100ms);
-    ASSERT_FALSE(message);
-    EXPECT_EQ(message.error(), FrameFailure::LinkLost);
-    server.release();
+    // A large message arriving a little at a time: each frame sees more of it.
+    const std::vector<u8> wire = test::server_frame_of(S::ForceLogout{std::string(600, 'x')});
+    auto [client, peer] = test::tcp_pair();
+    LobbyInbox inbox;
+    Nanoseconds now{0};
+    std::size_t sent = 0;
+    while (sent < wire.size()) {
+        const std::size_t step = std::min<std::size_t>(50, wire.size() - sent);
+        ASSERT_EQ(::send(peer.get(), wire.data() + sent, step, 0), static_cast<ssize_t>(step));
+        sent += step;
+        ASSERT_TRUE(wait_for_bytes(client.get(), 1));
+        auto message = inbox.take_ready(client.get(), now);
+        if (sent < wire.size()) {
+            ASSERT_FALSE(message);
+            ASSERT_EQ(message.error(), FrameFailure::TimedOut) << sent;
+        } else {
+            ASSERT_TRUE(message);
+            EXPECT_TRUE(message->is<S::ForceLogout>());
+        }
+        now += LOBBY_MESSAGE_STALL_LIMIT;
+    }
 }
 
-TEST(LobbyLink, NothingWaitingIsNotAFailure)
+TEST(LobbyInbox, NothingWaitingIsNotAFailure)
 {
-    test::ScriptedServer server({test::hold()});
-    auto fd = connect_tcp(server.address(), 2000ms);
-    ASSERT_TRUE(fd) << fd.error();
-    EXPECT_EQ(peek_waiting_byte(fd->get()), WaitingByte::Nothing);
-    auto message = receive_server_message_within(fd->get(), 20ms);
+    auto [client, peer] = test::tcp_pair();
+    LobbyInbox inbox;
+    auto message = inbox.take_ready(client.get(), Nanoseconds{0});
     ASSERT_FALSE(message);
     EXPECT_EQ(message.error(), FrameFailure::TimedOut);
-    server.release();
+    auto waited = inbox.take_within(client.get(), 20ms);
+    ASSERT_FALSE(waited);
+    EXPECT_EQ(waited.error(), FrameFailure::TimedOut);
 }
 
 } // namespace

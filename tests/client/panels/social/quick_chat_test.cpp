@@ -215,6 +215,28 @@ TEST(ChatBubbles, SpeakersAndTextsAreHeldToTheirCaps)
     EXPECT_TRUE(bubbles.contains(5000));
 }
 
+TEST(ChatBubbles, TheTextIsCutBetweenCharacters)
+{
+    struct Case {
+        std::string text;
+        std::string kept;
+    };
+    const std::string a78(78, 'a');
+    const std::string a79(79, 'a');
+    const Case cases[] = {
+        {a79 + "\xC3\xA9zz", a79},                   // a two-byte character across the cut goes whole
+        {a78 + "\xC3\xA9zz", a78 + "\xC3\xA9"},      // one that ends at the cut stays
+        {a78 + "\xE2\x82\xACz", a78},                // a three-byte one across it goes whole
+        {a79 + "\xF0\x9F\x99\x82", a79},            // and a four-byte one
+        {std::string(90, 'b'), std::string(80, 'b')},
+    };
+    for (const Case& c : cases) {
+        ChatBubbles bubbles;
+        store_chat_bubble(bubbles, 1, c.text);
+        EXPECT_EQ(bubbles.at(1).text, c.kept) << c.text.size();
+    }
+}
+
 TEST(QuickChatWheel, SelectedWedgeCategoryPipAndGoldenFrames)
 {
     Framebuffer frame;

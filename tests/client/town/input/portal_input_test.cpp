@@ -5,12 +5,15 @@
 
 #include "client/frontend/lobby/lobby.h"
 #include "client/town/link/server_link.h"
+#include "client/town/link/waiting_room_start.h"
+#include "client/town/town_frame.h"
 #include "tests/client/panels/social_fixture.h"
 #include "tests/client/town/town_test_link.h"
 #include "tests/support/button_presses.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace morva {
@@ -89,6 +92,57 @@ TEST(PortalSolo, WithoutAConnectionNothingStarts)
     TownOutcome outcome = portal_panel_input(town, presses({Button::A}), 0.05f);
     EXPECT_TRUE(std::holds_alternative<TownOutcome::Stay>(outcome.value));
     EXPECT_FALSE(town.portal_panel);
+}
+
+// A server message still arriving when the connection is to move on to a
+// queue, and not finished within the hand-over's second: the link is given up,
+// and the town the player comes back to says why instead of silently undoing
+// the entry.
+TEST(PortalHandOver, AMessageThatDoesNotFinishSaysWhyTheEntryWasUndone)
+{
+    struct Case {
+        const char* name;
+        // Starts the queue; returns the outcome of the frame that tried to.
+        std::function<TownOutcome(TownState&)> start;
+    };
+    const Case cases[] = {
+        {"ENTER on the portal",
+         [](TownState& town) {
+             town.portal_panel = make_portal_panel({}, false);
+             return portal_panel_input(town, presses({Button::A}), 0.05f);
+         }},
+        {"a queue the server started",
+         [](TownState& town) {
+             town.queue_start_pending = true;
+             town.queue_mode = 1;
+             return update_town_frame(town, {}, 0.05f);
+         }},
+    };
+    const std::vector<u8> wire = test::server_frame_of(SM::MetNpcs{12});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedServer server({test::send_raw({wire.begin(), wire.begin() + 3}), test::hold()});
+        TownState town = test::town_connected_to(server);
+        town.character = ash();
+        for (int tries = 0; tries < 1000 && !town.town_inbox.frame_started(); ++tries) {
+            pump_town_messages(town);
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_TRUE(town.town_inbox.frame_started());
+
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(std::holds_alternative<TownOutcome::Stay>(c.start(town).value));
+        EXPECT_FALSE(town.town_socket.valid());
+        const TownOutcome next = update_town_frame(town, {}, 0.05f);
+        const std::string log = testing::internal::GetCapturedStderr();
+        const auto* lost = std::get_if<TownOutcome::LinkLost>(&next.value);
+        ASSERT_NE(lost, nullptr);
+        EXPECT_EQ(lost->notice, std::optional<std::string>(NOTICE_PORTAL_LINK_LOST));
+        EXPECT_NE(log.find("did not finish before the connection moved on"), std::string::npos) << log;
+        // The notice goes with that one loss only.
+        EXPECT_FALSE(town.link_lost_notice);
+        server.release();
+    }
 }
 
 TEST(PortalQueue, AloneWithPvpTheTownWaitsForThePool)
