@@ -8,6 +8,7 @@
 #include "client/input/gestures.h"
 #include "tests/client/panels/inventory_fixture.h"
 #include "tests/support/draw_recorder.h"
+#include "tests/support/picture_hash.h"
 #include "tests/support/run_fixture.h"
 
 #include <gtest/gtest.h>
@@ -575,6 +576,7 @@ TEST_F(RunFocusTest, TheLinkWatchRunsUnderTheDropDialog)
         recorder.clear();
     }
     EXPECT_TRUE(covered);
+    test::save_screen(fixture.framebuffer, "run_reconnecting_over_drop_dialog.png");
     EXPECT_EQ(run_focus(*run), RunLayer::Reconnecting);
     ASSERT_TRUE(run->panels.drop_dialog);
     EXPECT_EQ(run->panels.drop_dialog->amount, 3u);
@@ -600,6 +602,7 @@ TEST_F(RunFocusTest, DeathClosesThePanelsAndShowsTheFallAtOnce)
     EXPECT_EQ(run_focus(*run), RunLayer::World);
     EXPECT_FALSE(recorder.text("LOADOUT")) << "the inventory hides the fall";
     EXPECT_TRUE(recorder.text("Y")) << "the world's action bar is not drawn";
+    test::save_screen(fixture.framebuffer, "run_death_over_inventory.png");
     // Nothing opens over the fall, and its presses send nothing.
     for (Button button : {Button::Select, Button::R1, Button::R2, Button::L2}) {
         recorder.clear();
