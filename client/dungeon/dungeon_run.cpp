@@ -14,16 +14,6 @@
 #include "client/dungeon/link/snapshot_intake.h"
 
 namespace morva {
-namespace {
-
-// Forgets the frame's focus however the frame ends, so that a step called on
-// its own later reads the layers afresh.
-struct FrameFocusReset {
-    DungeonRun& run;
-    ~FrameFocusReset() { run.input.frame_focus.reset(); }
-};
-
-} // namespace
 
 DungeonOutcome run_dungeon_frame(DungeonRun& run, const DungeonAssets& assets, Framebuffer& framebuffer, f32 dt,
                                  u32 fps, std::span<const RawInput> input, std::span<const Gesture> gestures)
@@ -51,18 +41,30 @@ DungeonOutcome run_dungeon_frame(DungeonRun& run, const DungeonAssets& assets, F
     // 6. to 11. Playing. The local upkeep's short block runs before the
     // frame's button events.
     run_upkeep_start(run, dt);
-    // The frame's presses belong to the layer the player saw on top.
-    run.input.frame_focus = run_focus(run);
-    const FrameFocusReset focus_reset{run};
+    // A frame that begins under the drop dialog belongs to the dialog: once
+    // its presses are in and the link has been watched, it ends with the
+    // dialog's picture, and the messages, movement and upkeep wait.
+    const bool drop_dialog_frame = run.panels.drop_dialog.has_value();
+    // Every press of the frame goes, in order, to the layer on top when it
+    // comes, the panels' included.
     if (RunStep step = run_input_phase(run, assets, framebuffer, frame))
         return *step;
     take_world_snapshots(run, frame);
-    if (RunStep step = run_panel_input(run, assets, framebuffer, frame))
-        return *step;
+    keep_run_panels(run);
+    // The silence is counted under every dialog; RECONNECTING covers the
+    // dialog, which waits beneath it as it was.
     if (RunStep step = watch_run_link(run, framebuffer, frame))
         return *step;
+    if (drop_dialog_frame) {
+        draw_drop_dialog_frame(framebuffer, run);
+        return continue_run();
+    }
     if (RunStep step = apply_run_messages(run, frame))
         return *step;
+    // The fall is shown at once and to its end: a death closes every panel,
+    // and none stays open while the death slot is armed.
+    if (run.death_reason)
+        close_run_panels(run);
     if (RunStep step = update_local_run(run, assets, framebuffer, frame))
         return *step;
     // 12. Drawing: the world and the HUD, or a panel in their place.

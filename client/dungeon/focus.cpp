@@ -54,12 +54,10 @@ RunLayers run_focus_layers(const DungeonRun& run)
     return layers;
 }
 
-std::optional<RunLayer> layer_taking_presses(const DungeonRun& run)
+bool world_in_view(const DungeonRun& run)
 {
-    const RunLayer top = run_focus(run);
-    if (run.input.frame_focus && *run.input.frame_focus != top)
-        return std::nullopt;
-    return top;
+    const bool lesson_notes = run.panels.notes_panel_open && run.hud.objectives_known;
+    return !lesson_notes && picture_base(run_focus_layers(run)) == RunLayer::World;
 }
 
 } // namespace morva

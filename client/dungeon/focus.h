@@ -7,8 +7,6 @@
 #include "client/dungeon/run_state.h"
 #include "model/ints.h"
 
-#include <optional>
-
 namespace morva {
 
 // True for a layer whose picture covers the whole screen.
@@ -27,10 +25,10 @@ RunLayers run_focus_layers(const DungeonRun& run);
 // The layer drawn on top now.
 inline RunLayer run_focus(const DungeonRun& run) { return run_focus_layers(run).top(); }
 
-// The layer that takes a press now: the one on top, as long as it is still
-// the one that was on top when the frame's presses came in (the picture the
-// player pressed at). Once a press has closed that layer, the frame's other
-// presses go nowhere, so no layer further down takes the same press.
-std::optional<RunLayer> layer_taking_presses(const DungeonRun& run);
+// Whether the world view can be read: no full-screen picture covers it and
+// the lesson notes are not drawn over it. A clock that acts on its own in the
+// world (a chest lid, the extraction hold, the crystal ball) only runs while
+// the player can watch it.
+bool world_in_view(const DungeonRun& run);
 
 } // namespace morva

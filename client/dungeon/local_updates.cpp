@@ -3,9 +3,11 @@
 #include "client/dungeon/local_updates.h"
 
 #include "client/dungeon/messages/combat_upkeep.h"
+#include "client/dungeon/focus.h"
 #include "client/dungeon/hooks.h"
 #include "client/dungeon/input/input_upkeep.h"
 #include "client/dungeon/link/sockets.h"
+#include "client/dungeon/panels/crucible_panel.h"
 #include "client/dungeon/panels/local_panels.h"
 #include "client/dungeon/link/snapshot_intake.h"
 
@@ -79,9 +81,13 @@ void play_circle_cue(DungeonRun& run)
     run.near_circle = near;
 }
 
-// Lids that finished opening ask the server for what the chest holds.
+// Lids that finished opening ask the server for what the chest holds. A lid
+// only opens while the player can watch it: under a full-screen picture it
+// waits, and so does its request.
 void open_chest_lids(DungeonRun& run, f32 dt)
 {
+    if (!world_in_view(run))
+        return;
     for (auto it = run.world.chest_open_timers.begin(); it != run.world.chest_open_timers.end();) {
         it->second += dt;
         if (it->second >= CHEST_LID_SECONDS) {
@@ -129,7 +135,8 @@ void update_extraction(DungeonRun& run, f32 dt)
     run.in_portal_area = open && !portal_blocked(run) && feet_in_portal(run);
     if (!run.in_portal_area) {
         run.input.extract_hold = 0.0f;
-    } else if (run.input.select_held) {
+    } else if (run.input.select_held && world_in_view(run)) {
+        // The ring fills only while it can be seen.
         run.input.extract_hold += dt;
         if (run.input.extract_hold >= EXTRACTION_HOLD_SECONDS) {
             // One request per press: Select must go down again for another.
@@ -186,7 +193,8 @@ void tick_food(DungeonRun& run, f32 dt)
 
 void finish_orb_channel(DungeonRun& run, f32 dt)
 {
-    if (!(run.input.orb_channel > 0.0f))
+    // The channel's bar must be readable while it runs: hidden, it waits.
+    if (!(run.input.orb_channel > 0.0f) || !world_in_view(run))
         return;
     run.input.orb_channel -= dt;
     if (run.input.orb_channel > 0.0f)
@@ -212,6 +220,10 @@ void run_upkeep_start(DungeonRun& run, f32 dt)
         advance_swing(swing, dt);
     advance_input_animations(run, dt);
     open_chest_lids(run, dt);
+    // The crucible panel's notice ages before the frame's presses, so one that
+    // a press of this frame shows keeps its full time.
+    if (run.panels.crucible_panel)
+        tick_crucible_notice(*run.panels.crucible_panel, dt);
 }
 
 void run_upkeep(DungeonRun& run, f32 dt)

@@ -29,7 +29,8 @@ RunStep update_local_run(DungeonRun& run, const DungeonAssets& assets, Framebuff
 void advance_swing(RemoteSwing& swing, f32 dt);
 
 // The short block at the start of the input phase, before the frame's button
-// events: the attack animations advance.
+// events: the attack animations advance, chest lids open and the crucible
+// panel's notice ages.
 void run_upkeep_start(DungeonRun& run, f32 dt);
 
 // The main block, right after movement: timers, lists, cues, food ticks, the

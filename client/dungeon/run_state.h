@@ -277,6 +277,7 @@ struct RunPanelState {
     bool spawn_menu_open = false;
     u32 spawn_page = 0;
     u32 spawn_cursor = 0;
+    SpawnRequests spawn_requests; // this frame's, carried out by the local step
     bool notes_panel_open = false;
     u32 notes_cursor = 0;
     std::optional<u32> notes_detail; // the page or entry shown in full
@@ -296,9 +297,6 @@ struct RunInputState {
     f32 orb_cooldown = 0.0f;
     f32 orb_spent_timer = 0.0f;
     std::array<bool, 4> dpad_held{}; // up, down, left, right
-    // The layer on top when this frame's presses came in; set by the frame for
-    // its input steps and cleared when the frame ends.
-    std::optional<RunLayer> frame_focus;
     f32 quick_use_cooldown = 0.0f; // seconds
     u8 food_kind_eaten = 5; // FoodKind index, 5 when the item was missing
     std::optional<Nanoseconds> a_pressed_at;

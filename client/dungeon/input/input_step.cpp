@@ -9,6 +9,8 @@
 #include "client/dungeon/input/interactions.h"
 #include "client/dungeon/link/prediction.h"
 #include "client/dungeon/input/targeting.h"
+#include "client/dungeon/panels/panel_input.h"
+#include "client/dungeon/panels/spawn_menu.h"
 #include "model/numeric.h"
 
 #include <algorithm>
@@ -510,11 +512,12 @@ void release(DungeonRun& run, const DungeonAssets& assets, Button button, Nanose
 }
 
 // The menu opens only where it would be drawn on top: over the world and the
-// quick-slot picker, never behind a panel or a full-screen picture.
+// quick-slot picker, never behind a panel or a full-screen picture, and not
+// over the fall.
 void open_pause_menu(DungeonRun& run, const Framebuffer& framebuffer)
 {
     const RunLayer focus = run_focus(run);
-    if (run.panels.pause_menu.open || (focus != RunLayer::World && focus != RunLayer::QuickPicker))
+    if (run.panels.pause_menu.open || run.death_reason || (focus != RunLayer::World && focus != RunLayer::QuickPicker))
         return;
     run.panels.pause_menu.open = true;
     run.panels.pause_menu.cursor = 0;
@@ -533,15 +536,16 @@ bool l2_opens_quick_chat(DungeonRun& run, RunLayer focus, Button button)
     return quick_chat_press(run.panels.quick_chat, run.panels.quick_chat.open, run.panels.quick_chat_cooldown, button).taken;
 }
 
-// One press, to the layer on top only. The layers further down the list
-// (the loot panel, the delete confirmation, the drop dialog, the inventory,
-// the crucible panel and the spawn menu) read their presses later in the frame.
-RunStep press_top_layer(DungeonRun& run, const DungeonAssets& assets, Button button, Nanoseconds now)
+// One press, to the layer on top when it comes. A press that closes or opens
+// a layer changes where the frame's next press goes: [B, Down] under the pause
+// menu closes it and then walks. A dead player's presses go nowhere, so the
+// fall plays out with nothing opened over it.
+RunStep press_top_layer(DungeonRun& run, const DungeonAssets& assets, const RawInput& press, Nanoseconds now)
 {
-    const std::optional<RunLayer> taking = layer_taking_presses(run);
-    if (!taking)
+    if (run.death_reason)
         return std::nullopt;
-    const RunLayer focus = *taking;
+    const Button button = press.button;
+    const RunLayer focus = run_focus(run);
     if (l2_opens_quick_chat(run, focus, button))
         return std::nullopt;
     switch (focus) {
@@ -551,11 +555,17 @@ RunStep press_top_layer(DungeonRun& run, const DungeonAssets& assets, Button but
     case RunLayer::NotesPanel: press_in_notes(run, button); break;
     case RunLayer::SummonPanel: press_in_summon_panel(run, button); break;
     case RunLayer::SpawnMenu:
-        // The spawn menu takes its own keys later in the frame; Select still
-        // goes down here, so that a second tap closes the menu again.
+        // Select still goes down here, so that a second tap closes the menu.
         if (button == Button::Select)
             press_play_key(run, button, now);
+        else
+            spawn_menu_press(run, button);
         break;
+    case RunLayer::LootPanel:
+    case RunLayer::DeleteConfirm:
+    case RunLayer::DropDialog:
+    case RunLayer::Inventory:
+    case RunLayer::CruciblePanel: press_run_panel(run, focus, press); break;
     case RunLayer::World:
         if (!run.input.target_mode) {
             press_play_key(run, button, now);
@@ -569,13 +579,14 @@ RunStep press_top_layer(DungeonRun& run, const DungeonAssets& assets, Button but
         default: break;
         }
         break;
-    default: break;
+    case RunLayer::Reconnecting: break;
     }
     return std::nullopt;
 }
 
 // A Start gesture after the press that closed the pause menu belongs to that
-// press: its Tap or Hold is dropped, and any Start gesture ends the wait.
+// press: its Tap or Hold is dropped, and any Start gesture ends the wait (as
+// does the next Start press, which the buttons step sees first).
 bool swallow_closing_start(DungeonRun& run, const Gesture& gesture)
 {
     const bool start = gesture.button == Button::Start ||
@@ -634,7 +645,12 @@ RunStep apply_run_buttons(DungeonRun& run, const DungeonAssets& assets, const Fr
             release(run, assets, event.button, now);
             continue;
         }
-        if (RunStep step = press_top_layer(run, assets, event.button, now))
+        // A new Start press settles the gesture of the press that closed the
+        // pause menu: it is a double tap now, or it is forgotten (Start came
+        // back too late for one), and either way no Tap or Hold of it follows.
+        if (event.button == Button::Start)
+            run.panels.pause_menu.start_press_closed = false;
+        if (RunStep step = press_top_layer(run, assets, event, now))
             return step;
     }
     return std::nullopt;

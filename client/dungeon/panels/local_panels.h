@@ -1,5 +1,4 @@
-// The local step's two panels: the dungeon crucible panel, which takes the
-// frame's presses, and the test chamber's spawn menu, which ends the frame.
+// The local step's spawn menu, which ends the frame while it is open.
 #pragma once
 
 #include "client/dungeon/frame.h"
@@ -9,9 +8,9 @@
 
 namespace morva {
 
-// The crucible panel's notice ages and the panel reads the presses. While the
-// spawn menu is open (and the inventory closed) it reads the presses, draws
-// itself unless it closed, and the frame ends with Continue.
+// Carries out what the spawn menu's presses asked for this frame. While the
+// menu is on top it then draws itself unless it closed, and the frame ends
+// with Continue.
 RunStep run_local_panels(DungeonRun& run, Framebuffer& framebuffer, const RunFrame& frame);
 
 } // namespace morva

@@ -1,11 +1,11 @@
-// The run frame's panel step: the open panels take the buttons.
+// The run's panels: the presses the one on top takes, and what the open ones
+// do every frame.
 #include "client/dungeon/panels/panel_input.h"
 
 #include "client/core/escape.h"
 #include "client/core/log.h"
+#include "client/dungeon/panels/crucible_panel.h"
 #include "client/dungeon/panels/drop_dialog.h"
-#include "client/dungeon/focus.h"
-#include "client/dungeon/hud/hud.h"
 #include "client/dungeon/input/interactions.h"
 #include "client/dungeon/messages/item_messages.h"
 #include "client/dungeon/link/sockets.h"
@@ -167,27 +167,43 @@ void run_inventory_actions(DungeonRun& run, std::span<const RawInput> input)
         send_run_message(run.link.game_stream, *step.send);
 }
 
-RunStep run_panel_input(DungeonRun& run, const DungeonAssets&, Framebuffer& framebuffer, const RunFrame& frame)
+void keep_run_panels(DungeonRun& run)
 {
-    // Each panel reads the frame's presses only while it is drawn on top; one
-    // further down still does its per-frame work with none.
-    if (run_focus(run) == RunLayer::Reconnecting)
-        return std::nullopt; // the link watch draws the frame and ends it
-    const std::optional<RunLayer> taking = layer_taking_presses(run);
-    const auto presses_for = [&](RunLayer layer) {
-        return taking == layer ? frame.input : std::span<const RawInput>{};
-    };
-    loot_panel_input(run, presses_for(RunLayer::LootPanel));
-    delete_confirm_input(run, presses_for(RunLayer::DeleteConfirm));
-    if (run.panels.drop_dialog) {
-        // While the amount dialog is open the frame ends after it: the link
-        // watch, the messages, movement and the upkeep wait for the next frame.
-        drop_dialog_step(run, presses_for(RunLayer::DropDialog));
-        draw_drop_dialog_frame(framebuffer, run);
-        return continue_run();
+    loot_panel_input(run, {});
+    run_inventory_actions(run, {});
+}
+
+void press_run_panel(DungeonRun& run, RunLayer layer, const RawInput& press)
+{
+    const std::span<const RawInput> one{&press, 1};
+    switch (layer) {
+    case RunLayer::LootPanel: loot_panel_input(run, one); break;
+    case RunLayer::DeleteConfirm: delete_confirm_input(run, one); break;
+    case RunLayer::DropDialog: drop_dialog_step(run, one); break;
+    case RunLayer::Inventory: run_inventory_actions(run, one); break;
+    case RunLayer::CruciblePanel: crucible_panel_input(run, one); break;
+    default: break;
     }
-    run_inventory_actions(run, presses_for(RunLayer::Inventory));
-    return std::nullopt;
+}
+
+void close_run_panels(DungeonRun& run)
+{
+    RunPanelState& panels = run.panels;
+    panels.inventory.reset();
+    panels.pause_menu.open = false;
+    panels.pause_menu.frozen_frame.reset();
+    panels.quick_picker_open = false;
+    panels.drop_dialog.reset();
+    panels.delete_confirm.reset();
+    panels.loot_panel.reset();
+    panels.summon_panel_open = false;
+    panels.crucible_panel.reset();
+    panels.spawn_menu_open = false;
+    panels.spawn_requests = {};
+    panels.notes_panel_open = false;
+    panels.notes_detail.reset();
+    panels.quick_chat.open = false;
+    panels.quick_chat.mode = 0;
 }
 
 } // namespace morva

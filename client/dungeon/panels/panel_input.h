@@ -1,21 +1,28 @@
-// The run frame's panel step: the open panels take the buttons.
+// The run's panels: the presses the one on top takes, and what the open ones
+// do every frame.
 #pragma once
 
-#include "client/dungeon/dungeon_assets.h"
-#include "client/dungeon/frame.h"
-#include "client/dungeon/outcome.h"
 #include "client/dungeon/run_state.h"
-#include "client/render/framebuffer.h"
+#include "client/input/button.h"
 
 #include <span>
 
 namespace morva {
 
-// Step 8 of the frame: the loot panel, the soul-bound delete confirmation,
-// the drop dialog (which draws its own frame and returns Continue) and the
-// inventory screen's actions.
-RunStep run_panel_input(DungeonRun& run, const DungeonAssets& assets, Framebuffer& framebuffer,
-                        const RunFrame& frame);
+// Step 8 of the frame, what the open panels do besides taking presses: the
+// loot panel holds the character still and the inventory screen follows the
+// run's lists.
+void keep_run_panels(DungeonRun& run);
+
+// One press for the panel on top, in the frame's press order: the loot panel,
+// the delete confirmation, the drop dialog, the inventory screen or the
+// crucible panel. A press that closes its panel leaves the frame's next press
+// to whatever is then on top.
+void press_run_panel(DungeonRun& run, RunLayer layer, const RawInput& press);
+
+// Closes every panel and menu of the run, as leaving it would: nothing is
+// sent, and the world is on top again.
+void close_run_panels(DungeonRun& run);
 
 // The open loot panel: holds the character still, then takes the frame's
 // presses (Up, Down, A, B) until it closes. Taking sends ConfirmChestLoot or

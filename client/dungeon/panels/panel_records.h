@@ -1,5 +1,6 @@
 // The run's modal panels' records: the loot panel over a chest or a corpse,
-// a dead player's remains, and the dungeon crucible panel.
+// a dead player's remains, the dungeon crucible panel and the spawn menu's
+// requests.
 #pragma once
 
 #include "model/ints.h"
@@ -42,6 +43,15 @@ struct DungeonCruciblePanel {
     u32 cursor = 0;
     u32 scroll = 0; // first visible row
     std::optional<std::pair<std::string, f32>> notice; // text and seconds left
+};
+
+// What the spawn menu's presses of one frame asked for: each is carried out
+// once, after the frame's whole list was read.
+struct SpawnRequests {
+    bool close = false;
+    bool clear = false;
+    bool heal = false;
+    std::optional<u32> spawn; // the kind of the last A
 };
 
 } // namespace morva

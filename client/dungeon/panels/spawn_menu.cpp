@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace morva {
 
@@ -60,14 +61,6 @@ constexpr Colour BRIGHT = 0xFFFFDCDCu;
 constexpr Colour SOFT = 0xFFC8A0A0u;
 constexpr Colour LABEL = 0xFFA07878u;
 
-// What one frame's presses asked for, sent after the whole list was read.
-struct SpawnRequests {
-    bool close = false;
-    bool clear = false;
-    bool heal = false;
-    std::optional<u32> spawn; // the kind of the last A
-};
-
 std::string fraction_text(u32 top, u32 bottom) { return decimal_text(top) + "/" + decimal_text(bottom); }
 
 void text_right_aligned(Framebuffer& fb, i32 right, i32 y, std::string_view text, Colour colour)
@@ -97,36 +90,37 @@ const std::array<SpawnPage, SPAWN_PAGE_COUNT> SPAWN_PAGES = {{
     {"BOSS", BOSS},
 }};
 
-void spawn_menu_input(DungeonRun& run, std::span<const RawInput> input)
+void spawn_menu_press(DungeonRun& run, Button button)
 {
     // The page and cursor live in the run; a page number from anywhere else is
     // brought back into the table before it indexes it.
     run.panels.spawn_page %= SPAWN_PAGE_COUNT;
-    SpawnRequests asked;
-    for (const RawInput& event : input) {
-        if (event.kind != RawInput::Kind::Pressed)
-            continue;
-        const std::span<const SpawnEntry> entries = SPAWN_PAGES[run.panels.spawn_page].entries;
-        const u32 n = static_cast<u32>(entries.size());
-        run.panels.spawn_cursor %= n;
-        switch (event.button) {
-        case Button::Up: run.panels.spawn_cursor = (run.panels.spawn_cursor + n - 1) % n; break;
-        case Button::Down: run.panels.spawn_cursor = (run.panels.spawn_cursor + 1) % n; break;
-        case Button::A: asked.spawn = entries[run.panels.spawn_cursor].kind; break;
-        case Button::B: asked.close = true; break;
-        case Button::X: asked.clear = true; break;
-        case Button::Y: asked.heal = true; break;
-        case Button::L1:
-            run.panels.spawn_page = static_cast<u32>((run.panels.spawn_page + SPAWN_PAGE_COUNT - 1) % SPAWN_PAGE_COUNT);
-            run.panels.spawn_cursor = 0;
-            break;
-        case Button::R1:
-            run.panels.spawn_page = static_cast<u32>((run.panels.spawn_page + 1) % SPAWN_PAGE_COUNT);
-            run.panels.spawn_cursor = 0;
-            break;
-        default: break;
-        }
+    const std::span<const SpawnEntry> entries = SPAWN_PAGES[run.panels.spawn_page].entries;
+    const u32 n = static_cast<u32>(entries.size());
+    run.panels.spawn_cursor %= n;
+    SpawnRequests& asked = run.panels.spawn_requests;
+    switch (button) {
+    case Button::Up: run.panels.spawn_cursor = (run.panels.spawn_cursor + n - 1) % n; break;
+    case Button::Down: run.panels.spawn_cursor = (run.panels.spawn_cursor + 1) % n; break;
+    case Button::A: asked.spawn = entries[run.panels.spawn_cursor].kind; break;
+    case Button::B: asked.close = true; break;
+    case Button::X: asked.clear = true; break;
+    case Button::Y: asked.heal = true; break;
+    case Button::L1:
+        run.panels.spawn_page = static_cast<u32>((run.panels.spawn_page + SPAWN_PAGE_COUNT - 1) % SPAWN_PAGE_COUNT);
+        run.panels.spawn_cursor = 0;
+        break;
+    case Button::R1:
+        run.panels.spawn_page = static_cast<u32>((run.panels.spawn_page + 1) % SPAWN_PAGE_COUNT);
+        run.panels.spawn_cursor = 0;
+        break;
+    default: break;
     }
+}
+
+void carry_out_spawn_requests(DungeonRun& run)
+{
+    const SpawnRequests asked = std::exchange(run.panels.spawn_requests, SpawnRequests{});
     if (asked.close)
         run.panels.spawn_menu_open = false;
     if (asked.clear)

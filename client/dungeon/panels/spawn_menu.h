@@ -26,8 +26,13 @@ struct SpawnPage {
 inline constexpr std::size_t SPAWN_PAGE_COUNT = 16;
 extern const std::array<SpawnPage, SPAWN_PAGE_COUNT> SPAWN_PAGES;
 
-// Called only while the menu is open and the run's inventory screen is closed.
-void spawn_menu_input(DungeonRun& run, std::span<const RawInput> input);
+// One press while the menu is on top: Up and Down move the cursor, L1 and R1
+// turn the page; A, B, X and Y are remembered for the end of the frame's list
+// (a later A replaces the kind).
+void spawn_menu_press(DungeonRun& run, Button button);
+// After the frame's presses: closes the menu if B asked to, then sends
+// ClearTestEnemies, ReplenishTestHealth and SpawnTestEnemy, each at most once.
+void carry_out_spawn_requests(DungeonRun& run);
 void run_debug_spawn_menu(Framebuffer& framebuffer, u32 page, u32 cursor);
 
 } // namespace morva

@@ -5,8 +5,10 @@
 #include "client/dungeon/dungeon_run.h"
 #include "client/dungeon/input/input_step.h"
 #include "client/dungeon/link/datagram.h"
+#include "client/input/gestures.h"
 #include "tests/client/panels/inventory_fixture.h"
 #include "tests/support/draw_recorder.h"
+#include "tests/support/picture_hash.h"
 #include "tests/support/run_fixture.h"
 
 #include <gtest/gtest.h>
@@ -58,10 +60,21 @@ public:
     // One whole frame 40 ms after the last; keeps the datagram it sent.
     DungeonOutcome frame(std::vector<RawInput> input = {}, std::vector<Gesture> gestures = {})
     {
-        clock.advance(40ms);
-        run->link.last_snapshot_at = clock.now();
+        return frame_after(40ms, std::move(input), std::move(gestures));
+    }
+
+    // One whole frame `step` after the last, its dt capped as the main loop
+    // caps it; a snapshot came just now unless the link is silent.
+    enum class Link { Alive, Silent };
+    DungeonOutcome frame_after(Nanoseconds step, std::vector<RawInput> input = {}, std::vector<Gesture> gestures = {},
+                               Link link = Link::Alive)
+    {
+        clock.advance(step);
+        if (link == Link::Alive)
+            run->link.last_snapshot_at = clock.now();
+        const f32 dt = std::min(std::chrono::duration<f32>(step).count(), 0.05f);
         DungeonOutcome outcome =
-            run_dungeon_frame(*run, fixture.assets, fixture.framebuffer, 0.04f, 30, input, gestures);
+            run_dungeon_frame(*run, fixture.assets, fixture.framebuffer, dt, 30, input, gestures);
         const auto bytes = fixture.server.receive_within(500ms);
         EXPECT_TRUE(bytes.has_value());
         const auto decoded = decode_value<UdpInput>(bytes.value_or(std::vector<u8>{}));
@@ -400,6 +413,270 @@ TEST_F(RunFocusTest, ThePressGoesToTheLayerDrawnOnTopForEveryPairOfLayers)
             EXPECT_EQ(world_state(*run), world_before) << label << ": the world took the press";
             EXPECT_FALSE(sent_any_action()) << label;
             EXPECT_FALSE(anything_sent()) << label << ": a message went out";
+        }
+    }
+}
+
+// The key that closes each layer, pressed (and released) in one frame: B for
+// most; the test chamber's spawn menu closes at once on a tap of Select (its
+// B waits for the end of the frame's list).
+std::vector<RawInput> closing_keys(RunLayer layer)
+{
+    if (layer == RunLayer::SpawnMenu)
+        return {focus_press(Button::Select), focus_release(Button::Select)};
+    return {focus_press(Button::B), focus_release(Button::B)};
+}
+
+// A press in the frame after the one that closed the top layer goes to the
+// layer now on top: a direction over the bare world walks, and over another
+// layer it reaches that layer, whichever layer was closed.
+TEST_F(RunFocusTest, APressAfterTheOneThatClosedTheTopLayerGoesToTheNewTop)
+{
+    const std::vector<FocusLayerCase> cases = focus_layer_cases();
+    for (const FocusLayerCase& only : cases) {
+        if (only.layer == RunLayer::Reconnecting)
+            continue; // no press closes it
+        SetUp();
+        run->is_test_chamber = only.layer == RunLayer::SpawnMenu;
+        only.open(*this);
+        ASSERT_EQ(run_focus(*run), only.layer) << only.name;
+        const f32 y_before = run->y;
+        std::vector<RawInput> input = closing_keys(only.layer);
+        input.push_back(focus_press(Button::Down));
+        ASSERT_TRUE(frame(input).continues()) << only.name;
+        EXPECT_EQ(run_focus(*run), RunLayer::World) << only.name;
+        EXPECT_TRUE(run->input.dpad_held[1]) << only.name << ": Down was dropped";
+        frame();
+        EXPECT_GT(run->y, y_before) << only.name << ": the character does not walk";
+    }
+    for (const FocusLayerCase& first : cases) {
+        for (const FocusLayerCase& second : cases) {
+            const RunLayer top_layer = std::max(first.layer, second.layer);
+            if (first.layer == second.layer || top_layer == RunLayer::Reconnecting)
+                continue;
+            const FocusLayerCase& top = first.layer == top_layer ? first : second;
+            const FocusLayerCase& below = first.layer == top_layer ? second : first;
+            const std::string label = std::string(top.name) + " closed over " + below.name;
+            SetUp();
+            run->is_test_chamber = top.layer == RunLayer::SpawnMenu;
+            below.open(*this);
+            top.open(*this);
+            ASSERT_EQ(run_focus(*run), top.layer) << label;
+            const std::string below_before = below.state(*run);
+            const std::string world_before = world_state(*run);
+            std::vector<RawInput> input = closing_keys(top.layer);
+            input.push_back(focus_press(below.probe));
+            input.push_back(focus_release(below.probe));
+            ASSERT_TRUE(frame(input).continues()) << label;
+            EXPECT_NE(below.state(*run), below_before) << label << ": the new top layer missed the press";
+            EXPECT_EQ(world_state(*run), world_before) << label << ": the world took the press";
+        }
+    }
+}
+
+// What the issue saw: a press that opens a layer (R1, R2, L2) hands the
+// frame's next press to that layer.
+TEST_F(RunFocusTest, APressAfterTheOneThatOpenedALayerGoesToIt)
+{
+    struct Case {
+        const char* name;
+        Button opener;
+        Button next;
+        std::function<bool(const DungeonRun&)> reached;
+    };
+    const std::vector<Case> cases = {
+        {"R1 then Right", Button::R1, Button::Right,
+         [](const DungeonRun& r) { return r.panels.quick_picker_open && r.panels.quick_picker_cursor == 2; }},
+        {"R2 then Down", Button::R2, Button::Down,
+         [](const DungeonRun& r) { return r.panels.notes_panel_open && r.panels.notes_cursor == 1; }},
+        {"L2 then Down", Button::L2, Button::Down,
+         [](const DungeonRun& r) { return r.panels.quick_chat.open && r.panels.quick_chat.mode == 1; }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        run->hud.objectives_known = true; // nine lesson pages for the notes' cursor
+        ASSERT_TRUE(frame({focus_press(c.opener), focus_press(c.next)}).continues()) << c.name;
+        EXPECT_TRUE(c.reached(*run)) << c.name;
+        EXPECT_FALSE(run->input.dpad_held[1] || run->input.dpad_held[3]) << c.name << ": the world took it";
+    }
+}
+
+// The pause menu through the real gesture deriver, one frame every 33 ms:
+// Start closes the menu, and another tap of Start at each distance after the
+// closing release reopens it. Within the double-tap window the second press
+// is a DoubleTap, which opens nothing; then the tap after it does.
+TEST_F(RunFocusTest, AStartTapAfterTheOneThatClosedThePauseMenuOpensItAgain)
+{
+    struct Case {
+        i64 after_release_ms;
+        bool double_tap;
+    };
+    for (const Case c : {Case{100, true}, Case{132, false}, Case{165, false}, Case{400, false}}) {
+        SetUp();
+        const std::string label = std::to_string(c.after_release_ms) + " ms";
+        ButtonTracks tracks;
+        bool saw_double_tap = false;
+        // One frame `ms` after the last, with the gestures the deriver makes of
+        // the input at the moment the frame begins.
+        const auto derived_frame = [&](i64 ms, std::vector<RawInput> input) {
+            const std::chrono::milliseconds step(ms);
+            test::FakeClock frame_start(0ns);
+            frame_start.set(clock.peek() + step);
+            const std::vector<Gesture> gestures = derive_gestures(tracks, input, frame_start);
+            for (const Gesture& g : gestures)
+                saw_double_tap = saw_double_tap || (g.kind == Gesture::Kind::DoubleTap && g.button == Button::Start);
+            ASSERT_TRUE(frame_after(step, std::move(input), gestures).continues());
+        };
+        const auto tap_and_wait = [&] {
+            derived_frame(33, {focus_press(Button::Start)});
+            derived_frame(33, {focus_release(Button::Start)});
+            for (int i = 0; i < 6; ++i)
+                derived_frame(33, {});
+        };
+        tap_and_wait();
+        ASSERT_TRUE(run->panels.pause_menu.open) << label;
+        // The closing tap.
+        derived_frame(33, {focus_press(Button::Start)});
+        ASSERT_FALSE(run->panels.pause_menu.open) << label;
+        derived_frame(33, {focus_release(Button::Start)});
+        // The next press, at this distance from the closing release.
+        i64 left = c.after_release_ms;
+        for (; left > 33; left -= 33)
+            derived_frame(33, {});
+        derived_frame(left, {focus_press(Button::Start)});
+        derived_frame(33, {focus_release(Button::Start)});
+        for (int i = 0; i < 6; ++i)
+            derived_frame(33, {});
+        EXPECT_EQ(saw_double_tap, c.double_tap) << label;
+        if (c.double_tap) {
+            EXPECT_FALSE(run->panels.pause_menu.open) << label << ": a DoubleTap of Start opens nothing";
+            tap_and_wait();
+        }
+        EXPECT_TRUE(run->panels.pause_menu.open) << label << ": the tap was swallowed";
+    }
+}
+
+// Silence is counted under the drop dialog: RECONNECTING covers it within
+// 9 s, and the dialog waits beneath it as it was.
+TEST_F(RunFocusTest, TheLinkWatchRunsUnderTheDropDialog)
+{
+    run->link.session_token = "secret-token";
+    run->link.server_address = "127.0.0.1:1"; // nothing listens there
+    run->link.reconnect_timing.window = 10ms;
+    open_inventory_screen();
+    run->panels.drop_dialog = DropDialog{run->bag[2], 3};
+    run->link.last_snapshot_at = clock.peek();
+    DrawRecorder recorder;
+    bool covered = false;
+    // Frames a quarter of a second apart: the silence, not the frame rate, is what counts.
+    for (int i = 0; i < 9000 / 250 && !covered; ++i) {
+        ASSERT_TRUE(frame_after(250ms, {}, {}, Link::Silent).continues());
+        covered = run->link.reconnect_deadline.has_value();
+        EXPECT_EQ(covered, recorder.texts("How many to drop?").empty()) << "frame " << i;
+        recorder.clear();
+    }
+    EXPECT_TRUE(covered);
+    test::save_screen(fixture.framebuffer, "run_reconnecting_over_drop_dialog.png");
+    EXPECT_EQ(run_focus(*run), RunLayer::Reconnecting);
+    ASSERT_TRUE(run->panels.drop_dialog);
+    EXPECT_EQ(run->panels.drop_dialog->amount, 3u);
+    EXPECT_TRUE(run->panels.inventory);
+}
+
+// Death closes whatever panel is open, the inventory's screen included: the
+// frame that learns of it already shows the world and the fall.
+TEST_F(RunFocusTest, DeathClosesThePanelsAndShowsTheFallAtOnce)
+{
+    open_inventory_screen();
+    run->panels.quick_chat.open = true;
+    DrawRecorder recorder;
+    ASSERT_TRUE(frame().continues());
+    ASSERT_TRUE(recorder.text("LOADOUT"));
+    ASSERT_TRUE(fixture.messages->send(ServerMessage::PlayerDied{}));
+    ASSERT_TRUE(fixture.messages->send(ServerMessage::DeathResult{3, "Slain by a slime"}));
+    recorder.clear();
+    ASSERT_TRUE(frame().continues());
+    ASSERT_TRUE(run->death_reason);
+    EXPECT_FALSE(run->panels.inventory);
+    EXPECT_FALSE(run->panels.quick_chat.open);
+    EXPECT_EQ(run_focus(*run), RunLayer::World);
+    EXPECT_FALSE(recorder.text("LOADOUT")) << "the inventory hides the fall";
+    EXPECT_TRUE(recorder.text("Y")) << "the world's action bar is not drawn";
+    test::save_screen(fixture.framebuffer, "run_death_over_inventory.png");
+    // Nothing opens over the fall, and its presses send nothing.
+    for (Button button : {Button::Select, Button::R1, Button::R2, Button::L2}) {
+        recorder.clear();
+        ASSERT_TRUE(frame({focus_press(button), focus_release(button)}).continues());
+        EXPECT_EQ(run_focus(*run), RunLayer::World) << static_cast<int>(button);
+        EXPECT_FALSE(recorder.text("LOADOUT"));
+    }
+    frame({}, {focus_gesture(Gesture::Kind::Tap, Button::Start)});
+    EXPECT_FALSE(run->panels.pause_menu.open);
+    EXPECT_FALSE(anything_sent());
+}
+
+// The run's clocks that send a message when they run out: a chest lid that
+// finished opening asks for the chest's loot, the extraction hold asks to
+// leave, the crystal ball's channel spends a charge.
+struct SendingClock {
+    const char* name;
+    std::function<void(RunFocusTest&)> start;
+    f32 seconds; // how long it runs before it sends
+    std::function<bool(const ClientMessage&)> sent_by_it;
+};
+
+std::vector<SendingClock> sending_clocks()
+{
+    return {
+        {"chest lid", [](RunFocusTest& t) { t.run->world.chest_open_timers[{6, 6}] = 0.0f; }, 0.32f,
+         [](const ClientMessage& m) { return m.is<ClientMessage::LootChest>(); }},
+        {"extraction hold",
+         [](RunFocusTest& t) {
+             ASSERT_TRUE(t.run->world.portal_tile);
+             t.run->portal_opens_in_ticks = 0;
+             t.run->x = static_cast<f32>(t.run->world.portal_tile->first) * 16.0f;
+             t.run->y = static_cast<f32>(t.run->world.portal_tile->second) * 16.0f;
+             t.run->input.select_held = true;
+         },
+         1.5f, [](const ClientMessage& m) { return m.is<ClientMessage::RequestExtraction>(); }},
+        {"crystal ball",
+         [](RunFocusTest& t) {
+             Item ball = make_item(40, ItemKind::Tome);
+             ball.charges = std::pair<u32, u32>{3, 5};
+             t.run->equipped = {ball};
+             t.run->input.orb_channel = 5.0f;
+         },
+         5.0f, [](const ClientMessage& m) { return m.is<ClientMessage::SpendOrbCharge>(); }},
+    };
+}
+
+// Nothing the player cannot read acts for them: behind each picture that
+// hides the world (a full-screen panel, the lesson notes, RECONNECTING) no
+// clock of the world sends its message. With the world in view each does.
+TEST_F(RunFocusTest, NoClockSendsAMessageWhileTheWorldIsHidden)
+{
+    std::vector<FocusLayerCase> hiding;
+    for (const FocusLayerCase& c : focus_layer_cases())
+        if (covers_screen(c.layer) || c.layer == RunLayer::NotesPanel)
+            hiding.push_back(c);
+    for (const SendingClock& running : sending_clocks()) {
+        const int frames = static_cast<int>((running.seconds + 0.2f) / 0.04f);
+        SetUp();
+        running.start(*this);
+        bool sent_in_view = false;
+        for (int i = 0; i < frames; ++i)
+            ASSERT_TRUE(frame().continues()) << running.name;
+        for (const ClientMessage& message : sent())
+            sent_in_view = sent_in_view || running.sent_by_it(message);
+        EXPECT_TRUE(sent_in_view) << running.name << ": the clock never ran out in view";
+        for (const FocusLayerCase& layer : hiding) {
+            const std::string label = std::string(running.name) + " under " + layer.name;
+            SetUp();
+            running.start(*this);
+            layer.open(*this);
+            for (int i = 0; i < frames; ++i)
+                ASSERT_TRUE(frame().continues()) << label;
+            EXPECT_FALSE(anything_sent()) << label;
         }
     }
 }

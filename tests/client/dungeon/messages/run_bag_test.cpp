@@ -384,9 +384,7 @@ TEST(RunBag, TheDropDialogsFrameEndsAfterTheDialog)
     run->panels.drop_dialog = DropDialog{run->bag[0], 1};
     ASSERT_TRUE(fixture.messages->send(SM::BagFull{}));
     const auto input = presses({Button::Up, Button::Right, Button::A});
-    const RunStep step = run_panel_input(*run, fixture.assets, fixture.framebuffer, RunFrame{0.05f, 30, input, {}});
-    ASSERT_TRUE(step);
-    EXPECT_TRUE(step->continues());
+    EXPECT_TRUE(run_dungeon_frame(*run, fixture.assets, fixture.framebuffer, 0.05f, 30, input, {}).continues());
     EXPECT_FALSE(run->panels.drop_dialog);
     EXPECT_EQ(run->bag[0].amount, 43u);
     EXPECT_EQ(run->panels.inventory->bag[0].amount, 43u);
@@ -397,8 +395,9 @@ TEST(RunBag, TheDropDialogsFrameEndsAfterTheDialog)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].get_if<ClientMessage::DropItem>()->amount, 7u);
 
-    // The next frame has no dialog: the step goes on.
-    EXPECT_FALSE(run_panel_input(*run, fixture.assets, fixture.framebuffer, RunFrame{0.05f, 30, {}, {}}));
+    // The next frame has no dialog: the messages are read.
+    EXPECT_TRUE(run_dungeon_frame(*run, fixture.assets, fixture.framebuffer, 0.05f, 30, {}, {}).continues());
+    EXPECT_GT(run->hud.bag_full_timer, 0.0f);
 }
 
 } // namespace

@@ -249,6 +249,15 @@ protected:
         run->x = static_cast<f32>(x) * 16.0f - 16.0f;
         run->y = static_cast<f32>(y) * 16.0f - 16.0f;
     }
+    // A corpse's panel with one unmarked row under the cursor: A marks it.
+    static LootPanel one_item_panel()
+    {
+        LootPanel panel;
+        panel.items = {make_item(5, ItemKind::Boots)};
+        panel.marked = {false};
+        panel.corpse_name = "bea";
+        return panel;
+    }
     std::vector<ClientMessage> press_a()
     {
         const std::vector<RawInput> input{RawInput::pressed(Button::A)};
@@ -280,9 +289,10 @@ TEST_F(RunAChainTest, AnEmptiedChestOrAnOpenPanelTakesThePressAndDoesNothing)
     EXPECT_TRUE(press_a().empty());
     EXPECT_FALSE(run->input.a_pressed_at);
     run->world.emptied_chests.clear();
-    run->panels.loot_panel = LootPanel{};
+    run->panels.loot_panel = one_item_panel();
     EXPECT_TRUE(press_a().empty());
     EXPECT_FALSE(run->input.a_pressed_at);
+    EXPECT_TRUE(run->panels.loot_panel->marked[0]) << "the panel took the press";
 }
 
 TEST_F(RunAChainTest, RemainsAreSearchedInFrontThenUnderfoot)
@@ -298,9 +308,10 @@ TEST_F(RunAChainTest, RemainsAreSearchedInFrontThenUnderfoot)
     EXPECT_EQ(*sent[0].get_if<CM::OpenCorpse>(), (CM::OpenCorpse{3, 4}));
     // With a loot panel open A is the panel's: the remains are passed over and
     // no attack hold starts behind it.
-    run->panels.loot_panel = LootPanel{};
+    run->panels.loot_panel = one_item_panel();
     EXPECT_TRUE(press_a().empty());
     EXPECT_FALSE(run->input.a_pressed_at);
+    EXPECT_TRUE(run->panels.loot_panel->marked[0]) << "the panel took the press";
 }
 
 TEST_F(RunAChainTest, ACrucibleIsOpenedFromItsFrontAndRemembered)

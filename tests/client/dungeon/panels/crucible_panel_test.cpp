@@ -1,6 +1,6 @@
 #include "client/dungeon/panels/crucible_panel.h"
 
-#include "client/dungeon/panels/local_panels.h"
+#include "client/dungeon/local_updates.h"
 #include "client/panels/vault/crucible_lists.h"
 #include "client/dungeon/messages/groups.h"
 #include "tests/support/draw_recorder.h"
@@ -116,12 +116,11 @@ TEST(DungeonCrucible, FourteenQueuedTakeOneMoreDepositButFifteenAreFull)
     ASSERT_TRUE(r.panel().notice);
     EXPECT_EQ(r.panel().notice->first, "QUEUE FULL");
 
-    // The notice shows for 2 s of frames.
-    Framebuffer framebuffer;
+    // The notice shows for 2 s of frames; it ages at the start of each.
     for (int i = 0; i < 63; ++i)
-        run_local_panels(r.run, framebuffer, RunFrame{1.0f / 32.0f, 30, {}, {}});
+        run_upkeep_start(r.run, 1.0f / 32.0f);
     EXPECT_TRUE(r.panel().notice);
-    run_local_panels(r.run, framebuffer, RunFrame{1.0f / 32.0f, 30, {}, {}});
+    run_upkeep_start(r.run, 1.0f / 32.0f);
     EXPECT_FALSE(r.panel().notice);
 }
 

@@ -1,5 +1,6 @@
 #include "client/dungeon/panels/spawn_menu.h"
 
+#include "client/dungeon/input/input_step.h"
 #include "client/dungeon/panels/local_panels.h"
 #include "tests/support/draw_recorder.h"
 #include "tests/support/loopback.h"
@@ -20,6 +21,7 @@ using CM = ClientMessage;
 struct ChamberRun {
     std::pair<UniqueFd, UniqueFd> link = test::tcp_pair();
     DungeonRun run;
+    DungeonAssets assets;
     Framebuffer framebuffer;
 
     ChamberRun()
@@ -36,6 +38,9 @@ struct ChamberRun {
             input.push_back(RawInput::pressed(button));
             input.push_back(RawInput::released(button));
         }
+        // The input step hands the presses to the menu, the local step
+        // carries out what they asked for and ends the frame.
+        EXPECT_FALSE(apply_run_buttons(run, assets, framebuffer, input, Nanoseconds{0}));
         return run_local_panels(run, framebuffer, RunFrame{1.0f / 32.0f, 30, input, {}});
     }
     std::vector<ClientMessage> sent() { return test::read_sent_messages(link.second.get()); }
