@@ -1,0 +1,61 @@
+// The terminal bridge's screen, composed as rows.
+#include "tools/desktop/key_screen.h"
+
+#include "tools/desktop/key_records.h"
+
+#include <algorithm>
+
+namespace morva {
+
+namespace {
+
+// The key list is indented under its heading.
+constexpr std::string_view KEY_SCREEN_INDENT = "  ";
+
+} // namespace
+
+std::string terminal_row(std::string_view line, std::size_t width)
+{
+    std::string row;
+    row.reserve(std::min(line.size(), width));
+    for (const char byte : line) {
+        if (row.size() >= width)
+            break;
+        if (byte == '\t')
+            row += ' ';
+        else if (byte >= 0x20 && byte < 0x7F)
+            row += byte;
+        else
+            row += '?';
+    }
+    return row;
+}
+
+std::vector<std::string> key_screen_rows(std::string_view fifo, std::string_view log_path,
+                                         const std::deque<std::string>& log_lines, std::size_t width,
+                                         std::size_t height)
+{
+    std::vector<std::string> heading;
+    heading.push_back("Buttons for the client, written into " + std::string(fifo) + ":");
+    const std::size_t list_width = width > KEY_SCREEN_INDENT.size() ? width - KEY_SCREEN_INDENT.size() : 1;
+    for (const std::string& line : key_list_lines(list_width))
+        heading.push_back(std::string(KEY_SCREEN_INDENT) + line);
+    heading.push_back("Ctrl-C stops the client. Its whole log: " + std::string(log_path));
+    heading.push_back("-- the client's latest log lines --");
+
+    std::vector<std::string> rows;
+    rows.reserve(height);
+    for (const std::string& line : heading) {
+        if (rows.size() == height)
+            return rows;
+        rows.push_back(terminal_row(line, width));
+    }
+    const std::size_t room = height - rows.size();
+    const std::size_t shown = std::min(room, log_lines.size());
+    for (std::size_t i = log_lines.size() - shown; i < log_lines.size(); ++i)
+        rows.push_back(terminal_row(log_lines[i], width));
+    rows.resize(height);
+    return rows;
+}
+
+} // namespace morva
