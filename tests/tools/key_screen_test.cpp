@@ -96,7 +96,15 @@ TEST_F(KeyScreenLogTail, ALogFarAheadIsTakenUpAtItsEndInOneBoundedRead)
 TEST(KeyScreenRow, ControlBytesCannotMoveTheCursorAndTheRowFitsItsWidth)
 {
     EXPECT_EQ(terminal_row("\x1b[2J\x1b[Hboom\ttab\r\x07", 80), "?[2J?[Hboom tab??");
-    EXPECT_EQ(terminal_row("caf\xc3\xa9", 80), "caf??");
+    // One column each: é, ×, the em dash and the arrow; the cut counts them so.
+    EXPECT_EQ(terminal_row("caf\xc3\xa9 640\xc3\x97" "480 \xe2\x80\x94 a\xe2\x86\x92" "b", 80),
+              "caf\xc3\xa9 640\xc3\x97" "480 \xe2\x80\x94 a\xe2\x86\x92" "b");
+    EXPECT_EQ(terminal_row("\xe2\x80\x94\xe2\x80\x94\xe2\x80\x94", 2), "\xe2\x80\x94\xe2\x80\x94");
+    // A C1 control (the eight-bit escape), a wide character, a combining mark,
+    // a four-byte character and broken sequences are not shown as they are.
+    EXPECT_EQ(terminal_row("\xc2\x9b" "2J", 80), "??2J");
+    EXPECT_EQ(terminal_row("\xe6\x97\xa5|\xcc\x81|\xf0\x9f\x98\x80|", 80), "???|??|????|");
+    EXPECT_EQ(terminal_row("\xc3|\xe2\x80|\xc3", 80), "?|??|?");
     EXPECT_EQ(terminal_row("0123456789", 4), "0123");
     EXPECT_EQ(terminal_row("", 4), "");
 }

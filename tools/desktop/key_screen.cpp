@@ -3,6 +3,8 @@
 
 #include "tools/desktop/key_records.h"
 
+#include "model/ints.h"
+
 #include <algorithm>
 
 namespace morva {
@@ -12,21 +14,56 @@ namespace {
 // The key list is indented under its heading.
 constexpr std::string_view KEY_SCREEN_INDENT = "  ";
 
+// The length of the UTF-8 character that starts `bytes` when it is one a
+// terminal shows in one column (the letters, punctuation, arrows and signs a
+// log line uses); 0 for anything else: a broken sequence, a control
+// character, or a character that may take two columns or none.
+std::size_t key_screen_narrow_character(std::string_view bytes)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    std::size_t length = 0;
+    u32 code = 0;
+    if (byte(0) >= 0xC2 && byte(0) <= 0xDF) {
+        length = 2;
+        code = byte(0) & 0x1F;
+    } else if (byte(0) >= 0xE0 && byte(0) <= 0xEF) {
+        length = 3;
+        code = byte(0) & 0x0F;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    const bool narrow = (code >= 0xA0 && code < 0x300) || (code >= 0x370 && code < 0x1100)
+        || (code >= 0x2010 && code < 0x2300);
+    return narrow ? length : 0;
+}
+
 } // namespace
 
 std::string terminal_row(std::string_view line, std::size_t width)
 {
     std::string row;
-    row.reserve(std::min(line.size(), width));
-    for (const char byte : line) {
-        if (row.size() >= width)
-            break;
-        if (byte == '\t')
-            row += ' ';
-        else if (byte >= 0x20 && byte < 0x7F)
-            row += byte;
-        else
+    std::size_t columns = 0;
+    std::size_t at = 0;
+    while (at < line.size() && columns < width) {
+        const auto byte = static_cast<unsigned char>(line[at]);
+        if (byte == '\t' || (byte >= 0x20 && byte < 0x7F)) {
+            row += byte == '\t' ? ' ' : static_cast<char>(byte);
+            ++at;
+        } else if (const std::size_t length = key_screen_narrow_character(line.substr(at))) {
+            row.append(line.substr(at, length));
+            at += length;
+        } else {
             row += '?';
+            ++at;
+        }
+        ++columns;
     }
     return row;
 }

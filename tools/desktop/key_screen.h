@@ -15,10 +15,12 @@ namespace morva {
 inline constexpr std::size_t KEY_SCREEN_DEFAULT_COLUMNS = 80;
 inline constexpr std::size_t KEY_SCREEN_DEFAULT_ROWS = 24;
 
-// A line as one terminal row: printable ASCII as it is, a tab as a space,
-// every other byte (control bytes, escape sequences, the bytes of other
-// characters) as '?', so nothing in a log line can move the cursor or change
-// the terminal; cut to `width` columns.
+// A line as one terminal row: printable ASCII and the UTF-8 characters that
+// take one column (letters, dashes, arrows) as they are, a tab as a space,
+// every other byte (control bytes, the start of an escape sequence, broken
+// UTF-8, characters that may take two columns or none) as '?', so nothing in
+// a log line can move the cursor, change the terminal or wrap; cut to `width`
+// columns.
 std::string terminal_row(std::string_view line, std::size_t width);
 
 // The whole screen, `height` rows of at most `width` columns: the keys written
