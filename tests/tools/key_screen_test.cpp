@@ -1,6 +1,6 @@
 // The terminal bridge's screen: the key list stays on top whatever the log
 // does, and the log file is followed a bounded read at a time.
-#include "tests/support/test_paths.h"
+#include "tests/tools/tools_fixtures.h"
 #include "tools/desktop/key_records.h"
 #include "tools/desktop/key_screen.h"
 #include "tools/desktop/log_tail.h"
@@ -30,16 +30,9 @@ void key_screen_test_append(const fs::path& path, const std::string& text)
     out << text;
 }
 
-class KeyScreenLogTail : public ::testing::Test {
+class KeyScreenLogTail : public test::ToolsFolderTest {
 protected:
-    void SetUp() override { m_dir = test::make_temp_dir("morva-log-tail"); }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-
-    fs::path m_dir;
+    KeyScreenLogTail() : ToolsFolderTest("morva-log-tail") {}
 };
 
 TEST_F(KeyScreenLogTail, FollowsWholeLinesKeepsTheLastOnesAndStartsAgainOnANewFile)

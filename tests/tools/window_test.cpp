@@ -6,6 +6,7 @@
 #include "client/render/panel.h"
 #include "tests/support/png_io.h"
 #include "tests/support/test_paths.h"
+#include "tests/tools/tools_fixtures.h"
 #include "tools/desktop/key_records.h"
 #include "tools/desktop/panel_file.h"
 
@@ -327,16 +328,9 @@ std::string window_test_display_without_server()
     }
 }
 
-class DesktopWindow : public ::testing::Test {
+class DesktopWindow : public test::ToolsFolderTest {
 protected:
-    void SetUp() override { m_dir = test::make_temp_dir("morva-window"); }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-
-    fs::path m_dir;
+    DesktopWindow() : ToolsFolderTest("morva-window") {}
 };
 
 TEST_F(DesktopWindow, ShowsThePanelFileUprightAndSendsKeysAsTheBridgeDoes)

@@ -3,7 +3,7 @@
 
 #include "tools/desktop/key_records.h"
 
-#include "model/ints.h"
+#include "model/utf8.h"
 
 #include <algorithm>
 
@@ -20,28 +20,11 @@ constexpr std::string_view KEY_SCREEN_INDENT = "  ";
 // character, or a character that may take two columns or none.
 std::size_t key_screen_narrow_character(std::string_view bytes)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    std::size_t length = 0;
     u32 code = 0;
-    if (byte(0) >= 0xC2 && byte(0) <= 0xDF) {
-        length = 2;
-        code = byte(0) & 0x1F;
-    } else if (byte(0) >= 0xE0 && byte(0) <= 0xEF) {
-        length = 3;
-        code = byte(0) & 0x0F;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (byte(i) & 0x3F);
-    }
+    const std::size_t length = decode_utf8(bytes, code);
     const bool narrow = (code >= 0xA0 && code < 0x300) || (code >= 0x370 && code < 0x1100)
         || (code >= 0x2010 && code < 0x2300);
-    return narrow ? length : 0;
+    return length > 1 && narrow ? length : 0;
 }
 
 } // namespace

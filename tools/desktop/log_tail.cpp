@@ -1,12 +1,12 @@
 // Following a growing log file a bounded read at a time.
 #include "tools/desktop/log_tail.h"
 
+#include "tools/desktop/file_read.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -67,19 +67,11 @@ bool LogTail::poll()
         m_partial.clear();
         m_skipping_to_line_end = true;
     }
-    std::vector<char> buffer(static_cast<std::size_t>(size - m_offset));
-    std::size_t have = 0;
-    while (have < buffer.size()) {
-        const ssize_t got = ::pread(fd, buffer.data() + have, buffer.size() - have, static_cast<off_t>(m_offset + have));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        have += static_cast<std::size_t>(got);
-    }
+    std::vector<u8> buffer(static_cast<std::size_t>(size - m_offset));
+    const std::size_t have = read_file_at(fd, buffer.data(), buffer.size(), m_offset);
     ::close(fd);
     m_offset += have;
-    return take(buffer.data(), have) > 0 || changed;
+    return take(reinterpret_cast<const char*>(buffer.data()), have) > 0 || changed;
 }
 
 } // namespace morva

@@ -374,14 +374,19 @@ TEST(SignInLogin, UnreachableServer)
 }
 
 // A listener whose accept queue is full drops further connection requests, as
-// a silent address would: the connect gives up at its time-out.
+// a silent address would: a connect gives up at its time-out.
+struct SignInSilentAddress {
+    test::Listener listener = test::listen_loopback(0);
+    // The one connection the queue holds.
+    Expected<UniqueFd, std::string> queued = connect_tcp(listener.address(), std::chrono::milliseconds(2000));
+};
+
 TEST(SignInLogin, SilentAddressEndsInCannotReachServer)
 {
-    test::Listener silent = test::listen_loopback(0);
-    auto queued = connect_tcp(silent.address(), std::chrono::milliseconds(2000));
-    ASSERT_TRUE(queued) << "the one connection the queue holds";
+    SignInSilentAddress silent;
+    ASSERT_TRUE(silent.queued) << silent.queued.error();
     test::SignInRecorder recorder;
-    SignInLinks links = recorder.links(silent.address(), nobody_address());
+    SignInLinks links = recorder.links(silent.listener.address(), nobody_address());
     links.connect_timeout = std::chrono::milliseconds(200);
     ClientConfig config;
     SignInScreen screen = new_sign_in_screen(config, links.servers);
@@ -443,11 +448,10 @@ TEST(SignInLoginStop, AStopDuringTheReplyWaitIsNoServerError)
 
 TEST(SignInLoginStop, AStopDuringTheConnectIsNoUnreachableServer)
 {
-    test::Listener silent = test::listen_loopback(0);
-    auto queued = connect_tcp(silent.address(), std::chrono::milliseconds(2000));
-    ASSERT_TRUE(queued) << "the one connection the queue holds";
+    SignInSilentAddress silent;
+    ASSERT_TRUE(silent.queued) << silent.queued.error();
     test::SignInRecorder recorder;
-    SignInLinks links = recorder.links(silent.address(), nobody_address());
+    SignInLinks links = recorder.links(silent.listener.address(), nobody_address());
     links.connect_timeout = std::chrono::milliseconds(10000);
     expect_a_quiet_stop(links, recorder);
 }
