@@ -379,6 +379,14 @@ struct SignInSilentAddress {
     test::Listener listener = test::listen_loopback(0);
     // The one connection the queue holds.
     Expected<UniqueFd, std::string> queued = connect_tcp(listener.address(), std::chrono::milliseconds(2000));
+
+    // Links whose first row is this address, with the connect's time-out.
+    SignInLinks links(test::SignInRecorder& recorder, std::chrono::milliseconds connect_timeout) const
+    {
+        SignInLinks links = recorder.links(listener.address(), nobody_address());
+        links.connect_timeout = connect_timeout;
+        return links;
+    }
 };
 
 TEST(SignInLogin, SilentAddressEndsInCannotReachServer)
@@ -386,8 +394,7 @@ TEST(SignInLogin, SilentAddressEndsInCannotReachServer)
     SignInSilentAddress silent;
     ASSERT_TRUE(silent.queued) << silent.queued.error();
     test::SignInRecorder recorder;
-    SignInLinks links = recorder.links(silent.listener.address(), nobody_address());
-    links.connect_timeout = std::chrono::milliseconds(200);
+    SignInLinks links = silent.links(recorder, std::chrono::milliseconds(200));
     ClientConfig config;
     SignInScreen screen = new_sign_in_screen(config, links.servers);
     screen.row = SIGN_IN_ROW_CONTINUE;
@@ -451,8 +458,7 @@ TEST(SignInLoginStop, AStopDuringTheConnectIsNoUnreachableServer)
     SignInSilentAddress silent;
     ASSERT_TRUE(silent.queued) << silent.queued.error();
     test::SignInRecorder recorder;
-    SignInLinks links = recorder.links(silent.listener.address(), nobody_address());
-    links.connect_timeout = std::chrono::milliseconds(10000);
+    SignInLinks links = silent.links(recorder, std::chrono::milliseconds(10000));
     expect_a_quiet_stop(links, recorder);
 }
 
