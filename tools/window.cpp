@@ -7,6 +7,13 @@
 // The window is the 640x480 picture at one screen pixel per pixel, with the
 // key list in a strip below it and in the title.
 //
+// It shows itself only on a real desktop (X11 or Wayland): with DISPLAY
+// naming no X server, SDL would fall back to drawing where nobody sees it, so
+// the window says so and ends, and scripts/run uses the terminal instead.
+//
+//   --ready-file FILE  is created once the window has shown its first picture,
+//                      so scripts/run knows the window is up before it starts
+//                      the client.
 // Two options exist for the tests, which run it under a virtual X server:
 //   --screenshot FILE  writes what the window shows, as a binary PPM, once it
 //                      first shows a frame from the file;
@@ -25,6 +32,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -48,6 +56,7 @@ struct WindowOptions {
     std::string input_fifo;
     std::string screenshot;
     std::string press_key;
+    std::string ready_file;
 };
 
 std::optional<WindowOptions> parse_window_options(int argc, char** argv)
@@ -56,8 +65,12 @@ std::optional<WindowOptions> parse_window_options(int argc, char** argv)
     std::vector<std::string> plain;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
-        if ((argument == "--screenshot" || argument == "--press-key") && i + 1 < argc) {
-            (argument == "--screenshot" ? options.screenshot : options.press_key) = argv[++i];
+        std::string* value = argument == "--screenshot" ? &options.screenshot
+            : argument == "--press-key"                  ? &options.press_key
+            : argument == "--ready-file"                 ? &options.ready_file
+                                                         : nullptr;
+        if (value && i + 1 < argc) {
+            *value = argv[++i];
             continue;
         }
         if (argument.starts_with("--"))
@@ -89,23 +102,10 @@ std::optional<std::string> terminal_keys_for(SDL_Keycode key)
     return std::nullopt;
 }
 
-// The key list broken at its commas into lines that fit the strip.
+// The key list in lines that fit the strip, and how the client is stopped.
 std::vector<std::string> strip_lines()
 {
-    std::vector<std::string> lines(1);
-    const std::string all = key_list_line();
-    std::size_t start = 0;
-    while (start < all.size()) {
-        std::size_t comma = all.find(", ", start);
-        std::size_t end = comma == std::string::npos ? all.size() : comma + 1;
-        std::string_view piece(all.data() + start, end - start);
-        if (!lines.back().empty() && lines.back().size() + 1 + piece.size() > WINDOW_STRIP_LINE_CHARACTERS)
-            lines.emplace_back();
-        if (!lines.back().empty())
-            lines.back() += ' ';
-        lines.back() += piece;
-        start = comma == std::string::npos ? all.size() : comma + 2;
-    }
+    std::vector<std::string> lines = key_list_lines(WINDOW_STRIP_LINE_CHARACTERS);
     lines.emplace_back("Closing the window or Ctrl-C in the terminal stops the client.");
     return lines;
 }
@@ -167,6 +167,32 @@ bool write_screenshot(SDL_Renderer* renderer, const std::string& path)
     return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
+// SDL's video drivers that show a window a person can see on a desktop; the
+// others (offscreen, dummy, the console's own) draw nowhere a desktop user
+// looks.
+bool shows_on_a_desktop(const char* driver)
+{
+    const std::string_view name = driver ? driver : "";
+    return name == "x11" || name == "wayland";
+}
+
+std::string environment_text(const char* name)
+{
+    const char* value = std::getenv(name);
+    return std::string(name) + "=" + (value && *value ? value : "(unset)");
+}
+
+// Creates an empty file, through a temporary name, so a reader that sees it
+// sees it whole.
+bool touch_file(const std::string& path)
+{
+    const std::string temporary = path + ".part";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file || std::fclose(file) != 0)
+        return false;
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
 void push_key(SDL_Keycode key, Uint32 type)
 {
     SDL_Event event{};
@@ -204,6 +230,7 @@ private:
     SDL_Texture* m_strip_texture = nullptr;
     std::vector<u8> m_picture;
     bool m_screenshot_done = false;
+    bool m_ready_told = false;
 };
 
 Window::~Window()
@@ -233,6 +260,14 @@ bool Window::open()
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "[window] no window: %s\n", SDL_GetError());
+        return false;
+    }
+    if (!shows_on_a_desktop(SDL_GetCurrentVideoDriver())) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::fprintf(stderr, "[window] no X server or Wayland compositor answers (%s, %s): SDL's \"%s\" driver "
+                     "would draw where nobody sees it\n",
+                     environment_text("DISPLAY").c_str(), environment_text("WAYLAND_DISPLAY").c_str(),
+                     driver ? driver : "none");
         return false;
     }
     const std::string title = "morva  (" + key_list_line() + ")";
@@ -313,6 +348,11 @@ void Window::show_frame_and_present()
         }
     }
     SDL_RenderPresent(m_renderer);
+    if (!m_ready_told && !m_options.ready_file.empty()) {
+        m_ready_told = true;
+        if (!touch_file(m_options.ready_file))
+            std::fprintf(stderr, "[window] cannot write %s: %s\n", m_options.ready_file.c_str(), std::strerror(errno));
+    }
 }
 
 int Window::run()
@@ -347,7 +387,7 @@ int main(int argc, char** argv)
 {
     std::optional<morva::WindowOptions> options = morva::parse_window_options(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: %s [--screenshot FILE] [--press-key NAME] <frame file> <input FIFO>\n",
+        std::fprintf(stderr, "usage: %s [--ready-file FILE] [--screenshot FILE] [--press-key NAME] <frame file> <input FIFO>\n",
                      argv[0]);
         return 2;
     }

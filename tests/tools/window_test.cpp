@@ -6,6 +6,7 @@
 #include "client/render/panel.h"
 #include "tests/support/png_io.h"
 #include "tests/support/test_paths.h"
+#include "tests/tools/tools_fixtures.h"
 #include "tools/desktop/key_records.h"
 #include "tools/desktop/panel_file.h"
 
@@ -161,6 +162,23 @@ public:
         return m_pid > 0;
     }
 
+    // Its exit code (or 128 + the signal that ended it) once it has ended by
+    // itself within `timeout`; nothing while it still runs.
+    std::optional<int> wait_for_exit(std::chrono::seconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        int status = 0;
+        while (m_pid > 0 && std::chrono::steady_clock::now() < deadline) {
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return m_pid > 0 ? std::nullopt : m_status;
+    }
+
     // Its exit code (or 128 + the signal that ended it) once stopped.
     std::optional<int> stop()
     {
@@ -288,16 +306,31 @@ std::vector<std::string> window_test_records(const std::vector<u8>& bytes)
     return records;
 }
 
-class DesktopWindow : public ::testing::Test {
-protected:
-    void SetUp() override { m_dir = test::make_temp_dir("morva-window"); }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
+// The sanitizer options for the window: under the sanitizers, SDL's system
+// libraries (libdbus, and the X libraries it loads and unloads again) leave a
+// few blocks behind at exit that are none of this program's; the window's own
+// memory errors are still caught.
+std::string window_sanitizer_options()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return "ASAN_OPTIONS=" + (options && *options ? std::string(options) + ":" : std::string()) + "detect_leaks=0";
+}
 
-    fs::path m_dir;
+// A display number no X server listens on here, neither on its socket file
+// nor on the abstract socket of the same name.
+std::string window_test_display_without_server()
+{
+    const std::string sockets = window_test_read_text("/proc/net/unix");
+    for (int number = 871;; ++number) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        if (!fs::exists(socket) && sockets.find(socket + "\n") == std::string::npos)
+            return ":" + std::to_string(number);
+    }
+}
+
+class DesktopWindow : public test::ToolsFolderTest {
+protected:
+    DesktopWindow() : ToolsFolderTest("morva-window") {}
 };
 
 TEST_F(DesktopWindow, ShowsThePanelFileUprightAndSendsKeysAsTheBridgeDoes)
@@ -335,19 +368,16 @@ TEST_F(DesktopWindow, ShowsThePanelFileUprightAndSendsKeysAsTheBridgeDoes)
 
     const fs::path screenshot = m_dir / "window.ppm";
     const fs::path log = m_dir / "window.log";
+    const fs::path ready = m_dir / "window.ready";
     WindowTestProcess window;
-    // Under the sanitizers, SDL's system libraries (libdbus, and the X
-    // libraries it loads and unloads again) leave a few blocks behind at exit
-    // that are none of this program's; the window's own memory errors are
-    // still caught.
-    const char* sanitizer_options = std::getenv("ASAN_OPTIONS");
-    const std::string window_sanitizer_options = "ASAN_OPTIONS="
-        + (sanitizer_options && *sanitizer_options ? std::string(sanitizer_options) + ":" : std::string())
-        + "detect_leaks=0";
-    ASSERT_TRUE(window.start({tool->string(), "--screenshot", screenshot.string(), "--press-key", "Z",
-                              frame_file.string(), fifo.string()},
-                             {"DISPLAY=" + display.name(), window_sanitizer_options}, log));
+    ASSERT_TRUE(window.start({tool->string(), "--ready-file", ready.string(), "--screenshot", screenshot.string(),
+                              "--press-key", "Z", frame_file.string(), fifo.string()},
+                             {"DISPLAY=" + display.name(), window_sanitizer_options()}, log));
     ASSERT_TRUE(window_test_wait_for(screenshot, std::chrono::seconds(30))) << window_test_read_text(log);
+    // The first picture shown is the one the screenshot holds, so the window
+    // has said it is up by now.
+    EXPECT_TRUE(window_test_wait_for(ready, std::chrono::seconds(10))) << window_test_read_text(log);
+    EXPECT_FALSE(fs::exists(m_dir / "window.ready.part"));
 
     std::optional<WindowTestPpm> shown = window_test_read_ppm(screenshot);
     ASSERT_TRUE(shown.has_value());
@@ -403,6 +433,35 @@ TEST_F(DesktopWindow, ShowsThePanelFileUprightAndSendsKeysAsTheBridgeDoes)
     EXPECT_EQ(window.stop(), 0) << window_test_read_text(log);
 }
 
+// With DISPLAY naming no X server, SDL would fall back to a driver that draws
+// nowhere anyone looks; the window ends instead, saying why, so the run can
+// use the terminal.
+TEST_F(DesktopWindow, EndsWithAReasonWhenDisplayNamesNoServer)
+{
+    const std::optional<fs::path> tool = window_tool();
+    if (!tool)
+        GTEST_SKIP() << "the window tool was not built (no SDL2 when the build was configured)";
+    const fs::path fifo = m_dir / "buttons";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path ready = m_dir / "window.ready";
+    const fs::path log = m_dir / "window.log";
+    const std::string display = window_test_display_without_server();
+    WindowTestProcess window;
+    ASSERT_TRUE(window.start({tool->string(), "--ready-file", ready.string(), (m_dir / "framebuffer.raw").string(),
+                              fifo.string()},
+                             {"DISPLAY=" + display, "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=" + m_dir.string(),
+                              window_sanitizer_options()},
+                             log));
+    // It ends by itself (the test stops it if it hangs).
+    const std::optional<int> status = window.wait_for_exit(std::chrono::seconds(30));
+    const std::string said = window_test_read_text(log);
+    EXPECT_EQ(status, std::optional<int>(1)) << said;
+    const std::string expected = "[window] no X server or Wayland compositor answers (DISPLAY=" + display
+        + ", WAYLAND_DISPLAY=(unset))";
+    EXPECT_NE(said.find(expected), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(ready));
+}
+
 TEST(DesktopKeys, TheWindowAndTheBridgeShareOneKeyList)
 {
     EXPECT_EQ(key_list_line(), "arrows D-pad, z A, x B, a X, s Y, q L1, w R1, 1 L2, 2 R2, Enter Start, "
@@ -413,6 +472,24 @@ TEST(DesktopKeys, TheWindowAndTheBridgeShareOneKeyList)
     EXPECT_EQ(binding_for_terminal_keys("\n")->button, Button::Start);
     EXPECT_EQ(binding_for_terminal_keys("\x1b["), nullptr);
     EXPECT_EQ(binding_for_terminal_keys("k"), nullptr);
+}
+
+TEST(DesktopKeys, TheListBreaksAfterItsCommasToFitAWidth)
+{
+    for (std::size_t width : {std::size_t{1}, std::size_t{20}, std::size_t{40}, std::size_t{80}, std::size_t{200}}) {
+        const std::vector<std::string> lines = key_list_lines(width);
+        std::string joined;
+        for (const std::string& line : lines) {
+            EXPECT_TRUE(line.size() <= width || line.find(", ") == std::string::npos)
+                << "width " << width << ": \"" << line << "\" is longer and holds more than one entry";
+            joined += (joined.empty() ? "" : " ") + line;
+        }
+        EXPECT_EQ(joined, key_list_line()) << "width " << width;
+    }
+    EXPECT_EQ(key_list_lines(200).size(), 1u);
+    EXPECT_EQ(key_list_lines(40), (std::vector<std::string>{"arrows D-pad, z A, x B, a X, s Y, q L1,",
+                                                             "w R1, 1 L2, 2 R2, Enter Start,",
+                                                             "Space Select, m Menu"}));
 }
 
 TEST(DesktopPanelFile, AShortOrMissingFileGivesNoPictureAndLeavesTheLastOne)

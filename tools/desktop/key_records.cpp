@@ -61,6 +61,25 @@ std::string key_list_line()
     return line;
 }
 
+std::vector<std::string> key_list_lines(std::size_t width)
+{
+    std::vector<std::string> lines(1);
+    const std::string all = key_list_line();
+    std::size_t start = 0;
+    while (start < all.size()) {
+        const std::size_t comma = all.find(", ", start);
+        const std::size_t end = comma == std::string::npos ? all.size() : comma + 1;
+        const std::string_view piece(all.data() + start, end - start);
+        if (!lines.back().empty() && lines.back().size() + 1 + piece.size() > width)
+            lines.emplace_back();
+        if (!lines.back().empty())
+            lines.back() += ' ';
+        lines.back() += piece;
+        start = comma == std::string::npos ? all.size() : comma + 2;
+    }
+    return lines;
+}
+
 bool write_button_event(int fd, Button button, bool pressed)
 {
     return key_records_write(fd, EV_KEY, key_code_for_button(button), pressed ? 1 : 0)

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morva {
 
@@ -47,6 +48,11 @@ const KeyBinding* binding_for_terminal_keys(std::string_view keys);
 // The keys in one line, "arrows D-pad, z A, x B, ..., m Menu", for a title or
 // a caption.
 std::string key_list_line();
+
+// The same list broken after its commas into lines of at most `width`
+// characters (an entry longer than that stands alone on its line), for the
+// window's strip and the terminal's screen.
+std::vector<std::string> key_list_lines(std::size_t width);
 
 // One record as the device delivers it, stamped with the time now.
 input_event stamped_input_record(u16 type, u16 code, i32 value);

@@ -2,11 +2,11 @@
 #include "tools/desktop/panel_file.h"
 
 #include "client/render/panel.h"
+#include "tools/desktop/file_read.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <utility>
 
 namespace morva {
@@ -23,16 +23,7 @@ bool PanelFile::read_picture(std::vector<u8>& picture)
     const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    std::size_t filled = 0;
-    while (filled < BACK_BUFFER_BYTES) {
-        const ssize_t got = ::pread(fd, m_panel.back.data() + filled, BACK_BUFFER_BYTES - filled,
-                                    static_cast<off_t>(filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        filled += static_cast<std::size_t>(got);
-    }
+    const std::size_t filled = read_file_at(fd, m_panel.back.data(), BACK_BUFFER_BYTES, 0);
     ::close(fd);
     if (filled < BACK_BUFFER_BYTES)
         return false;

@@ -4,6 +4,7 @@
 #include "model/ints.h"
 
 #include "client/core/log.h"
+#include "client/core/stop_request.h"
 #include "client/net/tcp_socket.h"
 #include "client/render/rect.h"
 #include "client/render/text.h"
@@ -39,6 +40,16 @@ void present_waiting(Framebuffer& framebuffer, const AuthRequest& request, const
     links.present_frame(framebuffer);
 }
 
+// A stop the user asked for (a closed window, Ctrl-C) cuts the connect or the
+// wait short; that is no failure of the server, so it is logged as what it
+// is, with neither the error cue nor a text under the form.
+AuthResult stopped_waiting(const std::string& tag, const AuthRequest& request, Framebuffer& framebuffer)
+{
+    log_line(tag + " stopped while waiting for " + request.server_address);
+    clear_surface(framebuffer);
+    return {AuthResult::Stay{}};
+}
+
 } // namespace
 
 void clear_surface(Framebuffer& framebuffer)
@@ -65,6 +76,8 @@ std::variant<AuthReply, AuthResult> exchange_auth(const AuthRequest& request, co
 
     auto connection = connect_tcp(request.server_address, links.connect_timeout);
     if (!connection) {
+        if (stop_requested())
+            return stopped_waiting(tag, request, framebuffer);
         log_line(tag + " connect failed: " + connection.error());
         return auth_failed(status, framebuffer, "Cannot reach server", links);
     }
@@ -79,6 +92,8 @@ std::variant<AuthReply, AuthResult> exchange_auth(const AuthRequest& request, co
     // counts as a server error.
     auto reply = receive_server_message_within(socket.get(), links.auth_reply_timeout);
     if (!reply) {
+        if (stop_requested() && reply.error() == FrameFailure::TimedOut)
+            return stopped_waiting(tag, request, framebuffer);
         log_line(tag + " no reply from " + request.server_address + ": " + failure_text(reply.error(), request));
         return auth_failed(status, framebuffer, "Server error", links);
     }

@@ -47,7 +47,9 @@ AuthResult auth_failed(std::optional<std::string>& status, Framebuffer& framebuf
 // at most links.auth_reply_timeout for the reply. A connection that fails
 // ("Cannot reach server"), a reply that does not come or is no message
 // ("Server error") and ClientOutdated end the attempt here, as the AuthResult;
-// any other reply is handed back with its connection.
+// any other reply is handed back with its connection. A stop the user asks
+// for during the connect or the wait ends it too, quietly: one log line, the
+// form as it was.
 std::variant<AuthReply, AuthResult> exchange_auth(const AuthRequest& request, const ClientMessage& message,
                                                   std::optional<std::string>& status, Framebuffer& framebuffer,
                                                   const SignInLinks& links);

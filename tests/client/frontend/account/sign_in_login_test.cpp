@@ -7,12 +7,14 @@
 #include "tests/support/scripted_server.h"
 
 #include "client/assets/sha256.h"
+#include "client/core/stop_request.h"
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace morva {
 namespace {
@@ -372,15 +374,27 @@ TEST(SignInLogin, UnreachableServer)
 }
 
 // A listener whose accept queue is full drops further connection requests, as
-// a silent address would: the connect gives up at its time-out.
+// a silent address would: a connect gives up at its time-out.
+struct SignInSilentAddress {
+    test::Listener listener = test::listen_loopback(0);
+    // The one connection the queue holds.
+    Expected<UniqueFd, std::string> queued = connect_tcp(listener.address(), std::chrono::milliseconds(2000));
+
+    // Links whose first row is this address, with the connect's time-out.
+    SignInLinks links(test::SignInRecorder& recorder, std::chrono::milliseconds connect_timeout) const
+    {
+        SignInLinks links = recorder.links(listener.address(), nobody_address());
+        links.connect_timeout = connect_timeout;
+        return links;
+    }
+};
+
 TEST(SignInLogin, SilentAddressEndsInCannotReachServer)
 {
-    test::Listener silent = test::listen_loopback(0);
-    auto queued = connect_tcp(silent.address(), std::chrono::milliseconds(2000));
-    ASSERT_TRUE(queued) << "the one connection the queue holds";
+    SignInSilentAddress silent;
+    ASSERT_TRUE(silent.queued) << silent.queued.error();
     test::SignInRecorder recorder;
-    SignInLinks links = recorder.links(silent.address(), nobody_address());
-    links.connect_timeout = std::chrono::milliseconds(200);
+    SignInLinks links = silent.links(recorder, std::chrono::milliseconds(200));
     ClientConfig config;
     SignInScreen screen = new_sign_in_screen(config, links.servers);
     screen.row = SIGN_IN_ROW_CONTINUE;
@@ -395,6 +409,57 @@ TEST(SignInLogin, SilentAddressEndsInCannotReachServer)
     EXPECT_EQ(screen.status, std::optional<std::string>("Cannot reach server"));
     EXPECT_EQ(recorder.cues, (Cues{"A2", "A4"}));
     EXPECT_NE(log.find("[login] connect failed: "), std::string::npos) << log;
+}
+
+// A stop asked for while the attempt waits (the desktop window closed, Ctrl-C)
+// ends the wait at once and quietly: no error on the form, no error cue, and a
+// log line that says it was stopped rather than that the server failed.
+void expect_a_quiet_stop(SignInLinks& links, test::SignInRecorder& recorder)
+{
+    ClientConfig config;
+    SignInScreen screen = blank_polled_form(SIGN_IN_ROW_CONTINUE);
+    screen.username = "ash";
+    Framebuffer framebuffer;
+
+    ::testing::internal::CaptureStderr();
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        request_stop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    AuthResult result = sign_in_input(screen, PRESS_A, framebuffer, config, links);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    stopper.join();
+    clear_stop_request();
+    std::string log = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(std::holds_alternative<AuthResult::Stay>(result.value));
+    EXPECT_LT(waited, std::chrono::seconds(5)) << "the waits allow 10 s; a stop ends them long before";
+    EXPECT_FALSE(screen.status);
+    EXPECT_EQ(recorder.cues, Cues{"A2"}) << "no error cue";
+    EXPECT_TRUE(recorder.saves.empty());
+    EXPECT_NE(log.find("[login] stopped while waiting for " + links.servers[0].address), std::string::npos) << log;
+    EXPECT_EQ(log.find("no reply"), std::string::npos) << log;
+    EXPECT_EQ(log.find("connect failed"), std::string::npos) << log;
+}
+
+TEST(SignInLoginStop, AStopDuringTheReplyWaitIsNoServerError)
+{
+    ScriptedServer server({test::expect<ClientMessage::Login>(), test::expect_close()});
+    test::SignInRecorder recorder;
+    SignInLinks links = recorder.links(server.address(), nobody_address());
+    links.auth_reply_timeout = std::chrono::milliseconds(10000);
+    expect_a_quiet_stop(links, recorder);
+    EXPECT_TRUE(server.finished()) << "the connection was closed";
+}
+
+TEST(SignInLoginStop, AStopDuringTheConnectIsNoUnreachableServer)
+{
+    SignInSilentAddress silent;
+    ASSERT_TRUE(silent.queued) << silent.queued.error();
+    test::SignInRecorder recorder;
+    SignInLinks links = silent.links(recorder, std::chrono::milliseconds(10000));
+    expect_a_quiet_stop(links, recorder);
 }
 
 TEST(SignInLogin, ConnectingIsOnThePanelBeforeTheExchange)
