@@ -1,7 +1,37 @@
 // The panels' drawing-call recorder for layout tests.
 #include "tests/support/draw_recorder.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace morva::test {
+
+bool DrawnArea::overlaps(const DrawnArea& other) const
+{
+    return w > 0 && h > 0 && other.w > 0 && other.h > 0 && x < other.x + other.w && other.x < x + w &&
+           y < other.y + other.h && other.y < y + h;
+}
+
+DrawnArea drawn_area(const RecordedDraw& call)
+{
+    if (call.kind != PanelDrawCall::Kind::Text)
+        return {call.x, call.y, call.w, call.h};
+    return {call.x, call.y, static_cast<i64>(text_advance(call.style)) * static_cast<i64>(call.text.size()),
+            text_height(call.style)};
+}
+
+bool text_shows_whole(const Framebuffer& picture, const RecordedDraw& text)
+{
+    Framebuffer alone;
+    draw_text(alone, text.x, text.y, text.text, text.style, text.colour);
+    for (std::size_t at = 0; at < alone.back.size(); at += 4) {
+        Colour set;
+        std::memcpy(&set, alone.back.data() + at, 4);
+        if (set != 0 && std::memcmp(alone.back.data() + at, picture.back.data() + at, 4) != 0)
+            return false;
+    }
+    return true;
+}
 
 DrawRecorder::DrawRecorder() : m_scope(*this) {}
 
@@ -46,6 +76,33 @@ bool DrawRecorder::has_fill(i32 x, i32 y, i32 w, i32 h, Colour colour) const
             call.colour == colour)
             return true;
     return false;
+}
+
+std::vector<std::string> DrawRecorder::texts_drawn_under() const
+{
+    std::vector<std::string> found;
+    for (std::size_t k = 0; k < m_calls.size(); ++k) {
+        const RecordedDraw& text = m_calls[k];
+        if (text.kind != PanelDrawCall::Kind::Text)
+            continue;
+        const DrawnArea area = drawn_area(text);
+        for (std::size_t later = k + 1; later < m_calls.size(); ++later) {
+            const RecordedDraw& over = m_calls[later];
+            // A text and its shadow: the same text a pixel apart.
+            if (over.kind == PanelDrawCall::Kind::Text && over.text == text.text && std::abs(over.x - text.x) <= 1 &&
+                std::abs(over.y - text.y) <= 1)
+                continue;
+            if (!drawn_area(over).overlaps(area))
+                continue;
+            if (over.kind == PanelDrawCall::Kind::Text)
+                found.push_back("'" + text.text + "' under '" + over.text + "'");
+            else
+                found.push_back("'" + text.text + "' under a " + (over.kind == PanelDrawCall::Kind::Dim ? "dim" : "fill") +
+                                " at (" + std::to_string(over.x) + ", " + std::to_string(over.y) + ")");
+            break;
+        }
+    }
+    return found;
 }
 
 std::vector<RecordedDraw> DrawRecorder::of_kind(PanelDrawCall::Kind kind) const
