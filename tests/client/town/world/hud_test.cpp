@@ -328,6 +328,51 @@ struct HudShowing {
     bool craft_page = false;
 };
 
+// Shows in `town` exactly the strips `showing` asks for.
+void show_strips(TownState& town, const HudShowing& showing)
+{
+    town.tutorial_step = showing.tutorial ? 3 : TUTORIAL_DONE_STEP;
+    town.town_banner.reset();
+    if (showing.town_banner)
+        town.town_banner = TownNotice{"YOUR VAULT IS FULL", 2.0f};
+    town.friend_banner = CountBanner{showing.friend_banner, 12, 3.0f};
+    town.mailbox_banner = CountBanner{showing.mailbox_banner, 1, 3.0f};
+    town.town_notice.reset();
+    town.party_invite.reset();
+    town.friend_request.reset();
+    switch (showing.prompt) {
+    case HudShowing::Prompt::None: break;
+    case HudShowing::Prompt::Notice: town.town_notice = TownNotice{"LIST REFRESHED - TRY AGAIN", 2.0f}; break;
+    case HudShowing::Prompt::PartyInvite: town.party_invite = TownInvite{"Bran", 32, CharacterClass::Warrior}; break;
+    case HudShowing::Prompt::FriendRequest: town.friend_request = TownInvite{"Wren", 31, CharacterClass::Ranger}; break;
+    }
+    town.party_members.clear();
+    if (showing.party) {
+        for (const char* name : {"KESTREL", "WREN", "PELL"}) {
+            PartyMember member;
+            member.name = name;
+            member.is_leader = town.party_members.empty();
+            town.party_members.push_back(member);
+        }
+    }
+    town.queue_overlay.reset();
+    if (showing.queue) {
+        town.queue_overlay = queue_overlay_started(ServerMessage::PartyQueueStarted{PortalMode::Empowered, 60, false, true, true});
+        town.queue_overlay->elapsed = 3.0f;
+    }
+    town.shutdown_seconds.reset();
+    if (showing.shutdown)
+        town.shutdown_seconds = 45;
+    town.conversation = NpcDialogueState{};
+    if (showing.craft_page) {
+        // Crowe's page for crafting aether cores, whose hint reaches the screen's right edge.
+        town.conversation.mode = DialogueMode::Confirm;
+        town.conversation.npc_index = 0;
+        town.conversation.confirm_action = "craft_core";
+        town.conversation.confirm_text = "Twenty ingots a core. Shall I start the forge?";
+    }
+}
+
 // A town whose objective markers point past every corner and edge the strips
 // use: the tutorial's target above the middle, ready bounties' posters above
 // the name, above the party box and below the counters.
@@ -349,40 +394,7 @@ TownState hud_town(const HudShowing& showing)
         ready.accepted = true;
         town.bounties.push_back(ready);
     }
-    town.tutorial_step = showing.tutorial ? 3 : TUTORIAL_DONE_STEP;
-    if (showing.town_banner)
-        town.town_banner = TownNotice{"YOUR VAULT IS FULL", 2.0f};
-    if (showing.friend_banner)
-        town.friend_banner = CountBanner{true, 12, 3.0f};
-    if (showing.mailbox_banner)
-        town.mailbox_banner = CountBanner{true, 1, 3.0f};
-    switch (showing.prompt) {
-    case HudShowing::Prompt::None: break;
-    case HudShowing::Prompt::Notice: town.town_notice = TownNotice{"LIST REFRESHED - TRY AGAIN", 2.0f}; break;
-    case HudShowing::Prompt::PartyInvite: town.party_invite = TownInvite{"Bran", 32, CharacterClass::Warrior}; break;
-    case HudShowing::Prompt::FriendRequest: town.friend_request = TownInvite{"Wren", 31, CharacterClass::Ranger}; break;
-    }
-    if (showing.party) {
-        for (const char* name : {"KESTREL", "WREN", "PELL"}) {
-            PartyMember member;
-            member.name = name;
-            member.is_leader = town.party_members.empty();
-            town.party_members.push_back(member);
-        }
-    }
-    if (showing.queue) {
-        town.queue_overlay = queue_overlay_started(ServerMessage::PartyQueueStarted{PortalMode::Empowered, 60, false, true, true});
-        town.queue_overlay->elapsed = 3.0f;
-    }
-    if (showing.shutdown)
-        town.shutdown_seconds = 45;
-    if (showing.craft_page) {
-        // Crowe's page for crafting aether cores, whose hint reaches the screen's right edge.
-        town.conversation.mode = DialogueMode::Confirm;
-        town.conversation.npc_index = 0;
-        town.conversation.confirm_action = "craft_core";
-        town.conversation.confirm_text = "Twenty ingots a core. Shall I start the forge?";
-    }
+    show_strips(town, showing);
     return town;
 }
 
@@ -394,6 +406,8 @@ TEST(TownHud, StripsShownTogetherNeverCoverOneAnother)
 {
     using Prompt = HudShowing::Prompt;
     u32 combinations = 0;
+    TownState town = hud_town(HudShowing{});
+    Framebuffer framebuffer;
     for (u32 bits = 0; bits < 256; ++bits) {
         for (Prompt prompt : {Prompt::None, Prompt::Notice, Prompt::PartyInvite, Prompt::FriendRequest}) {
             HudShowing showing;
@@ -409,9 +423,8 @@ TEST(TownHud, StripsShownTogetherNeverCoverOneAnother)
             if (showing.craft_page && prompt == Prompt::FriendRequest)
                 continue;
             ++combinations;
-            const TownState town = hud_town(showing);
+            show_strips(town, showing);
             test::DrawRecorder recorder;
-            Framebuffer framebuffer;
             draw_town_frame(town, framebuffer, 30);
             const std::vector<std::string> covered = recorder.texts_drawn_under();
             EXPECT_TRUE(covered.empty()) << "strips " << bits << ", prompt " << static_cast<int>(prompt) << ": "
