@@ -6,18 +6,11 @@
 
 namespace morva::test {
 
-bool DrawnArea::overlaps(const DrawnArea& other) const
-{
-    return w > 0 && h > 0 && other.w > 0 && other.h > 0 && x < other.x + other.w && other.x < x + w &&
-           y < other.y + other.h && other.y < y + h;
-}
-
-DrawnArea drawn_area(const RecordedDraw& call)
+ScreenRect drawn_area(const RecordedDraw& call)
 {
     if (call.kind != PanelDrawCall::Kind::Text)
         return {call.x, call.y, call.w, call.h};
-    return {call.x, call.y, static_cast<i64>(text_advance(call.style)) * static_cast<i64>(call.text.size()),
-            text_height(call.style)};
+    return {call.x, call.y, text_width(call.text, call.style), text_height(call.style)};
 }
 
 bool text_shows_whole(const Framebuffer& picture, const RecordedDraw& text)
@@ -85,7 +78,7 @@ std::vector<std::string> DrawRecorder::texts_drawn_under() const
         const RecordedDraw& text = m_calls[k];
         if (text.kind != PanelDrawCall::Kind::Text)
             continue;
-        const DrawnArea area = drawn_area(text);
+        const ScreenRect area = drawn_area(text);
         for (std::size_t later = k + 1; later < m_calls.size(); ++later) {
             const RecordedDraw& over = m_calls[later];
             // A text and its shadow: the same text a pixel apart.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/panels/panel_draw.h"
+#include "client/render/screen_rect.h"
 
 #include <optional>
 #include <string>
@@ -27,14 +28,7 @@ struct RecordedDraw {
 
 // The rectangle a call paints: a fill's, a dim's or an icon's own, a text's
 // cells (its advance times its length, by its style's height).
-struct DrawnArea {
-    i64 x = 0;
-    i64 y = 0;
-    i64 w = 0;
-    i64 h = 0;
-    bool overlaps(const DrawnArea& other) const;
-};
-DrawnArea drawn_area(const RecordedDraw& call);
+ScreenRect drawn_area(const RecordedDraw& call);
 
 // Whether every pixel the text sets shows in its colour in the picture:
 // nothing drawn after it covered any of it.

@@ -142,12 +142,6 @@ void place_passing_strips(const TownState& town, StripPlacer& placer, PromptKind
 
 } // namespace
 
-bool HudBox::overlaps(const HudBox& other) const
-{
-    return i64{x} < i64{other.x} + other.w && i64{other.x} < i64{x} + w && i64{y} < i64{other.y} + other.h &&
-           i64{other.y} < i64{y} + h && w > 0 && h > 0 && other.w > 0 && other.h > 0;
-}
-
 TownHudLayout layout_town_hud(const TownState& town, HudFrame frame, PromptKind prompt)
 {
     TownHudLayout layout;

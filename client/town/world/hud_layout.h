@@ -6,11 +6,13 @@
 // markers slide along the screen's edge off every strip.
 #pragma once
 
+#include "client/render/screen_rect.h"
 #include "client/town/world/hud.h"
 #include "model/ints.h"
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 namespace morva {
 
@@ -34,15 +36,8 @@ enum class HudStrip : u8 {
 };
 inline constexpr std::size_t HUD_STRIP_COUNT = static_cast<std::size_t>(HudStrip::StartMenu) + 1;
 
-// A rectangle on the screen: [x, x + w) by [y, y + h).
-struct HudBox {
-    i32 x = 0;
-    i32 y = 0;
-    i32 w = 0;
-    i32 h = 0;
-
-    bool overlaps(const HudBox& other) const;
-};
+// A strip's box on the screen.
+using HudBox = ScreenRect;
 
 // Whether a frame shows the world with its HUD, or a full-screen panel, over
 // which only the strips with a clock (the queue strip and the shutdown banner) are drawn.

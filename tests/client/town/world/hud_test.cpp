@@ -431,8 +431,8 @@ TEST(TownHud, StripsShownTogetherNeverCoverOneAnother)
                                          << covered.front() << (covered.size() > 1 ? " (and more)" : "");
             // Every strip's text is on the screen, whole rows and columns.
             for (const test::RecordedDraw& text : recorder.of_kind(PanelDrawCall::Kind::Text)) {
-                const test::DrawnArea area = test::drawn_area(text);
-                EXPECT_TRUE(area.y >= 0 && area.y + area.h <= SCREEN_HEIGHT && area.x >= 0)
+                const ScreenRect area = test::drawn_area(text);
+                EXPECT_TRUE(area.y >= 0 && i64{area.y} + area.h <= SCREEN_HEIGHT && area.x >= 0)
                     << "strips " << bits << ": '" << text.text << "' at " << text.x << ", " << text.y;
             }
         }
