@@ -279,8 +279,8 @@ constexpr std::string_view COUNTDOWN = "GET TO PORTAL - ";
 // pixel of it covered by anything drawn after it.
 bool countdown_shown(const TownState& town)
 {
+    thread_local Framebuffer framebuffer;
     test::DrawRecorder recorder;
-    Framebuffer framebuffer;
     draw_town_frame(town, framebuffer, 30);
     for (const test::RecordedDraw& call : recorder.of_kind(PanelDrawCall::Kind::Text))
         if (call.text.starts_with(COUNTDOWN))
