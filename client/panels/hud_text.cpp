@@ -1,6 +1,7 @@
 // The town's counters and floating prompt text.
 #include "client/panels/hud_text.h"
 
+#include "client/panels/panel_draw.h"
 #include "client/render/format_decimal.h"
 #include "client/render/pixel.h"
 #include "model/numeric.h"
@@ -27,7 +28,7 @@ void draw_hud_number(i32 right, Colour colour, Framebuffer& framebuffer, char pr
     std::memcpy(text.data() + 1, digits.data(), digits.size());
     const std::string_view shown(text.data(), 1 + digits.size());
     const i64 left = i64{right} - 8 * static_cast<i64>(shown.size()) - 4;
-    draw_text(framebuffer, clamp_cast<i32>(left), y, shown, TextStyle::Classic, colour);
+    panel_text(framebuffer, clamp_cast<i32>(left), y, shown, TextStyle::Classic, colour);
 }
 
 TextPlacement scaled_text_placement(i32 x, TextStyle style, i32 y, std::size_t length)

@@ -1,6 +1,7 @@
 // The notice box, the friend-request and mailbox banners and the spawn-chest popup.
 #include "client/panels/town_banners.h"
 
+#include "client/panels/panel_draw.h"
 #include "client/render/format_decimal.h"
 #include "client/render/pixel.h"
 #include "client/render/rect.h"
@@ -51,7 +52,6 @@ i32 centred_classic_left(std::size_t length)
 }
 
 struct BannerLook {
-    i32 top;
     Colour fill;
     Colour edge;
     Colour text;
@@ -59,15 +59,14 @@ struct BannerLook {
 
 // A banner: a 16-pixel box sized to the text with a 2-pixel line along its top
 // and bottom, the text 10 pixels in.
-void draw_banner(Framebuffer& framebuffer, std::string_view text, const BannerLook& look)
+void draw_banner(Framebuffer& framebuffer, std::string_view text, i32 top, const BannerLook& look)
 {
-    const i64 width = CLASSIC_ADVANCE * static_cast<i64>(text.size()) + 20;
-    const i32 x = clamp_cast<i32>((i64{SCREEN_WIDTH} - width) / 2);
-    const i32 w = clamp_cast<i32>(width);
-    fill_rect(framebuffer, x, look.top, w, 16, look.fill);
-    fill_rect(framebuffer, x, look.top, w, 2, look.edge);
-    fill_rect(framebuffer, x, look.top + 14, w, 2, look.edge);
-    draw_text(framebuffer, clamp_cast<i32>(i64{x} + 10), look.top + 4, text, TextStyle::Classic, look.text);
+    const i32 w = banner_width(text.size());
+    const i32 x = clamp_cast<i32>((i64{SCREEN_WIDTH} - w) / 2);
+    panel_fill(framebuffer, x, top, w, BANNER_HEIGHT, look.fill);
+    panel_fill(framebuffer, x, top, w, 2, look.edge);
+    panel_fill(framebuffer, x, top + 14, w, 2, look.edge);
+    panel_text(framebuffer, clamp_cast<i32>(i64{x} + 10), top + 4, text, TextStyle::Classic, look.text);
 }
 
 } // namespace
@@ -93,28 +92,33 @@ std::string_view mailbox_banner_text(u32 count, BannerBuffer& buffer)
         .text();
 }
 
-void draw_notice_box(Framebuffer& framebuffer, std::string_view text)
+i32 notice_box_width(std::size_t length)
 {
-    const i64 width = CLASSIC_ADVANCE * static_cast<i64>(text.size()) + 16;
-    const i32 x = clamp_cast<i32>((i64{SCREEN_WIDTH} - width) / 2);
-    const i32 w = clamp_cast<i32>(width);
-    fill_rect(framebuffer, x, 42, w, 24, 0xD2100A0Au);
-    fill_rect(framebuffer, x, 42, w, 1, 0xFF282850u);
-    fill_rect(framebuffer, x, 65, w, 1, 0xFF282850u);
-    draw_text(framebuffer, centred_classic_left(text.size()), 50, text, TextStyle::Classic, 0xFF6464C8u);
+    return clamp_cast<i32>(CLASSIC_ADVANCE * static_cast<i64>(length) + 16);
 }
 
-void draw_friend_request_banner(Framebuffer& framebuffer, u32 count)
+i32 banner_width(std::size_t length) { return clamp_cast<i32>(CLASSIC_ADVANCE * static_cast<i64>(length) + 20); }
+
+void draw_notice_box(Framebuffer& framebuffer, std::string_view text, i32 top)
 {
-    BannerBuffer buffer;
-    draw_banner(framebuffer, friend_request_banner_text(count, buffer),
-                {28, 0xFF28160Cu, 0xFFC8783Cu, 0xFFE6B48Cu});
+    const i32 w = notice_box_width(text.size());
+    const i32 x = clamp_cast<i32>((i64{SCREEN_WIDTH} - w) / 2);
+    panel_fill(framebuffer, x, top, w, NOTICE_BOX_HEIGHT, 0xD2100A0Au);
+    panel_fill(framebuffer, x, top, w, 1, 0xFF282850u);
+    panel_fill(framebuffer, x, top + NOTICE_BOX_HEIGHT - 1, w, 1, 0xFF282850u);
+    panel_text(framebuffer, centred_classic_left(text.size()), top + 8, text, TextStyle::Classic, 0xFF6464C8u);
 }
 
-void draw_mailbox_banner(Framebuffer& framebuffer, u32 count)
+void draw_friend_request_banner(Framebuffer& framebuffer, u32 count, i32 top)
 {
     BannerBuffer buffer;
-    draw_banner(framebuffer, mailbox_banner_text(count, buffer), {44, 0xFF1E160Cu, 0xFF78A03Cu, 0xFFAAD282u});
+    draw_banner(framebuffer, friend_request_banner_text(count, buffer), top, {0xFF28160Cu, 0xFFC8783Cu, 0xFFE6B48Cu});
+}
+
+void draw_mailbox_banner(Framebuffer& framebuffer, u32 count, i32 top)
+{
+    BannerBuffer buffer;
+    draw_banner(framebuffer, mailbox_banner_text(count, buffer), top, {0xFF1E160Cu, 0xFF78A03Cu, 0xFFAAD282u});
 }
 
 void draw_chest_popup(std::span<const Item> items, Framebuffer& framebuffer, ItemNameColour name_colour)

@@ -9,6 +9,7 @@
 #include "model/records/item.h"
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -24,14 +25,26 @@ std::string_view friend_request_banner_text(u32 count, BannerBuffer& buffer);
 // "YOU HAVE {count} ITEM{S} IN YOUR MAILBOX -- BOUNTY BOARD", S whenever the count is not 1.
 std::string_view mailbox_banner_text(u32 count, BannerBuffer& buffer);
 
-// The notice box near the top of the screen; a text wider than the screen is cut at its edges.
-void draw_notice_box(Framebuffer& framebuffer, std::string_view text);
+// Where the notice box and the two banners stand when nothing else is in their
+// way, and how tall they are; the town's HUD layout may move them further down.
+inline constexpr i32 NOTICE_BOX_TOP = 42;
+inline constexpr i32 NOTICE_BOX_HEIGHT = 24;
+inline constexpr i32 FRIEND_BANNER_TOP = 28;
+inline constexpr i32 MAILBOX_BANNER_TOP = 44;
+inline constexpr i32 BANNER_HEIGHT = 16;
 
-// The pending friend-request banner, rows 28 to 43.
-void draw_friend_request_banner(Framebuffer& framebuffer, u32 count);
+// The width of the notice box around a text of `length` bytes, and of a banner's box.
+i32 notice_box_width(std::size_t length);
+i32 banner_width(std::size_t length);
 
-// The new-mail banner, rows 44 to 59, just under the friend-request banner.
-void draw_mailbox_banner(Framebuffer& framebuffer, u32 count);
+// The notice box, centred, its top at `top`; a text wider than the screen is cut at its edges.
+void draw_notice_box(Framebuffer& framebuffer, std::string_view text, i32 top);
+
+// The pending friend-request banner, 16 rows from `top`.
+void draw_friend_request_banner(Framebuffer& framebuffer, u32 count, i32 top);
+
+// The new-mail banner, 16 rows from `top`.
+void draw_mailbox_banner(Framebuffer& framebuffer, u32 count, i32 top);
 
 // Picks the colour an item's name is written in.
 using ItemNameColour = Colour (*)(const Item& item);

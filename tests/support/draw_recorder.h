@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/panels/panel_draw.h"
+#include "client/render/screen_rect.h"
 
 #include <optional>
 #include <string>
@@ -24,6 +25,14 @@ struct RecordedDraw {
     Colour colour = 0;
     ItemKind item_kind{};
 };
+
+// The rectangle a call paints: a fill's, a dim's or an icon's own, a text's
+// cells (its advance times its length, by its style's height).
+ScreenRect drawn_area(const RecordedDraw& call);
+
+// Whether every pixel the text sets shows in its colour in the picture:
+// nothing drawn after it covered any of it.
+bool text_shows_whole(const Framebuffer& picture, const RecordedDraw& text);
 
 // Records every panel drawing call made on this thread while it lives.
 class DrawRecorder final : public PanelDrawObserver {
@@ -48,6 +57,10 @@ public:
     bool has_fill(i32 x, i32 y, i32 w, i32 h, Colour colour) const;
     // Every call of a kind.
     std::vector<RecordedDraw> of_kind(PanelDrawCall::Kind kind) const;
+    // Every text that a call drawn after it overlaps, as "'TEXT' under 'OTHER'"
+    // (or "under a fill at (x, y)"); a text drawn again over its own shadow
+    // does not count.
+    std::vector<std::string> texts_drawn_under() const;
 
 private:
     std::vector<RecordedDraw> m_calls;

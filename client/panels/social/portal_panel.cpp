@@ -238,26 +238,25 @@ void draw_leader_overlay(std::span<const PartyMember> party, Framebuffer& fb, co
     panel_text(fb, (SCREEN_WIDTH - 72) / 2, y + 11 * n + 61, "B:CANCEL", TextStyle::Classic, 0xff73585au);
 }
 
-void draw_member_overlay(Framebuffer& fb, const QueueOverlay& overlay)
+void draw_member_overlay(Framebuffer& fb, const QueueOverlay& overlay, i32 top)
 {
-    const i32 height = overlay.leader_pays ? 42 : 32;
-    const i32 x = (SCREEN_WIDTH - 260) / 2;
-    panel_box(fb, x, 6, 260, height, 0xdc100a08u, 2, 0xffffb414u);
+    const i32 x = (SCREEN_WIDTH - QUEUE_STRIP_WIDTH) / 2;
+    panel_box(fb, x, top, QUEUE_STRIP_WIDTH, queue_strip_height(overlay), 0xdc100a08u, 2, 0xffffb414u);
     const PortalTier* tier = portal_tier(overlay.mode);
     const std::string_view mode = overlay.mode != 0 && overlay.pvp ? "PVP" : "CO-OP";
     const std::string first = std::string(tier ? tier->title : std::string_view{}) + " - " + std::string(mode);
-    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, first.size(), CLASSIC_ADVANCE), 12, first, TextStyle::Classic, 0xffc8b4b4u);
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, first.size(), CLASSIC_ADVANCE), top + 6, first, TextStyle::Classic, 0xffc8b4b4u);
     if (overlay.accepted) {
         const std::string_view text = "ACCEPTED - WAITING FOR OTHERS";
-        panel_text(fb, centred_text_x(0, SCREEN_WIDTH, text.size(), CLASSIC_ADVANCE), 22, text, TextStyle::Classic, 0xff64c850u);
+        panel_text(fb, centred_text_x(0, SCREEN_WIDTH, text.size(), CLASSIC_ADVANCE), top + 16, text, TextStyle::Classic, 0xff64c850u);
     } else {
         const f32 left = queue_time_left(overlay);
         const std::string text = "GET TO PORTAL - " + std::to_string(saturating_cast<u32>(left)) + "S";
-        panel_text(fb, centred_text_x(0, SCREEN_WIDTH, text.size(), CLASSIC_ADVANCE), 22, text, TextStyle::Classic,
+        panel_text(fb, centred_text_x(0, SCREEN_WIDTH, text.size(), CLASSIC_ADVANCE), top + 16, text, TextStyle::Classic,
                    left > 10.0f ? 0xff5ac8dcu : 0xff5050dcu);
     }
     if (overlay.leader_pays)
-        panel_text(fb, (SCREEN_WIDTH - 252) / 2, 32, "LEADER IS COVERING YOUR COST", TextStyle::Classic, 0xff5fc346u);
+        panel_text(fb, (SCREEN_WIDTH - 252) / 2, top + 26, "LEADER IS COVERING YOUR COST", TextStyle::Classic, 0xff5fc346u);
 }
 
 } // namespace
@@ -419,12 +418,15 @@ void draw_portal_panel(Framebuffer& framebuffer, const PortalPanel& portal, cons
         draw_confirm_box(framebuffer, portal);
 }
 
-void draw_queue_overlay(std::span<const PartyMember> party, Framebuffer& framebuffer, const QueueOverlay& overlay)
+i32 queue_strip_height(const QueueOverlay& overlay) { return overlay.leader_pays ? 42 : 32; }
+
+void draw_queue_overlay(std::span<const PartyMember> party, Framebuffer& framebuffer, const QueueOverlay& overlay,
+                        i32 strip_top)
 {
     if (overlay.you_are_leader)
         draw_leader_overlay(party, framebuffer, overlay);
     else
-        draw_member_overlay(framebuffer, overlay);
+        draw_member_overlay(framebuffer, overlay, strip_top);
 }
 
 void draw_courier_panel(Framebuffer& framebuffer, const CourierPanel& courier)

@@ -142,7 +142,15 @@ struct QueueBoard {
 Colour queue_count_colour(Colour base, f32 flash);
 
 void draw_portal_panel(Framebuffer& framebuffer, const PortalPanel& portal, const QueueBoard& board);
-void draw_queue_overlay(std::span<const PartyMember> party, Framebuffer& framebuffer, const QueueOverlay& overlay);
+// The member's strip across the top: where it stands when nothing else is in
+// its way (the town's HUD layout may move it down), its width and its height.
+inline constexpr i32 QUEUE_STRIP_TOP = 6;
+inline constexpr i32 QUEUE_STRIP_WIDTH = 260;
+i32 queue_strip_height(const QueueOverlay& overlay);
+// The leader's waiting box over the darkened screen, or the member's strip with
+// its top at `strip_top`.
+void draw_queue_overlay(std::span<const PartyMember> party, Framebuffer& framebuffer, const QueueOverlay& overlay,
+                        i32 strip_top);
 void draw_courier_panel(Framebuffer& framebuffer, const CourierPanel& courier);
 
 } // namespace morva

@@ -590,49 +590,57 @@ void draw_player_menu(Framebuffer& framebuffer, const PlayerMenu& menu)
         panel_text(fb, x + 33, y + 133, "A:SELECT  B:CLOSE", TextStyle::Classic, 0xff735f5au);
 }
 
-void draw_party_panel(std::span<const PartyMember> party, Framebuffer& framebuffer)
+i32 party_box_height(std::size_t members)
+{
+    if (members == 0)
+        return 0;
+    return 11 * static_cast<i32>(std::min<std::size_t>(members, DRAWN_ROWS_LIMIT)) + 34;
+}
+
+void draw_party_panel(std::span<const PartyMember> party, Framebuffer& framebuffer, i32 top)
 {
     if (party.empty())
         return;
     Framebuffer& fb = framebuffer;
     const i32 n = static_cast<i32>(std::min<std::size_t>(party.size(), DRAWN_ROWS_LIMIT));
-    panel_fill(fb, SCREEN_WIDTH - 132, 4, 128, 11 * n + 34, 0xd70e0808u);
-    panel_fill(fb, SCREEN_WIDTH - 132, 4, 128, 1, 0xff645028u);
-    panel_fill(fb, SCREEN_WIDTH - 132, 11 * n + 37, 128, 1, 0xff645028u);
-    panel_fill(fb, SCREEN_WIDTH - 132, 4, 1, 11 * n + 34, 0xff645028u);
-    panel_fill(fb, SCREEN_WIDTH - 5, 4, 1, 11 * n + 34, 0xff645028u);
+    const i32 h = party_box_height(party.size());
+    panel_fill(fb, PARTY_BOX_LEFT, top, PARTY_BOX_WIDTH, h, 0xd70e0808u);
+    panel_fill(fb, PARTY_BOX_LEFT, top, PARTY_BOX_WIDTH, 1, 0xff645028u);
+    panel_fill(fb, PARTY_BOX_LEFT, top + h - 1, PARTY_BOX_WIDTH, 1, 0xff645028u);
+    panel_fill(fb, PARTY_BOX_LEFT, top, 1, h, 0xff645028u);
+    panel_fill(fb, PARTY_BOX_LEFT + PARTY_BOX_WIDTH - 1, top, 1, h, 0xff645028u);
     // The count as a number: a party the server reports above three still reads right.
     const std::string title = "PARTY (" + std::to_string(party.size()) + "/3)";
-    panel_text(fb, SCREEN_WIDTH - 128, 8, title, TextStyle::Classic, 0xffffb414u);
-    panel_fill(fb, SCREEN_WIDTH - 130, 20, 124, 1, 0xff645028u);
+    panel_text(fb, SCREEN_WIDTH - 128, top + 4, title, TextStyle::Classic, 0xffffb414u);
+    panel_fill(fb, SCREEN_WIDTH - 130, top + 16, 124, 1, 0xff645028u);
     for (i32 i = 0; i < n; ++i) {
         const PartyMember& member = party[static_cast<std::size_t>(i)];
-        const i32 y = 24 + 11 * i;
+        const i32 y = top + 20 + 11 * i;
         panel_fill(fb, SCREEN_WIDTH - 128, y, 4, 4, member.is_leader ? 0xff28a0c8u : 0xff503c3cu);
         panel_text(fb, SCREEN_WIDTH - 120, y - 2, member.name, TextStyle::Classic, 0xffe6d2d2u);
         panel_text(fb, SCREEN_WIDTH - 35, y - 2, class_tag(PARTY_CLASS_TAGS, member.class_), TextStyle::Classic, 0xff786437u);
     }
-    panel_fill(fb, SCREEN_WIDTH - 130, 11 * n + 23, 124, 1, 0xff645028u);
-    panel_text(fb, SCREEN_WIDTH - 128, 11 * n + 25, "X:LEAVE PARTY", TextStyle::Classic, 0xff73585au);
+    panel_fill(fb, SCREEN_WIDTH - 130, top + 11 * n + 19, 124, 1, 0xff645028u);
+    panel_text(fb, SCREEN_WIDTH - 128, top + 11 * n + 21, "X:LEAVE PARTY", TextStyle::Classic, 0xff73585au);
 }
 
-void draw_party_invite_prompt(Framebuffer& framebuffer, const TownInvite& invite)
+void draw_party_invite_prompt(Framebuffer& framebuffer, const TownInvite& invite, i32 top)
 {
     Framebuffer& fb = framebuffer;
-    const i32 x = (SCREEN_WIDTH - 210) / 2;
-    panel_box(fb, x, 42, 210, 62, 0xe6100a0au, 2, 0xffffb414u);
+    const i32 x = (SCREEN_WIDTH - PARTY_INVITE_WIDTH) / 2;
+    panel_box(fb, x, top, PARTY_INVITE_WIDTH, PARTY_INVITE_HEIGHT, 0xe6100a0au, 2, 0xffffb414u);
     const std::string who = invite.name + " (" + std::string(class_name(static_cast<u8>(invite.class_))) + ")";
-    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, who.size(), CLASSIC_ADVANCE), 50, who, TextStyle::Classic, 0xffffe6c8u);
-    panel_text(fb, (SCREEN_WIDTH - 180) / 2, 61, "INVITES YOU TO PARTY", TextStyle::Classic, 0xff5ac8dcu);
-    panel_fill(fb, x + 6, 84, 198, 1, 0xff645028u);
-    panel_text(fb, (SCREEN_WIDTH - 171) / 2, 90, "A:ACCEPT  B:DECLINE", TextStyle::Classic, 0xff786464u);
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, who.size(), CLASSIC_ADVANCE), top + 8, who, TextStyle::Classic, 0xffffe6c8u);
+    panel_text(fb, (SCREEN_WIDTH - 180) / 2, top + 19, "INVITES YOU TO PARTY", TextStyle::Classic, 0xff5ac8dcu);
+    panel_fill(fb, x + 6, top + 42, 198, 1, 0xff645028u);
+    panel_text(fb, (SCREEN_WIDTH - 171) / 2, top + 48, "A:ACCEPT  B:DECLINE", TextStyle::Classic, 0xff786464u);
 }
 
 void draw_friend_request_prompt(Framebuffer& framebuffer, std::string_view sender)
 {
     Framebuffer& fb = framebuffer;
-    const i32 x = (SCREEN_WIDTH - 380) / 2;
-    panel_box(fb, x, SCREEN_HEIGHT - 68, 380, 52, 0xff160e0au, 2, 0xffc88c50u);
+    const i32 x = (SCREEN_WIDTH - FRIEND_PROMPT_WIDTH) / 2;
+    panel_box(fb, x, FRIEND_PROMPT_TOP, FRIEND_PROMPT_WIDTH, FRIEND_PROMPT_HEIGHT, 0xff160e0au, 2, 0xffc88c50u);
     const std::string text = "FRIEND REQUEST FROM " + upper_ascii(sender);
     panel_text(fb, centred_text_x(0, SCREEN_WIDTH, text.size(), CLASSIC_ADVANCE), SCREEN_HEIGHT - 60, text, TextStyle::Classic, 0xffe6c8b4u);
     panel_text(fb, (SCREEN_WIDTH - 225) / 2, SCREEN_HEIGHT - 46, "A:ACCEPT  X:DENY  Y:DEFER", TextStyle::Classic, 0xff826e64u);

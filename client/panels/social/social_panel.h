@@ -143,9 +143,25 @@ std::string_view social_panel_hint(const SocialPanel& panel, std::span<const Par
 
 void draw_social_panel(Framebuffer& framebuffer, const SocialPanel& social, const SocialView& view);
 void draw_player_menu(Framebuffer& framebuffer, const PlayerMenu& menu);
+// The party box in the top-right corner, where it stands when nothing else is
+// in its way; the town's HUD layout may move it down.
+inline constexpr i32 PARTY_BOX_TOP = 4;
+inline constexpr i32 PARTY_BOX_LEFT = SCREEN_WIDTH - 132;
+inline constexpr i32 PARTY_BOX_WIDTH = 128;
+// The box's height for a party of this many members; 0 for no party.
+i32 party_box_height(std::size_t members);
+// The party invitation's box, centred; the notice box shares its place.
+inline constexpr i32 PARTY_INVITE_TOP = 42;
+inline constexpr i32 PARTY_INVITE_WIDTH = 210;
+inline constexpr i32 PARTY_INVITE_HEIGHT = 62;
+// The friend request prompt's box, near the bottom of the screen.
+inline constexpr i32 FRIEND_PROMPT_WIDTH = 380;
+inline constexpr i32 FRIEND_PROMPT_HEIGHT = 52;
+inline constexpr i32 FRIEND_PROMPT_TOP = SCREEN_HEIGHT - 68;
+
 // Nothing for an empty party.
-void draw_party_panel(std::span<const PartyMember> party, Framebuffer& framebuffer);
-void draw_party_invite_prompt(Framebuffer& framebuffer, const TownInvite& invite);
+void draw_party_panel(std::span<const PartyMember> party, Framebuffer& framebuffer, i32 top);
+void draw_party_invite_prompt(Framebuffer& framebuffer, const TownInvite& invite, i32 top);
 void draw_friend_request_prompt(Framebuffer& framebuffer, std::string_view sender);
 
 } // namespace morva

@@ -545,12 +545,12 @@ void build_depth_list(const TownState& town, const TownView& view, std::vector<D
 void draw_town_frame(const TownState& town, Framebuffer& framebuffer, u32 fps)
 {
     // The focus list decides what is in front; a full-screen layer on top
-    // hides the world and every layer below it.
+    // hides the world and every layer below it, but for what counts down on
+    // its own: that stays in sight over the panel.
     const TownFocusLayers layers = town_focus_layers(town);
     if (is_full_screen_layer(layers.top())) {
         draw_full_screen_layer(town, framebuffer, layers.top());
-        if (town.shutdown_seconds)
-            draw_shutdown_banner(framebuffer, *town.shutdown_seconds);
+        draw_full_screen_strips(town, framebuffer);
         return;
     }
     draw_world(town, framebuffer, fps, layers);

@@ -4,6 +4,9 @@
 #include "client/core/clock.h"
 
 #include "client/panels/hud_text.h"
+#include "client/panels/panel_draw.h"
+#include "client/panels/social/portal_panel.h"
+#include "client/panels/social/social_panel.h"
 #include "client/panels/inventory/item_texts.h"
 #include "client/panels/town_banners.h"
 #include "client/render/choice_menu.h"
@@ -12,6 +15,7 @@
 #include "client/render/text.h"
 #include "client/town/talk/npc_dialogue.h"
 #include "client/town/input/list_filters.h"
+#include "client/town/world/hud_layout.h"
 #include "client/town/world/movement.h"
 #include "client/town/town_state.h"
 #include "model/numeric.h"
@@ -27,6 +31,29 @@ namespace {
 
 
 constexpr Colour COUNTER_COLOUR = 0xFFA0A0A0u;
+
+// Room for "SERVER SHUTTING DOWN IN {}s" with any u32 count.
+using ShutdownText = std::array<char, 64>;
+
+// "SERVER SHUTTING DOWN IN {}s", or without the count for 0 seconds; the view
+// lives in the caller's buffer, so the banner allocates nothing.
+std::string_view shutdown_banner_text(u32 seconds, ShutdownText& buffer)
+{
+    constexpr std::string_view lead = "SERVER SHUTTING DOWN";
+    std::size_t length = lead.size();
+    std::memcpy(buffer.data(), lead.data(), lead.size());
+    if (seconds != 0) {
+        constexpr std::string_view in = " IN ";
+        std::memcpy(buffer.data() + length, in.data(), in.size());
+        length += in.size();
+        DecimalBuffer digits_buffer;
+        const std::string_view digits = format_decimal(seconds, digits_buffer);
+        std::memcpy(buffer.data() + length, digits.data(), digits.size());
+        length += digits.size();
+        buffer[length++] = 's';
+    }
+    return {buffer.data(), length};
+}
 
 // The left edge of a text centred on the screen: (W − width) / 2, toward zero.
 i32 centred_left(std::string_view text, TextStyle style)
@@ -106,45 +133,46 @@ std::optional<std::pair<f32, f32>> tutorial_target(const TownState& town)
 
 void draw_name_and_class(const TownState& town, Framebuffer& framebuffer)
 {
-    draw_text(framebuffer, 5, 5, town.character.name, TextStyle::Classic, 0xFFC8B4B4u);
+    panel_text(framebuffer, NAME_LEFT, NAME_TOP, town.character.name, TextStyle::Classic, 0xFFC8B4B4u);
     const auto class_index = static_cast<std::size_t>(town.character.class_);
     if (class_index < CLASS_LABELS.size())
-        draw_text(framebuffer, 5, 15, CLASS_LABELS[class_index], TextStyle::Classic, 0xFFA58C50u);
+        panel_text(framebuffer, NAME_LEFT, CLASS_TOP, CLASS_LABELS[class_index], TextStyle::Classic, 0xFFA58C50u);
 }
 
-void draw_prompt(const TownState& town, Framebuffer& framebuffer, i32 sx, i32 sy)
+void draw_prompt(Framebuffer& framebuffer, const InteractionPrompt& prompt, const TownHudLayout& layout, i32 sx,
+                 i32 sy)
 {
-    std::string& scratch = town.draw_scratch.text;
-    const InteractionPrompt prompt = interaction_prompt(town, scratch);
     if (prompt.kind == PromptKind::Floating) {
         draw_scaled_text(clamp_cast<i32>(i64{sx} + 32), TextStyle::ClassicLarge, clamp_cast<i32>(i64{sy} + 68), framebuffer,
                          prompt.text, prompt.colour);
     } else if (prompt.kind == PromptKind::StartMenu) {
-        draw_text(framebuffer, (SCREEN_WIDTH - 143) / 2, 8, prompt.text, TextStyle::ClassicLarge, prompt.colour);
+        panel_text(framebuffer, START_MENU_LEFT, layout.top(HudStrip::StartMenu), prompt.text, TextStyle::ClassicLarge,
+                   prompt.colour);
     }
 }
 
-// One line in a box across the top: the tutorial strip at y 4 and the town banner at y 28.
+// One line in a box across the top: the tutorial strip and the town banner.
 void draw_top_strip(Framebuffer& framebuffer, std::string_view text, i32 top, Colour fill, Colour colour)
 {
-    const i64 width = 12 * static_cast<i64>(text.size());
-    const i32 left = clamp_cast<i32>((i64{SCREEN_WIDTH} - width) / 2);
-    fill_rect(framebuffer, clamp_cast<i32>(i64{left} - 8), top, clamp_cast<i32>(width + 16), 22, fill);
-    draw_text(framebuffer, left, top + 4, text, TextStyle::PixelMedium, colour);
+    const i64 left = top_strip_left(text.size());
+    panel_fill(framebuffer, clamp_cast<i32>(left), top, clamp_cast<i32>(top_strip_width(text.size())), TOP_STRIP_HEIGHT,
+               fill);
+    panel_text(framebuffer, clamp_cast<i32>(left + 8), top + 4, text, TextStyle::PixelMedium, colour);
 }
 
-void draw_tutorial_strip(const TownState& town, Framebuffer& framebuffer)
+void draw_tutorial_strip(const TownState& town, Framebuffer& framebuffer, const TownHudLayout& layout)
 {
     if (town.tutorial_step >= TUTORIAL_DONE_STEP)
         return;
     const std::string_view objective = TUTORIAL_OBJECTIVES[town.tutorial_step];
-    draw_top_strip(framebuffer, objective, 4, 0xC81E1814u, 0xFFE6BE50u);
-    constexpr i32 x = (SCREEN_WIDTH - 99) / 2;
-    draw_text(framebuffer, x + 1, 29, "R2: JOURNAL", TextStyle::Classic, 0xDC000000u);
-    draw_text(framebuffer, x, 28, "R2: JOURNAL", TextStyle::Classic, 0xFFD2AA46u);
+    draw_top_strip(framebuffer, objective, layout.top(HudStrip::TutorialStrip), 0xC81E1814u, 0xFFE6BE50u);
+    const i32 y = layout.top(HudStrip::JournalHint);
+    panel_text(framebuffer, JOURNAL_HINT_LEFT + 1, y + 1, JOURNAL_HINT, TextStyle::Classic, 0xDC000000u);
+    panel_text(framebuffer, JOURNAL_HINT_LEFT, y, JOURNAL_HINT, TextStyle::Classic, 0xFFD2AA46u);
 }
 
-void draw_objective_markers(const TownState& town, Framebuffer& framebuffer, const TownView& view)
+void draw_objective_markers(const TownState& town, Framebuffer& framebuffer, const TownView& view,
+                            const TownHudLayout& layout)
 {
     const ObjectiveTargets targets = objective_targets(town);
     if (targets.count == 0)
@@ -154,9 +182,23 @@ void draw_objective_markers(const TownState& town, Framebuffer& framebuffer, con
         const auto [px, py] = targets.points[k];
         const f32 x = (px / 16.0f - view.cam_x + view.half_w) * 32.0f;
         const f32 y = (py / 16.0f - view.cam_y + view.half_h) * 32.0f;
-        if (const auto centre = objective_marker_centre(x, y))
-            draw_objective_marker(framebuffer, centre->first, centre->second, bob);
+        const auto centre = objective_marker_centre(x, y);
+        if (!centre)
+            continue;
+        if (const auto row = marker_row_clear_of_hud(layout, centre->first, centre->second))
+            draw_objective_marker(framebuffer, centre->first, *row, bob);
     }
+}
+
+// A party member's countdown to the portal, then the shutdown banner: what
+// counts down on its own is drawn over everything else, wherever the layout
+// put it.
+void draw_clock_strips(const TownState& town, Framebuffer& framebuffer, const TownHudLayout& layout)
+{
+    if (layout.shows(HudStrip::QueueStrip))
+        draw_queue_overlay(town.party_members, framebuffer, *town.queue_overlay, layout.top(HudStrip::QueueStrip));
+    if (layout.shows(HudStrip::ShutdownBanner))
+        draw_shutdown_banner(framebuffer, *town.shutdown_seconds, layout.top(HudStrip::ShutdownBanner));
 }
 
 void draw_death_notice(Framebuffer& framebuffer, std::string_view notice)
@@ -210,28 +252,30 @@ Colour zone_prompt_text(std::span<const InteractionZone> zones, u32 index, std::
     return look.colour;
 }
 
-void draw_shutdown_banner(Framebuffer& framebuffer, u32 seconds)
+i64 top_strip_left(std::size_t length) { return (i64{SCREEN_WIDTH} - 12 * static_cast<i64>(length)) / 2 - 8; }
+
+i64 top_strip_width(std::size_t length) { return 12 * static_cast<i64>(length) + 16; }
+
+i32 shutdown_banner_width(u32 seconds)
 {
-    constexpr std::string_view lead = "SERVER SHUTTING DOWN";
-    std::array<char, 64> buffer{};
-    std::size_t length = lead.size();
-    std::memcpy(buffer.data(), lead.data(), lead.size());
-    if (seconds != 0) {
-        constexpr std::string_view in = " IN ";
-        std::memcpy(buffer.data() + length, in.data(), in.size());
-        length += in.size();
-        DecimalBuffer digits_buffer;
-        const std::string_view digits = format_decimal(seconds, digits_buffer);
-        std::memcpy(buffer.data() + length, digits.data(), digits.size());
-        length += digits.size();
-        buffer[length++] = 's';
-    }
-    const std::string_view text(buffer.data(), length);
-    const i32 w = 12 * static_cast<i32>(length) + 24;
+    ShutdownText buffer;
+    return 12 * static_cast<i32>(shutdown_banner_text(seconds, buffer).size()) + 24;
+}
+
+void draw_shutdown_banner(Framebuffer& framebuffer, u32 seconds, i32 top)
+{
+    ShutdownText buffer;
+    const std::string_view text = shutdown_banner_text(seconds, buffer);
+    const i32 w = shutdown_banner_width(seconds);
     const i32 x = (SCREEN_WIDTH - w) / 2;
-    fill_rect(framebuffer, x, 8, w, 26, 0xDC780000u);
-    draw_text(framebuffer, x + 13, 15, text, TextStyle::PixelMedium, 0xC8000000u);
-    draw_text(framebuffer, x + 12, 14, text, TextStyle::PixelMedium, 0xFFFF5050u);
+    panel_fill(framebuffer, x, top, w, SHUTDOWN_BANNER_HEIGHT, 0xDC780000u);
+    panel_text(framebuffer, x + 13, top + 7, text, TextStyle::PixelMedium, 0xC8000000u);
+    panel_text(framebuffer, x + 12, top + 6, text, TextStyle::PixelMedium, 0xFFFF5050u);
+}
+
+void draw_full_screen_strips(const TownState& town, Framebuffer& framebuffer)
+{
+    draw_clock_strips(town, framebuffer, layout_town_hud(town, HudFrame::FullScreen, PromptKind::None));
 }
 
 void draw_drop_warning(Framebuffer& framebuffer, const DropWarning& warning)
@@ -334,25 +378,32 @@ void draw_objective_marker(Framebuffer& framebuffer, i32 ex, i32 ey, i32 bob)
     const i32 centre_y = ey + bob;
     for (i32 i = 0; i <= 22; ++i) {
         const i32 width = i <= 11 ? 1 + 2 * i : 45 - 2 * i;
-        fill_rect(framebuffer, ex - width / 2, centre_y - 11 + i, width, 1, 0xFFE6BE50u);
+        panel_fill(framebuffer, ex - width / 2, centre_y - 11 + i, width, 1, 0xFFE6BE50u);
     }
-    fill_rect(framebuffer, ex - 1, centre_y - 6, 3, 8, 0xFF1E1814u);
-    fill_rect(framebuffer, ex - 1, centre_y + 4, 3, 3, 0xFF1E1814u);
+    panel_fill(framebuffer, ex - 1, centre_y - 6, 3, 8, 0xFF1E1814u);
+    panel_fill(framebuffer, ex - 1, centre_y + 4, 3, 3, 0xFF1E1814u);
 }
 
 namespace {
 
 // One layer of the focus list drawn over the world. The full-screen layers
 // are drawn by the frame dispatch and never reach here.
-void draw_world_layer(const TownState& town, Framebuffer& framebuffer, TownLayer layer)
+void draw_world_layer(const TownState& town, Framebuffer& framebuffer, TownLayer layer, const TownHudLayout& layout)
 {
     switch (layer) {
     case TownLayer::Conversation: draw_npc_dialogue(framebuffer, town.conversation, town.townfolk); return;
-    case TownLayer::QueueOverlay: draw_queue_overlay(town.party_members, framebuffer, *town.queue_overlay); return;
+    // A member's strip counts down on its own and is drawn over everything
+    // with the other clocks; the leader's box is drawn here, at its depth.
+    case TownLayer::QueueOverlay:
+        if (town.queue_overlay->you_are_leader)
+            draw_queue_overlay(town.party_members, framebuffer, *town.queue_overlay, QUEUE_STRIP_TOP);
+        return;
     case TownLayer::LoadoutInspect: draw_loadout_inspect(framebuffer, *town.loadout_inspect); return;
     case TownLayer::PlayerMenu: draw_player_menu(framebuffer, *town.player_menu); return;
     case TownLayer::FriendRequest: draw_friend_request_prompt(framebuffer, town.friend_request->name); return;
-    case TownLayer::PartyInvite: draw_party_invite_prompt(framebuffer, *town.party_invite); return;
+    case TownLayer::PartyInvite:
+        draw_party_invite_prompt(framebuffer, *town.party_invite, layout.top(HudStrip::PromptBox));
+        return;
     case TownLayer::Social:
         draw_social_panel(framebuffer, *town.social,
                           SocialView{town.party_members, town.character.name, town.players_in_hub,
@@ -376,34 +427,36 @@ void draw_world_layer(const TownState& town, Framebuffer& framebuffer, TownLayer
 void draw_town_overlays(const TownState& town, Framebuffer& framebuffer, u32 fps, const TownView& view, i32 sx,
                         i32 sy, const TownFocusLayers& layers)
 {
+    const InteractionPrompt prompt = interaction_prompt(town, town.draw_scratch.text);
+    const TownHudLayout layout = layout_town_hud(town, HudFrame::World, prompt.kind);
     // The open layers are drawn bottom to top from the focus list; the HUD's
     // fixed parts sit between them at their own depths.
     std::size_t next = 0;
     const auto draw_layers_up_to = [&](TownLayer last) {
         for (; next < layers.size() && layers[next] <= last; ++next)
-            draw_world_layer(town, framebuffer, layers[next]);
+            draw_world_layer(town, framebuffer, layers[next], layout);
     };
     draw_name_and_class(town, framebuffer);
     draw_layers_up_to(TownLayer::Conversation);
-    draw_prompt(town, framebuffer, sx, sy);
-    draw_hud_number(SCREEN_WIDTH, COUNTER_COLOUR, framebuffer, 'P', town.ping_ms, SCREEN_HEIGHT - 30);
-    draw_hud_number(SCREEN_WIDTH, COUNTER_COLOUR, framebuffer, 'F', fps, SCREEN_HEIGHT - 17);
-    draw_party_panel(town.party_members, framebuffer);
+    draw_prompt(framebuffer, prompt, layout, sx, sy);
+    draw_hud_number(SCREEN_WIDTH, COUNTER_COLOUR, framebuffer, 'P', town.ping_ms, layout.ping_y);
+    draw_hud_number(SCREEN_WIDTH, COUNTER_COLOUR, framebuffer, 'F', fps, layout.frames_y);
+    draw_party_panel(town.party_members, framebuffer, layout.top(HudStrip::PartyBox));
     draw_layers_up_to(TownLayer::PartyInvite);
     // The notice shares the prompts' box and shows only when neither prompt does.
     if (!town.party_invite && !town.friend_request && town.town_notice)
-        draw_notice_box(framebuffer, town.town_notice->text);
-    draw_tutorial_strip(town, framebuffer);
+        draw_notice_box(framebuffer, town.town_notice->text, layout.top(HudStrip::PromptBox));
+    draw_tutorial_strip(town, framebuffer, layout);
     if (town.town_banner)
-        draw_top_strip(framebuffer, town.town_banner->text, 28, 0xDC1E1814u, 0xFFEB6E5Au);
-    draw_objective_markers(town, framebuffer, view);
+        draw_top_strip(framebuffer, town.town_banner->text, layout.top(HudStrip::TownBanner), 0xDC1E1814u,
+                       0xFFEB6E5Au);
+    draw_objective_markers(town, framebuffer, view, layout);
     if (town.friend_banner.shown)
-        draw_friend_request_banner(framebuffer, town.friend_banner.count);
+        draw_friend_request_banner(framebuffer, town.friend_banner.count, layout.top(HudStrip::FriendBanner));
     if (town.mailbox_banner.shown)
-        draw_mailbox_banner(framebuffer, town.mailbox_banner.count);
+        draw_mailbox_banner(framebuffer, town.mailbox_banner.count, layout.top(HudStrip::MailboxBanner));
     draw_layers_up_to(TownLayer::QuickChat);
-    if (town.shutdown_seconds)
-        draw_shutdown_banner(framebuffer, *town.shutdown_seconds);
+    draw_clock_strips(town, framebuffer, layout);
     draw_layers_up_to(TownLayer::PauseMenu);
 }
 

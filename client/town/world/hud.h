@@ -11,6 +11,7 @@
 #include "model/ints.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,8 +48,43 @@ std::array<std::string_view, 6> pause_menu_options(bool show_grid, bool show_hit
 // gives an empty text.
 Colour zone_prompt_text(std::span<const InteractionZone> zones, u32 index, std::string& text);
 
-// "SERVER SHUTTING DOWN IN {}s" in a red box at the top; 0 seconds means no count.
-void draw_shutdown_banner(Framebuffer& framebuffer, u32 seconds);
+// The one-line strips across the top in a box sized to their text: the
+// tutorial strip and the town banner. Where each stands when nothing else is
+// in its way; the HUD layout may move it down.
+inline constexpr i32 TUTORIAL_STRIP_TOP = 4;
+inline constexpr i32 TOWN_BANNER_TOP = 28;
+inline constexpr i32 TOP_STRIP_HEIGHT = 22;
+// The left edge and the width of a top strip's box around a text of `length` bytes.
+i64 top_strip_left(std::size_t length);
+i64 top_strip_width(std::size_t length);
+
+// "R2: JOURNAL" under the tutorial strip, centred, with its shadow.
+inline constexpr std::string_view JOURNAL_HINT = "R2: JOURNAL";
+inline constexpr i32 JOURNAL_HINT_TOP = 28;
+inline constexpr i32 JOURNAL_HINT_LEFT = (SCREEN_WIDTH - 99) / 2;
+
+// "START: MENU", centred near the top when no other prompt shows.
+inline constexpr i32 START_MENU_TOP = 8;
+inline constexpr i32 START_MENU_LEFT = (SCREEN_WIDTH - 143) / 2;
+
+// The character's name and its class label, top left.
+inline constexpr i32 NAME_LEFT = 5;
+inline constexpr i32 NAME_TOP = 5;
+inline constexpr i32 CLASS_TOP = 15;
+
+// The shutdown banner's box, centred; where it stands when nothing else is in its way.
+inline constexpr i32 SHUTDOWN_BANNER_TOP = 8;
+inline constexpr i32 SHUTDOWN_BANNER_HEIGHT = 26;
+// The width of the shutdown banner's box for this count of seconds (0: no count).
+i32 shutdown_banner_width(u32 seconds);
+
+// "SERVER SHUTTING DOWN IN {}s" in a red box with its top at `top`; 0 seconds means no count.
+void draw_shutdown_banner(Framebuffer& framebuffer, u32 seconds, i32 top);
+
+// What a full-screen panel frame draws over its panel: the strips whose clock
+// runs while the panel is open, a party member's countdown to the portal and
+// the shutdown banner, so that nothing counting down is ever out of sight.
+void draw_full_screen_strips(const TownState& town, Framebuffer& framebuffer);
 
 // The box asking whether to delete a dropped item, over the dimmed screen.
 void draw_drop_warning(Framebuffer& framebuffer, const DropWarning& warning);

@@ -46,7 +46,7 @@ TEST(TownBanners, NoticeBoxLayout)
     Framebuffer expected;
     test::paint_backdrop(drawn);
     test::paint_backdrop(expected);
-    draw_notice_box(drawn, "LIST REFRESHED - TRY AGAIN");
+    draw_notice_box(drawn, "LIST REFRESHED - TRY AGAIN", NOTICE_BOX_TOP);
     const i32 w = 9 * 26 + 16;
     const i32 x = (640 - w) / 2;
     fill_rect(expected, x, 42, w, 24, 0xD2100A0Au);
@@ -57,7 +57,7 @@ TEST(TownBanners, NoticeBoxLayout)
 }
 
 struct BannerLayoutCase {
-    void (*draw)(Framebuffer&, u32);
+    void (*draw)(Framebuffer&, u32, i32);
     u32 count;
     std::string text;
     i32 top;
@@ -78,7 +78,7 @@ TEST(TownBanners, BannerLayouts)
         SCOPED_TRACE(c.text);
         Framebuffer drawn;
         Framebuffer expected;
-        c.draw(drawn, c.count);
+        c.draw(drawn, c.count, c.top);
         const i32 w = 9 * static_cast<i32>(c.text.size()) + 20;
         const i32 x = (640 - w) / 2;
         fill_rect(expected, x, c.top, w, 16, c.fill);
@@ -92,7 +92,7 @@ TEST(TownBanners, BannerLayouts)
 TEST(TownBanners, NoticeWiderThanTheScreenIsCutAtItsEdges)
 {
     Framebuffer drawn;
-    draw_notice_box(drawn, std::string(200, 'W'));
+    draw_notice_box(drawn, std::string(200, 'W'), NOTICE_BOX_TOP);
     EXPECT_EQ(test::pixel(drawn, 0, 42), 0xFF282850u);
     EXPECT_EQ(test::pixel(drawn, 639, 65), 0xFF282850u);
     EXPECT_EQ(test::pixel(drawn, 0, 41), 0u);
@@ -116,14 +116,14 @@ TEST(TownBanners, GoldenFrames)
 {
     Framebuffer frame;
     test::paint_backdrop(frame);
-    draw_friend_request_banner(frame, 1);
-    draw_mailbox_banner(frame, 2);
+    draw_friend_request_banner(frame, 1, FRIEND_BANNER_TOP);
+    draw_mailbox_banner(frame, 2, MAILBOX_BANNER_TOP);
     test::save_screen(frame, "town_banners.png");
     EXPECT_EQ(test::picture_hash(frame.back), 10636055321230802567ull);
 
     Framebuffer notice;
     test::paint_backdrop(notice);
-    draw_notice_box(notice, "EQUIP FAILED: LEVEL TOO LOW");
+    draw_notice_box(notice, "EQUIP FAILED: LEVEL TOO LOW", NOTICE_BOX_TOP);
     test::save_screen(notice, "town_notice_box.png");
     EXPECT_EQ(test::picture_hash(notice.back), 16944372685816470280ull);
 

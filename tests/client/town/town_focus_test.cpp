@@ -267,6 +267,27 @@ TEST(TownFocus, AHiddenQueueOverlayNeitherTakesBNorHoldsTheFrame)
     }
 }
 
+// A party member's queue as the server starts it, counting down from `seconds`.
+SM::PartyQueueStarted member_queue(u32 seconds, bool leader_pays = false)
+{
+    return SM::PartyQueueStarted{PortalMode::Stable, seconds, false, false, leader_pays};
+}
+
+constexpr std::string_view COUNTDOWN = "GET TO PORTAL - ";
+
+// Whether one frame shows the member's countdown whole: drawn, and not a
+// pixel of it covered by anything drawn after it.
+bool countdown_shown(const TownState& town)
+{
+    thread_local Framebuffer framebuffer;
+    test::DrawRecorder recorder;
+    draw_town_frame(town, framebuffer, 30);
+    for (const test::RecordedDraw& call : recorder.of_kind(PanelDrawCall::Kind::Text))
+        if (call.text.starts_with(COUNTDOWN))
+            return test::text_shows_whole(framebuffer, call);
+    return false;
+}
+
 // Each layer the town can show, opened on its own.
 struct FocusOpener {
     TownLayer layer;
@@ -403,6 +424,91 @@ TEST(TownFocus, EveryPairOfOpenLayersGivesThePressToTheOneDrawnOnTop)
                 EXPECT_EQ(result.y, 0.0f) << pair;
             }
         }
+    }
+}
+
+// A member browsing a shop, the vault or the bag still sees the party's call
+// and its countdown, and declines only after seeing it run out, once.
+TEST(TownFocus, AMembersCountdownShowsOverEveryFullScreenPanelAndDeclinesOnce)
+{
+    for (const FocusOpener& opener : focus_openers()) {
+        if (!is_full_screen_layer(opener.layer))
+            continue;
+        const std::string name = "layer " + std::to_string(static_cast<int>(opener.layer));
+        TownState town;
+        opener.open(town);
+        const FocusPeer peer = connect_peer(town);
+        peer.send(member_queue(3));
+        update_town_frame(town, {}, FOCUS_DT);
+        ASSERT_TRUE(town.queue_overlay) << name;
+        ASSERT_EQ(town_focus_layers(town).top(), opener.layer) << name;
+        u32 frames_counting = 0;
+        // 3.5 s of frames: the count runs out behind the panel.
+        for (int frame = 0; frame < 70; ++frame) {
+            if (town.queue_overlay) {
+                ++frames_counting;
+                EXPECT_TRUE(countdown_shown(town)) << name << ", frame " << frame;
+            }
+            update_town_frame(town, {}, 0.05f);
+        }
+        EXPECT_FALSE(town.queue_overlay) << name;
+        EXPECT_GE(frames_counting, 59u) << name;
+        EXPECT_EQ(peer.sent_before_shutdown(town), test::wire_of({CM::PartyQueueDeclined{}})) << name;
+    }
+}
+
+// Over the world the countdown's strip keeps a place of its own under the
+// tutorial strip and beside the banners, and nothing is drawn over it.
+TEST(TownFocus, AMembersCountdownStaysWholeUnderTheTutorialStripAndTheBanners)
+{
+    TownState town = test::small_town(46.0f * 16.0f, 60.0f * 16.0f);
+    town.tutorial_step = 3;
+    town.town_banner = TownNotice{"YOUR VAULT IS FULL", 5.0f};
+    town.friend_banner = CountBanner{true, 2, 5.0f};
+    town.mailbox_banner = CountBanner{true, 1, 5.0f};
+    town.shutdown_seconds = 45;
+    const FocusPeer peer = connect_peer(town);
+    peer.send(member_queue(60, true));
+    update_town_frame(town, {}, FOCUS_DT);
+    ASSERT_TRUE(town.queue_overlay);
+    EXPECT_TRUE(countdown_shown(town));
+
+    test::DrawRecorder recorder;
+    Framebuffer framebuffer;
+    draw_town_frame(town, framebuffer, 30);
+    for (std::string_view line : {"STABLE - CO-OP", "GET TO PORTAL - 59S", "LEADER IS COVERING YOUR COST"}) {
+        const auto text = recorder.text(line);
+        ASSERT_TRUE(text) << line;
+        EXPECT_TRUE(test::text_shows_whole(framebuffer, *text)) << line;
+    }
+}
+
+// The clock of a member's queue sends PartyQueueDeclined on its own: behind
+// every other layer the town can show, the countdown is in sight on every
+// frame until it runs out, and the decline goes once. Only the fall screen
+// holds the clock, as it holds everything below it.
+TEST(TownFocus, NothingHiddenSendsAMessageClocksIncluded)
+{
+    for (const FocusOpener& opener : focus_openers()) {
+        if (opener.layer == TownLayer::QueueOverlay)
+            continue;
+        const std::string name = "layer " + std::to_string(static_cast<int>(opener.layer));
+        TownState town;
+        opener.open(town);
+        town.queue_overlay = queue_overlay_started(member_queue(1));
+        const FocusPeer peer = connect_peer(town);
+        bool shown = countdown_shown(town);
+        for (int frame = 0; frame < 30 && town.queue_overlay; ++frame) {
+            EXPECT_TRUE(shown) << name << ", frame " << frame;
+            update_town_frame(town, {}, 0.05f);
+            if (town.queue_overlay)
+                shown = countdown_shown(town);
+        }
+        const bool held = opener.layer == TownLayer::DeathNotice;
+        EXPECT_EQ(town.queue_overlay.has_value(), held) << name;
+        EXPECT_EQ(peer.sent_before_shutdown(town),
+                  held ? std::vector<std::vector<u8>>{} : test::wire_of({CM::PartyQueueDeclined{}}))
+            << name << ": the decline and nothing else";
     }
 }
 

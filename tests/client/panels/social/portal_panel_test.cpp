@@ -174,7 +174,7 @@ TEST_P(MemberOverlayLine, TheCountdownTurnsRedAtTenSeconds)
     overlay.elapsed = 180.0f - GetParam().left;
     Framebuffer fb;
     test::DrawRecorder recorder;
-    draw_queue_overlay({}, fb, overlay);
+    draw_queue_overlay({}, fb, overlay, QUEUE_STRIP_TOP);
     const auto line = recorder.text(GetParam().text);
     ASSERT_TRUE(line);
     EXPECT_EQ(line->colour, GetParam().colour);
@@ -194,7 +194,7 @@ TEST(QueueOverlay, ATimeOutOfZeroDrawsAnEmptyBarAndAnUnknownModeNoTitle)
     const std::vector<PartyMember> party{member_of(1, "ash", true), member_of(2, "wren", false)};
     Framebuffer fb;
     test::DrawRecorder recorder;
-    draw_queue_overlay(party, fb, overlay);
+    draw_queue_overlay(party, fb, overlay, QUEUE_STRIP_TOP);
     const i32 x = (640 - 240) / 2;
     const i32 y = (480 - 22 - 74) / 2;
     for (const auto& call : recorder.of_kind(PanelDrawCall::Kind::Fill))
@@ -347,13 +347,13 @@ TEST(PortalPicture, LeaderAndMemberOverlays)
     leader.elapsed = 45.0f;
     Framebuffer fb;
     test::paint_backdrop(fb);
-    draw_queue_overlay(party, fb, leader);
+    draw_queue_overlay(party, fb, leader, QUEUE_STRIP_TOP);
     test::expect_golden(fb, "queue_overlay_leader", 0xab65644056e1f160u);
 
     QueueOverlay member = queue_overlay_started(ServerMessage::PartyQueueStarted{PortalMode::Empowered, 180, false, true, true});
     member.elapsed = 172.5f;
     test::paint_backdrop(fb);
-    draw_queue_overlay(party, fb, member);
+    draw_queue_overlay(party, fb, member, QUEUE_STRIP_TOP);
     test::expect_golden(fb, "queue_overlay_member", 0xb74d93197e95bff7u);
 }
 

@@ -259,7 +259,7 @@ TEST(PartyBox, ThreeMembersMakeA67PixelBoxAndMoreAreCountedInFull)
     Framebuffer fb;
     {
         test::DrawRecorder recorder;
-        draw_party_panel(three, fb);
+        draw_party_panel(three, fb, PARTY_BOX_TOP);
         EXPECT_TRUE(recorder.has_fill(640 - 132, 4, 128, 67, 0xd70e0808u));
         EXPECT_TRUE(recorder.has_fill(640 - 130, 56, 124, 1, 0xff645028u));
         EXPECT_TRUE(recorder.text("PARTY (3/3)"));
@@ -267,10 +267,10 @@ TEST(PartyBox, ThreeMembersMakeA67PixelBoxAndMoreAreCountedInFull)
     }
     std::vector<PartyMember> twelve(12, member_of(9, "x", false));
     test::DrawRecorder recorder;
-    draw_party_panel(twelve, fb);
+    draw_party_panel(twelve, fb, PARTY_BOX_TOP);
     EXPECT_TRUE(recorder.text("PARTY (12/3)"));
     recorder.clear();
-    draw_party_panel({}, fb);
+    draw_party_panel({}, fb, PARTY_BOX_TOP);
     EXPECT_TRUE(recorder.calls().empty());
 }
 
@@ -334,7 +334,7 @@ TEST(SocialPicture, PartyBoxMenuAndPrompts)
                                          member_of(3, "pell", false, false, CharacterClass::Arcanist)};
     Framebuffer fb;
     test::paint_backdrop(fb);
-    draw_party_panel(party, fb);
+    draw_party_panel(party, fb, PARTY_BOX_TOP);
     PlayerMenu menu = make_player_menu({"Kestrel", 41, CharacterClass::Arcanist});
     player_menu_press(menu, Button::Down, 0);
     player_menu_press(menu, Button::A, 1);
@@ -342,7 +342,7 @@ TEST(SocialPicture, PartyBoxMenuAndPrompts)
     test::expect_golden(fb, "party_box_and_menu", 0x9cbb1ec0790a8183u);
 
     test::paint_backdrop(fb);
-    draw_party_invite_prompt(fb, {"wren", 7, CharacterClass::Ranger});
+    draw_party_invite_prompt(fb, {"wren", 7, CharacterClass::Ranger}, PARTY_INVITE_TOP);
     draw_friend_request_prompt(fb, "kestrel");
     test::expect_golden(fb, "social_prompts", 0x9b8dce8b2db821ddu);
 }

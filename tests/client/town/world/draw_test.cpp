@@ -282,7 +282,7 @@ TEST(TownFrame, AFullScreenPanelHidesTheWorld)
     test::paint_backdrop(expected);
     draw_town_frame(town, drawn, 30);
     draw_chest_popup(town.chest_popup_items, expected, item_text_colour);
-    draw_shutdown_banner(expected, 45);
+    draw_shutdown_banner(expected, 45, SHUTDOWN_BANNER_TOP);
     EXPECT_EQ(drawn.back, expected.back);
 
     // The drop warning comes first of all, over the picture already there.

@@ -6,6 +6,7 @@
 #include "client/town/town_state.h"
 #include "tests/client/panels/town_overlay_fixture.h"
 #include "tests/client/town/town_draw_fixture.h"
+#include "tests/support/draw_recorder.h"
 #include "tests/support/picture_hash.h"
 #include "tests/support/pixel_count.h"
 
@@ -180,7 +181,9 @@ TEST(ObjectiveMarker, APortalOffEachSideOfTheScreenIsMarkedThere)
     const PortalSideCase cases[] = {
         {"right", 67, 48, 624, 240},
         {"left", 29, 48, 16, 240},
-        {"above", 48, 34, 320, 16},
+        // Above, the marker slides down off the tutorial strip, its journal
+        // hint and "START: MENU" under them.
+        {"above", 48, 34, 320, 65},
         {"below", 48, 62, 320, 464},
     };
     for (const PortalSideCase& c : cases) {
@@ -230,7 +233,7 @@ TEST(ObjectiveMarker, TargetsAreTheStepsThenTheReadyPosters)
 TEST(ShutdownBanner, A45SecondCountIsA348PixelBoxCentredAtTheTop)
 {
     Framebuffer framebuffer;
-    draw_shutdown_banner(framebuffer, 45);
+    draw_shutdown_banner(framebuffer, 45, SHUTDOWN_BANNER_TOP);
     constexpr Colour fill = 0xDC780000u;
     EXPECT_EQ(test::count_pixels(framebuffer, fill, {146, 8, 1, 26}), 26u);
     EXPECT_EQ(test::count_pixels(framebuffer, fill, {493, 8, 1, 26}), 26u);
@@ -240,7 +243,7 @@ TEST(ShutdownBanner, A45SecondCountIsA348PixelBoxCentredAtTheTop)
     EXPECT_EQ(test::count_pixels(framebuffer, fill, {0, 34, 640, 1}), 0u);
 
     Framebuffer no_count;
-    draw_shutdown_banner(no_count, 0);
+    draw_shutdown_banner(no_count, 0, SHUTDOWN_BANNER_TOP);
     // "SERVER SHUTTING DOWN": 20 characters, a 264-pixel box.
     EXPECT_EQ(test::count_pixels(no_count, fill, {188, 8, 1, 1}), 1u);
     EXPECT_EQ(test::count_pixels(no_count, fill, {187, 8, 1, 1}), 0u);
@@ -276,7 +279,7 @@ TEST(TownHud, GoldenFrames)
              town.player_here = TownInvite{"Bran", 11, CharacterClass::Warrior};
              town.ping_ms = 42;
          },
-         0x7655f3b24ff9b7a2ull},
+         0xa66a0b92fe821d77ull},
         {"town_banners.png",
          [](TownState& town) {
              town.town_banner = TownNotice{"YOUR VAULT IS FULL", 2.0f};
@@ -284,7 +287,7 @@ TEST(TownHud, GoldenFrames)
              town.mailbox_banner = CountBanner{true, 1, 3.0f};
              town.shutdown_seconds = 45;
          },
-         0xe4378a50120392f5ull},
+         0x7277eb90140b1b3bull},
         {"town_pause_menu.png",
          [](TownState& town) {
              town.pause_menu.open = true;
@@ -310,6 +313,189 @@ TEST(TownHud, GoldenFrames)
         test::save_screen(framebuffer, c.file);
         EXPECT_EQ(test::picture_hash(framebuffer.back), c.hash) << c.file;
     }
+}
+
+// What one frame of the HUD shows: each strip that can be on screen with the others.
+struct HudShowing {
+    bool tutorial = false;
+    bool town_banner = false;
+    bool friend_banner = false;
+    bool mailbox_banner = false;
+    enum class Prompt : u8 { None, Notice, PartyInvite, FriendRequest } prompt = Prompt::None;
+    bool party = false;
+    bool queue = false;
+    bool shutdown = false;
+    bool craft_page = false;
+};
+
+// Shows in `town` exactly the strips `showing` asks for.
+void show_strips(TownState& town, const HudShowing& showing)
+{
+    town.tutorial_step = showing.tutorial ? 3 : TUTORIAL_DONE_STEP;
+    town.town_banner.reset();
+    if (showing.town_banner)
+        town.town_banner = TownNotice{"YOUR VAULT IS FULL", 2.0f};
+    town.friend_banner = CountBanner{showing.friend_banner, 12, 3.0f};
+    town.mailbox_banner = CountBanner{showing.mailbox_banner, 1, 3.0f};
+    town.town_notice.reset();
+    town.party_invite.reset();
+    town.friend_request.reset();
+    switch (showing.prompt) {
+    case HudShowing::Prompt::None: break;
+    case HudShowing::Prompt::Notice: town.town_notice = TownNotice{"LIST REFRESHED - TRY AGAIN", 2.0f}; break;
+    case HudShowing::Prompt::PartyInvite: town.party_invite = TownInvite{"Bran", 32, CharacterClass::Warrior}; break;
+    case HudShowing::Prompt::FriendRequest: town.friend_request = TownInvite{"Wren", 31, CharacterClass::Ranger}; break;
+    }
+    town.party_members.clear();
+    if (showing.party) {
+        for (const char* name : {"KESTREL", "WREN", "PELL"}) {
+            PartyMember member;
+            member.name = name;
+            member.is_leader = town.party_members.empty();
+            town.party_members.push_back(member);
+        }
+    }
+    town.queue_overlay.reset();
+    if (showing.queue) {
+        town.queue_overlay = queue_overlay_started(ServerMessage::PartyQueueStarted{PortalMode::Empowered, 60, false, true, true});
+        town.queue_overlay->elapsed = 3.0f;
+    }
+    town.shutdown_seconds.reset();
+    if (showing.shutdown)
+        town.shutdown_seconds = 45;
+    town.conversation = NpcDialogueState{};
+    if (showing.craft_page) {
+        // Crowe's page for crafting aether cores, whose hint reaches the screen's right edge.
+        town.conversation.mode = DialogueMode::Confirm;
+        town.conversation.npc_index = 0;
+        town.conversation.confirm_action = "craft_core";
+        town.conversation.confirm_text = "Twenty ingots a core. Shall I start the forge?";
+    }
+}
+
+// A town whose objective markers point past every corner and edge the strips
+// use: the tutorial's target above the middle, ready bounties' posters above
+// the name, above the party box and below the counters.
+TownState hud_town(const HudShowing& showing)
+{
+    TownState town = small_town(46.0f * 16.0f, 60.0f * 16.0f);
+    town.character.name = "KESTRELWOOD";
+    town.character.class_ = CharacterClass::Arcanist;
+    town.ping_ms = 48;
+    add_townsfolk(town, "crowe", "Crowe", 47.0f, 40.0f);
+    add_townsfolk(town, "mira", "Mira", 20.0f, 40.0f);
+    add_townsfolk(town, "veyra", "Veyra", 75.0f, 40.0f);
+    add_townsfolk(town, "grim", "Grim", 70.0f, 80.0f);
+    for (const char* poster : {"mira", "veyra", "grim"}) {
+        BountyStatus ready;
+        ready.def.poster = poster;
+        ready.def.count = 1;
+        ready.progress = 1;
+        ready.accepted = true;
+        town.bounties.push_back(ready);
+    }
+    show_strips(town, showing);
+    return town;
+}
+
+// Every combination of the HUD's strips that can be on screen together: no
+// text of one lies under another strip, a marker, a counter or a box. (A
+// friend request's prompt over the conversation box is one layer over
+// another, which the focus list decides, so that pair is left out.)
+TEST(TownHud, StripsShownTogetherNeverCoverOneAnother)
+{
+    using Prompt = HudShowing::Prompt;
+    u32 combinations = 0;
+    TownState town = hud_town(HudShowing{});
+    Framebuffer framebuffer;
+    for (u32 bits = 0; bits < 256; ++bits) {
+        for (Prompt prompt : {Prompt::None, Prompt::Notice, Prompt::PartyInvite, Prompt::FriendRequest}) {
+            HudShowing showing;
+            showing.tutorial = (bits & 1) != 0;
+            showing.town_banner = (bits & 2) != 0;
+            showing.friend_banner = (bits & 4) != 0;
+            showing.mailbox_banner = (bits & 8) != 0;
+            showing.party = (bits & 16) != 0;
+            showing.queue = (bits & 32) != 0;
+            showing.shutdown = (bits & 64) != 0;
+            showing.craft_page = (bits & 128) != 0;
+            showing.prompt = prompt;
+            if (showing.craft_page && prompt == Prompt::FriendRequest)
+                continue;
+            ++combinations;
+            show_strips(town, showing);
+            test::DrawRecorder recorder;
+            draw_town_frame(town, framebuffer, 30);
+            const std::vector<std::string> covered = recorder.texts_drawn_under();
+            EXPECT_TRUE(covered.empty()) << "strips " << bits << ", prompt " << static_cast<int>(prompt) << ": "
+                                         << covered.front() << (covered.size() > 1 ? " (and more)" : "");
+            // Every strip's text is on the screen, whole rows and columns.
+            for (const test::RecordedDraw& text : recorder.of_kind(PanelDrawCall::Kind::Text)) {
+                const ScreenRect area = test::drawn_area(text);
+                EXPECT_TRUE(area.y >= 0 && i64{area.y} + area.h <= SCREEN_HEIGHT && area.x >= 0)
+                    << "strips " << bits << ": '" << text.text << "' at " << text.x << ", " << text.y;
+            }
+        }
+    }
+    EXPECT_EQ(combinations, 256u * 4 - 128);
+}
+
+// The counters stand above the conversation box while it is open: the craft
+// page's hint runs to the screen's right edge, where they would otherwise be.
+TEST(TownHud, TheCountersStandAboveAnOpenConversation)
+{
+    HudShowing showing;
+    showing.craft_page = true;
+    const TownState town = hud_town(showing);
+    test::DrawRecorder recorder;
+    Framebuffer framebuffer;
+    draw_town_frame(town, framebuffer, 30);
+    const auto hint = recorder.text("LEFT/RIGHT: QUANTITY    A: CONFIRM    B: CANCEL");
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(test::text_shows_whole(framebuffer, *hint));
+    const auto ping = recorder.text("P48");
+    const auto frames = recorder.text("F30");
+    ASSERT_TRUE(ping);
+    ASSERT_TRUE(frames);
+    EXPECT_EQ(ping->y, SCREEN_HEIGHT - 160 - 30);
+    EXPECT_EQ(frames->y, SCREEN_HEIGHT - 160 - 17);
+
+    TownState walking = hud_town(HudShowing{});
+    test::DrawRecorder walking_recorder;
+    draw_town_frame(walking, framebuffer, 30);
+    ASSERT_TRUE(walking_recorder.text("F30"));
+    EXPECT_EQ(walking_recorder.text("F30")->y, SCREEN_HEIGHT - 17) << "without a conversation, at their own rows";
+}
+
+// Every strip at once over the world, and a member's countdown over a
+// full-screen panel with the shutdown banner.
+TEST(TownHud, GoldenFramesOfCrowdedStrips)
+{
+    HudShowing every;
+    every.tutorial = true;
+    every.town_banner = true;
+    every.friend_banner = true;
+    every.mailbox_banner = true;
+    every.prompt = HudShowing::Prompt::PartyInvite;
+    every.party = true;
+    every.queue = true;
+    every.shutdown = true;
+    every.craft_page = true;
+    Framebuffer framebuffer;
+    draw_town_frame(hud_town(every), framebuffer, 30);
+    test::save_screen(framebuffer, "town_hud_every_strip.png");
+    EXPECT_EQ(test::picture_hash(framebuffer.back), 0xdc476a56d9695706ull);
+
+    HudShowing clocks;
+    clocks.queue = true;
+    clocks.shutdown = true;
+    TownState over_panel = hud_town(clocks);
+    over_panel.vendor = VendorPanel{};
+    over_panel.vendor->title = "CROWE'S WARES";
+    Framebuffer panel_frame;
+    draw_town_frame(over_panel, panel_frame, 30);
+    test::save_screen(panel_frame, "town_countdown_over_vendor.png");
+    EXPECT_EQ(test::picture_hash(panel_frame.back), 0x4857499208c164ccull);
 }
 
 } // namespace
