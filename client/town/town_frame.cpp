@@ -348,13 +348,14 @@ TownOutcome test_chamber_failed(TownState& town, UniqueFd socket, std::string_vi
 {
     log_line(std::string("[hub] test chamber: ") + std::string(why));
     town.link_dead = true;
+    town.link_lost_notice = std::string(NOTICE_TEST_CHAMBER_LINK_LOST);
     socket.reset();
     return stay();
 }
 
 TownOutcome enter_test_chamber(TownState& town)
 {
-    UniqueFd socket = take_town_connection(town);
+    UniqueFd socket = take_connection_for_queue(town, NOTICE_TEST_CHAMBER_LINK_LOST);
     if (!socket.valid())
         return stay();
     const int fd = socket.get();

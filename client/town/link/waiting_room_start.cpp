@@ -10,12 +10,12 @@
 
 namespace morva {
 
-UniqueFd take_connection_for_queue(TownState& town)
+UniqueFd take_connection_for_queue(TownState& town, std::string_view notice)
 {
     const bool was_lost = town.link_dead;
     UniqueFd connection = take_town_connection(town);
     if (!connection.valid() && town.link_dead && !was_lost)
-        town.link_lost_notice = std::string(NOTICE_PORTAL_LINK_LOST);
+        town.link_lost_notice = std::string(notice);
     return connection;
 }
 

@@ -20,12 +20,14 @@ enum class QueueStart {
 // What the town the player reconnects to says when the connection could not
 // move on to a queue.
 inline constexpr std::string_view NOTICE_PORTAL_LINK_LOST = "CONNECTION LOST AT THE PORTAL - TRY AGAIN";
+// The same for the pause menu's TEST CHAMBER, whose handshake can fail too.
+inline constexpr std::string_view NOTICE_TEST_CHAMBER_LINK_LOST = "CONNECTION LOST ENTERING THE TEST CHAMBER";
 
-// Takes the connection out of the town for a queue. A server message still
-// arriving that does not finish in time gives the link up (the town reports
-// the loss on its next frame), and the town the player reconnects to then
-// says why the portal brought them back.
-UniqueFd take_connection_for_queue(TownState& town);
+// Takes the connection out of the town for a queue (or the test chamber). A
+// server message still arriving that does not finish in time gives the link up
+// (the town reports the loss on its next frame), and the town the player
+// reconnects to then says why with the notice given.
+UniqueFd take_connection_for_queue(TownState& town, std::string_view notice = NOTICE_PORTAL_LINK_LOST);
 
 // Hands the connection on with the character, the party's names (taken out of
 // the town) and the queue's details for the waiting room.

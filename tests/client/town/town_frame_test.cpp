@@ -2,6 +2,7 @@
 // open layer takes the buttons, the pause menu with the TEST CHAMBER
 // handshake, the logout confirmation and the ping.
 #include "client/town/town_frame.h"
+#include "client/town/link/waiting_room_start.h"
 
 #include "client/town/world/movement.h"
 #include "tests/client/town/town_draw_fixture.h"
@@ -289,7 +290,11 @@ TEST(TownTestChamber, AFailedHandshakeLosesTheLinkOnTheNextFrame)
     EXPECT_TRUE(is<TownOutcome::Stay>(update_town_frame(town, presses({Button::A}), 0.05f)));
     EXPECT_TRUE(town.link_dead);
     EXPECT_FALSE(town.town_socket.valid());
-    EXPECT_TRUE(is<TownOutcome::LinkLost>(update_town_frame(town, {}, 0.05f)));
+    // The town the player reconnects to says why the pause menu brought them back.
+    TownOutcome lost = update_town_frame(town, {}, 0.05f);
+    ASSERT_TRUE(is<TownOutcome::LinkLost>(lost));
+    EXPECT_EQ(std::get<TownOutcome::LinkLost>(lost.value).notice,
+              std::optional<std::string>(NOTICE_TEST_CHAMBER_LINK_LOST));
     EXPECT_TRUE(server.finished());
 }
 
