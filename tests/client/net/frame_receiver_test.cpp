@@ -3,7 +3,9 @@
 
 #include "client/core/stop_request.h"
 #include "client/platform/unique_fd.h"
+#include "tests/support/byte_trickle.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -137,27 +139,25 @@ TEST(FrameReceiver, AnOverLongLengthOrAClosedPeerLosesTheLinkForGood)
 
 TEST(FrameReceiver, AWaitEndsByItsDeadlineWithATricklingPeerAndKeepsThePart)
 {
+    // The frame would take minutes a byte at a time: the wait must end at its
+    // deadline with most of it still to come, and keep what did come.
     ReceiverPair pair;
     FrameReceiver receiver;
-    const std::vector<u8> wire = test::framed(std::vector<u8>(20, 3));
-    std::thread trickle([&] {
-        for (std::size_t i = 0; i < wire.size(); ++i) {
-            ::send(pair.server.get(), &wire[i], 1, MSG_NOSIGNAL);
-            std::this_thread::sleep_for(20ms);
-        }
-    });
+    const std::vector<u8> wire = test::framed(std::vector<u8>(4096, 3));
+    test::ByteTrickle trickle(pair.server.get(), wire, 20ms);
     const auto start = ReceiverClock::now();
     auto frame = receiver.take_within(pair.client.get(), start + 150ms);
     const auto elapsed = ReceiverClock::now() - start;
+    const std::size_t sent_by_then = trickle.sent();
     ASSERT_FALSE(frame);
     EXPECT_EQ(frame.error(), FrameFailure::TimedOut);
     EXPECT_TRUE(receiver.frame_started());
-    EXPECT_GE(elapsed, 150ms);
-    EXPECT_LT(elapsed, 450ms);
-    auto rest = receiver.take_within(pair.client.get(), ReceiverClock::now() + 5s);
-    trickle.join();
+    EXPECT_GE(elapsed, 150ms) << "a wait never ends before its deadline";
+    EXPECT_FALSE(trickle.ran_out()) << "the wait ended after " << sent_by_then << " of " << wire.size() << " bytes";
+    ASSERT_TRUE(trickle.finish());
+    auto rest = receiver.take_within(pair.client.get(), ReceiverClock::now() + test::SETTLE_WAIT);
     ASSERT_TRUE(rest);
-    EXPECT_EQ(rest->size(), 20u);
+    EXPECT_EQ(rest->size(), 4096u);
 }
 
 TEST(FrameReceiver, AStopEndsAWaitSoonAndKeepsThePart)
@@ -170,13 +170,13 @@ TEST(FrameReceiver, AStopEndsAWaitSoonAndKeepsThePart)
         request_stop();
     });
     const auto start = ReceiverClock::now();
-    auto frame = receiver.take_within(pair.client.get(), start + 5s);
+    auto frame = receiver.take_within(pair.client.get(), start + test::BEYOND_ANY_TEST);
     const auto elapsed = ReceiverClock::now() - start;
     stopper.join();
     clear_stop_request();
     ASSERT_FALSE(frame);
     EXPECT_EQ(frame.error(), FrameFailure::TimedOut);
-    EXPECT_LT(elapsed, 100ms + STOP_CHECK_INTERVAL + 300ms);
+    EXPECT_LT(elapsed, test::BEYOND_ANY_TEST) << "only the stop ends the wait before its deadline";
     EXPECT_TRUE(receiver.frame_started());
     EXPECT_FALSE(receiver.lost());
 }

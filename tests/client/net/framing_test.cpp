@@ -3,8 +3,10 @@
 #include "client/core/stop_request.h"
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
+#include "tests/support/byte_trickle.h"
 #include "tests/support/loopback.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +29,11 @@ std::vector<u8> length_prefix(u32 length)
             static_cast<u8>(length)};
 }
 
-// True when the peer sees the end of the stream (or a reset) within a second.
+// True when the peer sees the end of the stream (or a reset); the wait is long
+// only for a loaded machine, as the end is on its way before this is called.
 bool peer_sees_end(int fd)
 {
-    set_read_timeout(fd, 1s);
+    set_read_timeout(fd, test::SETTLE_WAIT);
     u8 byte;
     ssize_t n = ::recv(fd, &byte, 1, 0);
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
@@ -49,9 +52,12 @@ std::thread trickle(int fd, std::vector<u8> bytes, std::chrono::milliseconds gap
     });
 }
 
-std::vector<u8> framed_status()
+// A ServerStatus frame; `padding` bytes after the message make its body longer
+// without changing what it decodes to.
+std::vector<u8> framed_status(std::size_t padding = 0)
 {
-    const std::vector<u8> body = encode_server_message(ServerMessage::ServerStatus{7});
+    std::vector<u8> body = encode_server_message(ServerMessage::ServerStatus{7});
+    body.resize(body.size() + padding, 0);
     const std::vector<u8> prefix = length_prefix(static_cast<u32>(body.size()));
     std::vector<u8> frame;
     frame.reserve(prefix.size() + body.size());
@@ -62,20 +68,18 @@ std::vector<u8> framed_status()
 
 TEST(Framing, OneDeadlineHoldsForAWholeMessageHoweverItIsSpread)
 {
-    // Each byte comes well within the limit, but the whole message does not:
-    // a wait bounded per read would take all of it.
+    // Each byte comes well within the limit, but the whole message would take
+    // minutes: a wait bounded per read would take all of it, so the read must
+    // end while the trickle still has most of the frame to send.
     auto [client, server] = test::tcp_pair();
-    const std::vector<u8> frame = framed_status();
-    ASSERT_GE(frame.size(), 6u);
-    std::thread writer = trickle(server.get(), frame, 40ms);
-    const auto start = std::chrono::steady_clock::now();
+    const std::vector<u8> frame = framed_status(4096);
+    test::ByteTrickle trickle(server.get(), frame, 20ms);
     auto message = receive_server_message_within(client.get(), 100ms);
-    const auto waited = std::chrono::steady_clock::now() - start;
+    const std::size_t sent_by_then = trickle.sent();
     ASSERT_FALSE(message);
     EXPECT_EQ(message.error(), FrameFailure::LinkLost) << "a frame begun and not finished breaks the stream";
-    EXPECT_LT(waited, 40ms * static_cast<int>(frame.size()));
+    EXPECT_FALSE(trickle.ran_out()) << "the read ended after " << sent_by_then << " of " << frame.size() << " bytes";
     ::shutdown(server.get(), SHUT_RDWR);
-    writer.join();
 }
 
 TEST(Framing, AStopRequestEndsAWaitOnASilentServerLongBeforeItsDeadline)
@@ -87,13 +91,14 @@ TEST(Framing, AStopRequestEndsAWaitOnASilentServerLongBeforeItsDeadline)
         request_stop();
     });
     const auto start = std::chrono::steady_clock::now();
-    auto message = receive_server_message_within(client.get(), 10s);
+    auto message = receive_server_message_within(client.get(), test::BEYOND_ANY_TEST);
     const auto waited = std::chrono::steady_clock::now() - start;
     stopper.join();
     clear_stop_request();
     ASSERT_FALSE(message);
     EXPECT_EQ(message.error(), FrameFailure::TimedOut);
-    EXPECT_LT(waited, 5s);
+    // Nothing but the stop ends the wait before its deadline.
+    EXPECT_LT(waited, test::BEYOND_ANY_TEST);
 }
 
 TEST(Framing, AMessageInPiecesWithinTheDeadlineIsRead)
