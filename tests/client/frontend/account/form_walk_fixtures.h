@@ -4,6 +4,7 @@
 
 #include "tests/support/harness.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/waits.h"
 
 #include "build_settings.h"
 #include "client/assets/sha256.h"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -47,6 +49,14 @@ inline void click_all(ClientProcess& client, std::initializer_list<PadButton> bu
         ASSERT_TRUE(client.click(button));
 }
 
+// The first frames-a-second line at `from_line` or later: the loop writes one
+// a second only while frames run, so it says that frames went on after the
+// log stood there, however slowly a loaded machine runs them.
+inline std::optional<std::string> wait_for_frames_line(ClientProcess& client, std::size_t from_line)
+{
+    return client.wait_for_line("[fps] ", SETTLE_WAIT, from_line);
+}
+
 // Waits for the menu after the splash, then for the frame-rate line that
 // follows it, so the menu is surely on the panel; `seen` is where the log
 // stood when the menu came.
@@ -55,7 +65,7 @@ inline bool wait_for_menu(ClientProcess& client, std::size_t& seen)
     if (!client.wait_for_line("[client] screen: Splash -> Menu", std::chrono::seconds(40)))
         return false;
     seen = client.line_count();
-    return client.wait_for_line("[fps] ", std::chrono::seconds(3), seen).has_value();
+    return wait_for_frames_line(client, seen).has_value();
 }
 
 // SIGN IN's server list comes from the build settings, so walks that sign in

@@ -61,6 +61,8 @@ struct StatusCase {
     const char* name;
     std::function<test::Script()> script;
     std::optional<u32> want_online;
+    // Short only where the server stays silent, so that case ends soon.
+    std::chrono::milliseconds reply_timeout = test::SETTLE_WAIT;
 };
 
 class SignInStatus : public ::testing::TestWithParam<StatusCase> {};
@@ -70,6 +72,7 @@ TEST_P(SignInStatus, FirstFrameAsksOnce)
     ScriptedServer server(GetParam().script());
     test::SignInRecorder recorder;
     SignInLinks links = recorder.links(server.address(), nobody_address());
+    links.status_reply_timeout = GetParam().reply_timeout;
     ClientConfig config;
     config.server_address = server.address();
     SignInScreen screen = new_sign_in_screen(config, links.servers);
@@ -101,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt},
         StatusCase{"SilenceGivesNoneAfterTheTimeOut",
                    [] { return test::Script{test::expect<ClientMessage::RequestServerStatus>(), test::expect_close()}; },
-                   std::nullopt},
+                   std::nullopt, std::chrono::milliseconds(300)},
         StatusCase{"ClosedGivesNone",
                    [] { return test::Script{test::expect<ClientMessage::RequestServerStatus>(), test::close_connection()}; },
                    std::nullopt}),
@@ -109,7 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SignInStatusRequest, AReplyTrickledPastTheTimeOutGivesNone)
 {
-    const std::vector<u8> body = encode_server_message(server_status(12));
+    // Bytes after the message in a body are ignored, so a long tail makes a
+    // reply that would be whole only after a minute.
+    std::vector<u8> body = encode_server_message(server_status(12));
+    body.resize(body.size() + 1000, 0);
     test::Script script{test::expect<ClientMessage::RequestServerStatus>(),
                         test::send_raw({0, 0, static_cast<u8>(body.size() >> 8), static_cast<u8>(body.size())})};
     // Every byte well within the status time-out, the whole reply far past it.
@@ -120,10 +126,12 @@ TEST(SignInStatusRequest, AReplyTrickledPastTheTimeOutGivesNone)
     ScriptedServer server(std::move(script));
     test::SignInRecorder recorder;
     SignInLinks links = recorder.links(server.address(), nobody_address());
+    links.status_reply_timeout = std::chrono::milliseconds(300);
     ClientConfig config;
     SignInScreen screen = new_sign_in_screen(config, links.servers);
     Framebuffer framebuffer;
     sign_in_input(screen, {}, framebuffer, config, links);
+    EXPECT_FALSE(server.finished(std::chrono::milliseconds(0))) << "the whole reply had come before the wait ended";
     EXPECT_FALSE(screen.online);
     EXPECT_FALSE(screen.status);
 }
@@ -261,6 +269,8 @@ struct ReplyCase {
     Want want;
     std::optional<std::string> want_status;
     bool token_removed_and_saved;
+    // Short only where the server stays silent, so that case ends soon.
+    std::chrono::milliseconds reply_timeout = test::SETTLE_WAIT;
 };
 
 class SignInLoginReply : public ::testing::TestWithParam<ReplyCase> {};
@@ -274,6 +284,7 @@ TEST_P(SignInLoginReply, FormAndConfigurationAfterTheReply)
     ScriptedServer server(std::move(script));
     test::SignInRecorder recorder;
     SignInLinks links = recorder.links(server.address(), nobody_address());
+    links.auth_reply_timeout = c.reply_timeout;
     ClientConfig config;
     config.last_username = "old";
     config.server_address = "127.0.0.1:1";
@@ -343,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Want::Stay, "Server error", false},
         ReplyCase{"SilenceEndsInAServerErrorAfterTheTimeOut",
                   [] { return test::Script{test::expect_close()}; },
-                  Want::Stay, "Server error", false},
+                  Want::Stay, "Server error", false, std::chrono::milliseconds(300)},
         ReplyCase{"ClientOutdated",
                   [] { return test::Script{test::send(ServerMessage::ClientOutdated{"0.6.0"}), test::expect_close()}; },
                   Want::Outdated, std::nullopt, false}),
@@ -434,7 +445,7 @@ void expect_a_quiet_stop(SignInLinks& links, test::SignInRecorder& recorder)
     std::string log = ::testing::internal::GetCapturedStderr();
 
     EXPECT_TRUE(std::holds_alternative<AuthResult::Stay>(result.value));
-    EXPECT_LT(waited, std::chrono::seconds(5)) << "the waits allow 10 s; a stop ends them long before";
+    EXPECT_LT(waited, test::BEYOND_ANY_TEST) << "only the stop ends the wait before its deadline";
     EXPECT_FALSE(screen.status);
     EXPECT_EQ(recorder.cues, Cues{"A2"}) << "no error cue";
     EXPECT_TRUE(recorder.saves.empty());
@@ -448,7 +459,7 @@ TEST(SignInLoginStop, AStopDuringTheReplyWaitIsNoServerError)
     ScriptedServer server({test::expect<ClientMessage::Login>(), test::expect_close()});
     test::SignInRecorder recorder;
     SignInLinks links = recorder.links(server.address(), nobody_address());
-    links.auth_reply_timeout = std::chrono::milliseconds(10000);
+    links.auth_reply_timeout = test::BEYOND_ANY_TEST;
     expect_a_quiet_stop(links, recorder);
     EXPECT_TRUE(server.finished()) << "the connection was closed";
 }
@@ -458,7 +469,7 @@ TEST(SignInLoginStop, AStopDuringTheConnectIsNoUnreachableServer)
     SignInSilentAddress silent;
     ASSERT_TRUE(silent.queued) << silent.queued.error();
     test::SignInRecorder recorder;
-    SignInLinks links = silent.links(recorder, std::chrono::milliseconds(10000));
+    SignInLinks links = silent.links(recorder, test::BEYOND_ANY_TEST);
     expect_a_quiet_stop(links, recorder);
 }
 

@@ -4,6 +4,7 @@
 
 #include "client/frontend/account/sign_in.h"
 #include "tests/support/button_presses.h"
+#include "tests/support/waits.h"
 
 #include <string>
 #include <vector>
@@ -15,15 +16,17 @@ struct SignInRecorder {
     std::vector<ClientConfig> saves;
     std::vector<std::vector<std::uint8_t>> presented; // the back buffer at each present
 
-    // Links to the given servers (unused rows get a port nobody listens on)
-    // with short waits, so failures end quickly.
+    // Links to the given servers (unused rows get a port nobody listens on).
+    // Every wait ends as soon as its answer is there, so the waits are long: a
+    // loaded machine still gets each answer in time. A test of a silent server
+    // sets a short one.
     SignInLinks links(std::string row0_address, std::string row1_address)
     {
         SignInLinks links;
         links.servers = {{{"US EAST - VA", std::move(row0_address)}, {"DEV SERVER", std::move(row1_address)}}};
-        links.connect_timeout = std::chrono::milliseconds(2000);
-        links.status_reply_timeout = std::chrono::milliseconds(300);
-        links.auth_reply_timeout = std::chrono::milliseconds(300);
+        links.connect_timeout = SETTLE_WAIT;
+        links.status_reply_timeout = SETTLE_WAIT;
+        links.auth_reply_timeout = SETTLE_WAIT;
         links.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
         links.save_config = [this](const ClientConfig& config) { saves.push_back(config); };
         links.present_frame = [this](Framebuffer& framebuffer) { presented.push_back(framebuffer.back); };

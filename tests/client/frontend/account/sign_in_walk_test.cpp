@@ -82,7 +82,7 @@ TEST(SignInWalkOnFixedPort, MenuPlayTypeNameAndPasswordContinueToTheCharacterLis
             test::send(status),
             test::accept_connection(),
             test::expect<ClientMessage::Login>(),
-            test::stall(1500ms), // long enough to see CONNECTING... on the panel
+            test::hold(), // until the test has seen CONNECTING... on the panel
             test::send(login),
         },
         options);
@@ -130,8 +130,9 @@ TEST(SignInWalkOnFixedPort, MenuPlayTypeNameAndPasswordContinueToTheCharacterLis
 
     seen = client.line_count();
     ASSERT_TRUE(client.click(PadButton::A)) << "CONTINUE";
-    ASSERT_TRUE(wait_for_picture(client, connecting_shown, 5s)) << "CONNECTING... while the server is silent";
+    ASSERT_TRUE(wait_for_picture(client, connecting_shown)) << "CONNECTING... while the server is silent";
     client.capture_png("sign_in_walk_5_connecting.png");
+    server.release();
 
     ASSERT_TRUE(client.wait_for_line("[client] logged in as ash (2 chars)", 10s, seen));
     ASSERT_TRUE(client.wait_for_line("[client] screen: Login -> CharacterSelect", 5s, seen));

@@ -218,6 +218,8 @@ struct FailureCase {
     std::function<test::Script()> script;
     std::string status;
     std::string log; // a piece of the log
+    // Short only where the server stays silent, so that case ends soon.
+    std::chrono::milliseconds reply_timeout = test::SETTLE_WAIT;
 };
 
 class SignUpRegisterFailure : public ::testing::TestWithParam<FailureCase> {};
@@ -227,6 +229,7 @@ TEST_P(SignUpRegisterFailure, LeavesTheConfigurationAsItWas)
     ScriptedServer server(GetParam().script());
     test::SignInRecorder recorder;
     SignUpLinks links = recorder.links(nobody_address(), nobody_address());
+    links.auth_reply_timeout = GetParam().reply_timeout;
     ClientConfig config = earlier_config();
     SignUpScreen screen = filled_form(server.address());
     Framebuffer framebuffer;
@@ -285,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Server error", "[register] unexpected reply: LoginResult"},
         FailureCase{"Silence",
                     [] { return test::Script{test::expect<ClientMessage::Register>(), test::expect_close()}; },
-                    "Server error", "no reply within 300 ms"},
+                    "Server error", "no reply within 300 ms", std::chrono::milliseconds(300)},
         FailureCase{"ClosedWithoutAReply",
                     [] { return test::Script{test::expect<ClientMessage::Register>(), test::close_connection()}; },
                     "Server error", "the connection closed"},

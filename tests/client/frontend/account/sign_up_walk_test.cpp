@@ -91,7 +91,7 @@ TEST(SignUpWalk, MenuSignUpTypeTheFormAndRegisterToTheCharacterList)
             test::expect_close(), // the start-up ping connects and leaves at once
             test::accept_connection(),
             test::expect<ClientMessage::Register>(),
-            test::stall(1500ms), // long enough to see CREATING ACCOUNT... on the panel
+            test::hold(), // until the test has seen CREATING ACCOUNT... on the panel
             test::send(registered),
         },
         options);
@@ -136,8 +136,9 @@ TEST(SignUpWalk, MenuSignUpTypeTheFormAndRegisterToTheCharacterList)
 
     seen = client.line_count();
     ASSERT_TRUE(client.click(PadButton::A)) << "CREATE ACCOUNT";
-    ASSERT_TRUE(wait_for_picture(client, creating_shown, 5s)) << "CREATING ACCOUNT... while the server is silent";
+    ASSERT_TRUE(wait_for_picture(client, creating_shown)) << "CREATING ACCOUNT... while the server is silent";
     client.capture_png("sign_up_walk_4_creating.png");
+    server.release();
 
     ASSERT_TRUE(client.wait_for_line("[client] registered as ash", 10s, seen));
     ASSERT_TRUE(client.wait_for_line("[client] screen: SignUp -> CharacterSelect", 5s, seen));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 namespace morva {
 namespace {
 
@@ -96,36 +98,46 @@ TEST(CharacterSelectExchange, AnUnexpectedOrMissingReplyKeepsTheListAndTheConnec
         test::expect<ClientMessage::SelectCharacter>(),
         test::send_frame({0xFF, 0xFF, 0xFF, 0x7F}), // a frame that is no message
         test::expect<ClientMessage::SelectCharacter>(),
-        test::stall(600ms), // silent past the reply time-out, then late
+        test::hold(), // silent past the reply time-out, then late
         test::send(hub_ready(ash)),
         test::expect<ClientMessage::SelectCharacter>(),
         test::send(hub_ready(ash)),
     });
     CueRecorder recorder;
     auto screen = connected_screen(server.address(), test::three_characters());
-    const auto links = recorder.links(200ms);
+    const auto answered = recorder.links();
+    // The third reply comes only once the test releases it, after the wait:
+    // a wait that did not end by its deadline would still be waiting.
+    const auto unanswered = recorder.links(200ms);
 
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const auto started = std::chrono::steady_clock::now();
-        CharacterSelectResult result = character_select_input(screen, presses({Button::A}), links);
+        CharacterSelectResult result =
+            character_select_input(screen, presses({Button::A}), attempt == 2 ? unanswered : answered);
         EXPECT_TRUE(std::holds_alternative<CharacterSelectResult::Stay>(result.value)) << attempt;
         EXPECT_EQ(screen.status, std::optional<std::string>("Server error selecting character")) << attempt;
         EXPECT_TRUE(screen.connection.valid()) << attempt;
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << "every wait is bounded";
     }
-    // The late HubReady of the third attempt has arrived by now; it is thrown
-    // away, not taken as the reply to the fourth.
-    std::this_thread::sleep_for(600ms);
-    CharacterSelectResult result = character_select_input(screen, presses({Button::A}), links);
+    // The late HubReady of the third attempt arrives before the fourth; it is
+    // thrown away, not taken as the reply to the fourth.
+    server.release();
+    pollfd late{screen.connection.get(), POLLIN, 0};
+    ASSERT_EQ(::poll(&late, 1, static_cast<int>(std::chrono::milliseconds(test::SETTLE_WAIT).count())), 1);
+    testing::internal::CaptureStderr();
+    CharacterSelectResult result = character_select_input(screen, presses({Button::A}), answered);
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(std::holds_alternative<CharacterSelectResult::EnterTown>(result.value));
+    EXPECT_NE(log.find("[charselect] discarded a late reply: "), std::string::npos) << log;
     ASSERT_TRUE(server.finished());
     EXPECT_EQ(server.received().size(), 4u);
 }
 
+// Notices keep coming, each well within the reply time-out, for far longer
+// than the time-out: the wait still ends at its deadline, while the server is
+// still sending them.
 TEST(CharacterSelectExchange, NotifiesPastTheDeadlineDoNotHoldTheFrame)
 {
     test::Script script{test::expect<ClientMessage::SelectCharacter>()};
-    for (int k = 0; k < 40; ++k) {
+    for (int k = 0; k < 1000; ++k) {
         script.push_back(test::send(died("again")));
         script.push_back(test::stall(20ms));
     }
@@ -133,16 +145,18 @@ TEST(CharacterSelectExchange, NotifiesPastTheDeadlineDoNotHoldTheFrame)
     CueRecorder recorder;
     auto screen = connected_screen(server.address(), test::three_characters());
 
-    const auto started = std::chrono::steady_clock::now();
     CharacterSelectResult result = select_character(screen, 0, recorder.links(150ms));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 600ms);
+    EXPECT_FALSE(server.finished(0ms)) << "the notices had all come before the wait ended";
     EXPECT_TRUE(std::holds_alternative<CharacterSelectResult::Stay>(result.value));
     EXPECT_EQ(screen.status, std::optional<std::string>("Server error selecting character"));
 }
 
 TEST(CharacterSelectExchange, AReplyTrickledByteByByteEndsAtTheReplyDeadline)
 {
+    // Bytes after the message in a body are ignored, so a long tail makes a
+    // reply that would be whole only after half a minute.
     std::vector<u8> body = encode_server_message(hub_ready(character(12, "Bryn", CharacterClass::Ranger)));
+    body.resize(body.size() + 1000, 0);
     std::vector<u8> frame = {0, 0, static_cast<u8>(body.size() >> 8), static_cast<u8>(body.size())};
     frame.insert(frame.end(), body.begin(), body.end());
     test::Script script{test::expect<ClientMessage::SelectCharacter>()};
@@ -158,6 +172,7 @@ TEST(CharacterSelectExchange, AReplyTrickledByteByByteEndsAtTheReplyDeadline)
     testing::internal::CaptureStderr();
     CharacterSelectResult result = select_character(screen, 0, recorder.links(150ms));
     testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(server.finished(0ms)) << "the whole reply had come before the wait ended";
     EXPECT_TRUE(std::holds_alternative<CharacterSelectResult::Stay>(result.value));
     EXPECT_EQ(screen.status, std::optional<std::string>("Server error selecting character"));
 }
@@ -243,12 +258,13 @@ TEST(CharacterSelectExchange, ARefusedOrUnansweredDeleteLeavesTheList)
     });
     CueRecorder recorder;
     auto screen = connected_screen(server.address(), test::three_characters());
-    const auto links = recorder.links(200ms);
+    const auto answered = recorder.links();
+    const auto unanswered = recorder.links(200ms);
 
     const std::vector<std::string> wanted = {"Character is in a party", "Server error", "Server error"};
     for (const std::string& status : wanted) {
         screen.view.value = CharacterView::ConfirmDelete{1, 12, true};
-        character_select_input(screen, presses({Button::A}), links);
+        character_select_input(screen, presses({Button::A}), status == wanted.back() ? unanswered : answered);
         EXPECT_EQ(screen.characters, test::three_characters());
         EXPECT_EQ(screen.status, std::optional<std::string>(status));
         EXPECT_TRUE(std::holds_alternative<CharacterView::List>(screen.view.value));
@@ -314,18 +330,21 @@ TEST(CharacterSelectExchange, ARefusedOrUnansweredCreationReturnsToTheListWithTh
         std::string name;
         test::ScriptStep reply;
         std::string status;
+        std::chrono::milliseconds reply_timeout;
     };
     std::vector<Case> cases;
-    cases.push_back({"refused", test::send(ServerMessage::CharacterCreateError{"Name taken"}), "Name taken"});
-    cases.push_back({"other", test::send(ServerMessage::Pong{2}), "Server error"});
-    cases.push_back({"silent", test::stall(400ms), "Server error"});
-    cases.push_back({"closed", test::close_connection(), "Server error"});
+    cases.push_back({"refused", test::send(ServerMessage::CharacterCreateError{"Name taken"}), "Name taken",
+                     test::SETTLE_WAIT});
+    cases.push_back({"other", test::send(ServerMessage::Pong{2}), "Server error", test::SETTLE_WAIT});
+    cases.push_back({"silent", test::hold(), "Server error", 150ms});
+    cases.push_back({"closed", test::close_connection(), "Server error", test::SETTLE_WAIT});
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedServer server({test::expect<ClientMessage::CreateCharacter>(), std::move(c.reply)});
         CueRecorder recorder;
         auto screen = connected_screen(server.address(), {});
-        create_through_the_views(screen, recorder.links(150ms));
+        create_through_the_views(screen, recorder.links(c.reply_timeout));
+        server.release();
         EXPECT_TRUE(std::holds_alternative<CharacterView::List>(screen.view.value));
         EXPECT_TRUE(screen.characters.empty());
         EXPECT_EQ(screen.status, std::optional<std::string>(c.status));

@@ -1,5 +1,5 @@
 // Shared pieces of the CHOOSE CHARACTER tests: a screen on a live loopback
-// connection, links that record cues with a short reply wait, press lists,
+// connection, links that record cues, press lists,
 // characters, and a small paper-doll art set so previews have pixels.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "client/render/puny/ramp.h"
 #include "tests/client/render/puny_art_fixture.h"
 #include "tests/support/button_presses.h"
+#include "tests/support/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,10 @@ namespace morva::test {
 struct CueRecorder {
     std::vector<std::string> cues;
 
-    CharacterSelectLinks links(std::chrono::milliseconds reply_timeout = std::chrono::milliseconds(400))
+    // The reply wait ends as soon as the reply is there, so it is long by
+    // default: a loaded machine still gets every answer in time. A test of a
+    // missing or late reply passes a short one.
+    CharacterSelectLinks links(std::chrono::milliseconds reply_timeout = SETTLE_WAIT)
     {
         CharacterSelectLinks links;
         links.reply_timeout = reply_timeout;
