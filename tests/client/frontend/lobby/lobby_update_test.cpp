@@ -9,12 +9,12 @@
 #include "tests/client/shell/fake_clock.h"
 #include "tests/support/button_presses.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/waits.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <thread>
 
 namespace morva {
 namespace {
@@ -54,13 +54,10 @@ S::Connected connected_message()
 // Waits (bounded) until the socket holds at least `bytes` unread bytes.
 bool wait_for_bytes(int fd, std::size_t bytes)
 {
-    for (int tries = 0; tries < 500; ++tries) {
+    return test::poll_until([&] {
         int waiting = 0;
-        if (::ioctl(fd, FIONREAD, &waiting) == 0 && static_cast<std::size_t>(waiting) >= bytes)
-            return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
+        return ::ioctl(fd, FIONREAD, &waiting) == 0 && static_cast<std::size_t>(waiting) >= bytes;
+    });
 }
 
 using test::presses;
@@ -142,10 +139,11 @@ TEST_F(Lobby, AClosedConnectionLosesTheLinkAndSaysSo)
         // The first frame sends the ping; the close may already be seen in it on a fast machine.
         LobbyResult result = frame();
         ASSERT_TRUE(server->finished());
-        for (int tries = 0; tries < 5000 && result.is<LobbyResult::Stay>(); ++tries) {
-            std::this_thread::sleep_for(1ms);
-            result = frame();
-        }
+        test::poll_until([&] {
+            if (result.is<LobbyResult::Stay>())
+                result = frame();
+            return !result.is<LobbyResult::Stay>();
+        });
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(result.is<LobbyResult::LinkLost>());
         EXPECT_NE(log.find("[lobby] the connection to the server was lost"), std::string::npos) << log;
@@ -181,10 +179,12 @@ TEST_F(Lobby, AHalfArrivedMessageNeverHoldsTheFrame)
         clock.advance(100ms);
     }
     server->release();
-    for (int tries = 0; tries < 2000 && screen.players.empty(); ++tries) {
-        ASSERT_TRUE(frame().is<LobbyResult::Stay>());
-        std::this_thread::sleep_for(1ms);
-    }
+    bool stayed = true;
+    test::poll_until([&] {
+        stayed = stayed && frame().is<LobbyResult::Stay>();
+        return !stayed || !screen.players.empty();
+    });
+    ASSERT_TRUE(stayed);
     ASSERT_EQ(screen.players.size(), 2u);
     EXPECT_EQ(screen.players[1].name, "Bryn");
     EXPECT_TRUE(server->finished());
@@ -210,9 +210,10 @@ TEST_F(Lobby, AMessageStalledPartWayForTwentySecondsLosesTheLinkAndSaysSo)
 
 TEST_F(Lobby, PingsGoOutEveryTwoWholeSecondsAndOnlyTheLatestPongCounts)
 {
-    // The pauses keep each answer out of the frame whose ping it answers.
-    connect({test::expect<M::Ping>(), test::expect<M::Ping>(), test::stall(30ms), send(S::Pong{1}),
-             send(S::Pong{2}), test::expect<M::Ping>(), test::stall(30ms), send(S::Pong{2})});
+    // The holds keep each answer out of the frame whose ping it answers: the
+    // server answers only once the test releases it, after that frame.
+    connect({test::expect<M::Ping>(), test::expect<M::Ping>(), test::hold(), send(S::Pong{1}),
+             send(S::Pong{2}), test::expect<M::Ping>(), test::hold(), send(S::Pong{2})});
     frame();
     EXPECT_EQ(screen.ping_seq, 1u);
     clock.advance(1900ms);
@@ -222,6 +223,7 @@ TEST_F(Lobby, PingsGoOutEveryTwoWholeSecondsAndOnlyTheLatestPongCounts)
     frame();
     EXPECT_EQ(screen.ping_seq, 2u);
     ASSERT_TRUE(server->wait_for_messages(2));
+    server->release();
 
     // Pong 1 answers an older ping: ignored.
     clock.advance(45ms);
@@ -237,6 +239,7 @@ TEST_F(Lobby, PingsGoOutEveryTwoWholeSecondsAndOnlyTheLatestPongCounts)
     clock.advance(2000ms);
     frame();
     EXPECT_EQ(screen.ping_seq, 3u);
+    server->release();
     ASSERT_TRUE(server->finished());
     ASSERT_TRUE(wait_for_bytes(screen.connection.get(), 8));
     clock.advance(500ms);
@@ -259,8 +262,11 @@ TEST_F(Lobby, OnlyAHostWithACompletePartyStartsTheRun)
     screen.required_players = 0; // the server launches this one on a timer
     EXPECT_TRUE(frame({Button::A}).is<LobbyResult::Stay>());
     ASSERT_TRUE(server->finished());
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(server->received_names(), std::vector<std::string>{"Ping"});
+    // The screen writes on its connection within the frame: a message the
+    // test writes after the frames arrives after anything they sent.
+    ASSERT_TRUE(write_client_message(screen.connection.get(), M::LeaveQueue{}));
+    ASSERT_TRUE(server->wait_for_messages(2));
+    EXPECT_EQ(server->received_names(), (std::vector<std::string>{"Ping", "LeaveQueue"}));
 }
 
 TEST_F(Lobby, AfterReadyStartSilenceGivesLeave)
