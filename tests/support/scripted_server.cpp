@@ -138,9 +138,11 @@ public:
         std::size_t sent = 0;
         while (sent < bytes.size()) {
             ssize_t n = ::send(m_connection.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n > 0)
+            if (n > 0) {
                 sent += static_cast<std::size_t>(n);
-            else if (n < 0 && errno == EINTR)
+                std::lock_guard lock(m_record->mutex);
+                m_record->sent_bytes += static_cast<u64>(n);
+            } else if (n < 0 && errno == EINTR)
                 continue;
             else
                 return errno_text("send");
@@ -544,6 +546,12 @@ std::size_t ScriptedServer::connection_count() const
 {
     std::lock_guard lock(m_record->mutex);
     return m_record->connections;
+}
+
+u64 ScriptedServer::sent_bytes() const
+{
+    std::lock_guard lock(m_record->mutex);
+    return m_record->sent_bytes;
 }
 
 void ScriptedServer::release()

@@ -139,6 +139,9 @@ public:
     std::vector<std::string> received_names() const;
     std::vector<std::vector<u8>> datagrams() const;
     std::size_t connection_count() const;
+    // Every byte sent on TCP so far, across connections: a client that has read
+    // this many has everything the script sent.
+    u64 sent_bytes() const;
 
     // Lets one hold() step go on.
     void release();
@@ -152,6 +155,7 @@ private:
         std::vector<ClientMessage> messages;
         std::vector<std::vector<u8>> datagrams;
         std::size_t connections = 0;
+        u64 sent_bytes = 0;
         std::size_t releases = 0;
         std::size_t step = 0;
         bool done = false;

@@ -49,25 +49,6 @@ SM::AuctionBrowseResults page_of(u32 page, u32 total, std::vector<AuctionListing
     return SM::AuctionBrowseResults{std::move(listings), page, total};
 }
 
-// Ends a script: the test sends this last, so every message before it has
-// been read when the server finishes.
-test::ScriptStep sentinel()
-{
-    return test::expect<CM::RequestSocialData>();
-}
-
-void send_sentinel(TownState& town)
-{
-    send_town_request(town, CM::RequestSocialData{});
-}
-
-std::vector<ClientMessage> without_sentinel(std::vector<ClientMessage> messages)
-{
-    if (!messages.empty() && messages.back().is<CM::RequestSocialData>())
-        messages.pop_back();
-    return messages;
-}
-
 TownState town_at_auction(const test::ScriptedServer& server)
 {
     TownState town = test::town_connected_to(server);
@@ -111,17 +92,17 @@ TEST(AuctionInput, PageBoundsSendNothingAndFiltersGoOutInRange)
         test::send(page_of(0, 2)),
         test::expect<CM::BrowseAuction>(),
         test::send(page_of(0, 2)),
-        sentinel(),
+        test::sentinel(),
     });
     TownState town = town_at_auction(server);
     town.auction->total_pages = 2;
     auction_input(town, presses({Button::Left, Button::Right, Button::Right}), 0.0f);
     EXPECT_EQ(town.auction->page, 1u);
     auction_input(town, presses({Button::Y, Button::L1}), 0.0f);
-    send_sentinel(town);
+    test::send_sentinel(town);
     ASSERT_TRUE(server.finished());
 
-    const std::vector<ClientMessage> sent = without_sentinel(server.received());
+    const std::vector<ClientMessage> sent = test::without_sentinel(server.received());
     ASSERT_EQ(sent.size(), 3u);
     const auto& right = *sent[0].get_if<CM::BrowseAuction>();
     EXPECT_EQ(right.page, 1u);
@@ -302,7 +283,7 @@ TEST(ForgeInput, RepeatedPressesSendOneCraftUntilItIsAnswered)
         test::expect<CM::CraftAetherCore>(),
         test::send(SM::AetherCoreCrafted{item(9, ItemKind::AetherCore, "Core")}),
         test::expect<CM::CraftAetherCore>(),
-        sentinel(),
+        test::sentinel(),
     });
     TownState town = test::town_connected_to(server);
     town.forge = open_forge_panel(ForgeStepKind::Menu,
@@ -313,11 +294,10 @@ TEST(ForgeInput, RepeatedPressesSendOneCraftUntilItIsAnswered)
     forge_input(town, presses({Button::A}), 0.0f);
     ASSERT_TRUE(server.wait_for_messages(1));
     // The answer comes through the pump on a later frame.
-    for (int frame = 0; frame < 200 && town.forge->awaiting_reply; ++frame) {
+    test::poll_until([&] {
         pump_town_messages(town);
-        if (town.forge->awaiting_reply)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        return !town.forge->awaiting_reply;
+    });
     ASSERT_FALSE(town.forge->awaiting_reply);
     EXPECT_EQ(town.forge->message->text, "AETHER CORE CRAFTED!");
     EXPECT_EQ(town.forge->step.kind, ForgeStepKind::Menu);
@@ -326,9 +306,9 @@ TEST(ForgeInput, RepeatedPressesSendOneCraftUntilItIsAnswered)
     EXPECT_EQ(town.forge->bag[1].id, 9u);
 
     forge_input(town, presses({Button::A, Button::A}), 0.0f);
-    send_sentinel(town);
+    test::send_sentinel(town);
     ASSERT_TRUE(server.finished());
-    EXPECT_EQ(without_sentinel(server.received()).size(), 2u);
+    EXPECT_EQ(test::without_sentinel(server.received()).size(), 2u);
 }
 
 TEST(ForgeInput, AForgeOpenedFromAConversationClosesOnItsResult)
@@ -373,7 +353,7 @@ TEST(ForgeInput, BOnTheEntryStepClosesAndClearsTheHeldButtons)
 
 TEST(BountyInput, TheBoardOpensFromTutorialStepEight)
 {
-    test::ScriptedServer server({test::expect<CM::RequestBounties>(), sentinel()});
+    test::ScriptedServer server({test::expect<CM::RequestBounties>(), test::sentinel()});
     TownState town = test::town_connected_to(server);
     town.tutorial_step = 7;
     use_bounty_board_zone(town);
@@ -387,9 +367,9 @@ TEST(BountyInput, TheBoardOpensFromTutorialStepEight)
     use_bounty_board_zone(town);
     EXPECT_EQ(town.bounty_board.mode, BountyViewMode::List);
     EXPECT_EQ(town.bounty_board.cursor, 0u);
-    send_sentinel(town);
+    test::send_sentinel(town);
     ASSERT_TRUE(server.finished());
-    EXPECT_EQ(without_sentinel(server.received()).size(), 1u);
+    EXPECT_EQ(test::without_sentinel(server.received()).size(), 1u);
 }
 
 TEST(BountyInput, TakingAJobSendsItsKeyWithTheCue)

@@ -60,10 +60,12 @@ TEST(PortalSolo, UnstableWritesEnterQueueAndTheWaitingRoomCarriesOnOnTheSameConn
     LobbyScreen lobby = new_lobby_screen(std::move(start->connection), start->queue.mode, start->queue.search_mode,
                                          start->queue.required_players, start->queue.searching_since,
                                          std::move(start->queue.carried));
-    for (int frame = 0; frame < 100 && lobby.players.empty(); ++frame) {
-        ASSERT_TRUE(lobby_update(lobby, {}, clock).is<LobbyResult::Stay>());
-        std::this_thread::sleep_for(10ms);
-    }
+    bool stayed = true;
+    test::poll_until([&] {
+        stayed = stayed && lobby_update(lobby, {}, clock).is<LobbyResult::Stay>();
+        return !stayed || !lobby.players.empty();
+    });
+    ASSERT_TRUE(stayed);
     ASSERT_EQ(lobby.players.size(), 1u);
     EXPECT_EQ(lobby.players[0].name, "ash");
     EXPECT_EQ(lobby.carried.character, ash());
@@ -124,10 +126,10 @@ TEST(PortalHandOver, AMessageThatDoesNotFinishSaysWhyTheEntryWasUndone)
         test::ScriptedServer server({test::send_raw({wire.begin(), wire.begin() + 3}), test::hold()});
         TownState town = test::town_connected_to(server);
         town.character = ash();
-        for (int tries = 0; tries < 1000 && !town.town_inbox.frame_started(); ++tries) {
+        test::poll_until([&] {
             pump_town_messages(town);
-            std::this_thread::sleep_for(1ms);
-        }
+            return town.town_inbox.frame_started();
+        });
         ASSERT_TRUE(town.town_inbox.frame_started());
 
         testing::internal::CaptureStderr();

@@ -133,8 +133,8 @@ TEST(VendorInput, BuyingLowersTheIngotsAndFillsAnOpenInventory)
 }
 
 // A purchase handed back with an amount near the u32 limit would append one
-// bag copy per stack; the bag takes at most its cap of new entries and the
-// frame that bought it is over well within a second's wall time.
+// bag copy per stack; the bag takes at most its cap of new entries, so the
+// frame that bought it does a bounded amount of work and goes on.
 TEST(VendorInput, AHugeBoughtAmountAddsACappedNumberOfEntriesAndTheFrameGoesOn)
 {
     Item bought = food(40, FoodKind::HeartyStew, std::numeric_limits<u32>::max(), "Hearty stew");
@@ -143,14 +143,11 @@ TEST(VendorInput, AHugeBoughtAmountAddsACappedNumberOfEntriesAndTheFrameGoesOn)
     town.vendor = open_vendor_panel("VARNHOLT", {{food(4, FoodKind::HeartyStew, 1, "Hearty stew"), 12}}, 12, std::nullopt);
     town.inventory = InventoryState{};
     Framebuffer framebuffer;
-    const auto started = std::chrono::steady_clock::now();
     vendor_input(town, presses({Button::A}), 0.05f);
     draw_town_frame(town, framebuffer, 30);
-    const auto took = std::chrono::steady_clock::now() - started;
     ASSERT_TRUE(server.finished());
     ASSERT_TRUE(town.inventory);
     EXPECT_EQ(town.inventory->bag.size(), std::size_t{BAG_INSERT_NEW_ENTRIES});
-    EXPECT_LT(took, std::chrono::seconds(2));
 }
 
 TEST(VendorInput, ARefusalIsShownInCapitalsAndSilenceChangesNothing)

@@ -72,15 +72,16 @@ TEST(SocialInput, TheFriendPromptAnswersWithTheSendersIdAndGoes)
 
 TEST(SocialInput, BThenAOnThePartyInviteDeclines)
 {
-    test::ScriptedServer server({expect<CM::DeclinePartyInvite>()});
+    test::ScriptedServer server({expect<CM::DeclinePartyInvite>(), test::sentinel()});
     TownState town = test::town_connected_to(server);
     town.party_invite = TownInvite{"wren", 7, CharacterClass::Ranger};
     party_invite_input(town, presses({Button::B, Button::A}), 0.05f);
     EXPECT_FALSE(town.party_invite);
-    ASSERT_TRUE(server.finished());
-    std::this_thread::sleep_for(30ms);
-    ASSERT_EQ(server.received().size(), 1u);
-    EXPECT_EQ(server.received()[0], ClientMessage(CM::DeclinePartyInvite{7}));
+    test::send_sentinel(town);
+    ASSERT_TRUE(server.finished()) << "the A after the B sent nothing more";
+    const std::vector<ClientMessage> sent = test::without_sentinel(server.received());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], ClientMessage(CM::DeclinePartyInvite{7}));
 }
 
 TEST(SocialInput, QuickChatSendsTheChosenPhraseAndStartsTheCooldown)
@@ -146,10 +147,10 @@ TEST(SocialInput, ATradeFromRequestToComplete)
         send(SM::TradeComplete{{item_of(9, "Gift", ItemKind::Boots)}, false}),
     });
     TownState town = test::town_connected_to(server);
-    for (int frame = 0; frame < 50 && !std::holds_alternative<TradeIncoming>(town.trade); ++frame) {
-        std::this_thread::sleep_for(20ms);
+    test::poll_until([&] {
         pump_town_messages(town);
-    }
+        return std::holds_alternative<TradeIncoming>(town.trade);
+    });
     ASSERT_TRUE(std::holds_alternative<TradeIncoming>(town.trade));
     trade_window_input(town, presses({Button::A}), 0.05f);
     ASSERT_TRUE(std::holds_alternative<TradeOpen>(town.trade));
