@@ -4,11 +4,13 @@
 #include "client/net/framing.h"
 #include "tests/support/png_io.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/waits.h"
 
 #include <arpa/inet.h>
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,6 +61,29 @@ bool UdpEndpoint::send_to_port(u16 to_port, const std::vector<u8>& bytes) const
     ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
     return ::sendto(fd.get(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&address),
                     sizeof address) == static_cast<ssize_t>(bytes.size());
+}
+
+bool UdpEndpoint::send_all_to_port(u16 to_port, const std::vector<std::vector<u8>>& datagrams) const
+{
+    // Loopback hands each datagram to its socket from a queue of the CPU that
+    // sent it, in the order sent, but on a loaded machine it may do so a while
+    // after the send returned. Sent from one CPU, a last datagram to a socket
+    // of this test's own arrives only after every one before it, so once it is
+    // there they are too.
+    cpu_set_t before;
+    const bool known = ::sched_getaffinity(0, sizeof before, &before) == 0;
+    cpu_set_t here;
+    CPU_ZERO(&here);
+    CPU_SET(::sched_getcpu(), &here);
+    const bool pinned = known && ::sched_setaffinity(0, sizeof here, &here) == 0;
+    const UdpEndpoint marker = bind_udp("127.0.0.1");
+    bool sent = marker.port != 0;
+    for (const auto& datagram : datagrams)
+        sent = sent && send_to_port(to_port, datagram);
+    sent = sent && send_to_port(marker.port, {0});
+    if (pinned)
+        ::sched_setaffinity(0, sizeof before, &before);
+    return sent && pinned && marker.receive_within(SETTLE_WAIT).has_value();
 }
 
 u16 run_udp_port(const DungeonRun& run)

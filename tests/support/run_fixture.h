@@ -39,6 +39,10 @@ struct UdpEndpoint {
     std::vector<std::vector<u8>> drain() const;
     // Sends to 127.0.0.1 at the port.
     bool send_to_port(u16 port, const std::vector<u8>& bytes) const;
+    // Sends each datagram to 127.0.0.1 at the port, in order, and returns once
+    // all of them wait on the socket there. False when one could not be sent
+    // or they did not arrive.
+    bool send_all_to_port(u16 port, const std::vector<std::vector<u8>>& datagrams) const;
 };
 
 UdpEndpoint bind_udp(const std::string& host);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace morva {
@@ -112,13 +111,9 @@ TEST(SnapshotDrain, TheNewestOfTheFrameIsAppliedAndAnOlderOneLaterStillIs)
     auto run = fixture.build(test::tiny_map());
     run->loading = false;
     const u16 port = test::run_udp_port(*run);
-    ASSERT_TRUE(fixture.server.send_to_port(port, datagram(20, 1)));
-    ASSERT_TRUE(fixture.server.send_to_port(port, datagram(22, 2)));
-    ASSERT_TRUE(fixture.server.send_to_port(port, datagram(22, 3)));
-    ASSERT_TRUE(fixture.server.send_to_port(port, datagram(21, 4)));
-    ASSERT_TRUE(test::wait_for_datagram(*run, std::chrono::seconds(2)));
-    // Loopback delivers in order and at once; a moment for the last three.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // All four wait on the run's socket before the frame reads it.
+    ASSERT_TRUE(fixture.server.send_all_to_port(port, {datagram(20, 1), datagram(22, 2), datagram(22, 3),
+                                                       datagram(21, 4)}));
     take_world_snapshots(*run, frame_of(0.05f));
     ASSERT_TRUE(run->link.latest_snapshot);
     EXPECT_EQ(run->link.latest_snapshot->tick, 22u);
@@ -146,11 +141,9 @@ TEST(SnapshotDrain, UndecodableDatagramsAreLoggedOnceASecondWithACount)
     const u16 port = test::run_udp_port(*run);
     testing::internal::CaptureStderr();
     // 50 frames of 0.05 s (2.5 s) with 20 bad datagrams each: 1,000 failures.
+    const std::vector<std::vector<u8>> bad(20, std::vector<u8>{0xFF, 0xFF, 0xFF});
     for (int frame = 0; frame < 50; ++frame) {
-        for (int i = 0; i < 20; ++i)
-            ASSERT_TRUE(fixture.server.send_to_port(port, std::vector<u8>{0xFF, 0xFF, 0xFF}));
-        ASSERT_TRUE(test::wait_for_datagram(*run, std::chrono::seconds(2)));
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(fixture.server.send_all_to_port(port, bad));
         take_world_snapshots(*run, frame_of(0.05f));
         fixture.clock.advance(std::chrono::milliseconds(50));
     }

@@ -4,6 +4,7 @@
 #include "client/render/text.h"
 #include "tests/client/shell/fake_clock.h"
 #include "tests/support/loopback.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/picture_hash.h"
 #include "tests/support/run_fixture.h"
 #include "tests/support/scripted_server.h"
@@ -235,6 +236,10 @@ TEST(ReconnectAgainstServer, ARefusedRejoinLosesTheLink)
         {test::accept_connection(), test::expect<ClientMessage::RejoinDungeon>(), test::close_connection()});
     WatchedRun w;
     w.run.link.server_address = server.address();
+    // The worker's window passes on a clock of its own: its first attempt
+    // comes however long the machine makes it wait, and the later ones end it.
+    test::ManualClock worker_clock;
+    w.run.link.reconnect_timing.clock = worker_clock.worker_clock();
     w.run.link.reconnect_timing.window = 600ms;
     w.run.link.reconnect_timing.attempt_interval = 100ms;
     w.run.link.reconnect_timing.read_timeout = 100ms;
