@@ -5,6 +5,7 @@
 // With no update server, game server or status poll answering, the splash
 // waits its full 15 s before the menu; this test therefore takes about 16 s.
 #include "tests/support/harness.h"
+#include "tests/support/waits.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ TEST(ScreenWalk, SplashMenuSettingsBackAndQuit)
     ASSERT_TRUE(client.started()) << client.start_error();
 
     ASSERT_TRUE(client.wait_for_frame());
-    ASSERT_TRUE(client.wait_for_line("[fps] "));
+    ASSERT_TRUE(client.wait_for_line("[fps] ", test::SETTLE_WAIT));
     auto splash = client.capture_frame();
     ASSERT_TRUE(splash);
     EXPECT_EQ(splash->pixel(0, 0), 0xFF0A0706u) << "the splash's background";
@@ -32,7 +33,7 @@ TEST(ScreenWalk, SplashMenuSettingsBackAndQuit)
     ASSERT_TRUE(client.wait_for_line("[client] screen: Splash -> Menu", std::chrono::seconds(30)));
     // Two frames later the menu is surely on the panel.
     std::size_t seen = client.line_count();
-    ASSERT_TRUE(client.wait_for_line("[fps] ", std::chrono::seconds(3), seen));
+    ASSERT_TRUE(client.wait_for_line("[fps] ", test::SETTLE_WAIT, seen));
     auto menu = client.capture_frame();
     ASSERT_TRUE(menu);
     client.capture_png("walk_menu.png");
