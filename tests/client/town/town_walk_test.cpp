@@ -9,14 +9,15 @@
 #include "tests/support/harness.h"
 #include "tests/support/loopback.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/waits.h"
 
 #include "build_settings.h"
 #include "client/town/world/map.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
-#include <thread>
 
 namespace morva {
 namespace {
@@ -52,41 +53,55 @@ TEST(TownWalkOnFixedPort, SignInChooseACharacterAndWalkDownFromTheSpawn)
 
     std::size_t seen = 0;
     ASSERT_TRUE(test::walk_to_character_list(client, seen));
-    ASSERT_TRUE(client.wait_for_line("[fps] ", 3s, seen));
+    ASSERT_TRUE(test::wait_for_frames_line(client, seen));
     ASSERT_TRUE(client.click(PadButton::A)) << "Ash";
-    ASSERT_TRUE(client.wait_for_line("[client] screen: CharacterSelect -> Town", 10s, seen));
-    ASSERT_TRUE(server.finished(10s));
-
-    // The town reports where it stands every other frame, moved or not.
-    const std::size_t before_walk = server.received().size();
-    ASSERT_TRUE(server.wait_for_messages(before_walk + 3, 5s));
-    ASSERT_TRUE(client.press(PadButton::Down));
-    std::this_thread::sleep_for(1200ms);
-    ASSERT_TRUE(client.release(PadButton::Down));
-    std::this_thread::sleep_for(300ms);
-    const std::size_t after_walk = server.received().size();
-    ASSERT_TRUE(server.wait_for_messages(after_walk + 2, 5s));
-    client.capture_png("town_walk_after.png");
+    ASSERT_TRUE(client.wait_for_line("[client] screen: CharacterSelect -> Town", test::SETTLE_WAIT, seen));
+    ASSERT_TRUE(server.finished(test::SETTLE_WAIT));
 
     const auto [spawn_x, spawn_y] = town_spawn_point(build_fallback_town_map());
-    std::vector<ClientMessage::HubMove> moves;
-    for (const ClientMessage& message : server.received())
-        if (const auto* move = message.get_if<ClientMessage::HubMove>())
-            moves.push_back(*move);
+    auto hub_moves = [&server] {
+        std::vector<ClientMessage::HubMove> moves;
+        for (const ClientMessage& message : server.received())
+            if (const auto* move = message.get_if<ClientMessage::HubMove>())
+                moves.push_back(*move);
+        return moves;
+    };
+
+    // The town reports where it stands every twentieth of a second of its
+    // clock, moved or not. Down is held until a report shows the player 25 px
+    // below the spawn, then let go, and the reports go on until two in a row
+    // are the same: the player stopped. How many frames that takes is the
+    // machine's affair; where the player went is the town's.
+    const std::size_t before_walk = server.received().size();
+    ASSERT_TRUE(server.wait_for_messages(before_walk + 3, test::SETTLE_WAIT));
+    ASSERT_TRUE(client.press(PadButton::Down));
+    const bool walked = test::poll_until([&] {
+        const auto moves = hub_moves();
+        return !moves.empty() && moves.back().y >= spawn_y + 25.0f;
+    });
+    ASSERT_TRUE(client.release(PadButton::Down));
+    ASSERT_TRUE(walked) << "no report 25 px below the spawn";
+    const bool stopped = test::poll_until([&] {
+        const auto moves = hub_moves();
+        return moves.size() >= 2 && moves.back().y >= spawn_y + 25.0f && moves.back().y == moves[moves.size() - 2].y;
+    });
+    ASSERT_TRUE(stopped) << "the player did not stop when Down was let go";
+    client.capture_png("town_walk_after.png");
+
+    const std::vector<ClientMessage::HubMove> moves = hub_moves();
+    // Each report is at most 4 px on from the one before (0.1 s of the
+    // town's clock at 40 px a second), so 25 px take seven reports or more.
     ASSERT_GE(moves.size(), 10u);
     EXPECT_EQ(moves.front().x, spawn_x);
     EXPECT_EQ(moves.front().y, spawn_y);
     for (std::size_t i = 1; i < moves.size(); ++i) {
         EXPECT_EQ(moves[i].x, spawn_x) << i;
         EXPECT_GE(moves[i].y, moves[i - 1].y) << i;
+        EXPECT_LE(moves[i].y - moves[i - 1].y, 4.0f + 1e-3f) << i;
         EXPECT_EQ(moves[i].facing, 0) << i;
     }
-    // About 1.2 s at 40 px a second; the frame pacing of a loaded machine may
-    // stretch or shorten it a little.
-    EXPECT_GT(moves.back().y, spawn_y + 25.0f);
-    EXPECT_LT(moves.back().y, spawn_y + 80.0f);
-    // The last reports are the same: the player stopped when the button was let go.
-    EXPECT_EQ(moves.back().y, moves[moves.size() - 2].y);
+    std::printf("[walk] %zu reports, the player stopped %.2f px below the spawn\n", moves.size(),
+                static_cast<double>(moves.back().y - spawn_y));
 
     EXPECT_EQ(client.stop(), 0);
     for (const std::string& line : client.lines())
