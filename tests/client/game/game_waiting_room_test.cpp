@@ -48,15 +48,17 @@ TEST(GameWaitingRoomSlowOnFixedPort, AHalfArrivedMessageKeepsTheFramesComingAndA
     ASSERT_TRUE(client.started()) << client.start_error();
 
     std::size_t seen = 0;
-    ASSERT_TRUE(test::walk_into_the_waiting_room(client, seen, "game_waiting_room"));
+    ASSERT_TRUE(test::walk_into_the_waiting_room(client, server, seen, "game_waiting_room"));
 
-    // The server pauses for four seconds with half a message sent. The frames
-    // go on: the loop writes its frame count once a second only while frames
-    // are run, and the waiting room stays.
+    // The server pauses with half a message sent, for at least four seconds
+    // and until three frame counts have come after the pause began. The
+    // frames go on: the loop writes its frame count once a second only while
+    // frames are run, and the waiting room stays.
     const std::size_t paused_at = client.line_count();
     std::this_thread::sleep_for(4s);
+    EXPECT_TRUE(test::poll_until([&] { return lines_with(client, "[fps] ", paused_at) >= 3; }))
+        << "the frames stopped in the pause";
     client.capture_png("game_waiting_room_paused.png");
-    EXPECT_GE(lines_with(client, "[fps] ", paused_at), 3u);
     EXPECT_EQ(lines_with(client, "[client] screen: Lobby -> ", paused_at), 0u);
 
     // The rest arrives and the party shows: the second row's name in its colour.

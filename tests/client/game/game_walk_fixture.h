@@ -13,6 +13,7 @@
 #include "tests/support/loopback.h"
 #include "tests/support/run_fixture.h"
 #include "tests/support/scripted_server.h"
+#include "tests/support/waits.h"
 
 #include "build_settings.h"
 #include "client/shell/dungeon_entry.h"
@@ -28,6 +29,7 @@
 #include <iterator>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -261,11 +263,16 @@ struct GameWalk {
     ClientProcess client;
 };
 
-inline void hold_button(ClientProcess& client, PadButton button, std::chrono::milliseconds duration)
+// Holds the button until `done` holds (the server has seen where the player
+// went), then lets it go; whether `done` held within the settle wait. How many
+// frames that takes is up to the machine; what the button did is the client's.
+template <class Done>
+bool hold_button_until(ClientProcess& client, PadButton button, Done&& done)
 {
-    ASSERT_TRUE(client.press(button));
-    std::this_thread::sleep_for(duration);
-    ASSERT_TRUE(client.release(button));
+    if (!client.press(button))
+        return false;
+    const bool held = poll_until(std::forward<Done>(done));
+    return client.release(button) && held;
 }
 
 // Every input datagram the server received, in order; other datagrams are left out.
@@ -288,32 +295,45 @@ std::vector<T> received_of(const ScriptedServer& server)
     return found;
 }
 
+// Where the town last reported the player, from the HubMove messages the
+// server has read; none before the first.
+inline std::optional<ClientMessage::HubMove> last_town_report(const ScriptedServer& server)
+{
+    std::optional<ClientMessage::HubMove> last;
+    for (const ClientMessage& message : server.received())
+        if (const auto* move = message.get_if<ClientMessage::HubMove>())
+            last = *move;
+    return last;
+}
+
 // Splash to the waiting room: SIGN IN, the character, the walk up into the
 // portal zone, A for the portal, A for UNSTABLE; a picture of the portal panel
 // goes to the test output folder under `prefix`. `seen` ends where the log
 // stood in the town.
-inline ::testing::AssertionResult walk_into_the_waiting_room(ClientProcess& client, std::size_t& seen,
-                                                             const std::string& prefix)
+inline ::testing::AssertionResult walk_into_the_waiting_room(ClientProcess& client, const ScriptedServer& server,
+                                                             std::size_t& seen, const std::string& prefix)
 {
     if (auto at_list = walk_to_character_list(client, seen); !at_list)
         return at_list;
-    if (!client.wait_for_line("[fps] ", 3s, seen) || !client.click(PadButton::A) ||
-        !client.wait_for_line("[client] screen: CharacterSelect -> Town", 10s, seen))
+    if (!wait_for_frames_line(client, seen) || !client.click(PadButton::A) ||
+        !client.wait_for_line("[client] screen: CharacterSelect -> Town", SETTLE_WAIT, seen))
         return ::testing::AssertionFailure() << "choosing Ash did not reach the town";
     seen = client.line_count();
-    if (!client.wait_for_line("[fps] ", 3s, seen))
+    if (!wait_for_frames_line(client, seen))
         return ::testing::AssertionFailure() << "the town shows no frames";
-    // Up from the start: 1.5 s at 40 px a second is 60 px, four tiles into the zone.
-    client.press(PadButton::Up);
-    std::this_thread::sleep_for(1500ms);
-    client.release(PadButton::Up);
-    std::this_thread::sleep_for(300ms);
+    // Up from the start until the town reports the player 60 px up, four
+    // tiles into the zone; A after the release is read after it.
+    if (!hold_button_until(client, PadButton::Up, [&] {
+            const auto last = last_town_report(server);
+            return last && last->y <= TOWN_START_Y - 60.0f;
+        }))
+        return ::testing::AssertionFailure() << "the walk up did not reach the portal zone";
     client.click(PadButton::A);
-    if (!wait_for_picture(client, [](const CapturedFrame& f) { return f.pixel(16, 15) == 0xFFFFB414u; }, 5s))
+    if (!wait_for_picture(client, [](const CapturedFrame& f) { return f.pixel(16, 15) == 0xFFFFB414u; }, SETTLE_WAIT))
         return ::testing::AssertionFailure() << "A in the portal zone did not open the portal panel";
     client.capture_png(prefix + "_portal_panel.png");
     client.click(PadButton::A);
-    if (!client.wait_for_line("[client] screen: Town -> Lobby", 5s, seen))
+    if (!client.wait_for_line("[client] screen: Town -> Lobby", SETTLE_WAIT, seen))
         return ::testing::AssertionFailure() << "UNSTABLE did not open the waiting room";
     return ::testing::AssertionSuccess();
 }
@@ -325,7 +345,7 @@ inline ::testing::AssertionResult walk_into_the_run(ClientProcess& client, Scrip
                                                     const std::string& prefix)
 {
     std::size_t seen = 0;
-    if (auto in_room = walk_into_the_waiting_room(client, seen, prefix); !in_room)
+    if (auto in_room = walk_into_the_waiting_room(client, server, seen, prefix); !in_room)
         return in_room;
     if (!client.wait_for_line("[client] screen: Lobby -> Dungeon", 10s, seen))
         return ::testing::AssertionFailure() << "UNSTABLE did not start the run";

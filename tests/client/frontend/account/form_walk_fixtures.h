@@ -26,18 +26,20 @@ namespace morva::test {
 
 inline constexpr std::uint32_t PANEL_TOP_LINE = 0xFF645028; // the keyboard panel's top line at y 216
 
-// Polls the panel until its picture passes the check.
-inline bool wait_for_picture(const ClientProcess& client, const std::function<bool(const CapturedFrame&)>& check,
-                             std::chrono::milliseconds timeout = std::chrono::seconds(10))
+// Polls the panel until its picture passes the check; that picture, or
+// nothing when none did in time.
+inline std::optional<CapturedFrame> wait_for_picture(const ClientProcess& client,
+                                                     const std::function<bool(const CapturedFrame&)>& check,
+                                                     std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
         auto frame = client.capture_frame();
         if (frame && check(*frame))
-            return true;
+            return frame;
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
-    return false;
+    return std::nullopt;
 }
 
 inline bool keyboard_shown(const CapturedFrame& frame) { return frame.pixel(0, 216) == PANEL_TOP_LINE; }
