@@ -144,6 +144,10 @@ private:
     bool m_output_closed = false;
 };
 
+// A memory figure in kB from /proc/<process>/status ("self" for this test
+// program): "VmRSS" resident now, "VmHWM" the peak. Nothing when unreadable.
+std::optional<std::uint64_t> memory_status_kb(const std::string& process, std::string_view field);
+
 // Prints the client's peak resident memory, checks it against the goal where
 // the goal holds (a plain build) and that no crash was logged; returns the
 // peak, 0 when it could not be read (a failure of its own).
