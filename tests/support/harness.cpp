@@ -456,6 +456,27 @@ std::optional<std::uint64_t> ClientProcess::peak_resident_kb() const
     return memory_status_kb(std::to_string(m_pid), "VmHWM");
 }
 
+std::optional<std::uint64_t> ClientProcess::resident_kb() const
+{
+    if (!started() || m_exit_status)
+        return std::nullopt;
+    return memory_status_kb(std::to_string(m_pid), "VmRSS");
+}
+
+bool ClientProcess::restart_peak_resident()
+{
+    if (!started() || m_exit_status || m_stop_requested)
+        return false;
+    // "5" sets the process's peak resident figure back to its resident memory now.
+    const std::string path = "/proc/" + std::to_string(m_pid) + "/clear_refs";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, "5", 1) == 1;
+    ::close(fd);
+    return written;
+}
+
 std::optional<int> ClientProcess::stop(std::chrono::milliseconds timeout)
 {
     if (m_exit_status || !started())
