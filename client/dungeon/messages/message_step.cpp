@@ -171,6 +171,7 @@ RunStep apply_run_messages(DungeonRun& run, const RunFrame&)
             disconnected = received.error() == ReceiveFailure::Disconnected;
             break;
         }
+        // Its texts are already cut: the reader cuts each message before it queues it.
         if (RunStep step = apply_run_message(run, *received))
             return step;
     }
