@@ -1,6 +1,10 @@
 // Decoding the two largest things the server sends: a full snapshot datagram
-// (every frame) and a run-entry message with a 128 x 128 map (once per run).
+// (every frame) and a run-entry message with a 128 x 128 map (once per run);
+// and what the run's reader adds to each message it decodes, cutting its texts
+// and weighing it, for a chest of many items and for loot with oversized texts.
 // Each is paired with a plain copy of the same bytes, so the figures read as ratios.
+#include "client/core/server_text.h"
+#include "client/net/tcp_reader.h"
 #include "model/datagrams.h"
 #include "model/server_message.h"
 
@@ -66,6 +70,40 @@ std::vector<u8> connected_with_map(u32 side)
     return encode_server_message(ServerMessage(std::move(connected)));
 }
 
+// A chest of `count` items whose texts are at their caps.
+std::vector<u8> full_chest(std::size_t count)
+{
+    Item item;
+    item.name = std::string(SERVER_NAME_MAX_BYTES, 'n');
+    item.description = std::string(SERVER_TEXT_MAX_BYTES, 'd');
+    item.affixes = {{AffixStat::AttackFlat, 3}, {AffixStat::Agility, 2}};
+    return encode_server_message(ServerMessage::ChestLoot{1, 2, std::vector<Item>(count, item), false});
+}
+
+// Loot whose name and description are `bytes` each, all of which the cut drops.
+std::vector<u8> oversized_loot(std::size_t bytes)
+{
+    Item item;
+    item.name = std::string(bytes, 'n');
+    item.description = std::string(bytes, 'd');
+    return encode_server_message(ServerMessage::LootDropped{std::move(item), 1, 2});
+}
+
+// Decodes the message, and with `take_in` also does what the run's reader does next.
+void decode_message(benchmark::State& state, const std::vector<u8>& bytes, bool take_in)
+{
+    for (auto _ : state) {
+        auto message = decode_server_message(bytes);
+        if (!message)
+            state.SkipWithError("message did not decode");
+        else if (take_in)
+            benchmark::DoNotOptimize(take_in_run_message(*message));
+        benchmark::DoNotOptimize(message);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
 void copy_bytes(benchmark::State& state, const std::vector<u8>& bytes)
 {
     std::vector<u8> out(bytes.size());
@@ -108,6 +146,29 @@ void BM_MapMessageDecode(benchmark::State& state)
 
 void BM_MapMessageCopy(benchmark::State& state) { copy_bytes(state, connected_with_map(static_cast<u32>(state.range(0)))); }
 
+void BM_ChestDecode(benchmark::State& state)
+{
+    decode_message(state, full_chest(static_cast<std::size_t>(state.range(0))), false);
+}
+void BM_ChestTakeIn(benchmark::State& state)
+{
+    decode_message(state, full_chest(static_cast<std::size_t>(state.range(0))), true);
+}
+void BM_ChestCopy(benchmark::State& state) { copy_bytes(state, full_chest(static_cast<std::size_t>(state.range(0)))); }
+
+void BM_OversizedLootDecode(benchmark::State& state)
+{
+    decode_message(state, oversized_loot(static_cast<std::size_t>(state.range(0))), false);
+}
+void BM_OversizedLootTakeIn(benchmark::State& state)
+{
+    decode_message(state, oversized_loot(static_cast<std::size_t>(state.range(0))), true);
+}
+void BM_OversizedLootCopy(benchmark::State& state)
+{
+    copy_bytes(state, oversized_loot(static_cast<std::size_t>(state.range(0))));
+}
+
 } // namespace
 
 // 1, 2, 4 and 8 KB show that the cost grows with the size; 8 KB is a full datagram.
@@ -115,3 +176,11 @@ BENCHMARK(BM_SnapshotDecode)->RangeMultiplier(2)->Range(1024, 8192)->Unit(benchm
 BENCHMARK(BM_SnapshotCopy)->Arg(8192)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapMessageDecode)->Arg(128)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapMessageCopy)->Arg(128)->Unit(benchmark::kMicrosecond);
+// A chest of 1,000 items at their caps is about 1.2 MB on the wire; loot with
+// two texts of a mebibyte is the hostile walk's.
+BENCHMARK(BM_ChestDecode)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChestTakeIn)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChestCopy)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OversizedLootDecode)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OversizedLootTakeIn)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OversizedLootCopy)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);

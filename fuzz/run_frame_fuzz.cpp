@@ -1,6 +1,7 @@
 // Fuzzes a whole run frame: hostile snapshots from the server's own address,
 // hostile server messages and random buttons, fed into a run built on the tiny
 // test map and drawn every frame. A run that ends is built again.
+#include "client/net/tcp_reader.h"
 #include "model/datagrams.h"
 #include "model/server_message.h"
 #include "tests/support/run_fixture.h"
@@ -72,8 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size)
             state.fixture.server.send_to_port(test::run_udp_port(*state.run), datagram);
         } else if (tag == 1) {
             WireReader reader(body, length);
-            if (auto message = decode_server_message(reader))
-                state.fixture.messages->send(std::move(*message));
+            if (auto message = decode_server_message(reader)) {
+                // As the run's reader hands it over.
+                const std::size_t bytes = take_in_run_message(*message);
+                state.fixture.messages->send(std::move(*message), bytes);
+            }
         } else {
             for (std::size_t i = 0; i < length && i < 32; ++i) {
                 const auto button = static_cast<Button>((body[i] & 0x0F) % BUTTON_COUNT);

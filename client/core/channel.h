@@ -1,8 +1,9 @@
 // A multi-producer, single-consumer channel between threads, unbounded or
-// holding at most a fixed number of values (a send then waits for room, so
-// nothing is ever dropped). Each side learns when the other is gone: a send
-// fails once the receiver has been dropped, and the receiver sees Disconnected
-// once every sender has been dropped and every value sent before has been taken.
+// holding at most a fixed number of values and a fixed number of bytes that the
+// senders account for them (a send then waits for room, so nothing is ever
+// dropped). Each side learns when the other is gone: a send fails once the
+// receiver has been dropped, and the receiver sees Disconnected once every
+// sender has been dropped and every value sent before has been taken.
 #pragma once
 
 #include "model/expected.h"
@@ -32,14 +33,28 @@ class Receiver;
 namespace channel_detail {
 
 template <class T>
+struct Entry {
+    T value;
+    std::size_t bytes; // what the sender accounted for the value
+};
+
+template <class T>
 struct State {
     std::mutex mutex;
     std::condition_variable arrived;
     std::condition_variable room; // a value was taken or the receiver went away
-    std::deque<T> queue;
+    std::deque<Entry<T>> queue;
     std::size_t capacity = std::numeric_limits<std::size_t>::max();
+    std::size_t byte_budget = std::numeric_limits<std::size_t>::max();
+    std::size_t held_bytes = 0; // the sum of the queued entries' bytes
     std::size_t senders = 1;
     bool receiver_alive = true;
+
+    // Room while both the count and the accounted bytes are below their
+    // bounds. A value is not weighed against what is left: one larger than the
+    // whole budget still goes in when the queue is below it, so no value can
+    // wait forever and the bytes held stay below the budget plus one value.
+    bool has_room() const { return queue.size() < capacity && held_bytes < byte_budget; }
 };
 
 } // namespace channel_detail
@@ -50,9 +65,12 @@ struct Channel {
     Receiver<T> receiver;
 };
 
-// The channel holds at most `capacity` values (at least one) waiting to be taken.
+// The channel holds at most `capacity` values (at least one) waiting to be
+// taken, and takes no more while the bytes its senders accounted for the
+// waiting values reach `byte_budget` (at least one).
 template <class T>
-Channel<T> make_channel(std::size_t capacity = std::numeric_limits<std::size_t>::max());
+Channel<T> make_channel(std::size_t capacity = std::numeric_limits<std::size_t>::max(),
+                        std::size_t byte_budget = std::numeric_limits<std::size_t>::max());
 
 // One producer's handle. Copies are further producers; the channel counts them.
 template <class T>
@@ -73,23 +91,35 @@ public:
     }
     ~Sender() { reset(); }
 
-    // Queues the value, first waiting for room while the channel is full;
-    // false when the receiver is gone, in which case the value is dropped here.
-    bool send(T value)
+    // Queues the value, accounted as `bytes`, first waiting for room while the
+    // channel is full; false when the receiver is gone, in which case the
+    // value is dropped here.
+    bool send(T value, std::size_t bytes = 0)
     {
         if (!m_state)
             return false;
         {
             std::unique_lock lock(m_state->mutex);
-            m_state->room.wait(lock, [&] {
-                return !m_state->receiver_alive || m_state->queue.size() < m_state->capacity;
-            });
+            wait_for_room_locked(lock);
             if (!m_state->receiver_alive)
                 return false;
-            m_state->queue.push_back(std::move(value));
+            m_state->queue.push_back({std::move(value), bytes});
+            m_state->held_bytes += bytes;
         }
         m_state->arrived.notify_one();
         return true;
+    }
+
+    // Waits until a send would not wait; false when the receiver is gone. A
+    // producer that makes its values only once it has room (reads them from a
+    // socket, say) holds nothing while the channel is full.
+    bool wait_for_room()
+    {
+        if (!m_state)
+            return false;
+        std::unique_lock lock(m_state->mutex);
+        wait_for_room_locked(lock);
+        return m_state->receiver_alive;
     }
 
     // True while a receiver could still take what is sent.
@@ -117,8 +147,13 @@ public:
     }
 
 private:
-    friend Channel<T> make_channel<T>(std::size_t);
+    friend Channel<T> make_channel<T>(std::size_t, std::size_t);
     explicit Sender(std::shared_ptr<channel_detail::State<T>> state) : m_state(std::move(state)) {}
+
+    void wait_for_room_locked(std::unique_lock<std::mutex>& lock)
+    {
+        m_state->room.wait(lock, [&] { return !m_state->receiver_alive || m_state->has_room(); });
+    }
 
     std::shared_ptr<channel_detail::State<T>> m_state;
 };
@@ -179,16 +214,33 @@ public:
         return m_state->senders == 0;
     }
 
+    // The values waiting to be taken, and the bytes their senders accounted for them.
+    std::size_t waiting() const
+    {
+        if (!m_state)
+            return 0;
+        std::lock_guard lock(m_state->mutex);
+        return m_state->queue.size();
+    }
+    std::size_t held_bytes() const
+    {
+        if (!m_state)
+            return 0;
+        std::lock_guard lock(m_state->mutex);
+        return m_state->held_bytes;
+    }
+
     // Stops the channel now: later sends fail and the queued values are dropped.
     void close()
     {
         if (!m_state)
             return;
-        std::deque<T> dropped;
+        std::deque<channel_detail::Entry<T>> dropped;
         {
             std::lock_guard lock(m_state->mutex);
             m_state->receiver_alive = false;
             dropped.swap(m_state->queue);
+            m_state->held_bytes = 0;
         }
         m_state->room.notify_all();
         m_state.reset();
@@ -197,7 +249,7 @@ public:
     }
 
 private:
-    friend Channel<T> make_channel<T>(std::size_t);
+    friend Channel<T> make_channel<T>(std::size_t, std::size_t);
     explicit Receiver(std::shared_ptr<channel_detail::State<T>> state) : m_state(std::move(state)) {}
 
     bool ready_locked() const { return !m_state->queue.empty() || m_state->senders == 0; }
@@ -206,7 +258,8 @@ private:
     {
         if (m_state->queue.empty())
             return unexpected(m_state->senders == 0 ? ReceiveFailure::Disconnected : when_empty);
-        T value = std::move(m_state->queue.front());
+        T value = std::move(m_state->queue.front().value);
+        m_state->held_bytes -= m_state->queue.front().bytes;
         m_state->queue.pop_front();
         // Called with the lock held; a waiting sender wakes once it is released.
         m_state->room.notify_one();
@@ -217,10 +270,11 @@ private:
 };
 
 template <class T>
-Channel<T> make_channel(std::size_t capacity)
+Channel<T> make_channel(std::size_t capacity, std::size_t byte_budget)
 {
     auto state = std::make_shared<channel_detail::State<T>>();
     state->capacity = capacity > 0 ? capacity : 1;
+    state->byte_budget = byte_budget > 0 ? byte_budget : 1;
     return Channel<T>{Sender<T>(state), Receiver<T>(std::move(state))};
 }
 

@@ -88,7 +88,8 @@ void cap_server_text(std::string& text, std::size_t max_bytes)
     }
     if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
         cut = max_bytes;
-    text.resize(cut);
+    // Resizing alone would keep the whole buffer the server's text filled.
+    std::string(text, 0, cut).swap(text);
 }
 
 std::size_t server_text_cap(std::string_view field_name)

@@ -20,8 +20,9 @@ inline constexpr std::size_t SERVER_NAME_MAX_BYTES = 128;
 inline constexpr std::size_t SERVER_TEXT_MAX_BYTES = 1024;
 
 // Cuts `text` to at most `max_bytes`, backing off over at most three UTF-8
-// continuation bytes so that a character is never split. Shrinks in place: the
-// cut never allocates.
+// continuation bytes so that a character is never split. A text that was cut
+// moves into a buffer of its new size and gives the old one back, so a cut
+// message holds only what it keeps; a text within its cap is left untouched.
 void cap_server_text(std::string& text, std::size_t max_bytes);
 
 // The cap for a record field of this name: names get SERVER_NAME_MAX_BYTES,

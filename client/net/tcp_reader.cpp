@@ -1,15 +1,28 @@
 // The run's TCP reader thread.
 #include "client/net/tcp_reader.h"
-#include "client/core/log.h"
 
+#include "client/core/log.h"
+#include "client/core/server_text.h"
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
+#include "model/held_bytes.h"
 
 #include <string>
 #include <system_error>
 #include <thread>
 
 namespace morva {
+
+Channel<ServerMessage> make_run_message_channel()
+{
+    return make_channel<ServerMessage>(RUN_MESSAGE_QUEUE_LIMIT, RUN_MESSAGE_QUEUE_BYTES);
+}
+
+std::size_t take_in_run_message(ServerMessage& message)
+{
+    cap_server_texts(message);
+    return held_bytes(message);
+}
 
 void tcp_reader_worker(UniqueFd stream, Sender<ServerMessage> sender)
 {
@@ -18,6 +31,11 @@ void tcp_reader_worker(UniqueFd stream, Sender<ServerMessage> sender)
     set_nonblocking(stream.get(), false);
     clear_read_timeout(stream.get());
     for (;;) {
+        // Nothing is read while the run's queue is full: the bytes wait in the
+        // socket, and the server is held back by TCP. While it waits here the
+        // reader holds no frame and no message of its own.
+        if (!sender.wait_for_room())
+            return; // the run has ended; leaving closes the stream
         auto message = receive_server_message(stream.get());
         if (!message && message.error() == FrameFailure::TimedOut)
             continue; // nothing of a frame was read, so the stream is still in step
@@ -27,7 +45,8 @@ void tcp_reader_worker(UniqueFd stream, Sender<ServerMessage> sender)
             log_line(std::string("[dungeon] server reader stopped on ") + why);
             return;
         }
-        if (!sender.send(std::move(*message)))
+        const std::size_t bytes = take_in_run_message(*message);
+        if (!sender.send(std::move(*message), bytes))
             return; // the run has ended; leaving closes the stream
     }
 }

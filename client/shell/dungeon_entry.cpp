@@ -222,7 +222,7 @@ EnteredRun enter_dungeon_with(const DungeonEntryServices& services, DungeonEntry
     } else {
         log_line("[dungeon] the run has no handle to write on: " + duplicate.error());
     }
-    auto channel = make_channel<ServerMessage>(RUN_MESSAGE_QUEUE_LIMIT);
+    auto channel = make_run_message_channel();
     DungeonLink link{std::move(writer), std::move(channel.receiver)};
     if (!spawn_tcp_reader(std::move(request.connection), std::move(channel.sender))) {
         panic("failed to spawn thread");

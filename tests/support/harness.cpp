@@ -427,27 +427,54 @@ std::optional<int> ClientProcess::wait_for_exit(std::chrono::milliseconds timeou
     }
 }
 
-std::optional<std::uint64_t> ClientProcess::peak_resident_kb() const
+std::optional<std::uint64_t> memory_status_kb(const std::string& process, std::string_view field)
 {
-    if (m_stop_requested)
-        return m_peak_at_stop;
-    if (!started() || m_exit_status)
-        return std::nullopt;
-    auto status = read_file("/proc/" + std::to_string(m_pid) + "/status");
+    auto status = read_file("/proc/" + process + "/status");
     if (!status)
         return std::nullopt;
-    // The line reads "VmHWM:" then spaces, the figure and " kB".
+    // The line reads the field, a colon, then spaces, the figure and " kB".
     const std::string text(status->begin(), status->end());
-    const std::size_t at = text.find("\nVmHWM:");
+    const std::string label = "\n" + std::string(field) + ":";
+    const std::size_t at = text.find(label);
     if (at == std::string::npos)
         return std::nullopt;
-    std::size_t digits = text.find_first_not_of(" \t", at + 7);
+    std::size_t digits = text.find_first_not_of(" \t", at + label.size());
     if (digits == std::string::npos || text[digits] < '0' || text[digits] > '9')
         return std::nullopt;
     std::uint64_t kb = 0;
     for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits)
         kb = kb * 10 + static_cast<std::uint64_t>(text[digits] - '0');
     return kb;
+}
+
+std::optional<std::uint64_t> ClientProcess::peak_resident_kb() const
+{
+    if (m_stop_requested)
+        return m_peak_at_stop;
+    if (!started() || m_exit_status)
+        return std::nullopt;
+    return memory_status_kb(std::to_string(m_pid), "VmHWM");
+}
+
+std::optional<std::uint64_t> ClientProcess::resident_kb() const
+{
+    if (!started() || m_exit_status)
+        return std::nullopt;
+    return memory_status_kb(std::to_string(m_pid), "VmRSS");
+}
+
+bool ClientProcess::restart_peak_resident()
+{
+    if (!started() || m_exit_status || m_stop_requested)
+        return false;
+    // "5" sets the process's peak resident figure back to its resident memory now.
+    const std::string path = "/proc/" + std::to_string(m_pid) + "/clear_refs";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, "5", 1) == 1;
+    ::close(fd);
+    return written;
 }
 
 std::optional<int> ClientProcess::stop(std::chrono::milliseconds timeout)

@@ -24,6 +24,24 @@ namespace morva::test {
 // AddressSanitizer carries its shadow memory and quarantine, so the goal holds
 // only for a plain build, and such a client cannot run under an address-space
 // limit at all.
+//
+// What a walk's peak is made of, each part bounded by the client and none by
+// how fast its frames run:
+// - the client at rest: code, the back buffer and the frame file, fonts and
+//   art, in a run its baked ground; about 23 MB over the whole-game walk;
+// - one server message at a time while it is taken in: its frame, at most
+//   8 MiB (MAX_SERVER_FRAME_BYTES), and what it decodes to; the largest a walk
+//   sends is the hostile town's snapshot of 289,000 players of 64 bytes, 18.5
+//   MB besides its frame, which makes that town's peak of about 50 MB;
+// - in a run, the reader's queue: at most 4 MiB of cut messages and the one
+//   that crossed it (RUN_MESSAGE_QUEUE_BYTES); the hostile run's flood of
+//   60 loot with texts of 2 MiB adds about 4 MB (the test checks its share);
+// - in a crowded town, the figure sheets: at most 192 of 160 KiB, about
+//   31 MB (TOWN_FIGURE_SHEETS); the crowd tests peak at 43 and 49 MB.
+// The largest sum, the hostile town's 50 MB, leaves 14 MB for what the
+// machine's load can move: the allocator keeps freed blocks in a cache per
+// thread, and how much stays there depends on the order in which the threads
+// happen to allocate and free.
 inline constexpr std::uint64_t CLIENT_MEMORY_GOAL_KB = 64 * 1024;
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool INSTRUMENTED_CLIENT = true;
@@ -112,6 +130,11 @@ public:
     // read now while it runs; once stop() has been called, the figure it read
     // just before stopping the client. Nothing when it cannot be read.
     std::optional<std::uint64_t> peak_resident_kb() const;
+    // The client's resident memory now in kB (VmRSS). Nothing when it cannot be read.
+    std::optional<std::uint64_t> resident_kb() const;
+    // Starts the peak over from the resident memory now, so that a test can
+    // measure one part of a walk on its own. False when the kernel refuses.
+    bool restart_peak_resident();
 
     // Asks the client to stop (SIGTERM) and waits for it; kills it after the
     // time-out. Returns its exit code, or 128 + the signal that ended it.
@@ -143,6 +166,10 @@ private:
     std::vector<std::string> m_lines;
     bool m_output_closed = false;
 };
+
+// A memory figure in kB from /proc/<process>/status ("self" for this test
+// program): "VmRSS" resident now, "VmHWM" the peak. Nothing when unreadable.
+std::optional<std::uint64_t> memory_status_kb(const std::string& process, std::string_view field);
 
 // Prints the client's peak resident memory, checks it against the goal where
 // the goal holds (a plain build) and that no crash was logged; returns the

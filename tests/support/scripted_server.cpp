@@ -244,6 +244,10 @@ private:
                 return at_boundary && got == 0 ? "closed" : "connection closed inside a frame";
             if (errno == EINTR)
                 continue;
+            // A client that closes before reading what the server sent it is
+            // answered by its kernel with a reset instead of an end of stream.
+            if (errno == ECONNRESET && at_boundary && got == 0)
+                return "closed";
             if (errno != EAGAIN && errno != EWOULDBLOCK)
                 return errno_text("recv");
             switch (wait(m_connection.get(), deadline)) {

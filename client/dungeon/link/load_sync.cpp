@@ -2,7 +2,6 @@
 #include "client/dungeon/link/load_sync.h"
 
 #include "client/core/log.h"
-#include "client/core/server_text.h"
 #include "client/dungeon/loading_screen.h"
 #include "client/dungeon/messages/item_messages.h"
 #include "client/dungeon/link/sockets.h"
@@ -52,8 +51,6 @@ Drain drain_loading_messages(DungeonRun& run)
             }
             return Drain::Empty;
         }
-        // Cut every string to what the screen can show before anything holds it.
-        cap_server_texts(*received);
         const ServerMessage& message = *received;
         if (const auto* status = message.get_if<ServerMessage::DungeonReadyStatus>()) {
             run.link.ready_count = status->ready_count;

@@ -31,7 +31,7 @@ void install_new_link(DungeonRun& run, UniqueFd socket)
 {
     log_line("[client] reconnected to dungeon!");
     // The worker hands the socket over with its read time-out already cleared.
-    auto channel = make_channel<ServerMessage>(RUN_MESSAGE_QUEUE_LIMIT);
+    auto channel = make_run_message_channel();
     UniqueFd writer(::dup(socket.get()));
     if (writer.valid()) {
         shut_down_game_stream(run);

@@ -3,7 +3,6 @@
 
 #include "client/core/escape.h"
 #include "client/core/log.h"
-#include "client/core/server_text.h"
 #include "client/dungeon/link/watch.h"
 #include "client/dungeon/hooks.h"
 #include "client/dungeon/messages/item_messages.h"
@@ -39,10 +38,8 @@ server_messages::DeathResult await_death_result(DungeonRun& run)
     while (run.link.server_messages) {
         auto received = run.link.server_messages->try_receive();
         if (received) {
-            if (auto* death = received->get_if<ServerMessage::DeathResult>()) {
-                cap_server_texts(*received);
+            if (auto* death = received->get_if<ServerMessage::DeathResult>())
                 return std::move(*death);
-            }
             if (run_now(run) >= deadline)
                 break;
             continue;
@@ -174,9 +171,7 @@ RunStep apply_run_messages(DungeonRun& run, const RunFrame&)
             disconnected = received.error() == ReceiveFailure::Disconnected;
             break;
         }
-        // Every string is cut to what the screen can show before anything
-        // holds or logs it.
-        cap_server_texts(*received);
+        // Its texts are already cut: the reader cuts each message before it queues it.
         if (RunStep step = apply_run_message(run, *received))
             return step;
     }

@@ -134,6 +134,54 @@ TEST(Channel, ASenderWaitingForRoomFailsWhenTheReceiverGoes)
     EXPECT_FALSE(result.load());
 }
 
+// Bytes bound what waits as the count does: the sender waits while the
+// accounted bytes reach the budget, a value larger than the whole budget still
+// goes in when the queue is below it, and nothing is dropped or reordered.
+TEST(Channel, AByteBudgetHoldsTheSenderWhileItsBytesAreReached)
+{
+    constexpr std::size_t budget = 10;
+    constexpr std::size_t largest = 30;
+    auto [tx, rx] = make_channel<int>(100, budget);
+    ASSERT_TRUE(tx.send(0, 4));
+    ASSERT_TRUE(tx.send(1, 4));
+    ASSERT_TRUE(tx.send(2, largest));
+    EXPECT_EQ(rx.waiting(), 3u);
+    EXPECT_EQ(rx.held_bytes(), 38u);
+    std::atomic<int> sent{3};
+    std::thread producer([&, tx = std::move(tx)]() mutable {
+        for (int i = 3; i < 200; ++i) {
+            if (!tx.wait_for_room() || !tx.send(i, i % 7 == 0 ? largest : 3))
+                return;
+            sent.store(i + 1);
+        }
+    });
+    // Over the budget: the producer waits for room.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(sent.load(), 3);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_LT(rx.held_bytes(), budget + largest) << "never more than the budget and one value";
+        auto value = rx.receive();
+        ASSERT_TRUE(value);
+        EXPECT_EQ(*value, i);
+    }
+    producer.join();
+    EXPECT_EQ(rx.held_bytes(), 0u);
+    EXPECT_EQ(rx.receive().error(), ReceiveFailure::Disconnected);
+}
+
+TEST(Channel, WaitingForRoomFailsOnceTheReceiverIsGone)
+{
+    auto channel = make_channel<int>(1, 1);
+    ASSERT_TRUE(channel.sender.wait_for_room());
+    ASSERT_TRUE(channel.sender.send(1, 5));
+    std::atomic<bool> result{true};
+    std::thread producer([&, tx = std::move(channel.sender)]() mutable { result.store(tx.wait_for_room()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    channel.receiver.close();
+    producer.join();
+    EXPECT_FALSE(result.load());
+}
+
 TEST(Channel, MoveOnlyValuesPass)
 {
     auto [tx, rx] = make_channel<std::unique_ptr<int>>();

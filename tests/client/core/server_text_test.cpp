@@ -34,6 +34,15 @@ TEST(ServerTextCap, TextIsCutAtTheCapAndNeverInsideACharacter)
     }
 }
 
+// What a cut text holds is what it keeps: the megabyte the server sent is given back.
+TEST(ServerTextCap, ACutTextGivesBackItsBuffer)
+{
+    std::string text(1 << 20, 'x');
+    cap_server_text(text, SERVER_TEXT_MAX_BYTES);
+    EXPECT_EQ(text.size(), SERVER_TEXT_MAX_BYTES);
+    EXPECT_LT(text.capacity(), 2 * SERVER_TEXT_MAX_BYTES);
+}
+
 TEST(ServerTextCap, NamesGetTheNameCapAndOtherTextsTheTextCap)
 {
     const std::pair<std::string_view, std::size_t> cases[] = {

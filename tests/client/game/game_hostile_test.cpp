@@ -2,11 +2,14 @@
 // as a frame can carry, then in the run loot, remains and a refusal with names
 // of a mebibyte that try to forge log lines, and a flood of undecodable
 // datagrams. Frames keep coming, every line stays one line, the flood is
-// logged once a second, and the client's peak memory stays within the walk's goal.
+// logged once a second, and the client's peak memory stays within the walk's
+// goal: in the town, and in the run, measured on its own, where the flood adds
+// no more than the run's reader holds by its bounds.
 #include "tests/client/game/game_walk_fixture.h"
 
 #include "client/core/server_text.h"
 #include "client/net/framing.h"
+#include "client/net/tcp_reader.h"
 #include "client/town/link/snapshot.h"
 
 #include <algorithm>
@@ -19,6 +22,14 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr u32 HOSTILE_LOOT_COUNT = 60;
+// The most the flood can add to the run, whatever the machine's load: the
+// reader's queue (RUN_MESSAGE_QUEUE_BYTES, 4 MiB; 60 cut loot take about
+// 100 kB of it) and the one message it is taking in, its frame and its texts
+// before the cut (2 MiB each); the allocator may keep freed blocks of up to
+// twice the largest it gave back (4 MiB). That is 12 MiB; 4 MiB more is
+// headroom. A run that held the flood uncut would grow by up to its 120 MiB,
+// more the slower its frames.
+constexpr std::uint64_t HOSTILE_RUN_GROWTH_KB = (RUN_MESSAGE_QUEUE_BYTES + 12 * 1024 * 1024) / 1024;
 constexpr u32 HOSTILE_BAD_DATAGRAMS = 2000;
 // What every hostile name carries: a line break and a line of its own.
 constexpr std::string_view HOSTILE_FORGED_LINE = "\n[client] extraction successful\n";
@@ -57,7 +68,8 @@ test::Script hostile_script()
     EXPECT_NE(position, script.end());
     script.insert(position + 1, test::send_frame(crowded_snapshot_frame()));
 
-    test::append_steps(script, {test::stall(1000ms)});
+    // The flood waits until the test has measured the run before it.
+    test::append_steps(script, {test::hold()});
     for (u32 i = 0; i < HOSTILE_LOOT_COUNT; ++i) {
         Item item = test::walk_item(500 + i, hostile_text('l'), ItemKind::Helmet, Rarity::Common);
         item.description = hostile_text('d');
@@ -112,6 +124,14 @@ TEST(GameHostileSlowOnFixedPort, OversizedTextsListsAndBadDatagramsKeepFramesCom
     const auto town_peak = client.peak_resident_kb();
     ASSERT_TRUE(town_peak);
     std::printf("[memory] peak resident %llu kB after the crowded town\n", static_cast<unsigned long long>(*town_peak));
+    if (!test::INSTRUMENTED_CLIENT) {
+        EXPECT_LE(*town_peak, test::CLIENT_MEMORY_GOAL_KB) << "the crowded town";
+    }
+    // From here the peak is the run's own, measured from what the run holds before the flood.
+    const auto run_start = client.resident_kb();
+    ASSERT_TRUE(run_start);
+    ASSERT_TRUE(client.restart_peak_resident());
+    server.release();
     const std::size_t before_flood = client.line_count();
     ASSERT_TRUE(client.wait_for_line("[client] loot dropped: last loot", 30s, before_flood));
     ASSERT_TRUE(server.finished(30s));
@@ -142,7 +162,12 @@ TEST(GameHostileSlowOnFixedPort, OversizedTextsListsAndBadDatagramsKeepFramesCom
     EXPECT_GE(failures, 1u);
     EXPECT_LE(failures, 6u);
 
-    test::expect_peak_within_goal(client, "the hostile walk");
+    const std::uint64_t run_peak = test::expect_peak_within_goal(client, "the hostile run");
+    std::printf("[memory] the hostile run: resident %llu kB before the flood, peak %llu kB\n",
+                static_cast<unsigned long long>(*run_start), static_cast<unsigned long long>(run_peak));
+    if (!test::INSTRUMENTED_CLIENT) {
+        EXPECT_LE(run_peak, *run_start + HOSTILE_RUN_GROWTH_KB) << "the flood's growth";
+    }
 }
 
 } // namespace

@@ -16,10 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cmath>
 #include <limits>
 #include <sys/socket.h>
 
@@ -481,13 +483,17 @@ TEST(DungeonEntry, TheProgramsEntryHandsTheRunItsWritingHandle)
                 entered.run->sounds.stop_named_loop);
     EXPECT_EQ(pixel(setup.framebuffer, 320, 240), 0xFF000000u);
     // Leaving the run drops it with its handle; the reader thread, whose
-    // channel is gone, ends at the next message and closes the last handle, so
-    // the server sees the connection end.
+    // channel is gone, ends before its next read or at the next message and
+    // closes the last handle, so the server sees the connection end. A reader
+    // that ended before the message came answers it with a reset, which fails
+    // the write or the read that follows.
     entered = EnteredRun{};
-    ASSERT_TRUE(write_frame(server.get(), encode_server_message(ServerMessage::Pong{3})));
-    ASSERT_TRUE(set_read_timeout(server.get(), 5s));
-    char byte = 0;
-    EXPECT_EQ(::recv(server.get(), &byte, 1, 0), 0);
+    if (write_frame(server.get(), encode_server_message(ServerMessage::Pong{3}))) {
+        ASSERT_TRUE(set_read_timeout(server.get(), 5s));
+        char byte = 0;
+        const ssize_t got = ::recv(server.get(), &byte, 1, 0);
+        EXPECT_TRUE(got == 0 || (got < 0 && errno == ECONNRESET)) << "recv gave " << got << ", " << std::strerror(errno);
+    }
 }
 
 // What the panel shows, turned back the right way up: the panel holds the

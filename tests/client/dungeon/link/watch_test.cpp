@@ -1,5 +1,6 @@
 #include "client/dungeon/link/watch.h"
 
+#include "client/core/server_text.h"
 #include "client/dungeon/messages/message_step.h"
 #include "client/render/text.h"
 #include "tests/client/shell/fake_clock.h"
@@ -194,7 +195,8 @@ TEST(ReconnectScreen, ADescriptorDeliveredAfterTheRunIsGoneIsClosed)
 TEST(ReconnectAgainstServer, ARejoinInstallsTheNewLinkAndTheWatchStaysQuiet)
 {
     test::ScriptedServer server({test::accept_connection(), test::expect<ClientMessage::RejoinDungeon>(),
-                                 test::send(SM::DungeonRejoinAck{}), test::send(SM::ServerShutdown{42})});
+                                 test::send(SM::DungeonRejoinAck{}), test::send(SM::ServerShutdown{42}),
+                                 test::send(SM::ForceLogout{std::string(1 << 20, 'f')})});
     WatchedRun w;
     w.run.link.server_address = server.address();
     w.run.link.reconnect_timing = {};
@@ -215,12 +217,14 @@ TEST(ReconnectAgainstServer, ARejoinInstallsTheNewLinkAndTheWatchStaysQuiet)
     // Nine seconds passed without a snapshot, yet the new link is not thrown away.
     EXPECT_FALSE(w.watch());
     EXPECT_FALSE(w.run.link.reconnect_deadline);
-    // The new reader delivers what the server says next.
-    for (int i = 0; i < 500 && !w.run.hud.shutdown_seconds; ++i) {
+    // The new reader delivers what the server says next, its texts cut as the first reader cuts them.
+    for (int i = 0; i < 500 && !w.run.forced_logout_reason; ++i) {
         EXPECT_FALSE(apply_run_messages(w.run, RunFrame{}));
         std::this_thread::sleep_for(10ms);
     }
     EXPECT_EQ(w.run.hud.shutdown_seconds, 42u);
+    ASSERT_TRUE(w.run.forced_logout_reason);
+    EXPECT_EQ(w.run.forced_logout_reason->size(), SERVER_TEXT_MAX_BYTES);
     EXPECT_TRUE(server.finished());
     const auto received = server.received();
     ASSERT_FALSE(received.empty());

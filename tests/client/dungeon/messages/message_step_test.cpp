@@ -2,6 +2,8 @@
 
 #include "client/core/server_text.h"
 #include "client/dungeon/messages/groups.h"
+#include "client/net/framing.h"
+#include "client/net/tcp_reader.h"
 #include "tests/client/shell/fake_clock.h"
 #include "tests/support/loopback.h"
 #include "tests/support/run_fixture.h"
@@ -11,7 +13,9 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace morva {
@@ -29,6 +33,7 @@ struct MessageRun {
     std::optional<Sender<ServerMessage>> sender;
     DungeonRun run;
     std::vector<std::string> cues;
+    std::vector<UniqueFd> server_ends;
 
     MessageRun()
     {
@@ -42,6 +47,24 @@ struct MessageRun {
         run.sounds.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
     }
     void send(SM message) { ASSERT_TRUE(sender->send(std::move(message))); }
+    // Sends the messages the way the server does: as frames on a connection of
+    // their own that a run reader reads into the run's channel. Returns once
+    // the reader has queued them all.
+    void send_through_reader(const std::vector<SM>& messages)
+    {
+        auto [server_end, reader_end] = test::tcp_pair();
+        ASSERT_TRUE(spawn_tcp_reader(std::move(reader_end), *sender));
+        const std::size_t before = run.link.server_messages->waiting();
+        for (const SM& message : messages)
+            ASSERT_TRUE(write_frame(server_end.get(), encode_server_message(message)));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (run.link.server_messages->waiting() < before + messages.size()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the reader did not queue every message";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        // Kept open until the run goes, so the reader does not end (and log) meanwhile.
+        server_ends.push_back(std::move(server_end));
+    }
     RunStep drain() { return apply_run_messages(run, RunFrame{}); }
     // Whatever is still queued, taken out and counted.
     std::size_t left_in_channel()
@@ -273,6 +296,7 @@ TEST(RunMessageGroups, EachMessageGoesToItsGroup)
 
 // Every server text that reaches a log line is escaped and cut: a name with a
 // line break in it writes exactly one line, and what the run keeps is capped.
+// The texts come through the run's reader, where they are cut.
 TEST(RunMessages, AServerTextWithALineBreakWritesOneLogLine)
 {
     const std::string forged = "x\n[client] extraction successful\n" + std::string(1 << 20, 'y');
@@ -295,7 +319,7 @@ TEST(RunMessages, AServerTextWithALineBreakWritesOneLogLine)
     for (const Case& c : cases) {
         MessageRun r;
         r.run.world.map = test::tiny_map();
-        r.send(c.message);
+        r.send_through_reader({c.message});
         testing::internal::CaptureStderr();
         r.drain();
         const std::string log = testing::internal::GetCapturedStderr();
@@ -306,9 +330,8 @@ TEST(RunMessages, AServerTextWithALineBreakWritesOneLogLine)
 
     MessageRun r;
     r.run.world.map = test::tiny_map();
-    r.send(SM::LootDropped{item, 3, 4});
-    r.send(SM::CorpseSpawned{3, 4, 9, forged, 1});
-    r.send(SM::CorpseLoot{3, 4, forged, {item}});
+    r.send_through_reader({SM::LootDropped{item, 3, 4}, SM::CorpseSpawned{3, 4, 9, forged, 1},
+                           SM::CorpseLoot{3, 4, forged, {item}}});
     r.drain();
     ASSERT_EQ(r.run.world.ground_loot.size(), 1u);
     EXPECT_EQ(r.run.world.ground_loot[0].item.name, forged.substr(0, SERVER_NAME_MAX_BYTES));
@@ -323,8 +346,7 @@ TEST(RunMessages, AServerTextWithALineBreakWritesOneLogLine)
 TEST(RunMessages, ADeathReasonIsCutAndEscaped)
 {
     MessageRun r;
-    r.send(SM::PlayerDied{});
-    r.send(SM::DeathResult{1, "slain\n[client] revived" + std::string(1 << 20, 'z')});
+    r.send_through_reader({SM::PlayerDied{}, SM::DeathResult{1, "slain\n[client] revived" + std::string(1 << 20, 'z')}});
     testing::internal::CaptureStderr();
     r.drain();
     const std::string log = testing::internal::GetCapturedStderr();

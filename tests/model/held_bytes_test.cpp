@@ -1,0 +1,60 @@
+// Weighing decoded messages: the value itself, and every buffer its texts and
+// lists own, counted by capacity.
+#include "model/held_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace morva {
+namespace {
+
+using SM = ServerMessage;
+
+constexpr std::size_t HELD_TEST_TEXT = 1 << 20;
+
+Item item_with_texts(std::size_t bytes)
+{
+    Item item;
+    item.id = 1;
+    item.name = std::string(bytes, 'n');
+    item.description = std::string(bytes, 'd');
+    return item;
+}
+
+TEST(HeldBytes, AMessageWeighsItselfAndEveryBufferItOwns)
+{
+    struct Case {
+        const char* name;
+        SM message;
+        std::size_t owned_at_least; // beyond the message's own size
+        std::size_t owned_at_most;
+    };
+    constexpr std::size_t block = HELD_BLOCK_OVERHEAD;
+    const Case cases[] = {
+        {"no buffers", SM::Pong{1}, 0, 0},
+        {"short texts stay inside their strings", SM::RunFailed{"short"}, 0, 0},
+        {"a long text", SM::RunFailed{std::string(HELD_TEST_TEXT, 'r')}, HELD_TEST_TEXT, HELD_TEST_TEXT + 1 + block},
+        {"texts inside a record", SM::LootDropped{item_with_texts(HELD_TEST_TEXT), 1, 2}, 2 * HELD_TEST_TEXT,
+         2 * (HELD_TEST_TEXT + 1 + block)},
+        {"a list of records and their texts",
+         SM::ChestLoot{1, 2, std::vector<Item>(100, item_with_texts(1000)), false},
+         100 * sizeof(Item) + 200 * 1000, 100 * sizeof(Item) + block + 200 * (1001 + block)},
+    };
+    for (const Case& c : cases) {
+        const std::size_t held = held_bytes(c.message);
+        EXPECT_GE(held, sizeof(SM) + c.owned_at_least) << c.name;
+        EXPECT_LE(held, sizeof(SM) + c.owned_at_most) << c.name;
+    }
+}
+
+// A buffer counts for what it took, not for what it still shows.
+TEST(HeldBytes, ATextCountsByItsCapacity)
+{
+    std::string reason = "short now";
+    reason.reserve(HELD_TEST_TEXT);
+    EXPECT_GE(held_bytes(SM::RunFailed{std::move(reason)}), sizeof(SM) + HELD_TEST_TEXT);
+}
+
+} // namespace
+} // namespace morva
