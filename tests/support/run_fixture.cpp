@@ -134,13 +134,20 @@ DungeonMap tiny_map()
     return map;
 }
 
-std::vector<ClientMessage> read_sent_messages(int server_end)
+std::vector<ClientMessage> read_sent_messages(const DungeonRun& run, int server_end)
 {
+    // A frame with no body, which no message makes, written on the run's own
+    // handle marks the end of what the run wrote: the connection keeps order,
+    // so once the mark is read nothing written before it is still on its way,
+    // however late a loaded machine delivers it. A run that has shut its
+    // connection takes no mark; the end of the stream marks the end then.
+    if (run.link.game_stream && run.link.game_stream->valid())
+        write_frame(run.link.game_stream->get(), {});
     std::vector<ClientMessage> messages;
+    const auto deadline = std::chrono::steady_clock::now() + SETTLE_WAIT;
     while (true) {
-        auto body = read_frame_within(server_end, MAX_SERVER_FRAME_BYTES,
-                                      std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
-        if (!body)
+        auto body = read_frame_within(server_end, MAX_SERVER_FRAME_BYTES, deadline);
+        if (!body || body->empty())
             return messages;
         if (auto message = decode_client_message(*body))
             messages.push_back(std::move(*message));

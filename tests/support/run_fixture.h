@@ -64,9 +64,9 @@ struct ProgressRecorder {
 // one torch, one chest and one breakable.
 DungeonMap tiny_map();
 
-// Every message the run wrote on its handle so far, read from the other end of
-// the connection; stops after 50 ms without another.
-std::vector<ClientMessage> read_sent_messages(int server_end);
+// Every message the run wrote on its game connection so far, read from the
+// other end, `server_end`.
+std::vector<ClientMessage> read_sent_messages(const DungeonRun& run, int server_end);
 
 // The images a run needs to show its ground and its character, by path under
 // the asset root: the tileset of map tileset 0 (a checker of two browns) and

@@ -92,7 +92,7 @@ public:
         return frame({focus_release(button)});
     }
 
-    std::vector<ClientMessage> sent() { return test::read_sent_messages(server_end.get()); }
+    std::vector<ClientMessage> sent() { return test::read_sent_messages(*run, server_end.get()); }
     // Whether the run wrote anything on its connection: its writes on the
     // socket pair are complete when the frame returns, so a look without
     // waiting sees them all.

@@ -41,7 +41,7 @@ struct UpkeepRun {
         for (int i = 0; i < count; ++i)
             run_upkeep(run, STEP);
     }
-    std::vector<ClientMessage> sent() { return test::read_sent_messages(link.second.get()); }
+    std::vector<ClientMessage> sent() { return test::read_sent_messages(run, link.second.get()); }
 };
 
 u32 extraction_requests(const std::vector<ClientMessage>& sent)

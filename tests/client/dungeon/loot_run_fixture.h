@@ -27,7 +27,7 @@ struct LootRun {
         run.link.game_stream = std::move(link.first);
         run.sounds.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
     }
-    std::vector<ClientMessage> sent() { return read_sent_messages(link.second.get()); }
+    std::vector<ClientMessage> sent() { return read_sent_messages(run, link.second.get()); }
     // The screen as the run itself opens it on a tap of Select.
     void open_screen()
     {

@@ -366,7 +366,7 @@ protected:
         server_end = UniqueFd(pair[1]);
         run->sounds.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
     }
-    std::vector<ClientMessage> sent() { return test::read_sent_messages(server_end.get()); }
+    std::vector<ClientMessage> sent() { return test::read_sent_messages(*run, server_end.get()); }
     void local_player(EntityState local = {})
     {
         local.id = run->link.player_id;

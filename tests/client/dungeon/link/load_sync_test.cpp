@@ -39,7 +39,7 @@ TEST(LoadSync, SendsReadyToPlayOnceAndShowsTheReadyCount)
     LoadingRun r;
     EXPECT_TRUE(continues(r.frame()));
     EXPECT_TRUE(continues(r.frame()));
-    const auto sent = test::read_sent_messages(r.link.second.get());
+    const auto sent = test::read_sent_messages(*r.run, r.link.second.get());
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(sent[0].is<ClientMessage::ReadyToPlay>());
     EXPECT_EQ(r.run->link.ready_total, 1);
@@ -54,7 +54,7 @@ TEST(LoadSync, SendsReadyToPlayOnceAndShowsTheReadyCount)
     r.send(SM::DungeonReadyStatus{0, 0});
     r.frame();
     r.frame();
-    EXPECT_EQ(test::read_sent_messages(r.link.second.get()).size(), 1u);
+    EXPECT_EQ(test::read_sent_messages(*r.run, r.link.second.get()).size(), 1u);
 }
 
 TEST(LoadSync, ResendsTheRegistrationEveryThreeTenthsOfASecond)
@@ -340,7 +340,7 @@ TEST(DownedPlayers, TheReviveHoldEndsWhenSomeoneElseIsNearer)
     run.link.latest_snapshot->entities.push_back(downed_player(9, 10, 0, 0.5f));
     check_revive_range(run);
     EXPECT_FALSE(run.reviving);
-    const auto sent = test::read_sent_messages(link.second.get());
+    const auto sent = test::read_sent_messages(run, link.second.get());
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(sent[0].is<ClientMessage::ReviveStop>());
 

@@ -100,7 +100,7 @@ TEST(RunMessages, DeathTakesTheResultThatFollowsAndDropsWhatCameBetween)
     EXPECT_NE(log.find("[client] player died — waiting for DeathResult\n"
                        "[client] death result: items_lost=3 reason=Slain by a bat\n"),
               std::string::npos);
-    const auto sent = test::read_sent_messages(r.link.second.get());
+    const auto sent = test::read_sent_messages(r.run, r.link.second.get());
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(sent[0].is<ClientMessage::ReviveStop>());
     EXPECT_TRUE(r.clock.sleeps.empty());
@@ -178,7 +178,7 @@ TEST(RunMessages, DownedAndRevived)
     EXPECT_TRUE(r.run.local_downed);
     EXPECT_EQ(r.run.downed_window_secs, 25u);
     EXPECT_FALSE(r.run.reviving);
-    const auto sent = test::read_sent_messages(r.link.second.get());
+    const auto sent = test::read_sent_messages(r.run, r.link.second.get());
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(sent[0].is<ClientMessage::ReviveStop>());
     r.send(SM::PlayerRevived{});

@@ -391,7 +391,7 @@ TEST(RunBag, TheDropDialogsFrameEndsAfterTheDialog)
     ASSERT_EQ(run->pending_drops.size(), 1u);
     EXPECT_EQ(run->pending_drops[0].amount, 7u);
     EXPECT_EQ(run->hud.bag_full_timer, 0.0f); // the message still waits
-    const auto sent = test::read_sent_messages(link.second.get());
+    const auto sent = test::read_sent_messages(*run, link.second.get());
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].get_if<ClientMessage::DropItem>()->amount, 7u);
 

@@ -262,7 +262,7 @@ protected:
     {
         const std::vector<RawInput> input{RawInput::pressed(Button::A)};
         EXPECT_FALSE(run_input_phase(*run, fixture.assets, fixture.framebuffer, RunFrame{0.05f, 30, input, {}}));
-        return test::read_sent_messages(link.second.get());
+        return test::read_sent_messages(*run, link.second.get());
     }
 
     test::RunFixture fixture;

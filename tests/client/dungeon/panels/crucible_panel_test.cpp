@@ -66,7 +66,7 @@ struct CrucibleRun {
         }
         crucible_panel_input(run, input);
     }
-    std::vector<ClientMessage> sent() { return test::read_sent_messages(link.second.get()); }
+    std::vector<ClientMessage> sent() { return test::read_sent_messages(run, link.second.get()); }
     DungeonCruciblePanel& panel() { return *run.panels.crucible_panel; }
 };
 

@@ -43,7 +43,7 @@ struct ChamberRun {
         EXPECT_FALSE(apply_run_buttons(run, assets, framebuffer, input, Nanoseconds{0}));
         return run_local_panels(run, framebuffer, RunFrame{1.0f / 32.0f, 30, input, {}});
     }
-    std::vector<ClientMessage> sent() { return test::read_sent_messages(link.second.get()); }
+    std::vector<ClientMessage> sent() { return test::read_sent_messages(run, link.second.get()); }
 };
 
 TEST(SpawnPages, SixteenPagesOfKnownCreatures)
