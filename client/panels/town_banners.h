@@ -24,7 +24,11 @@ std::string_view friend_request_banner_text(u32 count, BannerBuffer& buffer);
 // "YOU HAVE {count} ITEM{S} IN YOUR MAILBOX -- BOUNTY BOARD", S whenever the count is not 1.
 std::string_view mailbox_banner_text(u32 count, BannerBuffer& buffer);
 
-// The notice box near the top of the screen; a text wider than the screen is cut at its edges.
+// The notice box's widest size: 20 pixels clear of either screen edge.
+inline constexpr i32 NOTICE_BOX_MAX_WIDTH = SCREEN_WIDTH - 40;
+
+// The notice box near the top of the screen, as wide as its text plus 16 up to
+// NOTICE_BOX_MAX_WIDTH; a longer text is cut inside it with the mark.
 void draw_notice_box(Framebuffer& framebuffer, std::string_view text);
 
 // The pending friend-request banner, rows 28 to 43.

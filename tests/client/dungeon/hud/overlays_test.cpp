@@ -118,7 +118,7 @@ TEST(LessonNotesGolden, Page)
 {
     Framebuffer fb;
     draw_lesson_notes_panel(fb, 0b0001'0111, 2, 3, true, 4);
-    test::expect_golden(fb, "lesson_notes_page", 0xe7480c49a87b835ull);
+    test::expect_golden(fb, "lesson_notes_page", 0xbc97f5b23d39d5d5ull);
 }
 
 TEST(RunNotesPanel, TutorialRunShowsTheLessons)
