@@ -41,6 +41,15 @@ FittedText fit_text(std::string_view text, TextStyle style, i32 width)
     return {trim_end_spaces(text.substr(0, std::min(room, text.size()))), true};
 }
 
+std::string fitted_string(std::string_view text, TextStyle style, i32 width)
+{
+    const FittedText fitted = fit_text(text, style, width);
+    std::string out(fitted.kept);
+    if (fitted.cut)
+        out += TEXT_CUT_MARK;
+    return out;
+}
+
 i32 fitted_text_width(const FittedText& fitted, TextStyle style)
 {
     return text_width(fitted.kept, style) + (fitted.cut ? text_width(TEXT_CUT_MARK, style) : 0);

@@ -11,6 +11,7 @@
 #include "client/render/text.h"
 #include "model/ints.h"
 
+#include <string>
 #include <string_view>
 
 namespace morva {
@@ -43,6 +44,10 @@ struct FittedText {
 };
 
 FittedText fit_text(std::string_view text, TextStyle style, i32 width);
+
+// The fitted text as one string, the mark included: for a name that goes
+// into a longer line, cut to the room the rest of the line leaves it.
+std::string fitted_string(std::string_view text, TextStyle style, i32 width);
 
 // The width the fitted text takes, the mark included.
 i32 fitted_text_width(const FittedText& fitted, TextStyle style);
