@@ -74,7 +74,10 @@ struct PhraseLines {
 PhraseLines split_phrase(std::string_view phrase);
 
 // The whole-screen wheel over the current picture.
-void draw_quick_chat_wheel(Framebuffer& framebuffer, const QuickChatState& state);
+// The hint line sits at H - 18 unless the caller keeps that row for a strip
+// of its own (the run's action bar) and gives it another.
+inline constexpr i32 QUICK_CHAT_HINT_Y = SCREEN_HEIGHT - 18;
+void draw_quick_chat_wheel(Framebuffer& framebuffer, const QuickChatState& state, i32 hint_y = QUICK_CHAT_HINT_Y);
 
 // Speech bubbles by speaker id.
 struct ChatBubble {

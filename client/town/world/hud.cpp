@@ -385,7 +385,10 @@ void draw_town_overlays(const TownState& town, Framebuffer& framebuffer, u32 fps
     };
     draw_name_and_class(town, framebuffer);
     draw_layers_up_to(TownLayer::Conversation);
-    draw_prompt(town, framebuffer, sx, sy);
+    // The fall screen holds every press until A, which continues; a prompt
+    // under it would offer an A it does not have, dimmed beneath its lines.
+    if (!town.death_notice)
+        draw_prompt(town, framebuffer, sx, sy);
     draw_hud_number(SCREEN_WIDTH, COUNTER_COLOUR, framebuffer, 'P', town.ping_ms, SCREEN_HEIGHT - 30);
     draw_hud_number(SCREEN_WIDTH, COUNTER_COLOUR, framebuffer, 'F', fps, SCREEN_HEIGHT - 17);
     draw_party_panel(town.party_members, framebuffer);

@@ -294,7 +294,7 @@ TEST(TownHud, GoldenFrames)
          },
          0x3cf67f9b9a2ec781ull},
         {"town_fall_screen.png", [](TownState& town) { town.death_notice = "SLAIN BY A BARROW GHOUL"; },
-         0x1cfd854837bf2e9full},
+         0xe795e0ebd21f8126ull},
         {"town_fall_and_logout.png",
          [](TownState& town) {
              town.death_notice = "SLAIN BY A BARROW GHOUL";
