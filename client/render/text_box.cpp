@@ -50,6 +50,16 @@ std::string fitted_string(std::string_view text, TextStyle style, i32 width)
     return out;
 }
 
+std::string line_with_name(std::string_view before, std::string_view name, std::string_view after, TextStyle style,
+                           i32 width)
+{
+    const i32 room = width - text_width(before, style) - text_width(after, style);
+    std::string line(before);
+    line += fitted_string(name, style, room);
+    line += after;
+    return line;
+}
+
 i32 fitted_text_width(const FittedText& fitted, TextStyle style)
 {
     return text_width(fitted.kept, style) + (fitted.cut ? text_width(TEXT_CUT_MARK, style) : 0);

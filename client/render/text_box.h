@@ -49,6 +49,11 @@ FittedText fit_text(std::string_view text, TextStyle style, i32 width);
 // into a longer line, cut to the room the rest of the line leaves it.
 std::string fitted_string(std::string_view text, TextStyle style, i32 width);
 
+// A line made of a name between two fixed pieces, the name cut with the mark
+// so that the whole line fits the width; the pieces always show whole.
+std::string line_with_name(std::string_view before, std::string_view name, std::string_view after, TextStyle style,
+                           i32 width);
+
 // The width the fitted text takes, the mark included.
 i32 fitted_text_width(const FittedText& fitted, TextStyle style);
 

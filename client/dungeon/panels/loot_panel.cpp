@@ -116,14 +116,11 @@ void draw_loot_panel(Framebuffer& framebuffer, const LootPanel& panel)
     const Colour frame = panel.bag_full ? FRAME_BAG_FULL : panel.corpse_name ? FRAME_CORPSE : FRAME_CHEST;
     panel_box(framebuffer, x0, y0, LOOT_WIDTH, h, LOOT_BACKGROUND, 2, frame);
     // A corpse's name is cut so that the title keeps inside the frame.
-    if (panel.corpse_name) {
-        constexpr std::string_view remains = "'S REMAINS";
-        const i32 name_room = LOOT_WIDTH - 4 - text_width(remains, TextStyle::ClassicLarge);
+    if (panel.corpse_name)
         panel_text_centred(framebuffer, y0 + 8,
-                           fitted_string(upper_ascii(*panel.corpse_name), TextStyle::ClassicLarge, name_room) +
-                               std::string(remains),
+                           line_with_name("", upper_ascii(*panel.corpse_name), "'S REMAINS", TextStyle::ClassicLarge,
+                                          LOOT_WIDTH - 4),
                            TextStyle::ClassicLarge, 0xFFC85A5A);
-    }
     else
         panel_text_centred(framebuffer, y0 + 8, "CHEST", TextStyle::ClassicLarge, 0xFFA0C8D2);
     panel_fill(framebuffer, x0 + 6, y0 + 24, 348, 1, RULE);

@@ -115,8 +115,7 @@ TradeCommand open_press(TradeOpen& open, Button button)
 // name cut so that the line keeps 6 pixels inside either side of the box.
 std::string name_in_line(std::string_view before, std::string_view name, std::string_view after, i32 box_width)
 {
-    const i32 room = box_width - 12 - text_width(before, TextStyle::Classic) - text_width(after, TextStyle::Classic);
-    return std::string(before) + fitted_string(upper_ascii(name), TextStyle::Classic, room) + std::string(after);
+    return line_with_name(before, upper_ascii(name), after, TextStyle::Classic, box_width - 12);
 }
 
 // Dims the screen and draws a request box centred on it; returns its top-left corner.
@@ -208,10 +207,9 @@ void draw_left_column(Framebuffer& fb, const TradeOpen& open)
 
 void draw_right_column(Framebuffer& fb, const TradeOpen& open)
 {
-    const std::string_view locked = open.they_locked ? "  [LOCKED]" : "";
-    const i32 name_room = HALF - 12 - text_width("S OFFER", TextStyle::Classic) - text_width(locked, TextStyle::Classic);
-    const std::string header =
-        fitted_string(upper_ascii(open.their_name), TextStyle::Classic, name_room) + "S OFFER" + std::string(locked);
+    const std::string header = line_with_name("", upper_ascii(open.their_name),
+                                              open.they_locked ? "S OFFER  [LOCKED]" : "S OFFER", TextStyle::Classic,
+                                              HALF - 12);
     panel_text(fb, HALF + std::max(6, centred_text_x(0, HALF, header.size(), CLASSIC_ADVANCE)), 8, header, TextStyle::Classic,
                open.they_locked ? 0xff64c850u : 0xffdcb4a0u);
     panel_fill(fb, HALF + 1, 28, HALF - 1, 1, 0xff462819u);
