@@ -107,8 +107,8 @@ struct BubblePlacement {
 BubblePlacement chat_bubble_placement(i32 x, i32 y, std::size_t length, f32 ux, f32 uy);
 
 // The bubble of an off-screen speaker beside its edge marker at (x, y); (ux, uy)
-// is the unit direction toward the speaker. A bubble wider than the screen starts
-// 2 pixels in and is cut at the right edge.
+// is the unit direction toward the speaker. The bubble holds at most
+// CHAT_BUBBLE_TEXT_MAX_WIDTH of text; a longer text is cut inside it.
 void draw_chat_bubble(Framebuffer& framebuffer, i32 x, i32 y, std::string_view text, f32 ux, f32 uy,
                       Colour border);
 
