@@ -45,6 +45,10 @@ void draw_animated_object(Framebuffer& framebuffer, u16 x, u16 y, std::span<cons
 // The opacity of an animated object at a glow value.
 u8 animated_object_alpha(float glow);
 
+// The widest name tag over a character or remains in the world: sixty-four
+// cells of the small font; a longer name from the server is cut with the mark.
+inline constexpr i32 NAME_TAG_MAX_WIDTH = 64 * 6;
+
 // The widest text a chat bubble holds: thirty cells of the 8×8 font, room
 // for every phrase of the quick-chat table; a longer text from the server is
 // cut to it with the mark.
