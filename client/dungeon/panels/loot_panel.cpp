@@ -61,12 +61,15 @@ void draw_item_row(Framebuffer& framebuffer, const LootPanel& panel, u32 index, 
     draw_cursor_mark(framebuffer, x0, y, selected);
     const bool marked = index < panel.marked.size() && panel.marked[index];
     panel_text(framebuffer, x0 + 21, y, marked ? "[x]" : "[ ]", TextStyle::Classic, marked ? 0xFF78C850 : 0xFF826E64);
-    const std::string_view name = std::string_view(item.name).substr(0, NAME_CHARACTERS);
-    panel_text(framebuffer, x0 + 52, y, name, TextStyle::Classic, item_text_colour(item));
     const std::string amount = "x" + std::to_string(std::max<u32>(item.amount, 1));
     const i32 amount_width = 9 * static_cast<i32>(amount.size());
+    // The name keeps 27 characters at most, and fewer, cut with the mark,
+    // where a long amount needs the room.
+    const std::string_view name = std::string_view(item.name).substr(0, NAME_CHARACTERS);
+    const TextExtent drawn = draw_text_in_span(framebuffer, {x0 + 52, 350 - amount_width - 4 - 52}, y, name,
+                                               TextStyle::Classic, item_text_colour(item));
     panel_text(framebuffer, x0 + 350 - amount_width, y, amount, TextStyle::Classic, AMOUNT);
-    for (i32 x = x0 + 56 + 9 * static_cast<i32>(name.size()); x + 6 <= x0 + 346 - amount_width; x += 12)
+    for (i32 x = x0 + 56 + drawn.width; x + 6 <= x0 + 346 - amount_width; x += 12)
         panel_text(framebuffer, x, y, ".", TextStyle::Classic, AMOUNT);
 }
 

@@ -166,8 +166,9 @@ void draw_vendor_detail(Framebuffer& framebuffer, const VendorPanel& vendor, con
     panel_fill(framebuffer, 314, SCREEN_HEIGHT - 86, SCREEN_WIDTH - 318, 1, 0xff372a1eu);
     paint_kind_icon(framebuffer, (SCREEN_WIDTH - 342) / 2 + 290, SCREEN_HEIGHT - 80, ItemKind::CruxIngot, INGOT_BLUE);
     const i32 price_x = (SCREEN_WIDTH - 342) / 2 + 326;
-    panel_text(framebuffer, price_x, SCREEN_HEIGHT - 76, ingots_text(row.price_ingots, " INGOTS"), TextStyle::ClassicLarge,
-               INGOT_BLUE);
+    // A price of more digits than the block has room for is cut at the screen's edge.
+    draw_text_in_span(framebuffer, {price_x, SCREEN_WIDTH - 4 - price_x}, SCREEN_HEIGHT - 76,
+                      ingots_text(row.price_ingots, " INGOTS"), TextStyle::ClassicLarge, INGOT_BLUE);
     panel_text(framebuffer, price_x, SCREEN_HEIGHT - 62, "have " + std::to_string(vendor.ingots), TextStyle::Classic,
                vendor.ingots < row.price_ingots ? 0xffdc3c50u : 0xff50dc50u);
 }
