@@ -18,10 +18,22 @@ ScopedDrawObserver::~ScopedDrawObserver() { t_observer = m_previous; }
 
 bool draw_observed() { return t_observer != nullptr; }
 
-void notify_draw(const DrawCall& call)
+void notify_draw(DrawCall::Kind kind, i32 x, i32 y, i32 w, i32 h, Colour colour, ItemKind item_kind,
+                 std::string_view text, TextStyle style)
 {
-    if (t_observer != nullptr)
-        t_observer->on_draw(call);
+    if (t_observer == nullptr)
+        return;
+    DrawCall call;
+    call.kind = kind;
+    call.x = x;
+    call.y = y;
+    call.w = w;
+    call.h = h;
+    call.text = text;
+    call.style = style;
+    call.colour = colour;
+    call.item_kind = item_kind;
+    t_observer->on_draw(call);
 }
 
 } // namespace morva

@@ -56,6 +56,7 @@ private:
 bool draw_observed();
 
 // Tells the installed observer of one call; does nothing without one.
-void notify_draw(const DrawCall& call);
+void notify_draw(DrawCall::Kind kind, i32 x, i32 y, i32 w, i32 h, Colour colour, ItemKind item_kind = {},
+                 std::string_view text = {}, TextStyle style = {});
 
 } // namespace morva

@@ -255,16 +255,8 @@ std::optional<u8> pixel_glyph_index(u8 byte)
 void draw_text(Framebuffer& framebuffer, i32 x, i32 y, std::string_view text, TextStyle style,
                Colour colour)
 {
-    if (draw_observed()) {
-        DrawCall call;
-        call.kind = DrawCall::Kind::Text;
-        call.x = x;
-        call.y = y;
-        call.text = text;
-        call.style = style;
-        call.colour = colour;
-        notify_draw(call);
-    }
+    if (draw_observed())
+        notify_draw(DrawCall::Kind::Text, x, y, 0, 0, colour, {}, text, style);
     u8* surface = surface_bytes(framebuffer);
     if (surface == nullptr) {
         return;
