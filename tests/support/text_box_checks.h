@@ -7,6 +7,7 @@
 #include "client/render/text.h"
 #include "model/records/item.h"
 #include "tests/support/draw_recorder.h"
+#include "tests/support/picture_hash.h"
 
 #include <gtest/gtest.h>
 
@@ -97,12 +98,23 @@ struct BoxCase {
 
 inline const Rect SCREEN{0, 0, W, H};
 
-// Draws the case under a recorder and checks its texts.
+// A test name from a case name: letters and digits kept, the rest '_'.
+inline std::string case_test_name(std::string name)
+{
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+// Draws the case under a recorder, writes its picture (text_box_<case>.png)
+// for a person to look at, and checks its texts.
 inline void expect_texts_in_boxes(const BoxCase& c)
 {
     auto framebuffer = std::make_unique<Framebuffer>();
     DrawRecorder recorder;
     c.draw(*framebuffer);
+    save_screen(*framebuffer, "text_box_" + case_test_name(c.name) + ".png");
     const std::vector<RecordedDraw> texts = texts_of(recorder);
     ASSERT_FALSE(texts.empty());
     for (const RecordedDraw& text : texts) {
@@ -129,14 +141,5 @@ inline void expect_texts_in_boxes(const BoxCase& c)
     }
 }
 
-
-// A test name from a case name: letters and digits kept, the rest '_'.
-inline std::string case_test_name(std::string name)
-{
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
 
 } // namespace morva::test

@@ -359,6 +359,7 @@ TEST_P(RunStrips, NoticesKeepClearOfTheOpenPanelAndOfEachOther)
     auto framebuffer = std::make_unique<Framebuffer>();
     DrawRecorder recorder;
     draw_run_overlay_pass(*framebuffer, run, assets, HudContext{nullptr, Nanoseconds{0}, 30});
+    save_screen(*framebuffer, std::string("run_strips_") + c.name + ".png");
     const std::vector<std::pair<const char*, Rect>> notices{
         {"circle banner", recorded_rect(recorder, "WWWWWWW")},
         {"BAG FULL", recorded_rect(recorder, "BAG FULL")},
@@ -407,6 +408,7 @@ TEST(RunStrips, ChatWheelHintLeavesTheActionBar)
     auto framebuffer = std::make_unique<Framebuffer>();
     DrawRecorder recorder;
     draw_run_overlay_pass(*framebuffer, run, assets, HudContext{nullptr, Nanoseconds{0}, 30});
+    save_screen(*framebuffer, "run_strips_chat_wheel.png");
     const Rect hint = recorded_rect(recorder, "A: SEND");
     const Rect bar{(W - 252) / 2, ACTION_BAR_TOP, 252, HUD_CELL};
     EXPECT_FALSE(hint.meets(bar)) << hint << " on " << bar;
