@@ -23,17 +23,7 @@ void notify_draw(DrawCall::Kind kind, i32 x, i32 y, i32 w, i32 h, Colour colour,
 {
     if (t_observer == nullptr)
         return;
-    DrawCall call;
-    call.kind = kind;
-    call.x = x;
-    call.y = y;
-    call.w = w;
-    call.h = h;
-    call.text = text;
-    call.style = style;
-    call.colour = colour;
-    call.item_kind = item_kind;
-    t_observer->on_draw(call);
+    t_observer->on_draw(DrawCall{kind, x, y, w, h, text, style, colour, item_kind});
 }
 
 } // namespace morva
