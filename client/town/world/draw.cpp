@@ -11,6 +11,7 @@
 #include "client/render/pixel.h"
 #include "client/render/rect.h"
 #include "client/render/text.h"
+#include "client/render/text_box.h"
 #include "client/tiles/lights.h"
 #include "client/tiles/objects.h"
 #include "client/tiles/tile_screen.h"
@@ -328,12 +329,17 @@ void draw_name_tags(const TownState& town, Framebuffer& framebuffer, const TownV
         const ShownPlayer shown = shown_player(town, player);
         const i64 sx = view.point_x(shown.x);
         const i64 sy = view.point_y(shown.y);
-        const i64 length = static_cast<i64>(player.name.size());
-        const i64 x = sx + (64 - 6 * length) / 2;
+        // A name is cut to the name tags' widest size, and centred as cut.
+        const i64 width = fitted_text_width(fit_text(player.name, TextStyle::PixelSmall, NAME_TAG_MAX_WIDTH),
+                                            TextStyle::PixelSmall);
+        const i64 x = sx + (64 - width) / 2;
         const i64 y = sy - 15;
-        if (!(x <= -6 * length || x >= SCREEN_WIDTH || y < -6 || y >= SCREEN_HEIGHT)) {
-            draw_text(framebuffer, clamp_cast<i32>(x + 1), clamp_cast<i32>(y + 1), player.name, TextStyle::PixelSmall, 0xC8000000u);
-            draw_text(framebuffer, clamp_cast<i32>(x), clamp_cast<i32>(y), player.name, TextStyle::PixelSmall, 0xFFFFE6C8u);
+        if (!(x <= -width || x >= SCREEN_WIDTH || y < -6 || y >= SCREEN_HEIGHT)) {
+            const i32 w = static_cast<i32>(width);
+            draw_text_in_span(framebuffer, {clamp_cast<i32>(x + 1), w}, clamp_cast<i32>(y + 1), player.name,
+                              TextStyle::PixelSmall, 0xC8000000u);
+            draw_text_in_span(framebuffer, {clamp_cast<i32>(x), w}, clamp_cast<i32>(y), player.name, TextStyle::PixelSmall,
+                              0xFFFFE6C8u);
         }
         if (const auto bubble = town.chat_bubbles.find(player.player_id); bubble != town.chat_bubbles.end())
             draw_label_pill(framebuffer, clamp_cast<i32>(sx + 32), clamp_cast<i32>(sy - 15), bubble->second.text, BUBBLE_OUTLINE);
