@@ -22,10 +22,6 @@ namespace morva {
 inline constexpr u32 TOWN_PUMP_MESSAGE_CAP = 256;
 inline constexpr std::size_t TOWN_PUMP_BYTE_BUDGET = 512 * 1024;
 
-// The most messages one wait reads. A server that kept sending the side
-// messages which do not end a wait would otherwise hold the frame.
-inline constexpr u32 AWAIT_MESSAGE_CAP = 64;
-
 // How long the hand-over of the connection waits for the rest of a message
 // that has begun to arrive.
 inline constexpr std::chrono::milliseconds HAND_OVER_FINISH_TIMEOUT{1000};

@@ -400,15 +400,18 @@ TEST(TownAwait, ATrickleOfSideMessagesCannotHoldTheFramePastTwiceTheTimeOut)
     EXPECT_LE(elapsed, 200ms + 50ms);
 }
 
-TEST(TownAwait, AFloodOfTutorialStatesStopsAtTheCap)
+TEST(TownAwait, EverySideMessageBeforeTheReplyIsAppliedHoweverMany)
 {
-    Link link; // the fake clock stands still, so only the cap can end this wait
-    for (u32 i = 0; i < AWAIT_MESSAGE_CAP + 10; ++i)
+    Link link; // the fake clock stands still: the deadline never passes
+    // As many as the socket pair holds without a reader: well past 64.
+    for (u32 i = 0; i < 100; ++i)
         link.push(SM::TutorialState{static_cast<u8>(i)});
-    EXPECT_FALSE(await_bag_contents(link.town));
-    EXPECT_EQ(link.town.tutorial_step, AWAIT_MESSAGE_CAP - 1);
-    pump_town_messages(link.town);
-    EXPECT_EQ(link.town.tutorial_step, AWAIT_MESSAGE_CAP + 9);
+    link.push(SM::BagContents{{item_with_id(3)}});
+    const auto bag = await_bag_contents(link.town);
+    ASSERT_TRUE(bag);
+    EXPECT_EQ(bag->size(), 1u);
+    EXPECT_EQ(link.town.tutorial_step, 99u);
+    EXPECT_FALSE(link.frame_waiting());
 }
 
 // A clock that moves 0.6 s every time it is read.

@@ -178,6 +178,36 @@ TEST(TownLinkHostile, AStopEndsAWaitOnASilentServerSoon)
     EXPECT_FALSE(town.link_dead);
 }
 
+// The bag the inventory asked for comes right behind a burst of other
+// players' looks, all well within the wait: every look is applied and the
+// wait ends on the reply, however long the burst.
+TEST(TownLinkHostile, AReplyBehindABurstOfLooksIsTakenAndEveryLookKept)
+{
+    for (const u32 pushes : {64u, 200u}) {
+        SCOPED_TRACE(pushes);
+        test::Script script{test::expect<CM::RequestBag>()};
+        for (u32 k = 0; k < pushes; ++k) {
+            SM::PlayerAppearance look;
+            look.player_id = 1000 + k;
+            look.recipe.hair_color = static_cast<u8>(k);
+            script.push_back(test::send(look));
+        }
+        SM::BagContents bag;
+        for (u64 id = 1; id <= 10; ++id)
+            bag.items.push_back(hostile_item(id));
+        script.push_back(test::send(bag));
+        test::ScriptedServer server(std::move(script));
+        TownState town = test::town_connected_to(server);
+        send_town_request(town, CM::RequestBag{});
+        const auto items = await_bag_for_inventory(town);
+        ASSERT_TRUE(items) << "the wait ended before its reply";
+        EXPECT_EQ(items->size(), 10u);
+        EXPECT_EQ(town.remote_looks.look_count(), pushes);
+        EXPECT_FALSE(town.town_inbox.frame_started());
+        EXPECT_TRUE(server.finished());
+    }
+}
+
 // Many small messages, then a few large ones: no frame runs long and every
 // message is applied, over as many frames as it takes.
 TEST(TownLinkHostile, AFloodIsSpreadOverFramesAndNothingIsDropped)
