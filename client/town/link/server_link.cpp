@@ -34,8 +34,9 @@ constexpr f32 FRIEND_BANNER_SECONDS = 5.0f;
 constexpr f32 MAILBOX_BANNER_SECONDS = 8.0f;
 
 // Takes the connection out of the town for the duration of one read loop, so
-// that nothing else uses it meanwhile, and puts it back on every way out. A
-// descriptor that was stored in the town meanwhile is closed by the move.
+// that nothing else uses it meanwhile, and puts it back on every way out,
+// with the bytes of every message read taken off it. A descriptor that was
+// stored in the town meanwhile is closed by the move.
 class TakenSocket {
 public:
     explicit TakenSocket(TownState& town) : m_town(town), m_fd(std::move(town.town_socket)) {}
@@ -43,8 +44,10 @@ public:
     TakenSocket& operator=(const TakenSocket&) = delete;
     ~TakenSocket()
     {
-        if (m_fd.valid())
-            m_town.town_socket = std::move(m_fd);
+        if (!m_fd.valid())
+            return;
+        m_town.town_inbox.settle(m_fd.get());
+        m_town.town_socket = std::move(m_fd);
     }
     int fd() const { return m_fd.get(); }
     bool valid() const { return m_fd.valid(); }
@@ -468,6 +471,8 @@ std::optional<ServerMessage> receive_town_message(TownState& town, Nanoseconds l
 
 UniqueFd take_town_connection(TownState& town)
 {
+    if (town.town_socket.valid())
+        town.town_inbox.settle(town.town_socket.get());
     if (town.town_socket.valid() && town.town_inbox.frame_started()) {
         const int fd = town.town_socket.get();
         const auto deadline = town_read_deadline(town, town_now(town) + HAND_OVER_FINISH_TIMEOUT);
