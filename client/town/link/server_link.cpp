@@ -7,7 +7,6 @@
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
 #include "client/panels/social/social_panel.h"
-#include "client/render/puny/sheet.h"
 #include "client/town/input/inventory_input.h"
 #include "client/town/input/market_input.h"
 #include "client/town/input/portal_input.h"
@@ -126,7 +125,9 @@ void apply_queue_counts(TownState& town, const SM::QueueCounts& c)
 void apply_appearance(TownState& town, const SM::PlayerAppearance& appearance)
 {
     if (appearance.player_id == 0) {
-        town.player_sprite = build_puny_sprite(town.puny_library, appearance.recipe, appearance.gear);
+        // Built once a frame, of the last look, where the frame is drawn: a
+        // flood of looks costs the pump no more than any other message.
+        town.player_look_to_build = PlayerLook{appearance.recipe, appearance.gear};
         town.player_recipe = appearance.recipe;
         return;
     }
@@ -406,10 +407,12 @@ void pump_town_messages(TownState& town)
         return;
     TakenSocket socket(town);
     FrameReceiver& inbox = town.town_inbox;
-    std::size_t byte_budget = TOWN_PUMP_BYTE_BUDGET;
-    for (u32 applied = 0; applied < TOWN_PUMP_MESSAGE_CAP; ++applied) {
+    std::size_t work_left = TOWN_PUMP_WORK_BUDGET;
+    for (;;) {
         const u64 received_before = inbox.received_bytes();
-        auto message = taken_town_message(inbox.ready_message(socket.fd(), byte_budget));
+        // The receiver lowers the budget by the bytes it reads; with none
+        // left it reads nothing and the frame's pump ends.
+        auto message = taken_town_message(inbox.ready_message(socket.fd(), work_left));
         if (inbox.received_bytes() != received_before)
             town.traffic_silence = 0.0f;
         if (!message) {
@@ -421,6 +424,7 @@ void pump_town_messages(TownState& town)
             }
             return;
         }
+        work_left -= std::min(work_left, TOWN_PUMP_MESSAGE_WORK);
         switch (apply_town_message(town, *message, Reader::Pump)) {
         case Next::Applied:
         case Next::EndWait:

@@ -2,6 +2,7 @@
 #include "client/net/framing.h"
 #include "client/town/link/awaits.h"
 #include "client/town/link/server_link.h"
+#include "client/town/world/figures.h"
 #include "client/panels/social/social_panel.h"
 #include "tests/support/scripted_server.h"
 
@@ -297,6 +298,30 @@ TEST(TownPump, SpawnChestAndZoneMessages)
     ASSERT_EQ(link.town.chest_popup_items.size(), 1u);
     EXPECT_EQ(link.cues, std::vector<std::string>{"C4"});
     EXPECT_EQ(link.town.x, 0.0f); // the player is not moved
+}
+
+// However many of the player's own looks a frame's pump applies, none is
+// built there: the frame builds one figure, of the last, when it draws.
+TEST(TownPump, TheOwnLooksOfAFrameBuildOneFigureOfTheLastWhenItIsDrawn)
+{
+    Link link;
+    link.town.puny_library = new_puny_library("/nonexistent/puny");
+    for (u8 k = 1; k <= 60; ++k) {
+        SM::PlayerAppearance look;
+        look.player_id = 0;
+        look.recipe.hair_color = k;
+        link.push(look);
+    }
+    pump_town_messages(link.town);
+    EXPECT_EQ(link.town.player_sprite.width, 0u) << "no figure is built by the pump";
+    ASSERT_TRUE(link.town.player_recipe);
+    EXPECT_EQ(link.town.player_recipe->hair_color, 60u);
+    ASSERT_TRUE(link.town.player_look_to_build);
+    EXPECT_EQ(link.town.player_look_to_build->recipe.hair_color, 60u);
+    ready_town_figures(link.town);
+    EXPECT_FALSE(link.town.player_look_to_build);
+    EXPECT_EQ(link.town.player_sprite.width, TOWN_FIGURE_SHEET_WIDTH);
+    EXPECT_EQ(link.town.player_sprite.height, PUNY_SHEET_HEIGHT);
 }
 
 TEST(TownPump, NoSocketReturnsAtOnce)
