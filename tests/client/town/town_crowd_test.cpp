@@ -42,23 +42,30 @@ constexpr std::uint64_t CROWD_ADDRESS_SPACE_KB = 163840;
 // coming.
 constexpr int CROWD_LEAST_FPS = test::INSTRUMENTED_CLIENT ? 1 : 5;
 
-// 160 players in a 16 x 10 block around the player, all within the
-// 320 x 240 world pixels the screen shows.
-std::vector<HubPlayerState> crowd()
+// `count` players numbered from CROWD_FIRST_ID in a block `columns` wide
+// around the player, `dx` by `dy` world pixels apart; the first `rotate` of
+// the list go to its end, so others are the first the town keeps.
+std::vector<HubPlayerState> crowd_block(u32 count, u32 columns, f32 dx, f32 dy, u32 rotate = 0)
 {
+    const f32 rows = static_cast<f32>((count + columns - 1) / columns);
     std::vector<HubPlayerState> players;
-    for (u32 k = 0; k < CROWD_ON_SCREEN; ++k) {
+    for (u32 k = 0; k < count; ++k) {
+        const u32 n = (k + rotate) % count;
         HubPlayerState player;
-        player.player_id = CROWD_FIRST_ID + k;
-        player.name = "P" + std::to_string(k);
+        player.player_id = CROWD_FIRST_ID + n;
+        player.name = "P" + std::to_string(n);
         player.class_ = CharacterClass::Warrior;
-        player.x = CROWD_START_X - 144.0f + 18.0f * static_cast<f32>(k % 16);
-        player.y = CROWD_START_Y - 100.0f + 20.0f * static_cast<f32>(k / 16);
-        player.facing = static_cast<u8>(k % 8);
+        player.x = CROWD_START_X - dx * static_cast<f32>(columns) / 2.0f + dx * static_cast<f32>(k % columns);
+        player.y = CROWD_START_Y - dy * rows / 2.0f + dy * static_cast<f32>(k / columns);
+        player.facing = static_cast<u8>(n % 8);
         players.push_back(player);
     }
     return players;
 }
+
+// 160 players in a 16 x 10 block around the player, all within the
+// 320 x 240 world pixels the screen shows.
+std::vector<HubPlayerState> crowd() { return crowd_block(CROWD_ON_SCREEN, 16, 18.0f, 20.0f); }
 
 // A look of its own for every number: no two share a sheet.
 ServerMessage::PlayerAppearance look(u32 player_id, u32 number)
@@ -73,8 +80,10 @@ ServerMessage::PlayerAppearance look(u32 player_id, u32 number)
     return appearance;
 }
 
-test::Script into_the_crowd(const CharacterSummary& ash)
+// Into the town, then a snapshot of the players and a look of its own for each.
+test::Script into_the_crowd(const CharacterSummary& ash, const std::vector<HubPlayerState>& players = crowd())
 {
+    const u32 listed = static_cast<u32>(players.size());
     test::Script script = test::sign_in_steps(1, test::accepted_login("town-crowd-token", {ash}));
     for (test::ScriptStep step : {
              test::expect<ClientMessage::SelectCharacter>(),
@@ -82,11 +91,11 @@ test::Script into_the_crowd(const CharacterSummary& ash)
              test::send(ServerMessage::HubPosition{CROWD_START_X, CROWD_START_Y}),
              test::expect_eventually<ClientMessage::RequestQuickSlots>(),
              test::send(ServerMessage::QuickSlotsContents{}),
-             test::send(ServerMessage::HubSnapshot{crowd(), CROWD_ON_SCREEN + 1, 0}),
+             test::send(ServerMessage::HubSnapshot{players, listed + 1, 0}),
          })
         script.push_back(std::move(step));
-    for (u32 k = 0; k < CROWD_ON_SCREEN; ++k)
-        script.push_back(test::send(look(CROWD_FIRST_ID + k, k)));
+    for (const HubPlayerState& player : players)
+        script.push_back(test::send(look(player.player_id, player.player_id - CROWD_FIRST_ID)));
     return script;
 }
 
@@ -231,25 +240,9 @@ TEST(TownCrowdSlowOnFixedPort, AFloodOfLooksCostsTimeNotMemory)
     crowd_client.stop_within_goal("a flood of 11,200 looks");
 }
 
-// More players than the town keeps, each with a look of its own, standing in
-// a 20 x 15 block that fills the 320 x 240 world pixels the screen shows; the
-// first `rotate` of the list go to its end.
-std::vector<HubPlayerState> crowd_of_300(u32 rotate)
-{
-    std::vector<HubPlayerState> players;
-    for (u32 k = 0; k < 300; ++k) {
-        const u32 n = (k + rotate) % 300;
-        HubPlayerState player;
-        player.player_id = CROWD_FIRST_ID + n;
-        player.name = "P" + std::to_string(n);
-        player.class_ = CharacterClass::Warrior;
-        player.x = CROWD_START_X - 160.0f + 16.0f * static_cast<f32>(k % 20);
-        player.y = CROWD_START_Y - 112.0f + 15.0f * static_cast<f32>(k / 20);
-        player.facing = static_cast<u8>(n % 8);
-        players.push_back(player);
-    }
-    return players;
-}
+// More players than the town keeps, in a 20 x 15 block that fills the
+// 320 x 240 world pixels the screen shows.
+std::vector<HubPlayerState> crowd_of_300(u32 rotate) { return crowd_block(300, 20, 16.0f, 15.0f, rotate); }
 
 // Frames counted from the client's once-a-second lines from `from_line` on,
 // until at least `wanted`; false when they stop coming.
@@ -289,18 +282,7 @@ TEST(TownCrowdSlowOnFixedPort, ThreeHundredLooksInViewAreAllDrawnWithinASecond)
     ASSERT_TRUE(test::wait_for_free_port(LAN_SERVER_HOST, static_cast<u16>(GAME_PORT)));
 
     const CharacterSummary ash = test::character(41, "Ash", CharacterClass::Warrior);
-    test::Script script = test::sign_in_steps(1, test::accepted_login("town-crowd-token", {ash}));
-    for (test::ScriptStep step : {
-             test::expect<ClientMessage::SelectCharacter>(),
-             test::send(ServerMessage::HubReady{ash}),
-             test::send(ServerMessage::HubPosition{CROWD_START_X, CROWD_START_Y}),
-             test::expect_eventually<ClientMessage::RequestQuickSlots>(),
-             test::send(ServerMessage::QuickSlotsContents{}),
-             test::send(ServerMessage::HubSnapshot{crowd_of_300(0), 301, 0}),
-         })
-        script.push_back(std::move(step));
-    for (u32 k = 0; k < 300; ++k)
-        script.push_back(test::send(look(CROWD_FIRST_ID + k, k)));
+    test::Script script = into_the_crowd(ash, crowd_of_300(0));
     script.push_back(test::hold());
     script.push_back(test::send(ServerMessage::HubSnapshot{crowd_of_300(256), 301, 0}));
     // Paper-doll art, so that every figure is built from layers and drawn.
