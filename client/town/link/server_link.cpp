@@ -80,10 +80,10 @@ enum class Reader { Pump, Await };
 
 // What the reader does after a message.
 enum class Next {
-    Applied,   // the pump reads on; a wait reads on while its deadline has not passed
-    HandOver,  // a queue start: what follows belongs to the waiting room
-    EndWait,   // ForceLogout during a wait
-    Unhandled, // not a message the town applies: the pump stops, a wait drops it
+    CheckDeadline, // applied; a wait reads on only while its deadline has not passed
+    HandOver,      // a queue start: what follows belongs to the waiting room
+    EndWait,       // ForceLogout during a wait
+    Unhandled,     // not a message the town applies: the pump stops, a wait drops it
 };
 
 void set_notice(TownState& town, std::string text, f32 seconds)
@@ -154,27 +154,27 @@ Next apply_town_message(TownState& town, SM& message, Reader reader)
 {
     if (auto* m = message.get_if<SM::HubSnapshot>()) {
         apply_town_snapshot(town, std::move(m->players), m->players_in_hub, m->players_in_dungeon);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::BountyState>()) {
         town.bounties = std::move(m->bounties);
         town.daily_reset_in = m->daily_reset_in;
         town.weekly_reset_in = m->weekly_reset_in;
         town.bounties_received_at = town_now(town);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::PlayerAppearance>()) {
         apply_appearance(town, *m);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::PartyInvite>()) {
         town_cue(town, "K1");
         town.party_invite = TownInvite{std::move(m->from_name), m->from_id, m->from_class};
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::PartyInviteDeclined>()) {
         set_notice(town, upper_ascii(m->from_name) + " DECLINED", REFUSAL_SECONDS);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::PartyUpdate>()) {
         town.party_members = std::move(m->members);
@@ -182,38 +182,38 @@ Next apply_town_message(TownState& town, SM& message, Reader reader)
         // run the party now calls for, not the one it called for at opening.
         if (town.portal_panel)
             town.portal_panel->leads_party = leads_party(town.party_members, town.character.name);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (message.is<SM::PartyDisbanded>()) {
         town.party_members.clear();
         if (town.portal_panel)
             town.portal_panel->leads_party = false;
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::ElowenState>()) {
         town.garden_donated = m->flowers_donated;
         town.garden_colors = m->everbloom_colors;
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::MetNpcs>()) {
         town.met_npcs_mask = m->mask;
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::ServerShutdown>()) {
         town.shutdown_seconds = m->seconds_remaining;
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::TutorialState>()) {
         town.tutorial_step = m->step;
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::ForceLogout>()) {
         town.kick_reason = std::move(m->reason);
-        return reader == Reader::Await ? Next::EndWait : Next::Applied;
+        return reader == Reader::Await ? Next::EndWait : Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::PartyQueueStarted>()) {
         apply_party_queue_started(town, *m);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::PartyQueueAllAccepted>()) {
         town.queue_mode = static_cast<u8>(m->mode);
@@ -225,12 +225,12 @@ Next apply_town_message(TownState& town, SM& message, Reader reader)
         town.queue_mode = QUEUE_MODE_NONE;
         town.queue_overlay.reset();
         set_notice(town, upper_ascii(m->reason), SERVER_REASON_SECONDS);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::EnterQueueFailed>()) {
         town.portal_panel.reset();
         set_notice(town, upper_ascii(m->reason), SERVER_REASON_SECONDS);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::PvpPoolJoined>()) {
         town.queue_mode = static_cast<u8>(m->mode);
@@ -242,17 +242,17 @@ Next apply_town_message(TownState& town, SM& message, Reader reader)
     }
     if (auto* m = message.get_if<SM::QueueCounts>()) {
         apply_queue_counts(town, *m);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::TradeCancelled>()) {
         town.trade = TradeNone{};
         set_notice(town, upper_ascii(m->reason), SERVER_REASON_SECONDS);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::FriendRequestReceived>()) {
         town.friend_request = TownInvite{std::move(m->from_name), m->from_id, m->from_class};
         refresh_social_soon(town);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::FriendRequestResult>()) {
         if (m->success) {
@@ -262,104 +262,104 @@ Next apply_town_message(TownState& town, SM& message, Reader reader)
             // A refused request changed nothing on the server's lists.
             set_notice(town, upper_ascii(m->reason), REFUSAL_SECONDS);
         }
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::FriendAccepted>()) {
         set_notice(town, upper_ascii(m->by_name) + " IS NOW YOUR FRIEND", SERVER_REASON_SECONDS);
         refresh_social_soon(town);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::FriendPendingNotification>()) {
         town.pending_friend_count = m->count;
         town.friend_banner = CountBanner{true, m->count, FRIEND_BANNER_SECONDS};
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::QuickChatBroadcast>()) {
         store_chat_bubble(town.chat_bubbles, m->player_id, m->text);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::MailboxNew>()) {
         town_cue(town, "K7");
         town.mailbox_banner = CountBanner{true, m->count, MAILBOX_BANNER_SECONDS};
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::SellResult>()) {
         town_cue(town, "B2");
         apply_town_sell_result(town, *m);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::TownCrucibleWithdrawResult>()) {
         apply_town_crucible_withdraw_result(town, *m);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::TownCrucibleOpened>()) {
         apply_town_crucible_opened(town, *m);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::TownCrucibleUpdate>()) {
         apply_town_crucible_update(town, *m);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::FlowersAccepted>()) {
         apply_flowers(town, *m);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::SpawnChestOpened>()) {
         town_cue(town, "C4");
         town.spawn_chest_opened = true;
         town.chest_popup_items = std::move(m->items);
         town.chest_popup = true;
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::SpawnZoneAssigned>()) {
         town.spawn_zone = m->zone_idx;
         town.spawn_chest = std::pair{m->chest_tx, m->chest_ty};
         if (m->chest_open)
             town.spawn_chest_opened = true;
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::Pong>()) {
         apply_pong(town, *m);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (apply_forge_message(town, message))
-        return Next::Applied;
+        return Next::CheckDeadline;
     if (auto* m = message.get_if<SM::TradeRequest>()) {
         apply_trade_request(town.trade, *m);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::TradeRequested>()) {
         apply_trade_requested(town.trade, *m);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::TradeOpened>()) {
         apply_trade_opened(town.trade, *m);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::TradeUpdated>()) {
         apply_trade_updated(town.trade, *m);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::TradeComplete>()) {
         apply_trade_complete(town.trade, *m);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::SocialData>()) {
         apply_social_data_message(town, *m);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::PlayerLoadoutContents>()) {
         apply_player_loadout(town, *m);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     if (message.is<SM::EquipResult>() || message.is<SM::UnequipResult>()) {
         apply_late_inventory_reply(town, message);
-        return Next::Applied;
+        return Next::CheckDeadline;
     }
     // The server's idea of the player's position: the town never corrects the
     // walk from it, so it is taken and dropped.
     if (message.is<SM::HubPosition>())
-        return Next::Applied;
+        return Next::CheckDeadline;
     return Next::Unhandled;
 }
 
@@ -426,7 +426,7 @@ void pump_town_messages(TownState& town)
         }
         work_left -= std::min(work_left, TOWN_PUMP_MESSAGE_WORK);
         switch (apply_town_message(town, *message, Reader::Pump)) {
-        case Next::Applied:
+        case Next::CheckDeadline:
         case Next::EndWait:
             continue;
         case Next::HandOver:
