@@ -160,7 +160,9 @@ struct PalettePixels {
     u64 count() const { return indices.size(); }
     const u8* address(u64 index) const { return indices.data() + index; }
     u32 word(u64 index) const { return (*palette)[indices.data()[index]]; }
-    bool shown(u64 index) const { return colour_alpha(word(index)) != 0; }
+    // Index 0 is the clear one; a window that also takes in a clear word kept
+    // elsewhere in the palette still draws the same pixels.
+    bool shown(u64 index) const { return indices.data()[index] != 0; }
 };
 
 PalettePixels pixels_of(const IndexedSprite& picture) { return {picture.indices, &picture.palette}; }

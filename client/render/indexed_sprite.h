@@ -12,7 +12,8 @@ namespace morva {
 inline constexpr std::size_t PALETTE_SIZE = 256;
 
 // A quarter of a Sprite's bytes for art painted from a few ramps of shades,
-// such as a paper-doll figure. Index 0 is the transparent word 0.
+// such as a paper-doll figure. Index 0 is the transparent word 0, and the
+// opaque window of a picture counts every other index as shown.
 struct IndexedSprite {
     u32 width = 0;
     u32 height = 0;
