@@ -377,10 +377,13 @@ TEST_P(RunStrips, NoticesKeepClearOfTheOpenPanelAndOfEachOther)
         EXPECT_FALSE(rect.meets(c.panel)) << name << " at " << rect << " lies on the panel " << c.panel;
         EXPECT_TRUE(SCREEN.holds(rect)) << name << " at " << rect;
     }
-    for (std::size_t i = 0; i < strips.size(); ++i)
-        for (std::size_t j = i + 1; j < strips.size(); ++j)
-            if (!(strips[i].second.x == strips[j].second.x + 1 || strips[j].second.x == strips[i].second.x + 1))
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        for (std::size_t j = i + 1; j < strips.size(); ++j) {
+            if (!(strips[i].second.x == strips[j].second.x + 1 || strips[j].second.x == strips[i].second.x + 1)) {
                 EXPECT_FALSE(strips[i].second.meets(strips[j].second)) << strips[i].first << " and " << strips[j].first;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
