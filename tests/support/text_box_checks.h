@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/core/server_text.h"
+#include "client/render/screen_rect.h"
 #include "client/render/text.h"
 #include "model/records/item.h"
 #include "tests/support/draw_recorder.h"
@@ -34,15 +35,12 @@ inline std::string longest_text()
     return text;
 }
 
-struct Rect {
-    i32 x = 0;
-    i32 y = 0;
-    i32 w = 0;
-    i32 h = 0;
+// A screen rectangle with what the box checks ask of it besides overlapping.
+struct Rect : ScreenRect {
     i64 area() const { return i64{w} * h; }
     bool holds_point(i32 px, i32 py) const { return px >= x && px < x + w && py >= y && py < y + h; }
     bool holds(const Rect& r) const { return r.x >= x && r.y >= y && r.x + r.w <= x + w && r.y + r.h <= y + h; }
-    bool meets(const Rect& r) const { return r.x < x + w && x < r.x + r.w && r.y < y + h && y < r.y + r.h; }
+    bool meets(const Rect& r) const { return overlaps(r); }
 };
 
 inline std::ostream& operator<<(std::ostream& out, const Rect& r)
@@ -51,10 +49,7 @@ inline std::ostream& operator<<(std::ostream& out, const Rect& r)
 }
 
 // The cells a text call covers: bytes times the advance, the style's height.
-inline Rect text_rect(const RecordedDraw& call)
-{
-    return {call.x, call.y, text_width(call.text, call.style), text_height(call.style)};
-}
+inline Rect text_rect(const RecordedDraw& call) { return {drawn_area(call)}; }
 
 // A text with no byte that either font draws shows nothing.
 inline bool blank(std::string_view text)
