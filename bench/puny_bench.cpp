@@ -1,6 +1,7 @@
 // Composing one paper-doll sheet of ten recoloured layers, against a plain copy of the sheet's 950,272 bytes.
 // The art is placed in the library's caches, as after the first sheet a screen builds, so the
 // figures are the composition alone and not PNG decoding.
+#include "client/render/indexed_sprite.h"
 #include "client/render/puny/sheet.h"
 
 #include <benchmark/benchmark.h>
@@ -128,6 +129,20 @@ void BM_BuildPunySprite(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * PUNY_SHEET_BYTES);
 }
 BENCHMARK(BM_BuildPunySprite)->Unit(benchmark::kMillisecond);
+
+// A figure of the town's five columns as the town's cache keeps it: composed
+// only that far, then turned into one byte a pixel and a palette. Its bytes
+// processed are the whole sheet's, so its rate reads against the builder's.
+void BM_BuildTownFigure(benchmark::State& state)
+{
+    CachedCharacter character;
+    for (auto _ : state) {
+        IndexedSprite figure = index_sprite(build_puny_figure(character.library, character.recipe, character.gear, 5));
+        benchmark::DoNotOptimize(figure.indices.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * PUNY_SHEET_BYTES);
+}
+BENCHMARK(BM_BuildTownFigure)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace morva

@@ -3,6 +3,8 @@
 // memcpy of one frame, so that the figures read as numbers of frame copies.
 // Both also count the allocations a frame makes once the scene is running; the
 // whole frame adds the present to a file standing in for the panel.
+#include "client/net/framing.h"
+#include "client/town/link/server_link.h"
 #include "client/town/world/figures.h"
 #include "client/town/town_frame.h"
 #include "client/town/town_state.h"
@@ -14,7 +16,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
+#include <sys/socket.h>
+#include <vector>
 
 namespace morva {
 namespace {
@@ -83,20 +88,20 @@ void BM_TownFrameDraw(benchmark::State& state)
 }
 BENCHMARK(BM_TownFrameDraw);
 
-// 160 other players on screen, each with a look of its own, readied and drawn
-// as the running client does it: the sheets are built once into the town's
-// bounded cache, then every frame finds them there. The counters give the
-// cache's sheet bytes beside the whole sheets the town once kept per player,
-// and the allocations of a steady frame.
+// 160 (or as many as the town keeps) other players on screen, each with a
+// look of its own, readied and drawn as the running client does it: the
+// sheets are built once into the town's bounded cache, then every frame finds
+// them there. The counters give the cache's sheet bytes beside the whole
+// sheets the town once kept per player, and the allocations of a steady frame.
 void BM_TownCrowdFiguresReadyAndDraw(benchmark::State& state)
 {
-    constexpr u32 crowd = 160;
+    const u32 crowd = static_cast<u32>(state.range(0));
     TownState town = test::small_town(752.0f, 600.0f);
     town.puny_library = new_puny_library("/nonexistent/puny");
     const TownView view = town_view(town.x, town.y);
     for (u32 k = 0; k < crowd; ++k) {
         const f32 x = static_cast<f32>((view.first_x + 2) * 16 + k % 16 * 18);
-        const f32 y = static_cast<f32>((view.first_y + 2) * 16 + k / 16 * 20);
+        const f32 y = static_cast<f32>((view.first_y + 2) * 16 + k / 16 * 20 * 160 / crowd);
         test::add_remote(town, 100 + k, "PLAYER" + std::to_string(k), x, y, 0xFF3050A0u + k);
         town.remote_looks.forget(100 + k);
         PlayerLook look;
@@ -121,8 +126,8 @@ void BM_TownCrowdFiguresReadyAndDraw(benchmark::State& state)
     std::size_t sheet_bytes = 0;
     u32 drawn_from_sheets = 0;
     for (u32 k = 0; k < crowd; ++k) {
-        if (const Sprite* sheet = town.remote_looks.sheet_of(100 + k)) {
-            sheet_bytes += sheet->pixels.size();
+        if (const IndexedSprite* sheet = town.remote_looks.sheet_of(100 + k)) {
+            sheet_bytes += sheet->indices.size() + sizeof sheet->palette;
             drawn_from_sheets += 1;
         }
     }
@@ -131,7 +136,96 @@ void BM_TownCrowdFiguresReadyAndDraw(benchmark::State& state)
     state.counters["whole_sheet_bytes"] = static_cast<double>(std::size_t{crowd} * PUNY_SHEET_BYTES);
     state.SetBytesProcessed(state.iterations() * FRAME_BYTES);
 }
-BENCHMARK(BM_TownCrowdFiguresReadyAndDraw);
+BENCHMARK(BM_TownCrowdFiguresReadyAndDraw)->Arg(160)->Arg(static_cast<std::int64_t>(MAX_TOWN_PLAYERS));
+
+// What a flooding server sends the pump, by the benchmark's argument.
+enum class Flood { OthersLooks, OwnLooks, CrowdSnapshots };
+
+std::vector<u8> flood_frames(Flood flood)
+{
+    std::vector<u8> bytes;
+    auto add = [&](const ServerMessage& message) {
+        const std::vector<u8> body = encode_server_message(message);
+        const u32 length = static_cast<u32>(body.size());
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<u8>(length >> shift));
+        bytes.insert(bytes.end(), body.begin(), body.end());
+    };
+    for (u32 k = 0; k < 256; ++k) {
+        if (flood == Flood::CrowdSnapshots) {
+            ServerMessage::HubSnapshot snapshot;
+            for (u32 p = 0; p < 256; ++p) {
+                HubPlayerState player;
+                player.player_id = 1000 + p;
+                player.name = "PLAYER" + std::to_string(p);
+                player.x = static_cast<f32>(700 + p % 16 * 18 + k % 2);
+                player.y = static_cast<f32>(500 + p / 16 * 20);
+                snapshot.players.push_back(player);
+            }
+            add(snapshot);
+            continue;
+        }
+        ServerMessage::PlayerAppearance look;
+        look.player_id = flood == Flood::OwnLooks ? 0 : 1000 + k;
+        look.recipe.hair_color = static_cast<u8>(k);
+        add(look);
+    }
+    return bytes;
+}
+
+// One frame's pump against a server that floods it: before each frame the
+// socket is filled with more than the pump's budget (outside the timing), so
+// every frame spends the whole budget. The counters give the messages and the
+// bytes one frame applies.
+void BM_TownPumpFlood(benchmark::State& state)
+{
+    const Flood flood = static_cast<Flood>(state.range(0));
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        state.SkipWithError("no socket pair");
+        return;
+    }
+    TownState town = test::small_town(752.0f, 600.0f);
+    town.town_socket = UniqueFd(fds[0]);
+    UniqueFd server(fds[1]);
+    const int room = 4 << 20;
+    ::setsockopt(server.get(), SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+    const std::vector<u8> frames = flood_frames(flood);
+    // Keeps more than a frame's budget waiting; false when the socket will not hold it.
+    u64 written = 0;
+    auto top_up = [&] {
+        while (written - town.town_inbox.received_bytes() < 2 * TOWN_PUMP_WORK_BUDGET) {
+            const ssize_t n = ::send(server.get(), frames.data(), frames.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n != static_cast<ssize_t>(frames.size()))
+                return false;
+            written += frames.size();
+        }
+        return true;
+    };
+    u64 bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool full = top_up();
+        const u64 before = town.town_inbox.received_bytes();
+        state.ResumeTiming();
+        if (!full) {
+            state.SkipWithError("the socket does not hold two frames' budget");
+            break;
+        }
+        pump_town_messages(town);
+        if (flood == Flood::OwnLooks) {
+            // The frame's one build of the player's own figure, as the drawing does it.
+            ready_town_figures(town);
+        }
+        bytes += town.town_inbox.received_bytes() - before;
+    }
+    const double bytes_per_message = static_cast<double>(frames.size()) / 256.0;
+    const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["messages_per_frame"] = static_cast<double>(bytes) / bytes_per_message / iterations;
+    state.counters["bytes_per_frame"] = static_cast<double>(bytes) / iterations;
+    state.SetBytesProcessed(state.iterations() * FRAME_BYTES);
+}
+BENCHMARK(BM_TownPumpFlood)->Arg(0)->Arg(1)->Arg(2);
 
 // The crowded town set moving at 30 frames a second, without a server: the
 // other players glide back and forth between two points 60 px apart, never

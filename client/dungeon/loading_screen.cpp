@@ -3,9 +3,9 @@
 
 #include "client/dungeon/tables.h"
 #include "client/render/ascii_case.h"
-#include "client/render/centred_text.h"
 #include "client/render/rect.h"
 #include "client/render/text.h"
+#include "client/render/text_box.h"
 #include "model/numeric.h"
 
 #include <algorithm>
@@ -25,17 +25,22 @@ constexpr Colour PARTY_COLOUR = 0xFF96826E;
 constexpr Colour WARNING_COLOUR = 0xFF785A5A;
 constexpr std::string_view TITLE = "ENTERING DUNGEON";
 constexpr std::string_view WARNING = "Die and you drop everything you carry. Extract to keep it.";
+// Every line is centred and cut 8 pixels inside the screen's edges: a status
+// or a name from the server can be long.
+constexpr TextSpan LINE_SPAN{8, SCREEN_WIDTH - 16};
+
 void draw_centred(Framebuffer& framebuffer, i32 y, std::string_view text, Colour colour)
 {
-    draw_centred_text(framebuffer, y, text, TextStyle::Classic, colour);
+    draw_text_in_span(framebuffer, LINE_SPAN, y, text, TextStyle::Classic, colour, TextAlign::Centre);
 }
 
+// The name in capitals and the class; a long name is cut so the class shows.
 std::string party_line(const DungeonAlly& member)
 {
-    std::string line = upper_ascii(member.name);
+    std::string class_part;
     if (auto name = run_class_name(static_cast<u8>(member.class_)))
-        line.append("  (").append(*name).append(")");
-    return line;
+        class_part.append("  (").append(*name).append(")");
+    return line_with_name("", upper_ascii(member.name), class_part, TextStyle::Classic, LINE_SPAN.width);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // the table and never the way out of the run.
 #pragma once
 
+#include "client/panels/social/run_tiers.h"
 #include "client/render/framebuffer.h"
 #include "model/ints.h"
 #include "model/records/item.h"
@@ -21,9 +22,9 @@ struct TierLine {
 };
 
 inline constexpr std::array<TierLine, 3> TIER_LINES{{
-    {"UNSTABLE DUNGEON - 10 MIN", 0xFF78BE8C},
-    {"STABLE DUNGEON - 15 MIN", 0xFF50AAC8},
-    {"EMPOWERED DUNGEON - 20 MIN", 0xFFDC5A82},
+    {LOADING_TIER_TEXTS[0].view(), 0xFF78BE8C},
+    {LOADING_TIER_TEXTS[1].view(), 0xFF50AAC8},
+    {LOADING_TIER_TEXTS[2].view(), 0xFFDC5A82},
 }};
 
 inline constexpr std::array<std::string_view, 3> LOADING_PHASE_LINES{

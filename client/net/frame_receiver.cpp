@@ -33,9 +33,12 @@ FrameReceiver::FrameReceiver(FrameReceiver&& other) noexcept
     : m_max_body_bytes(other.m_max_body_bytes), m_prefix(other.m_prefix),
       m_prefix_have(std::exchange(other.m_prefix_have, 0)), m_body(std::move(other.m_body)),
       m_body_have(std::exchange(other.m_body_have, 0)), m_taken(std::exchange(other.m_taken, false)),
-      m_lost(std::exchange(other.m_lost, false)), m_received_bytes(std::exchange(other.m_received_bytes, 0))
+      m_lost(std::exchange(other.m_lost, false)), m_received_bytes(std::exchange(other.m_received_bytes, 0)),
+      m_ahead(std::move(other.m_ahead)), m_ahead_size(std::exchange(other.m_ahead_size, 0)),
+      m_served(std::exchange(other.m_served, 0))
 {
     other.m_body.clear();
+    other.m_ahead.clear();
 }
 
 FrameReceiver& FrameReceiver::operator=(FrameReceiver&& other) noexcept
@@ -50,6 +53,10 @@ FrameReceiver& FrameReceiver::operator=(FrameReceiver&& other) noexcept
         m_taken = std::exchange(other.m_taken, false);
         m_lost = std::exchange(other.m_lost, false);
         m_received_bytes = std::exchange(other.m_received_bytes, 0);
+        m_ahead = std::move(other.m_ahead);
+        other.m_ahead.clear();
+        m_ahead_size = std::exchange(other.m_ahead_size, 0);
+        m_served = std::exchange(other.m_served, 0);
     }
     return *this;
 }
@@ -120,11 +127,90 @@ Expected<std::span<const u8>, FrameFailure> FrameReceiver::fail(int fd)
     return unexpected(FrameFailure::LinkLost);
 }
 
+void FrameReceiver::peek(int fd, std::size_t limit)
+{
+    m_ahead_size = 0;
+    m_served = 0;
+    if (m_ahead.size() < AHEAD_BYTES)
+        m_ahead.resize(AHEAD_BYTES);
+    for (;;) {
+        const ssize_t n = ::recv(fd, m_ahead.data(), std::min(limit, AHEAD_BYTES), MSG_PEEK | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        // Nothing, a closed peer or a failure: the read below finds the same.
+        if (n > 0)
+            m_ahead_size = static_cast<std::size_t>(n);
+        return;
+    }
+}
+
+std::optional<std::span<const u8>> FrameReceiver::serve_ahead(std::size_t& byte_budget)
+{
+    const std::size_t left = m_ahead_size - m_served;
+    if (left < m_prefix.size())
+        return std::nullopt;
+    std::array<u8, 4> prefix;
+    std::copy_n(m_ahead.begin() + static_cast<std::ptrdiff_t>(m_served), prefix.size(), prefix.begin());
+    const u32 length = frame_body_length(prefix);
+    // An over-long length is left to the read below, which loses the link.
+    if (length > m_max_body_bytes)
+        return std::nullopt;
+    const std::size_t size = prefix.size() + length;
+    if (size > left || size > byte_budget)
+        return std::nullopt;
+    const std::span<const u8> body(m_ahead.data() + m_served + prefix.size(), length);
+    m_served += size;
+    byte_budget -= size;
+    m_received_bytes += size;
+    return body;
+}
+
+void FrameReceiver::settle(int fd)
+{
+    std::size_t taken = 0;
+    while (taken < m_served) {
+        // The bytes taken off are the very bytes the look saw, so reading them
+        // over the look's own copy leaves a frame handed out from it unchanged.
+        const ssize_t n = ::recv(fd, m_ahead.data() + taken, m_served - taken, MSG_DONTWAIT);
+        if (n > 0) {
+            taken += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        // They were there a moment ago: a socket that no longer gives them up
+        // has failed, and its stream is out of step.
+        fail(fd);
+        break;
+    }
+    m_ahead_size = 0;
+    m_served = 0;
+}
+
 Expected<std::span<const u8>, FrameFailure> FrameReceiver::take_ready(int fd, std::size_t& byte_budget)
+{
+    return take_frame(fd, byte_budget, Ahead::Look);
+}
+
+Expected<std::span<const u8>, FrameFailure> FrameReceiver::take_frame(int fd, std::size_t& byte_budget, Ahead ahead)
 {
     release_taken_frame();
     if (m_lost)
         return unexpected(FrameFailure::LinkLost);
+    if (ahead == Ahead::Look && !frame_started()) {
+        if (auto body = serve_ahead(byte_budget))
+            return *body;
+        settle(fd);
+        if (m_lost)
+            return unexpected(FrameFailure::LinkLost);
+        if (byte_budget > 0) {
+            peek(fd, byte_budget);
+            if (auto body = serve_ahead(byte_budget))
+                return *body;
+        }
+        // The next frame is not all there: it is read as far as it has come.
+        m_ahead_size = 0;
+    }
     switch (fill(fd, byte_budget)) {
     case Fill::Complete:
         m_taken = true;
@@ -139,9 +225,13 @@ Expected<std::span<const u8>, FrameFailure> FrameReceiver::take_ready(int fd, st
 
 Expected<std::span<const u8>, FrameFailure> FrameReceiver::take_within(int fd, ReceiverClock::time_point deadline)
 {
+    // A wait reads one frame at a time, straight off the socket, so it leaves
+    // nothing to settle behind it; what an earlier take_ready handed out comes
+    // off first, or the poll below would see it still waiting.
+    settle(fd);
     for (;;) {
         std::size_t unlimited = std::numeric_limits<std::size_t>::max();
-        auto frame = take_ready(fd, unlimited);
+        auto frame = take_frame(fd, unlimited, Ahead::Skip);
         if (frame || frame.error() != FrameFailure::TimedOut)
             return frame;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - ReceiverClock::now());

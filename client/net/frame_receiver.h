@@ -12,14 +12,21 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
 namespace morva {
 
 // Reads take exactly the bytes of the frame being assembled and nothing ahead of
-// it, so once a whole frame has been taken the receiver holds nothing and the
-// socket can go to another reader as it stands.
+// it, so once a whole frame has been taken and settle() called, the receiver
+// holds nothing and the socket can go to another reader as it stands.
+//
+// A reader that takes many small frames in a row (take_ready) would spend
+// nearly all its time in two reads a frame; instead the receiver looks at what
+// has arrived without taking it (a peek of up to AHEAD_BYTES), hands out the
+// whole frames it sees from there, and takes their bytes off the socket in one
+// read when it next needs the socket: two reads for a whole batch.
 //
 // The failures mean here:
 // - TimedOut: no whole frame yet. Whatever part of one arrived is kept for the
@@ -39,14 +46,20 @@ public:
     ~FrameReceiver() = default;
 
     // Takes what has already arrived without ever waiting, at most
-    // `byte_budget` bytes of it (the budget is lowered by what was read). The
-    // body it returns is borrowed: it stays valid until the next call.
+    // `byte_budget` bytes of it (the budget is lowered by the bytes of what it
+    // takes). The body it returns is borrowed: it stays valid until the next
+    // call. The frame's bytes may stay on the socket until settle().
     Expected<std::span<const u8>, FrameFailure> take_ready(int fd, std::size_t& byte_budget);
 
     // Waits for the rest of a whole frame until `deadline`, in slices short
     // enough that a stop the user asks for ends the wait soon (TimedOut then).
-    // The body is borrowed as above.
+    // The body is borrowed as above; the socket is settled when it returns.
     Expected<std::span<const u8>, FrameFailure> take_within(int fd, std::chrono::steady_clock::time_point deadline);
+
+    // Takes off the socket the bytes of the frames already handed out, so
+    // another reader (or a wait on the socket) starts after them. A reader
+    // that used take_ready calls it before it lets the socket go.
+    void settle(int fd);
 
     // The same, decoded into a server message; bytes after the message in the
     // body are ignored.
@@ -59,14 +72,24 @@ public:
     // Every byte read so far, for a reader that watches the link for silence.
     u64 received_bytes() const { return m_received_bytes; }
 
+    // The most a look at what has arrived reads ahead.
+    static constexpr std::size_t AHEAD_BYTES = 64 * 1024;
+
 private:
     enum class Fill { Complete, Waiting, Failed };
+    enum class Ahead { Look, Skip };
 
     // Drops the frame taken by the previous call, so a new one can start.
     void release_taken_frame();
     // Reads into the prefix, then the body, without waiting; stops at the
     // frame's end, on would-block, or when the budget is used up.
     Fill fill(int fd, std::size_t& byte_budget);
+    Expected<std::span<const u8>, FrameFailure> take_frame(int fd, std::size_t& byte_budget, Ahead ahead);
+    // Looks at up to `limit` bytes that have arrived, without taking them off.
+    void peek(int fd, std::size_t limit);
+    // The next whole frame of what the last look saw, when it is all there
+    // and fits the budget; none otherwise.
+    std::optional<std::span<const u8>> serve_ahead(std::size_t& byte_budget);
     Expected<std::span<const u8>, FrameFailure> fail(int fd);
 
     u32 m_max_body_bytes = MAX_SERVER_FRAME_BYTES;
@@ -77,6 +100,11 @@ private:
     bool m_taken = false;
     bool m_lost = false;
     u64 m_received_bytes = 0;
+    // What the last look saw, still on the socket: its first m_served bytes
+    // are whole frames already handed out, to be taken off by settle().
+    std::vector<u8> m_ahead;
+    std::size_t m_ahead_size = 0;
+    std::size_t m_served = 0;
 };
 
 } // namespace morva

@@ -4,6 +4,7 @@
 #include "client/panels/panel_draw.h"
 #include "client/render/format_decimal.h"
 #include "client/render/pixel.h"
+#include "client/render/text_box.h"
 #include "model/numeric.h"
 
 #include <algorithm>
@@ -48,14 +49,27 @@ TextPlacement scaled_text_placement(i32 x, TextStyle style, i32 y, std::size_t l
     return {left, top};
 }
 
+void draw_placed_text(Framebuffer& framebuffer, const TextPlacement& at, std::string_view text, TextStyle style,
+                      Colour shadow, Colour colour)
+{
+    const i32 top = clamp_cast<i32>(at.top);
+    const i32 shadow_top = clamp_cast<i32>(i64{top} + 1);
+    if (text_width(text, style) > FLOATING_TEXT_MAX_WIDTH) {
+        // No place keeps such a text on the screen; it is cut to the room
+        // between the margins instead of losing its start off the left edge.
+        draw_text_in_span(framebuffer, {3, FLOATING_TEXT_MAX_WIDTH}, shadow_top, text, style, shadow);
+        draw_text_in_span(framebuffer, {2, FLOATING_TEXT_MAX_WIDTH}, top, text, style, colour);
+        return;
+    }
+    const i32 left = clamp_cast<i32>(at.left);
+    draw_text(framebuffer, clamp_cast<i32>(i64{left} + 1), shadow_top, text, style, shadow);
+    draw_text(framebuffer, left, top, text, style, colour);
+}
+
 void draw_scaled_text(i32 x, TextStyle style, i32 y, Framebuffer& framebuffer, std::string_view text,
                       Colour colour)
 {
-    const TextPlacement at = scaled_text_placement(x, style, y, text.size());
-    const i32 left = clamp_cast<i32>(at.left);
-    const i32 top = clamp_cast<i32>(at.top);
-    draw_text(framebuffer, clamp_cast<i32>(i64{left} + 1), clamp_cast<i32>(i64{top} + 1), text, style, SHADOW_COLOUR);
-    draw_text(framebuffer, left, top, text, style, colour);
+    draw_placed_text(framebuffer, scaled_text_placement(x, style, y, text.size()), text, style, SHADOW_COLOUR, colour);
 }
 
 } // namespace morva

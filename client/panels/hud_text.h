@@ -32,8 +32,18 @@ struct TextPlacement {
 // the frame's last glyph height + 2 rows.
 TextPlacement scaled_text_placement(i32 x, TextStyle style, i32 y, std::size_t length);
 
+// The widest a floating text may be: the screen less 2 pixels on either side.
+inline constexpr i32 FLOATING_TEXT_MAX_WIDTH = SCREEN_WIDTH - 4;
+
+// Draws a text at a placement from scaled_text_placement with its shadow one
+// pixel down and right; a text wider than FLOATING_TEXT_MAX_WIDTH is cut to it
+// with the mark, from x 2.
+void draw_placed_text(Framebuffer& framebuffer, const TextPlacement& at, std::string_view text, TextStyle style,
+                      Colour shadow, Colour colour);
+
 // A prompt floating above something in the world: centred on x, kept inside the
-// screen as scaled_text_placement says, with a dark shadow one pixel down and right.
+// screen as scaled_text_placement says, with a dark shadow one pixel down and
+// right, and cut with the mark when no place would keep it inside.
 void draw_scaled_text(i32 x, TextStyle style, i32 y, Framebuffer& framebuffer, std::string_view text,
                       Colour colour);
 

@@ -1,4 +1,4 @@
-// The panels' drawing wrappers and the per-thread observer hook.
+// The panels' drawing wrappers, each telling the drawing observer of its call.
 #include "client/panels/panel_draw.h"
 
 #include "client/render/icons/painted.h"
@@ -7,70 +7,38 @@
 #include <algorithm>
 
 namespace morva {
-namespace {
-
-thread_local PanelDrawObserver* t_observer = nullptr;
-
-// Tells the observer of one call; only called while an observer is installed.
-void notify(PanelDrawCall::Kind kind, i32 x, i32 y, i32 w, i32 h, Colour colour, ItemKind item_kind = {},
-            std::string_view text = {}, TextStyle style = {})
-{
-    PanelDrawCall call;
-    call.kind = kind;
-    call.x = x;
-    call.y = y;
-    call.w = w;
-    call.h = h;
-    call.text = text;
-    call.style = style;
-    call.colour = colour;
-    call.item_kind = item_kind;
-    t_observer->on_draw(call);
-}
-
-} // namespace
-
-ScopedPanelDrawObserver::ScopedPanelDrawObserver(PanelDrawObserver& observer)
-    : m_previous(t_observer)
-{
-    t_observer = &observer;
-}
-
-ScopedPanelDrawObserver::~ScopedPanelDrawObserver() { t_observer = m_previous; }
 
 void panel_text(Framebuffer& framebuffer, i32 x, i32 y, std::string_view text, TextStyle style, Colour colour)
 {
     draw_text(framebuffer, x, y, text, style, colour);
-    if (t_observer != nullptr)
-        notify(PanelDrawCall::Kind::Text, x, y, 0, 0, colour, {}, text, style);
 }
 
 void panel_fill(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, Colour colour)
 {
     fill_rect(framebuffer, x, y, w, h, colour);
-    if (t_observer != nullptr)
-        notify(PanelDrawCall::Kind::Fill, x, y, w, h, colour);
+    if (draw_observed())
+        notify_draw(PanelDrawCall::Kind::Fill, x, y, w, h, colour);
 }
 
 void panel_dim(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, i32 divisor)
 {
     dim_rect(framebuffer, x, y, w, h, divisor);
-    if (t_observer != nullptr)
-        notify(PanelDrawCall::Kind::Dim, x, y, w, h, static_cast<Colour>(divisor));
+    if (draw_observed())
+        notify_draw(PanelDrawCall::Kind::Dim, x, y, w, h, static_cast<Colour>(divisor));
 }
 
 void panel_gear_icon(Framebuffer& framebuffer, i32 x, i32 y, const Item& item, Colour tint)
 {
     paint_item_icon_large(framebuffer, x, y, item, tint);
-    if (t_observer != nullptr)
-        notify(PanelDrawCall::Kind::GearIcon, x, y, ICON_LARGE_SIZE, ICON_LARGE_SIZE, tint, item.slot);
+    if (draw_observed())
+        notify_draw(PanelDrawCall::Kind::GearIcon, x, y, ICON_LARGE_SIZE, ICON_LARGE_SIZE, tint, item.slot);
 }
 
 void panel_kind_icon(Framebuffer& framebuffer, i32 x, i32 y, ItemKind kind, Colour colour)
 {
     paint_kind_icon_large(framebuffer, x, y, kind, colour);
-    if (t_observer != nullptr)
-        notify(PanelDrawCall::Kind::KindIcon, x, y, ICON_LARGE_SIZE, ICON_LARGE_SIZE, colour, kind);
+    if (draw_observed())
+        notify_draw(PanelDrawCall::Kind::KindIcon, x, y, ICON_LARGE_SIZE, ICON_LARGE_SIZE, colour, kind);
 }
 
 void panel_text_centred(Framebuffer& framebuffer, i32 y, std::string_view text, TextStyle style, Colour colour)

@@ -1,12 +1,9 @@
-// The drawing calls every panel goes through, with an optional observer that
-// sees each call (what was drawn, where, in which style and colour).
-//
-// The panels draw through these few wrappers rather than calling the renderer
-// directly so that a layout can be checked call by call without comparing
-// pixels: a test installs an observer for the length of a scope. In the program
-// no observer is installed and each wrapper is the plain renderer call.
+// The drawing calls every panel goes through. Texts are observed where they
+// are drawn (draw_text); the panels' rectangles and icons are observed here,
+// so that a layout can be checked call by call without comparing pixels.
 #pragma once
 
+#include "client/render/draw_observer.h"
 #include "client/render/framebuffer.h"
 #include "client/render/text.h"
 #include "model/ints.h"
@@ -17,41 +14,10 @@
 
 namespace morva {
 
-// One drawing call as an observer sees it. Texts are only valid during the call.
-struct PanelDrawCall {
-    enum class Kind : u8 { Text, Fill, Dim, GearIcon, KindIcon };
-    Kind kind{};
-    i32 x = 0;
-    i32 y = 0;
-    i32 w = 0;   // rectangles and icon cells
-    i32 h = 0;
-    std::string_view text; // Text only
-    TextStyle style{};     // Text only
-    Colour colour = 0;     // Text, Fill and the icons' tint; the divisor for Dim
-    ItemKind item_kind{};  // the icons
-};
-
-// Receives every panel drawing call while installed. Not owned.
-class PanelDrawObserver {
-public:
-    virtual void on_draw(const PanelDrawCall& call) = 0;
-
-protected:
-    ~PanelDrawObserver() = default;
-};
-
-// Installs the observer for the current thread until the value is destroyed;
-// the previous one (normally none) comes back afterwards.
-class ScopedPanelDrawObserver {
-public:
-    explicit ScopedPanelDrawObserver(PanelDrawObserver& observer);
-    ~ScopedPanelDrawObserver();
-    ScopedPanelDrawObserver(const ScopedPanelDrawObserver&) = delete;
-    ScopedPanelDrawObserver& operator=(const ScopedPanelDrawObserver&) = delete;
-
-private:
-    PanelDrawObserver* m_previous;
-};
+// The observer's names as the panels' tests know them.
+using PanelDrawCall = DrawCall;
+using PanelDrawObserver = DrawObserver;
+using ScopedPanelDrawObserver = ScopedDrawObserver;
 
 void panel_text(Framebuffer& framebuffer, i32 x, i32 y, std::string_view text, TextStyle style, Colour colour);
 void panel_fill(Framebuffer& framebuffer, i32 x, i32 y, i32 w, i32 h, Colour colour);

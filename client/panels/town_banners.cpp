@@ -6,6 +6,7 @@
 #include "client/render/pixel.h"
 #include "client/render/rect.h"
 #include "client/render/text.h"
+#include "client/render/text_box.h"
 #include "model/numeric.h"
 
 #include <algorithm>
@@ -44,12 +45,6 @@ private:
 };
 
 std::string_view plural_s(u32 count) { return count == 1 ? std::string_view{""} : std::string_view{"S"}; }
-
-// The left edge of a centred Classic text of n bytes: (W - 9n) / 2, toward zero.
-i32 centred_classic_left(std::size_t length)
-{
-    return clamp_cast<i32>((i64{SCREEN_WIDTH} - CLASSIC_ADVANCE * static_cast<i64>(length)) / 2);
-}
 
 struct BannerLook {
     Colour fill;
@@ -94,7 +89,10 @@ std::string_view mailbox_banner_text(u32 count, BannerBuffer& buffer)
 
 i32 notice_box_width(std::size_t length)
 {
-    return clamp_cast<i32>(CLASSIC_ADVANCE * static_cast<i64>(length) + 16);
+    // The box grows with its text up to its widest size; a longer text (a
+    // server's reason can be a kilobyte) is cut inside it with the mark.
+    const i64 grown = CLASSIC_ADVANCE * static_cast<i64>(std::min<std::size_t>(length, SCREEN_WIDTH)) + 16;
+    return clamp_cast<i32>(std::min<i64>(grown, NOTICE_BOX_MAX_WIDTH));
 }
 
 i32 banner_width(std::size_t length) { return clamp_cast<i32>(CLASSIC_ADVANCE * static_cast<i64>(length) + 20); }
@@ -106,7 +104,7 @@ void draw_notice_box(Framebuffer& framebuffer, std::string_view text, i32 top)
     panel_fill(framebuffer, x, top, w, NOTICE_BOX_HEIGHT, 0xD2100A0Au);
     panel_fill(framebuffer, x, top, w, 1, 0xFF282850u);
     panel_fill(framebuffer, x, top + NOTICE_BOX_HEIGHT - 1, w, 1, 0xFF282850u);
-    panel_text(framebuffer, centred_classic_left(text.size()), top + 8, text, TextStyle::Classic, 0xFF6464C8u);
+    draw_text_in_span(framebuffer, {x + 8, w - 16}, top + 8, text, TextStyle::Classic, 0xFF6464C8u, TextAlign::Centre);
 }
 
 void draw_friend_request_banner(Framebuffer& framebuffer, u32 count, i32 top)
@@ -125,16 +123,18 @@ void draw_chest_popup(std::span<const Item> items, Framebuffer& framebuffer, Ite
 {
     fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xB4000000u);
     draw_text(framebuffer, (SCREEN_WIDTH - 156) / 2, 40, "CHEST OPENED", TextStyle::ClassicLarge, 0xFFDCC81Eu);
-    // Every item gets a line; the lines that would start below the screen are
-    // skipped rather than drawn into nothing, so a long list costs no more.
+    // Every item gets a line while the lines stay above "ADDED TO YOUR BAG";
+    // the rest would be written over it, so the list ends there, and a long
+    // list costs no more than a full one. A name is cut to the box the notice
+    // box has at its widest.
     for (std::size_t i = 0; i < items.size(); ++i) {
         const i64 y = 64 + 12 * static_cast<i64>(i);
-        if (y >= SCREEN_HEIGHT) {
+        if (y + 12 > SCREEN_HEIGHT - 34) {
             break;
         }
         const Item& item = items[i];
-        draw_text(framebuffer, centred_classic_left(item.name.size()), static_cast<i32>(y), item.name,
-                  TextStyle::Classic, name_colour(item));
+        draw_text_in_span(framebuffer, {(SCREEN_WIDTH - NOTICE_BOX_MAX_WIDTH) / 2, NOTICE_BOX_MAX_WIDTH},
+                          static_cast<i32>(y), item.name, TextStyle::Classic, name_colour(item), TextAlign::Centre);
     }
     draw_text(framebuffer, (SCREEN_WIDTH - 153) / 2, SCREEN_HEIGHT - 34, "ADDED TO YOUR BAG", TextStyle::Classic,
               0xFF8CBE78u);

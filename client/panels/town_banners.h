@@ -33,11 +33,16 @@ inline constexpr i32 FRIEND_BANNER_TOP = 28;
 inline constexpr i32 MAILBOX_BANNER_TOP = 44;
 inline constexpr i32 BANNER_HEIGHT = 16;
 
-// The width of the notice box around a text of `length` bytes, and of a banner's box.
+// The notice box's widest size: 20 pixels clear of either screen edge.
+inline constexpr i32 NOTICE_BOX_MAX_WIDTH = SCREEN_WIDTH - 40;
+
+// The width of the notice box around a text of `length` bytes (its text plus
+// 16, up to NOTICE_BOX_MAX_WIDTH), and of a banner's box.
 i32 notice_box_width(std::size_t length);
 i32 banner_width(std::size_t length);
 
-// The notice box, centred, its top at `top`; a text wider than the screen is cut at its edges.
+// The notice box, centred, its top at `top`; a text wider than its widest size
+// is cut inside it with the mark.
 void draw_notice_box(Framebuffer& framebuffer, std::string_view text, i32 top);
 
 // The pending friend-request banner, 16 rows from `top`.

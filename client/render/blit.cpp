@@ -142,13 +142,39 @@ void run_scaled(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPl
     });
 }
 
+// The two kinds of picture a window blit reads, as pixel indices counted row
+// by row: four bytes B, G, R, A a pixel, or one byte a pixel naming a word of
+// a palette. Each says where a pixel's bytes are, its word, and whether it
+// shows at all.
+struct WordPixels {
+    std::span<const u8> bytes;
+    u64 count() const { return bytes.size() / 4; }
+    const u8* address(u64 index) const { return bytes.data() + index * 4; }
+    u32 word(u64 index) const { return load_pixel(address(index)); }
+    bool shown(u64 index) const { return bytes.data()[index * 4 + 3] != 0; }
+};
+
+struct PalettePixels {
+    std::span<const u8> indices;
+    const std::array<u32, PALETTE_SIZE>* palette;
+    u64 count() const { return indices.size(); }
+    const u8* address(u64 index) const { return indices.data() + index; }
+    u32 word(u64 index) const { return (*palette)[indices.data()[index]]; }
+    // Index 0 is the clear one; a window that also takes in a clear word kept
+    // elsewhere in the palette still draws the same pixels.
+    bool shown(u64 index) const { return indices.data()[index] != 0; }
+};
+
+PalettePixels pixels_of(const IndexedSprite& picture) { return {picture.indices, &picture.palette}; }
+
 // The first and last pixel of each row of `from`, which lies inside the source.
-void prefetch_rows(std::span<const u8> source, u32 stride, SourceRect from)
+template <class Pixels>
+void prefetch_rows(const Pixels& source, u32 stride, SourceRect from)
 {
     for (u32 r = 0; r < from.height; ++r) {
-        const u8* row = source.data() + ((u64{from.y} + r) * stride + from.x) * 4;
-        __builtin_prefetch(row);
-        __builtin_prefetch(row + (u64{from.width} - 1) * 4);
+        const u64 row = (u64{from.y} + r) * stride + from.x;
+        __builtin_prefetch(source.address(row));
+        __builtin_prefetch(source.address(row + from.width - 1));
     }
 }
 
@@ -219,19 +245,14 @@ void doubled_opaque_row(u8* destination, const u8* first, i64 j_begin, i64 j_end
         std::memcpy(destination, pixel, 4);
 }
 
-} // namespace
-
-void blit_scaled(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from, DestRect to)
-{
-    blit_scaled_window(framebuffer, source, stride, from, to, WHOLE_SCREEN);
-}
-
-void blit_scaled_window(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from,
-                        DestRect to, DestRect window)
+template <class Pixels>
+void blit_window_of(Framebuffer& framebuffer, const Pixels& source, u32 stride, SourceRect from, DestRect to,
+                    DestRect window)
 {
     const auto [sx, sy, sw, sh] = from;
     const auto [dx, dy, dw, dh] = to;
-    const ScaledBlit blit{source, stride, sx, sy, sw, sh, dx, dy, dw, dh};
+    // The blit's own span is only read by the per-pixel runs, which this one does not use.
+    const ScaledBlit blit{{}, stride, sx, sy, sw, sh, dx, dy, dw, dh};
     ScaledPlan plan;
     if (!plan_scaled(blit, plan, window)) {
         return;
@@ -241,7 +262,7 @@ void blit_scaled_window(Framebuffer& framebuffer, std::span<const u8> source, u3
     // so when that pixel exists every other one does too.
     const u64 last_row_base = source_row_base(stride, source_row(blit, i64{dh} - 1));
     const u64 last_column = plan.source_column[static_cast<std::size_t>(plan.j_end - 1 - plan.j_begin)];
-    if (!source_pixel_exists(last_row_base, last_column, source.size() / 4)) {
+    if (!source_pixel_exists(last_row_base, last_column, source.count())) {
         return;
     }
     // Neighbouring destination columns that show one source pixel are one
@@ -249,44 +270,44 @@ void blit_scaled_window(Framebuffer& framebuffer, std::span<const u8> source, u3
     std::array<ColumnSpan, SCREEN_WIDTH> spans; // uninitialised, as the plan's columns
     const std::size_t span_count = column_spans(plan, spans);
     run_scaled_rows(framebuffer, blit, plan, [&](u8* destination, u64 row_base, i64) {
-        const u8* source_row = source.data() + row_base * 4;
         for (std::size_t k = 0; k < span_count; ++k) {
             const ColumnSpan& span = spans[k];
-            const u8* pixel = source_row + span.column * 4;
-            const u32 alpha = pixel[3];
+            const u32 word = source.word(row_base + span.column);
+            const u32 alpha = colour_alpha(word);
             if (alpha == 0)
                 continue;
             u8* at = destination + std::size_t{span.first} * 4;
             if (alpha == 255) {
                 for (u32 c = 0; c < span.count; ++c)
-                    std::memcpy(at + std::size_t{c} * 4, pixel, 4);
+                    store_pixel(at + std::size_t{c} * 4, word);
                 continue;
             }
-            const u32 word = load_pixel(pixel);
             for (u32 c = 0; c < span.count; ++c)
                 store_pixel(at + std::size_t{c} * 4, blend_opaque(load_pixel(at + std::size_t{c} * 4), word, alpha));
         }
     });
 }
 
-void prefetch_source_rect(std::span<const u8> source, u32 stride, SourceRect from)
+template <class Pixels>
+void prefetch_source_rect_of(const Pixels& source, u32 stride, SourceRect from)
 {
     const auto [sx, sy, sw, sh] = from;
     if (sw == 0 || sh == 0 || u64{sx} + sw > stride ||
-        !source_pixel_exists(source_row_base(stride, u64{sy} + sh - 1), u64{sx} + sw - 1, source.size() / 4)) {
+        !source_pixel_exists(source_row_base(stride, u64{sy} + sh - 1), u64{sx} + sw - 1, source.count())) {
         return;
     }
     prefetch_rows(source, stride, from);
 }
 
-std::optional<DestRect> opaque_window(std::span<const u8> source, u32 stride, SourceRect from, DestRect to)
+template <class Pixels>
+std::optional<DestRect> opaque_window_of(const Pixels& source, u32 stride, SourceRect from, DestRect to)
 {
     const auto [sx, sy, sw, sh] = from;
     if (sw == 0 || sh == 0 || to.width == 0 || to.height == 0 || u64{sx} + sw > stride) {
         return std::nullopt;
     }
     const u64 last_row_base = source_row_base(stride, u64{sy} + sh - 1);
-    if (!source_pixel_exists(last_row_base, u64{sx} + sw - 1, source.size() / 4)) {
+    if (!source_pixel_exists(last_row_base, u64{sx} + sw - 1, source.count())) {
         return std::nullopt;
     }
     // A figure's rows lie far apart in a big sheet and are rarely in the cache:
@@ -300,19 +321,19 @@ std::optional<DestRect> opaque_window(std::span<const u8> source, u32 stride, So
     u32 top = 0;
     u32 bottom = 0; // exclusive; 0 while no row has shown a pixel
     for (u32 r = 0; r < sh; ++r) {
-        const u8* alpha = source.data() + ((u64{sy} + r) * stride + sx) * 4 + 3;
+        const u64 row = (u64{sy} + r) * stride + sx;
         u32 first = 0;
-        while (first < left && alpha[u64{first} * 4] == 0)
+        while (first < left && !source.shown(row + first))
             ++first;
         u32 end = sw;
-        while (end > right && end > first && alpha[u64{end - 1} * 4] == 0)
+        while (end > right && end > first && !source.shown(row + end - 1))
             --end;
         if (first == left && end == right) {
             // Nothing outside the span so far; the row counts only if it shows
             // a pixel inside it.
             bool shown = false;
             for (u32 c = left; c < right && !shown; ++c)
-                shown = alpha[u64{c} * 4] != 0;
+                shown = source.shown(row + c);
             if (!shown)
                 continue;
         } else if (first == sw || end == first) {
@@ -343,6 +364,45 @@ std::optional<DestRect> opaque_window(std::span<const u8> source, u32 stride, So
     };
     return DestRect{to_i32(i64{to.x} + x0), to_i32(i64{to.y} + y0), static_cast<u32>(x1 - x0),
                     static_cast<u32>(y1 - y0)};
+}
+
+} // namespace
+
+void blit_scaled_window(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from,
+                        DestRect to, DestRect window)
+{
+    blit_window_of(framebuffer, WordPixels{source}, stride, from, to, window);
+}
+
+void blit_scaled_window(Framebuffer& framebuffer, const IndexedSprite& picture, SourceRect from, DestRect to,
+                        DestRect window)
+{
+    blit_window_of(framebuffer, pixels_of(picture), picture.width, from, to, window);
+}
+
+void prefetch_source_rect(std::span<const u8> source, u32 stride, SourceRect from)
+{
+    prefetch_source_rect_of(WordPixels{source}, stride, from);
+}
+
+void prefetch_source_rect(const IndexedSprite& picture, SourceRect from)
+{
+    prefetch_source_rect_of(pixels_of(picture), picture.width, from);
+}
+
+std::optional<DestRect> opaque_window(std::span<const u8> source, u32 stride, SourceRect from, DestRect to)
+{
+    return opaque_window_of(WordPixels{source}, stride, from, to);
+}
+
+std::optional<DestRect> opaque_window(const IndexedSprite& picture, SourceRect from, DestRect to)
+{
+    return opaque_window_of(pixels_of(picture), picture.width, from, to);
+}
+
+void blit_scaled(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from, DestRect to)
+{
+    blit_scaled_window(framebuffer, source, stride, from, to, WHOLE_SCREEN);
 }
 
 void blit_doubled(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from, i32 dx, i32 dy)

@@ -8,6 +8,7 @@
 
 #include "client/render/framebuffer.h"
 #include "client/render/image_rect.h"
+#include "client/render/indexed_sprite.h"
 #include "model/ints.h"
 
 #include <optional>
@@ -39,6 +40,12 @@ std::optional<DestRect> opaque_window(std::span<const u8> source, u32 stride, So
 // knows which picture it draws next; nothing when `from` does not lie wholly
 // inside the source. Draws nothing.
 void prefetch_source_rect(std::span<const u8> source, u32 stride, SourceRect from);
+
+// The same three for a picture of one byte a pixel, whose stride is its width.
+void blit_scaled_window(Framebuffer& framebuffer, const IndexedSprite& picture, SourceRect from, DestRect to,
+                        DestRect window);
+std::optional<DestRect> opaque_window(const IndexedSprite& picture, SourceRect from, DestRect to);
+void prefetch_source_rect(const IndexedSprite& picture, SourceRect from);
 
 // The same picture as blit_scaled onto a rectangle twice the source's size at
 // (dx, dy), written two rows at a time: the tile layers of the doubled world.

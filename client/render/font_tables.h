@@ -1,5 +1,5 @@
 // The glyph tables of the two built-in bitmap fonts: an 8×8 font for codes 33 to
-// 126 and a 5×7 pixel font of digits, letters and a little punctuation.
+// 126 and a 5×7 pixel font of digits, letters, a little punctuation and brackets.
 #pragma once
 
 #include "model/ints.h"
@@ -12,7 +12,7 @@ namespace morva {
 inline constexpr u8 CLASSIC_FIRST_CODE = 33;
 inline constexpr u8 CLASSIC_LAST_CODE = 126;
 inline constexpr std::size_t CLASSIC_GLYPH_COUNT = CLASSIC_LAST_CODE - CLASSIC_FIRST_CODE + 1;
-inline constexpr std::size_t PIXEL_GLYPH_COUNT = 76;
+inline constexpr std::size_t PIXEL_GLYPH_COUNT = 78;
 
 // CLASSIC_GLYPHS[code − 33][row]: bit 0 of a row byte is the leftmost pixel, bit 7 the rightmost.
 extern const std::array<std::array<u8, 8>, CLASSIC_GLYPH_COUNT> CLASSIC_GLYPHS;

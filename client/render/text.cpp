@@ -2,6 +2,7 @@
 #include "client/render/text.h"
 #include "model/ints.h"
 
+#include "client/render/draw_observer.h"
 #include "client/render/font_tables.h"
 #include "client/render/pixel.h"
 
@@ -32,6 +33,8 @@ constexpr std::array<u8, 256> make_pixel_glyph_table()
     for (std::size_t k = 0; k < punctuation.size(); ++k) {
         table[static_cast<u8>(punctuation[k])] = static_cast<u8>(36 + k);
     }
+    table['['] = 76;
+    table[']'] = 77;
     return table;
 }
 
@@ -252,6 +255,8 @@ std::optional<u8> pixel_glyph_index(u8 byte)
 void draw_text(Framebuffer& framebuffer, i32 x, i32 y, std::string_view text, TextStyle style,
                Colour colour)
 {
+    if (draw_observed())
+        notify_draw(DrawCall::Kind::Text, x, y, 0, 0, colour, {}, text, style);
     u8* surface = surface_bytes(framebuffer);
     if (surface == nullptr) {
         return;

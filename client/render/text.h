@@ -48,8 +48,8 @@ void draw_text_alpha(Framebuffer& framebuffer, i32 x, i32 y, std::string_view te
                      TextStyle style, Colour colour, u8 alpha);
 
 // The pixel font's glyph for a byte: '0'-'9' are 0-9, 'A'-'Z' 10-35, then
-// . : ! - / ' ? ( ) + , _ < > are 36-49 and 'a'-'z' 50-75. Any other byte, the
-// space included, has none.
+// . : ! - / ' ? ( ) + , _ < > are 36-49, 'a'-'z' 50-75, '[' 76 and ']' 77. Any
+// other byte, the space included, has none.
 std::optional<u8> pixel_glyph_index(u8 byte);
 
 } // namespace morva

@@ -3,6 +3,7 @@
 #include "model/ints.h"
 
 #include "client/render/rect.h"
+#include "client/render/text_box.h"
 #include "client/shell/shell_draw.h"
 
 #include <algorithm>
@@ -15,7 +16,8 @@ void draw_death_screen(Framebuffer& framebuffer, std::string_view reason, u32 it
     fill_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0xFF0F0000);
     draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 - 38, "YOU HAVE FALLEN", TextStyle::PixelMedium, 0xFFC82828);
     if (!reason.empty())
-        draw_centred_text(framebuffer, SCREEN_HEIGHT / 2 - 16, reason, TextStyle::Classic, 0xFFA06464);
+        draw_text_in_span(framebuffer, {8, SCREEN_WIDTH - 16}, SCREEN_HEIGHT / 2 - 16, reason, TextStyle::Classic,
+                          0xFFA06464, TextAlign::Centre);
     if (items_lost != 0)
         draw_centred_text(framebuffer, SCREEN_HEIGHT / 2, "LOST " + std::to_string(items_lost) + " ITEMS",
                           TextStyle::Classic, 0xFFB45050);

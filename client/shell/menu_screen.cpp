@@ -4,6 +4,7 @@
 
 #include "client/render/rect.h"
 #include "client/render/text.h"
+#include "client/render/text_box.h"
 #include "client/shell/shell_draw.h"
 
 namespace morva {
@@ -87,7 +88,9 @@ std::optional<MenuItem> run_menu_frame(Framebuffer& framebuffer, MenuState& stat
 
     if (banner) {
         const i32 top = (SCREEN_HEIGHT - PANEL_HEIGHT) / 2;
-        draw_centred_text(framebuffer, top + 42, banner->text, TextStyle::Classic, BANNER);
+        // A banner can carry the server's reason; it is cut 8 pixels inside the screen.
+        draw_text_in_span(framebuffer, {8, SCREEN_WIDTH - 16}, top + 42, banner->text, TextStyle::Classic, BANNER,
+                          TextAlign::Centre);
         count_banner_down(banner, dt);
     }
 

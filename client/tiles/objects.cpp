@@ -5,6 +5,7 @@
 #include "client/render/blit.h"
 #include "client/render/rect.h"
 #include "client/render/text.h"
+#include "client/render/text_box.h"
 #include "client/tiles/tile_screen.h"
 #include "model/numeric.h"
 
@@ -148,13 +149,14 @@ void draw_animated_object(Framebuffer& framebuffer, u16 x, u16 y, std::span<cons
 void draw_label_pill(Framebuffer& framebuffer, i32 centre_x, i32 baseline_y, std::string_view label,
                      Colour outline)
 {
-    const auto text_width = static_cast<i64>(label.size()) * PILL_CLASSIC_ADVANCE;
+    const FittedText fitted = fit_text(label, TextStyle::Classic, CHAT_BUBBLE_TEXT_MAX_WIDTH);
+    const i64 text_width = fitted_text_width(fitted, TextStyle::Classic);
     const i64 xl = i64{centre_x} - (text_width + 16) / 2 + 8;
     const i64 xr = i64{centre_x} - (text_width + 16) / 2 + text_width + 7;
     fill_pills(framebuffer, xl, xr, baseline_y, outline);
     if (xl >= INT32_MIN && xl <= INT32_MAX && i64{baseline_y} - 16 >= INT32_MIN) {
-        draw_text(framebuffer, static_cast<i32>(xl), baseline_y - 16, label, TextStyle::Classic,
-                  PILL_TEXT_COLOUR);
+        draw_text_in_span(framebuffer, {static_cast<i32>(xl), static_cast<i32>(text_width)}, baseline_y - 16, label,
+                          TextStyle::Classic, PILL_TEXT_COLOUR);
     }
 }
 

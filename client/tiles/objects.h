@@ -45,10 +45,20 @@ void draw_animated_object(Framebuffer& framebuffer, u16 x, u16 y, std::span<cons
 // The opacity of an animated object at a glow value.
 u8 animated_object_alpha(float glow);
 
+// The widest name tag over a character or remains in the world: sixty-four
+// cells of the small font; a longer name from the server is cut with the mark.
+inline constexpr i32 NAME_TAG_MAX_WIDTH = 64 * 6;
+
+// The widest text a chat bubble holds: thirty cells of the 8×8 font, room
+// for every phrase of the quick-chat table; a longer text from the server is
+// cut to it with the mark.
+inline constexpr i32 CHAT_BUBBLE_TEXT_MAX_WIDTH = 30 * 9;
+
 // A rounded label with its text centred on `centre_x` and its base line at
 // `baseline_y`: an outer pill of radius 9 in the outline colour, an inner pill
 // of radius 8 in 0xEB373C6E (both stored as given, not blended), then the text in
-// the 8×8 font in 0xFFF0E1E6. Names above characters and markers use it.
+// the 8×8 font in 0xFFF0E1E6, cut to CHAT_BUBBLE_TEXT_MAX_WIDTH. Names above
+// characters and markers use it.
 void draw_label_pill(Framebuffer& framebuffer, i32 centre_x, i32 baseline_y, std::string_view label,
                      Colour outline);
 

@@ -152,6 +152,10 @@ struct TownState {
     Sprite player_sprite;
     std::optional<Sprite> player_base_sprite;
     std::optional<CharacterRecipe> player_recipe;
+    // The player's own look as the server last sent it, until a frame that
+    // shows the world builds its figure into `player_sprite`: however many
+    // arrive between two frames, one figure is built, of the last.
+    std::optional<PlayerLook> player_look_to_build;
     PunyLibrary puny_library;
     QuickSlotItems quick_slots;
     u8 bag_capacity = BASE_BAG_CAPACITY;

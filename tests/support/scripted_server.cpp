@@ -150,6 +150,37 @@ public:
         return {};
     }
 
+    // Sends the bytes over and over until `end`, each copy whole, waiting for
+    // room as the client reads; a stop ends it.
+    std::string send_repeatedly(std::span<const u8> bytes, Clock::time_point end)
+    {
+        if (auto problem = ensure_connection(); !problem.empty())
+            return problem;
+        const int fd = m_connection.get();
+        while (Clock::now() < end) {
+            std::size_t sent = 0;
+            while (sent < bytes.size()) {
+                ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0) {
+                    sent += static_cast<std::size_t>(n);
+                    continue;
+                }
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    pollfd fds[2] = {{m_stop, POLLIN, 0}, {fd, POLLOUT, 0}};
+                    if (::poll(fds, 2, 1000) < 0 && errno != EINTR)
+                        return errno_text("poll");
+                    if (fds[0].revents)
+                        return "stopped";
+                    continue;
+                }
+                return errno_text("send");
+            }
+        }
+        return {};
+    }
+
     std::string wait_for_release()
     {
         const std::size_t wanted = ++m_holds;
@@ -373,6 +404,13 @@ ScriptStep send_raw(std::vector<u8> bytes)
 {
     return {"send " + std::to_string(bytes.size()) + " raw bytes",
             [bytes](ScriptContext& c) { return c.send_bytes(bytes); }};
+}
+
+ScriptStep send_repeatedly(std::vector<u8> bytes, std::chrono::milliseconds duration)
+{
+    return {"send " + std::to_string(bytes.size()) + " raw bytes over and over for " +
+                std::to_string(duration.count()) + " ms",
+            [bytes, duration](ScriptContext& c) { return c.send_repeatedly(bytes, Clock::now() + duration); }};
 }
 
 ScriptStep stall(std::chrono::milliseconds duration)

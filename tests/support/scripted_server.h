@@ -82,6 +82,9 @@ std::vector<u8> framed(std::vector<u8> body);
 std::vector<u8> server_frame_of(const ServerMessage& message);
 // Sends bytes exactly as given, with no frame around them.
 ScriptStep send_raw(std::vector<u8> bytes);
+// Sends the bytes again and again, as fast as the client takes them, for
+// `duration` (a flooding server); every copy is sent whole.
+ScriptStep send_repeatedly(std::vector<u8> bytes, std::chrono::milliseconds duration);
 // Does nothing for a while; what arrives meanwhile waits for the next step.
 ScriptStep stall(std::chrono::milliseconds duration);
 // Does nothing until the test calls release() (or the step time-out passes).

@@ -30,7 +30,7 @@ constexpr i32 SLOT_STEP = 52;
 constexpr i32 CELL_PERIMETER = 4 * HUD_CELL;
 
 i32 bar_left() { return (SCREEN_WIDTH - 252) / 2; }
-i32 bar_top() { return SCREEN_HEIGHT - 56; }
+i32 bar_top() { return ACTION_BAR_TOP; }
 
 // A cooldown over its full length, at most 1.
 f32 cooldown_fraction(u32 ticks, f32 full) { return std::min(static_cast<f32>(ticks) / full, 1.0f); }

@@ -8,6 +8,8 @@
 #include "client/dungeon/focus.h"
 #include "client/dungeon/panels/loot_panel.h"
 #include "client/dungeon/hud/markers.h"
+#include "client/dungeon/hud/parts.h"
+#include "client/dungeon/hud/sweeps.h"
 #include "client/dungeon/hud/overlays.h"
 #include "client/dungeon/link/prediction.h"
 #include "client/dungeon/hud/prompts.h"
@@ -90,8 +92,10 @@ void draw_notices(Framebuffer& framebuffer, const DungeonRun& run)
     draw_gold_notice(framebuffer, run);
     draw_watcher_marks(framebuffer, run);
     draw_green_notice(framebuffer, run);
+    // The wheel's hint would lie on the action bar, dimmed under it; it sits
+    // in the rows the bar leaves free below itself instead.
     if (run.panels.quick_chat.open)
-        draw_quick_chat_wheel(framebuffer, run.panels.quick_chat);
+        draw_quick_chat_wheel(framebuffer, run.panels.quick_chat, ACTION_BAR_TOP + HUD_CELL + 2);
     if (run.input.orb_channel > 0.0f)
         draw_orb_channel_bar(framebuffer, run.input.orb_channel);
 }

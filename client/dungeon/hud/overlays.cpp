@@ -10,6 +10,7 @@
 #include "client/panels/wrap_text.h"
 #include "client/render/blit.h"
 #include "client/render/choice_menu.h"
+#include "client/render/text_box.h"
 #include "model/numeric.h"
 
 #include <algorithm>
@@ -157,8 +158,8 @@ void draw_drop_dialog(Framebuffer& framebuffer, const DropDialog& dialog)
     const i32 x0 = (SCREEN_WIDTH - 320) / 2;
     const i32 y0 = (SCREEN_HEIGHT - 140) / 2;
     draw_dialog_box(framebuffer, 320, 140, 0xFFA07850);
-    panel_text_centred(framebuffer, y0 + 10, dialog.item.name, TextStyle::ClassicLarge,
-                       item_text_colour(dialog.item));
+    draw_text_in_span(framebuffer, {x0 + 2, 316}, y0 + 10, dialog.item.name, TextStyle::ClassicLarge,
+                      item_text_colour(dialog.item), TextAlign::Centre);
     panel_fill(framebuffer, x0 + 6, y0 + 28, 308, 1, RULE);
     panel_text_centred(framebuffer, y0 + 36, "How many to drop?", TextStyle::ClassicLarge, 0xFFA59B9B);
     panel_text_centred(framebuffer, y0 + 56, "< " + std::to_string(dialog.amount) + " >", TextStyle::PixelLarge,
@@ -174,9 +175,14 @@ void draw_delete_item_confirm(Framebuffer& framebuffer, const Item& item)
     const i32 x0 = (SCREEN_WIDTH - 380) / 2;
     const i32 y0 = (SCREEN_HEIGHT - 120) / 2;
     draw_dialog_box(framebuffer, 380, 120, 0xFF3232A0);
-    panel_text_centred(framebuffer, y0 + 10, item.name, TextStyle::ClassicLarge, item_text_colour(item));
+    // Inside the frame: the name is cut to it, and the warning, wider than
+    // the box, goes on to a second line above the lower rule.
+    const TextSpan inside{x0 + 2, 376};
+    draw_text_in_span(framebuffer, inside, y0 + 10, item.name, TextStyle::ClassicLarge, item_text_colour(item),
+                      TextAlign::Centre);
     panel_fill(framebuffer, x0 + 6, y0 + 28, 368, 1, RULE);
-    panel_text_centred(framebuffer, y0 + 36, "ITEM WILL BE PERMANENTLY DELETED", TextStyle::ClassicLarge, 0xFF50509B);
+    draw_wrapped_text_in_box(framebuffer, {inside.left, y0 + 36, inside.width, 98 - 4 - 36}, 15,
+                             "ITEM WILL BE PERMANENTLY DELETED", TextStyle::ClassicLarge, 0xFF50509B, TextAlign::Centre);
     panel_fill(framebuffer, x0 + 6, y0 + 98, 368, 1, RULE);
     panel_text_centred(framebuffer, y0 + 106, "A:CONFIRM  B:CANCEL", TextStyle::ClassicLarge, 0xFF786464);
 }

@@ -39,6 +39,9 @@ void draw_crucible_corner_label(Framebuffer& framebuffer, const DungeonRun& run)
 
 // The five action slots with their sweeps, the heavy charge, the stamina ring
 // and, for a Warrior, the combo pips. `local` is null without a snapshot.
+// The action bar's top row; its cells are HUD_CELL pixels high.
+inline constexpr i32 ACTION_BAR_TOP = SCREEN_HEIGHT - 56;
+
 void draw_action_bar(Framebuffer& framebuffer, const DungeonRun& run, const EntityState* local,
                      const HudContext& context);
 

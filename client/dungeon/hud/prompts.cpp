@@ -5,6 +5,7 @@
 #include "client/dungeon/link/load_sync.h"
 #include "client/dungeon/world/camera.h"
 #include "client/dungeon/panels/drop_dialog.h"
+#include "client/dungeon/panels/loot_panel.h"
 #include "client/dungeon/hud/parts.h"
 #include "client/dungeon/input/interactions.h"
 #include "client/dungeon/link/snapshot_intake.h"
@@ -12,6 +13,7 @@
 #include "client/panels/panel_draw.h"
 #include "client/render/centred_text.h"
 #include "client/render/rect.h"
+#include "client/render/text_box.h"
 #include "model/numeric.h"
 
 #include <algorithm>
@@ -29,6 +31,9 @@ constexpr u8 ALL_LESSONS = 255;
 // Loot is in reach within 24 px of its tile centre.
 // The circle answers A within 40 px of its middle.
 constexpr f32 CIRCLE_REACH_SQUARED = 1600.0f;
+// A centred notice line may use the screen less 8 pixels either side; a loot
+// share names another player, and a long name is cut there.
+constexpr TextSpan NOTICE_LINE_SPAN{8, SCREEN_WIDTH - 16};
 
 // The map cell of tile coordinates, or none when they lie off any map.
 std::optional<MapCellPos> map_cell(i64 x, i64 y)
@@ -202,12 +207,11 @@ void draw_interaction_prompt(Framebuffer& framebuffer, const DungeonRun& run)
     const i32 centre = hud_offset(cell.x, 32);
     for (u32 k = 0; k < prompt->count; ++k) {
         const PromptLine& line = prompt->lines[k];
-        // A line wider than the screen ends 2 px inside its right edge.
-        const TextPlacement placement = scaled_text_placement(centre, TextStyle::Classic, 0, line.text.length());
-        const i32 left = static_cast<i32>(std::clamp<i64>(placement.left, std::numeric_limits<i32>::min(),
-                                                          std::numeric_limits<i32>::max()));
-        draw_shadowed_text(framebuffer, left, hud_offset(cell.y, 67 + 10 * static_cast<i64>(k)), line.text.view(),
-                      TextStyle::Classic, 0xB4000000, line.colour);
+        // Centred under the cell, held 2 px inside the screen; a line too wide
+        // for any place there (a long item name) is cut with the mark.
+        TextPlacement placement = scaled_text_placement(centre, TextStyle::Classic, 0, line.text.length());
+        placement.top = hud_offset(cell.y, 67 + 10 * static_cast<i64>(k));
+        draw_placed_text(framebuffer, placement, line.text.view(), TextStyle::Classic, 0xB4000000, line.colour);
     }
 }
 
@@ -269,8 +273,63 @@ void draw_downed_texts(Framebuffer& framebuffer, const DungeonRun& run)
                       0xFFEBDC78);
 }
 
+bool feed_prompt_shown(const DungeonRun& run)
+{
+    if (run.panels.summon_panel_open || run.world.summon_circle_used != 0 || !run.world.summon_circle)
+        return false;
+    const f32 dx = run.x + 16.0f - static_cast<f32>(run.world.summon_circle->first + 2) * 16.0f;
+    const f32 dy = run.y + 18.0f - static_cast<f32>(run.world.summon_circle->second + 2) * 16.0f;
+    return dx * dx + dy * dy <= CIRCLE_REACH_SQUARED;
+}
+
+NoticeRows notice_rows(const DungeonRun& run)
+{
+    NoticeRows rows;
+    std::optional<ScreenRows> panel;
+    if (run.panels.loot_panel)
+        panel = loot_panel_rows(*run.panels.loot_panel);
+    else if (run.panels.summon_panel_open)
+        panel = circle_offering_rows();
+    if (!panel)
+        return rows;
+    struct Strip {
+        i32* y;
+        i32 height;
+        bool shown;
+    };
+    constexpr i32 GAP = 4;
+    // Above the screen's middle the strips stack upward from the panel's top,
+    // nearest first; below it downward from its bottom. A strip clear of the
+    // panel and of the strips already placed keeps its own row, and one that
+    // would leave the screen keeps its own row too: no room is left then.
+    const std::array<Strip, 3> upper{{{&rows.bag_full, 21, run.hud.bag_full_timer > 0.0f},
+                                      {&rows.gold, 14, run.hud.watcher.text.has_value()},
+                                      {&rows.circle_banner, 22,
+                                       run.hud.summon_countdown.has_value() || run.hud.summon_failure.text.has_value()}}};
+    i32 limit = panel->top - GAP;
+    for (const Strip& strip : upper) {
+        if (!strip.shown)
+            continue;
+        if (*strip.y + strip.height > limit && limit - strip.height >= 0)
+            *strip.y = limit - strip.height;
+        limit = std::min(limit, *strip.y - GAP);
+    }
+    const std::array<Strip, 2> lower{{{&rows.green, 14, run.hud.notice.text.has_value()},
+                                      {&rows.feed_prompt, 13, feed_prompt_shown(run)}}};
+    limit = panel->bottom + GAP;
+    for (const Strip& strip : lower) {
+        if (!strip.shown)
+            continue;
+        if (*strip.y < limit && limit + strip.height <= SCREEN_HEIGHT)
+            *strip.y = limit;
+        limit = std::max(limit, *strip.y + strip.height + GAP);
+    }
+    return rows;
+}
+
 void draw_circle_texts(Framebuffer& framebuffer, const DungeonRun& run)
 {
+    const NoticeRows rows = notice_rows(run);
     HudText banner;
     Colour background = 0;
     Colour colour = 0;
@@ -284,18 +343,19 @@ void draw_circle_texts(Framebuffer& framebuffer, const DungeonRun& run)
         colour = 0xFFEB6E5A;
     }
     if (banner.length() > 0) {
-        const i32 n = static_cast<i32>(banner.length());
-        const i32 xb = (SCREEN_WIDTH - 12 * n) / 2;
-        panel_fill(framebuffer, xb - 8, 56, 12 * n + 16, 22, background);
-        draw_shadowed_text(framebuffer, xb, 60, banner.view(), TextStyle::PixelMedium, 0xC8000000, colour);
+        // A refusal from the server can be long: the box stops 12 pixels
+        // inside the screen and the text is cut inside it.
+        const i32 width = fitted_text_width(fit_text(banner.view(), TextStyle::PixelMedium, SCREEN_WIDTH - 40),
+                                            TextStyle::PixelMedium);
+        const i32 xb = (SCREEN_WIDTH - width) / 2;
+        const i32 top = rows.circle_banner;
+        panel_fill(framebuffer, xb - 8, top, width + 16, 22, background);
+        draw_text_in_span(framebuffer, {xb + 1, width}, top + 5, banner.view(), TextStyle::PixelMedium, 0xC8000000);
+        draw_text_in_span(framebuffer, {xb, width}, top + 4, banner.view(), TextStyle::PixelMedium, colour);
     }
-    if (run.panels.summon_panel_open || run.world.summon_circle_used != 0 || !run.world.summon_circle)
-        return;
-    const f32 dx = run.x + 16.0f - static_cast<f32>(run.world.summon_circle->first + 2) * 16.0f;
-    const f32 dy = run.y + 18.0f - static_cast<f32>(run.world.summon_circle->second + 2) * 16.0f;
-    if (dx * dx + dy * dy <= CIRCLE_REACH_SQUARED)
-        draw_shadowed_text(framebuffer, (SCREEN_WIDTH - 234) / 2, SCREEN_HEIGHT - 110, "A: FEED THE CIRCLE", TextStyle::ClassicLarge,
-                           0xDC000000, 0xFFEB8CC8);
+    if (feed_prompt_shown(run))
+        draw_shadowed_text(framebuffer, (SCREEN_WIDTH - 234) / 2, rows.feed_prompt, "A: FEED THE CIRCLE",
+                           TextStyle::ClassicLarge, 0xDC000000, 0xFFEB8CC8);
 }
 
 u32 notice_alpha(f32 seconds_left, f32 peak)
@@ -307,22 +367,24 @@ void draw_bag_full_notice(Framebuffer& framebuffer, const DungeonRun& run)
 {
     if (!(run.hud.bag_full_timer > 0.0f))
         return;
-    panel_text(framebuffer, (SCREEN_WIDTH - 144) / 2, 180, "BAG FULL", TextStyle::PixelLarge,
+    panel_text(framebuffer, (SCREEN_WIDTH - 144) / 2, notice_rows(run).bag_full, "BAG FULL", TextStyle::PixelLarge,
                notice_alpha(run.hud.bag_full_timer, 220.0f) << 24 | 0xC82828);
 }
 
 void draw_gold_notice(Framebuffer& framebuffer, const DungeonRun& run)
 {
     if (run.hud.watcher.text)
-        draw_centred_line(framebuffer, 150, *run.hud.watcher.text, TextStyle::PixelMedium,
-                          notice_alpha(run.hud.watcher.timer, 220.0f) << 24 | 0xFFBE50);
+        draw_text_in_span(framebuffer, NOTICE_LINE_SPAN, notice_rows(run).gold, *run.hud.watcher.text,
+                          TextStyle::PixelMedium, notice_alpha(run.hud.watcher.timer, 220.0f) << 24 | 0xFFBE50,
+                          TextAlign::Centre);
 }
 
 void draw_green_notice(Framebuffer& framebuffer, const DungeonRun& run)
 {
     if (run.hud.notice.text)
-        draw_centred_line(framebuffer, 280, *run.hud.notice.text, TextStyle::PixelMedium,
-                          notice_alpha(run.hud.notice.timer, 200.0f) << 24 | 0x78DC64);
+        draw_text_in_span(framebuffer, NOTICE_LINE_SPAN, notice_rows(run).green, *run.hud.notice.text,
+                          TextStyle::PixelMedium, notice_alpha(run.hud.notice.timer, 200.0f) << 24 | 0x78DC64,
+                          TextAlign::Centre);
 }
 
 } // namespace morva

@@ -71,6 +71,23 @@ void draw_downed_texts(Framebuffer& framebuffer, const DungeonRun& run);
 // within 40 px of the circle's middle.
 void draw_circle_texts(Framebuffer& framebuffer, const DungeonRun& run);
 
+// The rows the centred strips of the notices step take this frame: their own
+// rows, unless an open loot panel or circle offer covers them; then the ones
+// from the upper half of the screen stack above the panel and the others
+// below it, 4 pixels apart, where the screen has room.
+struct NoticeRows {
+    i32 circle_banner = 56; // the box's top; its text 4 below
+    i32 feed_prompt = SCREEN_HEIGHT - 110;
+    i32 bag_full = 180;
+    i32 gold = 150;
+    i32 green = 280;
+};
+NoticeRows notice_rows(const DungeonRun& run);
+
+// Whether "A: FEED THE CIRCLE" shows: the circle unused, its offer closed and
+// the player within 40 px of its middle.
+bool feed_prompt_shown(const DungeonRun& run);
+
 // The alpha byte of a fading notice: min(t, 0.4) / 0.4 of the peak, held to 0..255.
 u32 notice_alpha(f32 seconds_left, f32 peak);
 

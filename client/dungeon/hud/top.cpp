@@ -4,6 +4,7 @@
 #include "client/dungeon/hud/rules.h"
 
 #include "client/panels/panel_draw.h"
+#include "client/render/text_box.h"
 #include "client/render/icons/painted.h"
 #include "client/render/rect.h"
 #include "client/render/shapes.h"
@@ -195,7 +196,8 @@ bool atlas_has(const IconAtlas* atlas, std::string_view key)
 
 void draw_name_and_health(Framebuffer& framebuffer, const EntityState& local, std::string_view name)
 {
-    panel_text(framebuffer, 24, 14, name, TextStyle::Classic, 0xFFE1D2C8);
+    // The name labels the bar under it and is cut to the bar's width.
+    draw_text_in_span(framebuffer, {24, 160}, 14, name, TextStyle::Classic, 0xFFE1D2C8);
     panel_fill(framebuffer, 24, 24, 160, 20, 0xC8141414);
     const f32 fraction = health_fraction(local.health, local.max_health);
     const i32 width = saturating_cast<i32>(fraction * 160.0f);

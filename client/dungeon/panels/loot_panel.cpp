@@ -4,6 +4,7 @@
 #include "client/panels/inventory/item_texts.h"
 #include "client/panels/panel_draw.h"
 #include "client/render/ascii_case.h"
+#include "client/render/text_box.h"
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,7 @@ constexpr i32 BAG_FULL_BAND = 14;
 // Title, rules, the three actions and the hint around the item rows.
 constexpr i32 LOOT_FRAME_HEIGHT = 109;
 constexpr std::size_t NAME_CHARACTERS = 27;
+constexpr i32 CIRCLE_PANEL_HEIGHT = 196;
 
 constexpr Colour LOOT_BACKGROUND = 0xFF0E0A0A;
 constexpr Colour FRAME_BAG_FULL = 0xFFB42828;
@@ -59,12 +61,15 @@ void draw_item_row(Framebuffer& framebuffer, const LootPanel& panel, u32 index, 
     draw_cursor_mark(framebuffer, x0, y, selected);
     const bool marked = index < panel.marked.size() && panel.marked[index];
     panel_text(framebuffer, x0 + 21, y, marked ? "[x]" : "[ ]", TextStyle::Classic, marked ? 0xFF78C850 : 0xFF826E64);
-    const std::string_view name = std::string_view(item.name).substr(0, NAME_CHARACTERS);
-    panel_text(framebuffer, x0 + 52, y, name, TextStyle::Classic, item_text_colour(item));
     const std::string amount = "x" + std::to_string(std::max<u32>(item.amount, 1));
     const i32 amount_width = 9 * static_cast<i32>(amount.size());
+    // The name keeps 27 characters at most, and fewer, cut with the mark,
+    // where a long amount needs the room.
+    const std::string_view name = std::string_view(item.name).substr(0, NAME_CHARACTERS);
+    const TextExtent drawn = draw_text_in_span(framebuffer, {x0 + 52, 350 - amount_width - 4 - 52}, y, name,
+                                               TextStyle::Classic, item_text_colour(item));
     panel_text(framebuffer, x0 + 350 - amount_width, y, amount, TextStyle::Classic, AMOUNT);
-    for (i32 x = x0 + 56 + 9 * static_cast<i32>(name.size()); x + 6 <= x0 + 346 - amount_width; x += 12)
+    for (i32 x = x0 + 56 + drawn.width; x + 6 <= x0 + 346 - amount_width; x += 12)
         panel_text(framebuffer, x, y, ".", TextStyle::Classic, AMOUNT);
 }
 
@@ -85,6 +90,19 @@ u32 loot_panel_first_row(const LootPanel& panel)
     return panel.cursor >= shown ? panel.cursor + 1 - shown : 0;
 }
 
+ScreenRows loot_panel_rows(const LootPanel& panel)
+{
+    const i32 h = bag_full_extra(panel) + ROW_PITCH * static_cast<i32>(loot_panel_visible_rows(panel)) + LOOT_FRAME_HEIGHT;
+    const i32 y0 = (SCREEN_HEIGHT - h) / 2;
+    return {y0, y0 + h};
+}
+
+ScreenRows circle_offering_rows()
+{
+    const i32 y0 = (SCREEN_HEIGHT - CIRCLE_PANEL_HEIGHT) / 2;
+    return {y0, y0 + CIRCLE_PANEL_HEIGHT};
+}
+
 void draw_loot_panel(Framebuffer& framebuffer, const LootPanel& panel)
 {
     const u32 n = static_cast<u32>(std::min<std::size_t>(panel.items.size(), std::numeric_limits<u32>::max()));
@@ -92,15 +110,19 @@ void draw_loot_panel(Framebuffer& framebuffer, const LootPanel& panel)
     const u32 first = loot_panel_first_row(panel);
     const i32 e = bag_full_extra(panel);
     const i32 rows_height = ROW_PITCH * static_cast<i32>(shown);
-    const i32 h = e + rows_height + LOOT_FRAME_HEIGHT;
+    const ScreenRows rows = loot_panel_rows(panel);
+    const i32 h = rows.bottom - rows.top;
     const i32 x0 = (SCREEN_WIDTH - LOOT_WIDTH) / 2;
-    const i32 y0 = (SCREEN_HEIGHT - h) / 2;
+    const i32 y0 = rows.top;
 
     panel_dim(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 4);
     const Colour frame = panel.bag_full ? FRAME_BAG_FULL : panel.corpse_name ? FRAME_CORPSE : FRAME_CHEST;
     panel_box(framebuffer, x0, y0, LOOT_WIDTH, h, LOOT_BACKGROUND, 2, frame);
+    // A corpse's name is cut so that the title keeps inside the frame.
     if (panel.corpse_name)
-        panel_text_centred(framebuffer, y0 + 8, upper_ascii(*panel.corpse_name) + "'S REMAINS",
+        panel_text_centred(framebuffer, y0 + 8,
+                           line_with_name("", upper_ascii(*panel.corpse_name), "'S REMAINS", TextStyle::ClassicLarge,
+                                          LOOT_WIDTH - 4),
                            TextStyle::ClassicLarge, 0xFFC85A5A);
     else
         panel_text_centred(framebuffer, y0 + 8, "CHEST", TextStyle::ClassicLarge, 0xFFA0C8D2);
@@ -155,8 +177,8 @@ void draw_circle_offering_panel(Framebuffer& framebuffer, u8 choice, u32 cores)
     }};
 
     const i32 x0 = (SCREEN_WIDTH - 420) / 2;
-    const i32 y0 = (SCREEN_HEIGHT - 196) / 2;
-    panel_fill(framebuffer, x0, y0, 420, 196, 0xF02C161E);
+    const i32 y0 = circle_offering_rows().top;
+    panel_fill(framebuffer, x0, y0, 420, CIRCLE_PANEL_HEIGHT, 0xF02C161E);
     panel_fill(framebuffer, x0, y0, 420, 2, EDGE);
     panel_fill(framebuffer, x0, y0 + 194, 420, 2, EDGE);
     panel_text(framebuffer, x0 + 16, y0 + 10, "THE CIRCLE HUNGERS", TextStyle::PixelMedium, EDGE);

@@ -20,6 +20,15 @@ u32 loot_panel_first_row(const LootPanel& panel);
 
 void draw_loot_panel(Framebuffer& framebuffer, const LootPanel& panel);
 
+// The rows a centred panel covers, from top to bottom (the bottom excluded),
+// for the notices that keep clear of it.
+struct ScreenRows {
+    i32 top = 0;
+    i32 bottom = 0;
+};
+ScreenRows loot_panel_rows(const LootPanel& panel);
+ScreenRows circle_offering_rows();
+
 // choice: 0 the one-core offer, 1 the three-core offer; cores: the bag's AETHER CORE count.
 void draw_circle_offering_panel(Framebuffer& framebuffer, u8 choice, u32 cores);
 

@@ -5,6 +5,8 @@
 #include "client/render/blit.h"
 #include "client/render/blit_rotated.h"
 #include "client/render/text.h"
+#include "client/render/text_box.h"
+#include "client/tiles/objects.h"
 #include "model/numeric.h"
 
 #include <algorithm>
@@ -23,7 +25,6 @@ constexpr std::array<u32, 4> PLAYER_STEP_FRAMES = {4, 6, 4, 6};
 constexpr i32 HEALTH_BAR_WIDTH = 28;
 constexpr Colour NAME_SHADOW = 0xB4000000u;
 // No name the server sends is drawn longer than this.
-constexpr std::size_t MAX_NAME_SHOWN = 64;
 
 // Source rectangle of a player cell, or none when the sheet does not hold it.
 std::optional<SourceRect> player_cell_rect(const Sprite& sheet, SheetCell cell)
@@ -337,14 +338,14 @@ u8 pulse_alpha(f32 base, f32 amplitude, f32 rate, f32 t)
 
 void draw_shadowed_name(Framebuffer& framebuffer, std::string_view name, i32 x, i32 y, Colour colour)
 {
-    const std::string_view shown = name.substr(0, MAX_NAME_SHOWN);
-    draw_text(framebuffer, x + 1, y + 1, shown, TextStyle::PixelSmall, NAME_SHADOW);
-    draw_text(framebuffer, x, y, shown, TextStyle::PixelSmall, colour);
+    draw_text_in_span(framebuffer, {x + 1, NAME_TAG_MAX_WIDTH}, y + 1, name, TextStyle::PixelSmall, NAME_SHADOW);
+    draw_text_in_span(framebuffer, {x, NAME_TAG_MAX_WIDTH}, y, name, TextStyle::PixelSmall, colour);
 }
 
 i32 centred_name_x(std::string_view name, i32 centre)
 {
-    return centre - 3 * static_cast<i32>(std::min(name.size(), MAX_NAME_SHOWN));
+    const FittedText shown = fit_text(name, TextStyle::PixelSmall, NAME_TAG_MAX_WIDTH);
+    return centre - fitted_text_width(shown, TextStyle::PixelSmall) / 2;
 }
 
 u8 clamped_alpha(f32 value)

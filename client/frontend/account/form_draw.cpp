@@ -3,6 +3,7 @@
 #include "model/ints.h"
 
 #include "client/render/rect.h"
+#include "client/render/text_box.h"
 
 namespace morva {
 
@@ -55,8 +56,9 @@ void draw_field_content(Framebuffer& framebuffer, i32 y, std::string_view text, 
 void draw_form_status(Framebuffer& framebuffer, const FormSurface& surface, i32 y,
                       std::string_view status)
 {
-    draw_text(framebuffer, (surface.width - text_width(status, TextStyle::PixelMedium)) / 2, y, status,
-              TextStyle::PixelMedium, FORM_STATUS);
+    // A status can carry the server's reason; it is cut 8 pixels inside the screen.
+    draw_text_in_span(framebuffer, {8, surface.width - 16}, y, status, TextStyle::PixelMedium, FORM_STATUS,
+                      TextAlign::Centre);
 }
 
 void draw_form_button(Framebuffer& framebuffer, const FormSurface& surface, i32 y, std::string_view label,

@@ -6,6 +6,7 @@
 #include "client/render/centred_text.h"
 #include "client/render/rect.h"
 #include "client/render/text.h"
+#include "client/render/text_box.h"
 
 namespace morva {
 
@@ -43,7 +44,7 @@ void draw_list(const CharacterSelectScreen& screen, Framebuffer& framebuffer, i3
                i32 height)
 {
     fill_rect(framebuffer, 0, 0, width, height, LIST_BACKGROUND);
-    draw_centred_across(framebuffer, width, 16, screen.username, TextStyle::Classic, USERNAME);
+    draw_text_in_span(framebuffer, {8, width - 16}, 16, screen.username, TextStyle::Classic, USERNAME, TextAlign::Centre);
     draw_text(framebuffer, (width - 288) / 2, 30, "CHOOSE CHARACTER", TextStyle::PixelLarge, LIST_TITLE);
     fill_rect(framebuffer, 40, 60, width - 80, 1, LIST_RULE);
 
@@ -62,7 +63,9 @@ void draw_list(const CharacterSelectScreen& screen, Framebuffer& framebuffer, i3
             fill_rect(framebuffer, 40, u - 28, 4, 48, SELECTED_MARKER);
         }
         const CharacterSummary& character = screen.characters[i];
-        draw_text(framebuffer, 52, u - 20, character.name, TextStyle::PixelMedium, selected ? NAME_SELECTED : NAME);
+        // A name stays inside the row's band, 8 pixels short of its right end.
+        draw_text_in_span(framebuffer, {52, width - 40 - 8 - 52}, u - 20, character.name, TextStyle::PixelMedium,
+                          selected ? NAME_SELECTED : NAME);
         draw_text(framebuffer, 52, u, class_label(character.class_), TextStyle::PixelMedium,
                   selected ? CLASS_SELECTED : CLASS);
         ++rows;
@@ -82,7 +85,8 @@ void draw_list(const CharacterSelectScreen& screen, Framebuffer& framebuffer, i3
     }
 
     if (screen.status)
-        draw_centred_across(framebuffer, width, y0 + ROW_HEIGHT * rows + 6, *screen.status, TextStyle::PixelMedium, STATUS);
+        draw_text_in_span(framebuffer, {8, width - 16}, y0 + ROW_HEIGHT * rows + 6, *screen.status, TextStyle::PixelMedium,
+                          STATUS, TextAlign::Centre);
 
     const std::string_view hint =
         screen.cursor < count ? "B:BACK  A:SELECT  X:DELETE" : "B:BACK  A:SELECT";
@@ -106,7 +110,8 @@ void draw_confirm_delete(const CharacterSelectScreen& screen, const CharacterVie
     draw_text(framebuffer, (width - 204) / 2, g + 14, "DELETE CHARACTER?", TextStyle::PixelMedium, BOX_TITLE);
     for (const CharacterSummary& character : screen.characters)
         if (character.id == box.character_id)
-            draw_centred_across(framebuffer, width, g + 34, character.name, TextStyle::PixelMedium, BOX_NAME);
+            draw_text_in_span(framebuffer, {f + 10, d - 20}, g + 34, character.name, TextStyle::PixelMedium, BOX_NAME,
+                              TextAlign::Centre);
     fill_rect(framebuffer, f + 10, g + 56, d - 20, 1, BOX_LINE);
     if (box.armed) {
         draw_text(framebuffer, (width - 162) / 2, g + 68, "PRESS A TO CONFIRM", TextStyle::Classic, ARMED_TEXT);

@@ -4,6 +4,7 @@
 
 #include "client/render/rect.h"
 #include "client/render/text.h"
+#include "client/render/text_box.h"
 
 #include <algorithm>
 #include <array>
@@ -92,7 +93,9 @@ void draw_search_view(const LobbyScreen& screen, Framebuffer& framebuffer, i32 w
                  SEARCH_TITLE);
 
     if (!screen.notice.empty()) {
-        draw_centred(framebuffer, width, height / 2 - 10, screen.notice, TextStyle::PixelLarge, 18, NOTICE);
+        // The server's notice is cut 8 pixels inside the screen's edges.
+        draw_text_in_span(framebuffer, {8, width - 16}, height / 2 - 10, screen.notice, TextStyle::PixelLarge, NOTICE,
+                          TextAlign::Centre);
         return;
     }
 
@@ -125,12 +128,13 @@ void draw_party(const LobbyScreen& screen, Framebuffer& framebuffer, i32 width)
         const LobbyPlayer& player = screen.players[row];
         const i32 square_y = row == 0 ? 84 : 114 + 30 * static_cast<i32>(row - 1);
         fill_rect(framebuffer, 22, square_y, 10, 10, PLAYER_SQUARE);
-        draw_text(framebuffer, 42, square_y - 1, player.name, TextStyle::ClassicLarge,
-                  row == 0 ? FIRST_NAME : OTHER_NAME);
         const auto class_index = static_cast<std::size_t>(player.class_);
         const std::string_view class_name = class_index < CLASS_NAMES.size() ? CLASS_NAMES[class_index] : "";
-        draw_text(framebuffer, width - 22 - 9 * text_length(class_name), square_y + 1, class_name,
-                  TextStyle::Classic, LOBBY_CLASS_NAME);
+        const i32 class_x = width - 22 - 9 * text_length(class_name);
+        // The name stops 12 pixels short of the widest class name.
+        draw_text_in_span(framebuffer, {42, width - 22 - 9 * 8 - 12 - 42}, square_y - 1, player.name,
+                          TextStyle::ClassicLarge, row == 0 ? FIRST_NAME : OTHER_NAME);
+        draw_text(framebuffer, class_x, square_y + 1, class_name, TextStyle::Classic, LOBBY_CLASS_NAME);
     }
 }
 

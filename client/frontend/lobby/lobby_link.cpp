@@ -13,6 +13,11 @@ Expected<ServerMessage, FrameFailure> LobbyInbox::take_ready(int fd, Nanoseconds
 {
     std::size_t budget = LOBBY_FRAME_BYTE_BUDGET;
     auto message = m_receiver.ready_message(fd, budget);
+    // The receiver may hand out a message it has only looked at; the room takes
+    // at most one a frame, so it takes its bytes off at once and the connection
+    // always stands after the last message taken, whoever reads it next (a
+    // run's reader, the town).
+    m_receiver.settle(fd);
     if (message || message.error() != FrameFailure::TimedOut || !m_receiver.frame_started()) {
         m_moved_at.reset();
         m_bytes_seen = m_receiver.received_bytes();

@@ -5,6 +5,7 @@
 #include "client/panels/bounties/bounty_texts.h"
 #include "client/panels/bounties/tutorial_journal.h"
 #include "client/panels/wrap_text.h"
+#include "client/render/text_box.h"
 #include "client/render/ascii_case.h"
 #include "client/render/blit.h"
 #include "client/render/rect.h"
@@ -72,12 +73,15 @@ void draw_row(Framebuffer& fb, const BountyStatus& posting, std::string_view nam
     }
     fill_rect(fb, 16, y, 4, 90, slot);
     draw_text(fb, 30, y + 8, bounty_slot_label(posting.def.slot), TextStyle::PixelSmall, slot);
+    // The row's texts keep 4 pixels inside its right edge; a target or a
+    // poster the server names at length is cut there.
+    const TextSpan row_text{30, W - 16 - 4 - 30};
     if (board)
-        draw_text(fb, 30, y + 20, bounty_title_text(posting.def), TextStyle::PixelMedium, PAGE_TITLE);
+        draw_text_in_span(fb, row_text, y + 20, bounty_title_text(posting.def), TextStyle::PixelMedium, PAGE_TITLE);
     else
-        draw_text(fb, 30, y + 20, bounty_target_text(posting.def), TextStyle::PixelMedium, PAGE_TITLE);
+        draw_text_in_span(fb, row_text, y + 20, bounty_target_text(posting.def), TextStyle::PixelMedium, PAGE_TITLE);
     const std::string upper_name = upper_ascii(name);
-    draw_text(fb, 30, y + 42, "POSTED BY " + upper_name, TextStyle::Classic, SUBTITLE);
+    draw_text_in_span(fb, row_text, y + 42, "POSTED BY " + upper_name, TextStyle::Classic, SUBTITLE);
 
     if (board) {
         draw_text(fb, 30, y + 62, "NEW", TextStyle::Classic, NEW_TEXT);
@@ -91,7 +95,7 @@ void draw_row(Framebuffer& fb, const BountyStatus& posting, std::string_view nam
             draw_text(fb, 260, y + 60, std::to_string(posting.progress) + " / " + std::to_string(posting.def.count),
                       TextStyle::Classic, COUNT_TEXT);
         else
-            draw_text(fb, 260, y + 60, "DONE - SEE " + upper_name, TextStyle::Classic, DONE);
+            draw_text_in_span(fb, {260, W - 16 - 4 - 260}, y + 60, "DONE - SEE " + upper_name, TextStyle::Classic, DONE);
     }
     draw_text(fb, 30, y + 78, "REWARD: " + bounty_reward_text(posting.def.reward), TextStyle::Classic, REWARD);
 }
@@ -123,8 +127,7 @@ void draw_list_screen(Framebuffer& fb, std::span<const BountyStatus> postings, c
     if (screen.board) {
         if (const std::optional<u32> first = bounty_list_entry(postings, BountyList::Board, 0))
             if (const auto notice = bounty_notice_of_day(postings.subspan(*first, 1)))
-                draw_text(fb, std::max(8, (W - text_width(*notice, TextStyle::Classic)) / 2), H - 44, *notice,
-                          TextStyle::Classic, NOTICE);
+                draw_text_in_span(fb, {8, W - 16}, H - 44, *notice, TextStyle::Classic, NOTICE, TextAlign::Centre);
     }
     draw_footer(fb, screen.hint_left, MUTED, screen.hint_right);
 }
@@ -192,9 +195,10 @@ void draw_portrait_box(Framebuffer& framebuffer, const Sprite& portrait, std::st
     const u64 row_bytes = u64{portrait.width} * 4;
     const u32 height = static_cast<u32>(std::max<u64>(1, std::min<u64>(portrait.pixels.size() / row_bytes, UINT32_MAX)));
     blit_scaled(framebuffer, portrait.pixels, portrait.width, {0, 0, portrait.width, height}, {W - 120, 56, 96, 96});
-    const std::string name = upper_ascii(caption);
-    draw_text(framebuffer, W - 120 + (96 - text_width(name, TextStyle::Classic)) / 2, 160, name, TextStyle::Classic,
-              SUBTITLE);
+    // Centred under the portrait, the caption may be wider than it; a name
+    // longer than the 128 pixels about its middle is cut there.
+    draw_text_in_span(framebuffer, {W - 136, 128}, 160, upper_ascii(caption), TextStyle::Classic, SUBTITLE,
+                      TextAlign::Centre);
 }
 
 i32 bounty_progress_width(u32 progress, u32 count, i32 full)
@@ -238,8 +242,10 @@ void draw_bounty_job(Framebuffer& framebuffer, const BountyStatus& posting, std:
     const bool with_portrait = portrait_drawable(portrait);
     if (with_portrait)
         draw_portrait_box(fb, *portrait, display_name);
-    draw_text(fb, 16, 58, bounty_title_text(def), TextStyle::PixelMedium, PAGE_TITLE);
-    draw_text(fb, 16, 82, "POSTED BY " + upper_ascii(display_name), TextStyle::Classic, SUBTITLE);
+    // The title and the poster stop 8 pixels short of the portrait's frame.
+    const TextSpan head{16, (with_portrait ? W - 122 - 8 : W - 16) - 16};
+    draw_text_in_span(fb, head, 58, bounty_title_text(def), TextStyle::PixelMedium, PAGE_TITLE);
+    draw_text_in_span(fb, head, 82, "POSTED BY " + upper_ascii(display_name), TextStyle::Classic, SUBTITLE);
 
     const std::vector<std::string> quote =
         wrap_text(bounty_poster_quote(def), static_cast<std::size_t>(with_portrait ? (W - 152) / 13 : (W - 32) / 13));

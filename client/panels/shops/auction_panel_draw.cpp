@@ -4,6 +4,7 @@
 
 #include "client/panels/inventory/item_texts.h"
 #include "client/panels/panel_draw.h"
+#include "client/render/text_box.h"
 #include "client/render/icons/painted.h"
 
 #include <algorithm>
@@ -103,26 +104,32 @@ void draw_listing_row(Framebuffer& fb, i32 y0, const AuctionListingEntry& listin
     }
     paint_item_icon(fb, 9, y0 + 11, item, tint);
 
+    const std::string price = std::to_string(listing.price_amount);
+    const Colour colour = currency_colour(listing.price_currency);
+    const i32 x = SCREEN_WIDTH - std::max(54, text_width(price, LARGE)) - 10;
+    // The name and the seller stop 8 pixels short of the price column, which
+    // a long price widens to the left.
+    const i32 text_end = x - 8;
+
     const std::size_t limit = static_cast<std::size_t>((SCREEN_WIDTH - 159) / 13);
     std::string name = item.name;
     if (name.size() > limit)
         name = browse ? name.substr(0, limit - 3) + "..." : name.substr(0, limit);
-    panel_text(fb, 49, y0 + 7, name, LARGE, tint);
+    draw_text_in_span(fb, {49, text_end - 49}, y0 + 7, name, LARGE, tint);
 
     const std::string_view rarity = rarity_name(item.rarity);
     panel_text(fb, 49, y0 + 22, rarity, SMALL, tint);
-    if (browse)
-        panel_text(fb, 49 + text_width(rarity, SMALL), y0 + 22, "  by " + listing.seller_name, SMALL, 0xff5f4b3c);
-
-    for (std::size_t j = 0; j < std::min<std::size_t>(item.augment_slots, 3); ++j) {
-        const i32 x = 49 + 10 * static_cast<i32>(j);
-        panel_fill(fb, x, y0 + 33, 8, 8, socket_filled(item, j) ? 0xffc89664 : 0xff37261c);
-        panel_outline(fb, x, y0 + 33, 8, 8, 0xff8c6446);
+    if (browse) {
+        const i32 by_x = 49 + text_width(rarity, SMALL);
+        draw_text_in_span(fb, {by_x, text_end - by_x}, y0 + 22, "  by " + listing.seller_name, SMALL, 0xff5f4b3c);
     }
 
-    const std::string price = std::to_string(listing.price_amount);
-    const Colour colour = currency_colour(listing.price_currency);
-    const i32 x = SCREEN_WIDTH - std::max(54, text_width(price, LARGE)) - 10;
+    for (std::size_t j = 0; j < std::min<std::size_t>(item.augment_slots, 3); ++j) {
+        const i32 socket_x = 49 + 10 * static_cast<i32>(j);
+        panel_fill(fb, socket_x, y0 + 33, 8, 8, socket_filled(item, j) ? 0xffc89664 : 0xff37261c);
+        panel_outline(fb, socket_x, y0 + 33, 8, 8, 0xff8c6446);
+    }
+
     panel_text(fb, x, y0 + 12, price, LARGE, colour);
     panel_text(fb, x, y0 + 27, currency_word(listing.price_currency), SMALL, colour);
     panel_fill(fb, 0, y0 + 53, SCREEN_WIDTH, 1, ROW_SEPARATOR);
@@ -199,7 +206,7 @@ void draw_inspect_view(Framebuffer& fb, CharacterClass player_class, const Aucti
     panel_text(fb, 12, y, rarity_name(item.rarity), LARGE, tint);
     draw_socket_line(fb, 12, y + 20, item.augment_slots, item.sigils);
     panel_fill(fb, 12, y + 36, 286, 1, COLUMN_RULE);
-    panel_text(fb, 12, y + 42, "Sold by " + listing.seller_name, SMALL, 0xff735a50);
+    draw_text_in_span(fb, {12, 286}, y + 42, "Sold by " + listing.seller_name, SMALL, 0xff735a50);
 
     panel_fill(fb, 310, 38, 1, SCREEN_HEIGHT - 42, COLUMN_RULE);
 
@@ -249,6 +256,9 @@ void draw_inspect_view(Framebuffer& fb, CharacterClass player_class, const Aucti
     }
 }
 
+// The chosen item's name over the listing steps: centred, 8 pixels inside the screen.
+constexpr TextSpan FLOW_NAME_SPAN{8, SCREEN_WIDTH - 16};
+
 void draw_flow_header(Framebuffer& fb, std::string_view title)
 {
     panel_fill(fb, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, AUCTION_BACKGROUND);
@@ -287,7 +297,7 @@ void draw_choose_item(Framebuffer& fb, const AuctionListingFlow& flow)
 void draw_set_price(Framebuffer& fb, const AuctionListingFlow& flow, u32 ingots)
 {
     draw_flow_header(fb, "SET ASKING PRICE");
-    panel_text_centred(fb, 30, flow.chosen.name, LARGE, item_text_colour(flow.chosen));
+    draw_text_in_span(fb, FLOW_NAME_SPAN, 30, flow.chosen.name, LARGE, item_text_colour(flow.chosen), TextAlign::Centre);
     panel_text_centred(fb, 54, "CRUX INGOTS", LARGE, 0xff7696b9);
     panel_text_centred(fb, 78, "PRICE: " + std::to_string(flow.price), LARGE, 0xff78c8dc);
     panel_text(fb, (SCREEN_WIDTH - 378) / 2, 98, "(+/-1: UP/DN  +/-10: R1/L1  +/-100: R2/L2)", SMALL, 0xff503c32);
@@ -301,7 +311,7 @@ void draw_set_price(Framebuffer& fb, const AuctionListingFlow& flow, u32 ingots)
 void draw_confirm_listing(Framebuffer& fb, const AuctionListingFlow& flow, u32 ingots)
 {
     draw_flow_header(fb, "CONFIRM LISTING");
-    panel_text_centred(fb, 32, flow.chosen.name, LARGE, item_text_colour(flow.chosen));
+    draw_text_in_span(fb, FLOW_NAME_SPAN, 32, flow.chosen.name, LARGE, item_text_colour(flow.chosen), TextAlign::Centre);
     const std::string_view currency = flow.currency == Currency::Aether ? "Aether" : "Crux Ingots";
     panel_text_centred(fb, 54, "Asking: " + std::to_string(flow.price) + " " + std::string(currency), LARGE, 0xff7696b9);
     panel_text(fb, (SCREEN_WIDTH - 162) / 2, 72, "Fee: 5 Crux Ingots", SMALL, 0xff3c4b5a);
@@ -321,7 +331,8 @@ void draw_message_banner(Framebuffer& fb, std::string_view message)
     panel_fill(fb, 20, SCREEN_HEIGHT / 2 + 12, SCREEN_WIDTH - 40, 2, BRASS);
     const bool good =
         message.starts_with("BOUGHT") || message.starts_with("LISTED") || message.starts_with("CANCELLED");
-    panel_text_centred(fb, SCREEN_HEIGHT / 2 - 6, message, LARGE, good ? 0xff50c846 : 0xffc85050);
+    draw_text_in_span(fb, {28, SCREEN_WIDTH - 56}, SCREEN_HEIGHT / 2 - 6, message, LARGE, good ? 0xff50c846 : 0xffc85050,
+                      TextAlign::Centre);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "client/panels/inventory/inventory_state.h"
 #include "client/panels/inventory/item_texts.h"
 #include "client/panels/panel_draw.h"
+#include "client/render/text_box.h"
 #include "client/render/puny/sheet.h"
 #include "client/render/rect.h"
 
@@ -498,10 +499,9 @@ void draw_dye_screen(Framebuffer& framebuffer, const DyeScreen& dye, u32 unlocke
     panel_fill(framebuffer, 356, 44, 276, 196, PANEL);
     if (dye.preview)
         draw_preview_figure(framebuffer, *dye.preview);
-    const std::string& name = piece->item.name;
-    const i64 name_width = static_cast<i64>(std::min<std::size_t>(name.size(), 100'000)) * 9;
-    panel_text(framebuffer, static_cast<i32>(356 + (276 - name_width) / 2), 218, name, TextStyle::Classic,
-               rarity_colour(piece->item.rarity));
+    // The name is centred in the preview box and cut 4 pixels inside it.
+    draw_text_in_span(framebuffer, {360, 268}, 218, piece->item.name, TextStyle::Classic,
+                      rarity_colour(piece->item.rarity), TextAlign::Centre);
 
     panel_fill(framebuffer, 356, 248, 276, 192, PANEL);
     draw_colour_grid(framebuffer, dye, *piece, unlocked_colours);

@@ -8,6 +8,7 @@
 #include "client/panels/panel_draw.h"
 #include "client/render/ascii_case.h"
 #include "client/render/icons/painted.h"
+#include "client/render/text_box.h"
 #include "model/numeric.h"
 
 #include <algorithm>
@@ -18,6 +19,9 @@ namespace morva {
 
 namespace {
 
+
+// A stock row's name: from x 48 to 4 pixels short of the divider at x 310.
+constexpr TextSpan VENDOR_ROW_NAME_SPAN{48, 310 - 4 - 48};
 
 // The buyback's list runs from y 36 to its footer; rows are 38 to 60 pixels high.
 constexpr i32 BUYBACK_LIST_TOP = 36;
@@ -133,8 +137,10 @@ void draw_vendor_detail(Framebuffer& framebuffer, const VendorPanel& vendor, con
     constexpr i32 PANE_LEFT = 310;
     constexpr i32 PANE_WIDTH = SCREEN_WIDTH - PANE_LEFT;
     panel_gear_icon(framebuffer, (SCREEN_WIDTH - 374) / 2 + PANE_LEFT, 46, item, tint);
-    panel_text(framebuffer, centred_x(PANE_LEFT, PANE_WIDTH, item.name.size(), 13), 114, item.name,
-               TextStyle::ClassicLarge, tint);
+    // The title is centred in the pane and cut 4 pixels inside its edges, so
+    // that it neither starts in the list nor runs off the screen.
+    draw_text_in_span(framebuffer, {PANE_LEFT + 4, PANE_WIDTH - 8}, 114, item.name, TextStyle::ClassicLarge, tint,
+                      TextAlign::Centre);
 
     i32 y = 132;
     if (auto benefit = kind_benefit_text(item.slot)) {
@@ -160,8 +166,9 @@ void draw_vendor_detail(Framebuffer& framebuffer, const VendorPanel& vendor, con
     panel_fill(framebuffer, 314, SCREEN_HEIGHT - 86, SCREEN_WIDTH - 318, 1, 0xff372a1eu);
     paint_kind_icon(framebuffer, (SCREEN_WIDTH - 342) / 2 + 290, SCREEN_HEIGHT - 80, ItemKind::CruxIngot, INGOT_BLUE);
     const i32 price_x = (SCREEN_WIDTH - 342) / 2 + 326;
-    panel_text(framebuffer, price_x, SCREEN_HEIGHT - 76, ingots_text(row.price_ingots, " INGOTS"), TextStyle::ClassicLarge,
-               INGOT_BLUE);
+    // A price of more digits than the block has room for is cut at the screen's edge.
+    draw_text_in_span(framebuffer, {price_x, SCREEN_WIDTH - 4 - price_x}, SCREEN_HEIGHT - 76,
+                      ingots_text(row.price_ingots, " INGOTS"), TextStyle::ClassicLarge, INGOT_BLUE);
     panel_text(framebuffer, price_x, SCREEN_HEIGHT - 62, "have " + std::to_string(vendor.ingots), TextStyle::Classic,
                vendor.ingots < row.price_ingots ? 0xffdc3c50u : 0xff50dc50u);
 }
@@ -185,8 +192,8 @@ void draw_vendor_rows(Framebuffer& framebuffer, const VendorPanel& vendor)
         const bool greyed = row.price_ingots > vendor.ingots;
         paint_item_icon(framebuffer, 8, y + (rh - 32) / 2, row.item, greyed ? 0xff443732u : item_tint_colour(row.item));
         const i32 name_y = y + (rh - 22) / 2;
-        panel_text(framebuffer, 48, name_y, row.item.name, TextStyle::ClassicLarge,
-                   greyed ? 0xff584641u : item_text_colour(row.item));
+        draw_text_in_span(framebuffer, VENDOR_ROW_NAME_SPAN, name_y, row.item.name, TextStyle::ClassicLarge,
+                          greyed ? 0xff584641u : item_text_colour(row.item));
         panel_text(framebuffer, 48, name_y + 14, ingots_text(row.price_ingots, " ingots"), TextStyle::Classic,
                    greyed ? 0xff5f4b46u : INGOT_BLUE);
         panel_fill(framebuffer, 0, y + rh - 1, 310, 1, 0xff1e1612u);
@@ -399,7 +406,8 @@ void draw_vendor_panel(Framebuffer& framebuffer, const VendorPanel& vendor)
         panel_fill(framebuffer, 20, SCREEN_HEIGHT / 2 - 11, SCREEN_WIDTH - 40, 24, 0xff18100eu);
         panel_fill(framebuffer, 20, SCREEN_HEIGHT / 2 - 11, SCREEN_WIDTH - 40, 2, colour);
         panel_fill(framebuffer, 20, SCREEN_HEIGHT / 2 + 11, SCREEN_WIDTH - 40, 2, colour);
-        panel_text(framebuffer, centred_x(0, SCREEN_WIDTH, text.size(), 13), SCREEN_HEIGHT / 2 - 6, text, TextStyle::ClassicLarge, colour);
+        draw_text_in_span(framebuffer, {28, SCREEN_WIDTH - 56}, SCREEN_HEIGHT / 2 - 6, text, TextStyle::ClassicLarge, colour,
+                          TextAlign::Centre);
     }
 
     panel_fill(framebuffer, 0, SCREEN_HEIGHT - 22, SCREEN_WIDTH, 1, 0xff2a1e19u);
@@ -432,17 +440,30 @@ void draw_buyback_panel(Framebuffer& framebuffer, const BuybackPanel& buyback)
                 panel_fill(framebuffer, 4, y, 4, rh - 2, 0xffffc85au);
             }
             paint_item_icon(framebuffer, 14, y + (rh - 32) / 2, item, item_tint_colour(item));
-            const std::string label = item.amount >= 2 ? item.name + " x" + std::to_string(item.amount) : item.name;
-            panel_text(framebuffer, 54, y + (rh - 14) / 2, label, TextStyle::PixelMedium, item_text_colour(item));
             const std::string each = "+" + std::to_string(buyback.rows[i].price_ingots) + " EACH";
-            panel_text(framebuffer, SCREEN_WIDTH - 14 - 9 * static_cast<i32>(each.size()), y + (rh - 8) / 2, each,
-                       TextStyle::Classic, INGOT_BLUE);
+            const i32 each_x = SCREEN_WIDTH - 14 - 9 * static_cast<i32>(each.size());
+            // The name runs up to 12 pixels short of the price and is cut
+            // there; the amount after it always shows.
+            const std::string amount = item.amount >= 2 ? " x" + std::to_string(item.amount) : std::string();
+            const std::string label = item.name + amount;
+            const i32 room = each_x - 12 - 54;
+            const i32 label_y = y + (rh - 14) / 2;
+            if (text_width(label, TextStyle::PixelMedium) <= room) {
+                panel_text(framebuffer, 54, label_y, label, TextStyle::PixelMedium, item_text_colour(item));
+            } else {
+                const i32 amount_width = text_width(amount, TextStyle::PixelMedium);
+                const TextExtent name = draw_text_in_span(framebuffer, {54, room - amount_width}, label_y, item.name,
+                                                          TextStyle::PixelMedium, item_text_colour(item));
+                panel_text(framebuffer, 54 + name.width, label_y, amount, TextStyle::PixelMedium, item_text_colour(item));
+            }
+            panel_text(framebuffer, each_x, y + (rh - 8) / 2, each, TextStyle::Classic, INGOT_BLUE);
         }
     }
 
     if (buyback.message) {
         const std::string& text = buyback.message->text;
-        panel_text(framebuffer, centred_x(0, SCREEN_WIDTH, text.size(), 9), SCREEN_HEIGHT - 34, text, TextStyle::Classic, 0xff8cdc78u);
+        draw_text_in_span(framebuffer, {8, SCREEN_WIDTH - 16}, SCREEN_HEIGHT - 34, text, TextStyle::Classic, 0xff8cdc78u,
+                          TextAlign::Centre);
     }
 
     panel_fill(framebuffer, 0, SCREEN_HEIGHT - 22, SCREEN_WIDTH, 22, 0xff140e0cu);

@@ -4,6 +4,8 @@
 #include "client/render/pixel.h"
 #include "client/render/rect.h"
 #include "client/render/text.h"
+#include "client/render/text_box.h"
+#include "client/tiles/objects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,12 +53,16 @@ BubblePlacement chat_bubble_placement(i32 x, i32 y, std::size_t length, f32 ux, 
 void draw_chat_bubble(Framebuffer& framebuffer, i32 x, i32 y, std::string_view text, f32 ux, f32 uy,
                       Colour border)
 {
-    const BubblePlacement at = chat_bubble_placement(x, y, text.size(), ux, uy);
-    const i64 text_end = at.left + 9 * static_cast<i64>(text.size());
+    // The bubble is as wide as its text up to the chat bubbles' widest size;
+    // a longer text is cut inside it.
+    const i32 text_width =
+        fitted_text_width(fit_text(text, TextStyle::Classic, CHAT_BUBBLE_TEXT_MAX_WIDTH), TextStyle::Classic);
+    const BubblePlacement at = chat_bubble_placement(x, y, static_cast<std::size_t>(text_width / 9), ux, uy);
+    const i64 text_end = at.left + text_width;
     fill_round_rows(framebuffer, at.left + 7, text_end + 4, at.top + 6, 8, border);
     fill_round_rows(framebuffer, at.left + 7, text_end + 4, at.top + 6, 7, BUBBLE_BODY);
-    draw_text(framebuffer, static_cast<i32>(at.left + 6), static_cast<i32>(at.top + 3), text, TextStyle::Classic,
-              BUBBLE_TEXT);
+    draw_text_in_span(framebuffer, {static_cast<i32>(at.left + 6), text_width}, static_cast<i32>(at.top + 3), text,
+                      TextStyle::Classic, BUBBLE_TEXT);
 }
 
 } // namespace morva

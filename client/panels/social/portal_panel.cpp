@@ -3,6 +3,7 @@
 
 #include "client/panels/inventory/bag_ops.h"
 #include "client/panels/panel_draw.h"
+#include "client/render/text_box.h"
 #include "client/render/ascii_case.h"
 #include "client/render/icons/atlas.h"
 #include "client/render/text.h"
@@ -20,6 +21,8 @@ constexpr i32 PANEL_W = 608;
 constexpr i32 PANEL_H = 450;
 constexpr i32 PANEL_LEFT = (SCREEN_WIDTH - PANEL_W) / 2;
 constexpr i32 PANEL_TOP = (SCREEN_HEIGHT - PANEL_H) / 2;
+// The large panel's inside, 12 pixels in from either side.
+constexpr TextSpan INSIDE{PANEL_LEFT + 12, PANEL_W - 24};
 
 
 void right_aligned_large(Framebuffer& fb, i32 right, i32 y, std::string_view text, Colour colour)
@@ -221,8 +224,9 @@ void draw_leader_overlay(std::span<const PartyMember> party, Framebuffer& fb, co
     for (i32 i = 0; i < static_cast<i32>(party.size()) && i < n; ++i) {
         const PartyMember& member = party[static_cast<std::size_t>(i)];
         const i32 row = y + 34 + 11 * i;
-        panel_text(fb, x + 10, row, upper_ascii(member.name), TextStyle::Classic,
-                   member.is_leader ? 0xff5ac8dcu : 0xffb4a0a0u);
+        // The name stops 4 pixels short of the dots after it.
+        draw_text_in_span(fb, {x + 10, 189}, row, upper_ascii(member.name), TextStyle::Classic,
+                          member.is_leader ? 0xff5ac8dcu : 0xffb4a0a0u);
         panel_text(fb, x + 203, row, "...", TextStyle::Classic, 0xff645050u);
     }
     const i32 bar_y = y + 11 * n + 36;
@@ -442,7 +446,8 @@ void draw_courier_panel(Framebuffer& framebuffer, const CourierPanel& courier)
     i32 y = top + 116;
     for (std::size_t i = 0; i < courier.blocked.size() && i < SHOWN; ++i, y += 12) {
         const BlockedStack& stack = courier.blocked[i];
-        const std::string line = upper_ascii(stack.name) + " x" + std::to_string(stack.amount);
+        const std::string line = line_with_name("", upper_ascii(stack.name), " x" + std::to_string(stack.amount),
+                                                TextStyle::Classic, INSIDE.width);
         panel_text(fb, centred_text_x(0, SCREEN_WIDTH, line.size(), CLASSIC_ADVANCE), y, line, TextStyle::Classic, 0xffe6c85au);
     }
     if (courier.blocked.size() > SHOWN) {
@@ -453,10 +458,12 @@ void draw_courier_panel(Framebuffer& framebuffer, const CourierPanel& courier)
     const bool ready = courier_ready(courier);
     const std::string offer = "DELIVER TO MAILBOX FOR " + std::to_string(courier.fee) + " INGOT" +
                               (courier.fee == 1 ? "" : "S") + "  (HAVE " + std::to_string(courier.ingots) + ")";
-    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, offer.size(), CLASSIC_LARGE_ADVANCE), y + 14, offer, TextStyle::ClassicLarge,
-               ready ? 0xff8cdc78u : 0xff5a4646u);
+    // Large counts make the offer wider than the panel; it goes on to a
+    // second line in the room above the error line.
+    draw_wrapped_text_in_box(fb, {PANEL_LEFT + 2, y + 14, PANEL_W - 4, 26}, 13, offer, TextStyle::ClassicLarge,
+                             ready ? 0xff8cdc78u : 0xff5a4646u, TextAlign::Centre);
     if (const auto error = courier_error_line(courier))
-        panel_text(fb, centred_text_x(0, SCREEN_WIDTH, error->size(), CLASSIC_ADVANCE), y + 40, *error, TextStyle::Classic, 0xffc83c3cu);
+        draw_text_in_span(fb, INSIDE, y + 40, *error, TextStyle::Classic, 0xffc83c3cu, TextAlign::Centre);
     const std::string_view hint = ready ? "A: SEND TO MAILBOX   B: CANCEL" : "B: CANCEL";
     panel_text(fb, centred_text_x(0, SCREEN_WIDTH, hint.size(), CLASSIC_ADVANCE), top + 430, hint, TextStyle::Classic, 0xffaa8c8cu);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "client/input/button.h"
+#include "client/panels/social/run_tiers.h"
 #include "client/render/framebuffer.h"
 #include "model/ints.h"
 #include "model/records/item.h"
@@ -31,9 +32,9 @@ struct PortalTier {
 
 inline constexpr u32 PORTAL_TIER_COUNT = 3;
 inline constexpr std::array<PortalTier, PORTAL_TIER_COUNT> PORTAL_TIERS = {{
-    {"UNSTABLE", "SMALL  \xB7   6 MIN", "FREE", "CO-OP ONLY", "0% CRUCIBLE SPAWN", 0xff64c832u},
-    {"STABLE", "MEDIUM \xB7  12 MIN", "20 AETHER", "CO-OP / PVP", "50% CRUCIBLE SPAWN", 0xffe63ca0u},
-    {"EMPOWERED", "LARGE  \xB7  18 MIN", "1 AETHER CORE", "CO-OP / PVP", "100% CRUCIBLE SPAWN", 0xff8c28b9u},
+    {"UNSTABLE", PORTAL_SIZE_TEXTS[0].view(), "FREE", "CO-OP ONLY", "0% CRUCIBLE SPAWN", 0xff64c832u},
+    {"STABLE", PORTAL_SIZE_TEXTS[1].view(), "20 AETHER", "CO-OP / PVP", "50% CRUCIBLE SPAWN", 0xffe63ca0u},
+    {"EMPOWERED", PORTAL_SIZE_TEXTS[2].view(), "1 AETHER CORE", "CO-OP / PVP", "100% CRUCIBLE SPAWN", 0xff8c28b9u},
 }};
 
 // The tier of a mode the server sent or the town stored; none outside the table.

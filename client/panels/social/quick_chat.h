@@ -74,7 +74,10 @@ struct PhraseLines {
 PhraseLines split_phrase(std::string_view phrase);
 
 // The whole-screen wheel over the current picture.
-void draw_quick_chat_wheel(Framebuffer& framebuffer, const QuickChatState& state);
+// The hint line sits at H - 18 unless the caller keeps that row for a strip
+// of its own (the run's action bar) and gives it another.
+inline constexpr i32 QUICK_CHAT_HINT_Y = SCREEN_HEIGHT - 18;
+void draw_quick_chat_wheel(Framebuffer& framebuffer, const QuickChatState& state, i32 hint_y = QUICK_CHAT_HINT_Y);
 
 // Speech bubbles by speaker id.
 struct ChatBubble {
@@ -105,8 +108,8 @@ struct BubblePlacement {
 BubblePlacement chat_bubble_placement(i32 x, i32 y, std::size_t length, f32 ux, f32 uy);
 
 // The bubble of an off-screen speaker beside its edge marker at (x, y); (ux, uy)
-// is the unit direction toward the speaker. A bubble wider than the screen starts
-// 2 pixels in and is cut at the right edge.
+// is the unit direction toward the speaker. The bubble holds at most
+// CHAT_BUBBLE_TEXT_MAX_WIDTH of text; a longer text is cut inside it.
 void draw_chat_bubble(Framebuffer& framebuffer, i32 x, i32 y, std::string_view text, f32 ux, f32 uy,
                       Colour border);
 

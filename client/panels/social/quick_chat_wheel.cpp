@@ -119,7 +119,7 @@ void draw_phrases(Framebuffer& framebuffer, i32 cx, i32 cy, u32 category, u32 se
 
 } // namespace
 
-void draw_quick_chat_wheel(Framebuffer& framebuffer, const QuickChatState& state)
+void draw_quick_chat_wheel(Framebuffer& framebuffer, const QuickChatState& state, i32 hint_y)
 {
     const i32 cx = SCREEN_WIDTH / 2;
     const i32 cy = SCREEN_HEIGHT / 2;
@@ -142,7 +142,7 @@ void draw_quick_chat_wheel(Framebuffer& framebuffer, const QuickChatState& state
     for (u32 k = 0; k < QUICK_CHAT_CATEGORIES; ++k) {
         fill_circle(framebuffer, cx - 24 + 12 * static_cast<i32>(k), cy + 156, 3, k == category ? PIP_CURRENT : PIP_OTHER);
     }
-    draw_text(framebuffer, cx - 85, SCREEN_HEIGHT - 18, "A: SEND   B: CANCEL", TextStyle::Classic, FOOTER_COLOUR);
+    draw_text(framebuffer, cx - 85, hint_y, "A: SEND   B: CANCEL", TextStyle::Classic, FOOTER_COLOUR);
 }
 
 } // namespace morva

@@ -3,6 +3,7 @@
 
 #include "client/panels/inventory/item_texts.h"
 #include "client/panels/panel_draw.h"
+#include "client/render/text_box.h"
 #include "client/render/ascii_case.h"
 #include "client/render/text.h"
 
@@ -137,6 +138,13 @@ SocialResult requests_action(SocialPanel& panel, const SocialPresses& presses, c
     return {};
 }
 
+// A party member's name with its marks: from x 24 to 12 pixels short of
+// "IN DUNGEON", right-aligned 24 pixels inside the screen.
+constexpr TextSpan PARTY_NAME_SPAN{24, SCREEN_WIDTH - 24 - 9 * 10 - 12 - 24};
+// A friend's name: from x 60 to 12 pixels short of the widest status, a count
+// of days of up to five digits beside OFFLINE.
+constexpr TextSpan FRIEND_NAME_SPAN{60, SCREEN_WIDTH - 24 - 72 - 9 * 10 - 12 - 60};
+
 // A list row whose base line is y: the selection band and accent bar.
 void draw_row_band(Framebuffer& fb, i32 y, bool selected, std::optional<Colour> accent)
 {
@@ -172,12 +180,15 @@ void draw_party_tab(Framebuffer& fb, const SocialPanel& panel, const SocialView&
             break;
         const PartyMember& member = view.party[i];
         draw_row_band(fb, y, panel.cursor == i, 0xffc85064u);
-        std::string name = member.name;
+        std::string marks;
         if (member.is_leader)
-            name += " (LEADER)";
+            marks += " (LEADER)";
         if (member.name == view.own_name)
-            name += " (YOU)";
-        panel_text(fb, 24, y - 17, name, TextStyle::Classic, member.is_leader ? 0xff50bedcu : 0xffe6d2c8u);
+            marks += " (YOU)";
+        // The name and its marks stop 12 pixels short of the widest status.
+        const std::string name = line_with_name("", member.name, marks, TextStyle::Classic, PARTY_NAME_SPAN.width);
+        panel_text(fb, PARTY_NAME_SPAN.left, y - 17, name, TextStyle::Classic,
+                   member.is_leader ? 0xff50bedcu : 0xffe6d2c8u);
         if (member.in_dungeon)
             right_text(fb, SCREEN_WIDTH - 24, y - 17, "IN DUNGEON", 0xffdca050u);
         else
@@ -219,7 +230,7 @@ void draw_friends_tab(Framebuffer& fb, const SocialPanel& panel, const SocialVie
         const auto class_index = static_cast<std::size_t>(entry.class_);
         panel_text(fb, 24, y - 17, class_tag(FRIEND_CLASS_TAGS, entry.class_), TextStyle::Classic,
                    class_index < FRIEND_CLASS_COLOURS.size() ? FRIEND_CLASS_COLOURS[class_index] : 0xff645a5au);
-        panel_text(fb, 60, y - 17, entry.name, TextStyle::Classic, 0xffe6d2c8u);
+        draw_text_in_span(fb, FRIEND_NAME_SPAN, y - 17, entry.name, TextStyle::Classic, 0xffe6d2c8u);
         draw_friend_status(fb, entry, y - 17, view.now_unix);
     }
 }
@@ -266,7 +277,7 @@ void draw_requests_tab(Framebuffer& fb, const SocialPanel& panel)
             if (i >= DRAWN_ROWS_LIMIT || !row_visible(y))
                 continue;
             draw_row_band(fb, y, panel.cursor == flat, look.accent);
-            panel_text(fb, 24, y - 17, names[s][i], TextStyle::Classic, look.name_colour);
+            draw_text_in_span(fb, {24, SCREEN_WIDTH - 48}, y - 17, names[s][i], TextStyle::Classic, look.name_colour);
         }
         label_y = y - 18;
     }
@@ -285,7 +296,7 @@ void draw_remove_confirmation(Framebuffer& fb, const SocialPanel& panel)
             name = upper_ascii(entry.name);
             break;
         }
-    const std::string question = "REMOVE " + name + " AS FRIEND?";
+    const std::string question = line_with_name("REMOVE ", name, " AS FRIEND?", TextStyle::Classic, 340 - 12);
     panel_text(fb, centred_text_x(0, SCREEN_WIDTH, question.size(), CLASSIC_ADVANCE), y + 10, question, TextStyle::Classic, 0xffb4b4d2u);
     panel_text(fb, (SCREEN_WIDTH - 171) / 2, y + 26, "A:CONFIRM  X:CANCEL", TextStyle::Classic, 0xff786464u);
 }
@@ -562,8 +573,7 @@ void draw_player_menu(Framebuffer& framebuffer, const PlayerMenu& menu)
     const i32 x = (SCREEN_WIDTH - 220) / 2;
     const i32 y = (SCREEN_HEIGHT - 156) / 2;
     panel_box(fb, x, y, 220, 156, 0xff120c0au, 2, 0xffffb414u);
-    panel_text(fb, centred_text_x(x, 220, menu.name.size(), CLASSIC_LARGE_ADVANCE), y + 6, menu.name, TextStyle::ClassicLarge,
-               0xffffe6c8u);
+    draw_text_in_span(fb, {x + 2, 216}, y + 6, menu.name, TextStyle::ClassicLarge, 0xffffe6c8u, TextAlign::Centre);
     const std::string_view class_word = class_name(static_cast<u8>(menu.class_));
     panel_text(fb, centred_text_x(x, 220, class_word.size(), CLASSIC_ADVANCE), y + 21, class_word, TextStyle::Classic,
                0xffa58c50u);
@@ -617,7 +627,8 @@ void draw_party_panel(std::span<const PartyMember> party, Framebuffer& framebuff
         const PartyMember& member = party[static_cast<std::size_t>(i)];
         const i32 y = top + 20 + 11 * i;
         panel_fill(fb, SCREEN_WIDTH - 128, y, 4, 4, member.is_leader ? 0xff28a0c8u : 0xff503c3cu);
-        panel_text(fb, SCREEN_WIDTH - 120, y - 2, member.name, TextStyle::Classic, 0xffe6d2d2u);
+        // The name stops 4 pixels short of the class tag.
+        draw_text_in_span(fb, {SCREEN_WIDTH - 120, 81}, y - 2, member.name, TextStyle::Classic, 0xffe6d2d2u);
         panel_text(fb, SCREEN_WIDTH - 35, y - 2, class_tag(PARTY_CLASS_TAGS, member.class_), TextStyle::Classic, 0xff786437u);
     }
     panel_fill(fb, SCREEN_WIDTH - 130, top + 11 * n + 19, 124, 1, 0xff645028u);
@@ -629,7 +640,8 @@ void draw_party_invite_prompt(Framebuffer& framebuffer, const TownInvite& invite
     Framebuffer& fb = framebuffer;
     const i32 x = (SCREEN_WIDTH - PARTY_INVITE_WIDTH) / 2;
     panel_box(fb, x, top, PARTY_INVITE_WIDTH, PARTY_INVITE_HEIGHT, 0xe6100a0au, 2, 0xffffb414u);
-    const std::string who = invite.name + " (" + std::string(class_name(static_cast<u8>(invite.class_))) + ")";
+    const std::string who = line_with_name("", invite.name, " (" + std::string(class_name(static_cast<u8>(invite.class_))) + ")",
+                                           TextStyle::Classic, PARTY_INVITE_WIDTH - 12);
     panel_text(fb, centred_text_x(0, SCREEN_WIDTH, who.size(), CLASSIC_ADVANCE), top + 8, who, TextStyle::Classic, 0xffffe6c8u);
     panel_text(fb, (SCREEN_WIDTH - 180) / 2, top + 19, "INVITES YOU TO PARTY", TextStyle::Classic, 0xff5ac8dcu);
     panel_fill(fb, x + 6, top + 42, 198, 1, 0xff645028u);
@@ -641,7 +653,7 @@ void draw_friend_request_prompt(Framebuffer& framebuffer, std::string_view sende
     Framebuffer& fb = framebuffer;
     const i32 x = (SCREEN_WIDTH - FRIEND_PROMPT_WIDTH) / 2;
     panel_box(fb, x, FRIEND_PROMPT_TOP, FRIEND_PROMPT_WIDTH, FRIEND_PROMPT_HEIGHT, 0xff160e0au, 2, 0xffc88c50u);
-    const std::string text = "FRIEND REQUEST FROM " + upper_ascii(sender);
+    const std::string text = line_with_name("FRIEND REQUEST FROM ", upper_ascii(sender), "", TextStyle::Classic, FRIEND_PROMPT_WIDTH - 12);
     panel_text(fb, centred_text_x(0, SCREEN_WIDTH, text.size(), CLASSIC_ADVANCE), SCREEN_HEIGHT - 60, text, TextStyle::Classic, 0xffe6c8b4u);
     panel_text(fb, (SCREEN_WIDTH - 225) / 2, SCREEN_HEIGHT - 46, "A:ACCEPT  X:DENY  Y:DEFER", TextStyle::Classic, 0xff826e64u);
 }

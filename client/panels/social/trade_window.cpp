@@ -3,6 +3,7 @@
 
 #include "client/panels/inventory/item_texts.h"
 #include "client/panels/panel_draw.h"
+#include "client/render/text_box.h"
 #include "client/render/ascii_case.h"
 #include "client/render/icons/painted.h"
 #include "client/render/text.h"
@@ -110,6 +111,13 @@ TradeCommand open_press(TradeOpen& open, Button button)
     return {};
 }
 
+// A line of a request box with the other player's name upper-cased in it, the
+// name cut so that the line keeps 6 pixels inside either side of the box.
+std::string name_in_line(std::string_view before, std::string_view name, std::string_view after, i32 box_width)
+{
+    return line_with_name(before, upper_ascii(name), after, TextStyle::Classic, box_width - 12);
+}
+
 // Dims the screen and draws a request box centred on it; returns its top-left corner.
 std::pair<i32, i32> request_box(Framebuffer& fb, i32 width)
 {
@@ -123,8 +131,8 @@ std::pair<i32, i32> request_box(Framebuffer& fb, i32 width)
 void draw_requested(Framebuffer& fb, const TradeRequested& trade)
 {
     const auto [x0, y0] = request_box(fb, 320);
-    const std::string text = "WAITING FOR " + upper_ascii(trade.their_name) + " (" +
-                             std::string(class_name(static_cast<u8>(trade.their_class))) + ") ...";
+    const std::string text = name_in_line("WAITING FOR ", trade.their_name,
+                                          " (" + std::string(class_name(static_cast<u8>(trade.their_class))) + ") ...", 320);
     panel_text(fb, std::max(x0 + 6, centred_text_x(0, SCREEN_WIDTH, text.size(), CLASSIC_ADVANCE)), y0 + 10, text, TextStyle::Classic,
                0xffffd2b4u);
     panel_text(fb, (SCREEN_WIDTH - 72) / 2, y0 + 26, "B:CANCEL", TextStyle::Classic, 0xff917364u);
@@ -134,8 +142,9 @@ void draw_incoming(Framebuffer& fb, const TradeIncoming& trade)
 {
     const auto [x0, y0] = request_box(fb, 300);
     (void)x0;
-    const std::string text = upper_ascii(trade.their_name) + " (" +
-                             std::string(class_name(static_cast<u8>(trade.their_class))) + ") WANTS TO TRADE";
+    const std::string text = name_in_line("", trade.their_name,
+                                          " (" + std::string(class_name(static_cast<u8>(trade.their_class))) + ") WANTS TO TRADE",
+                                          300);
     panel_text(fb, centred_text_x(0, SCREEN_WIDTH, text.size(), CLASSIC_ADVANCE), y0 + 10, text, TextStyle::Classic, 0xffffdcc8u);
     panel_text(fb, (SCREEN_WIDTH - 171) / 2, y0 + 26, "A:ACCEPT  B:DECLINE", TextStyle::Classic, 0xffaa8c78u);
 }
@@ -185,13 +194,22 @@ void draw_left_column(Framebuffer& fb, const TradeOpen& open)
     else if (open.cursor < open.your_items.size())
         hint = "X:REMOVE  B:CANCEL";
     panel_text(fb, 6, SCREEN_HEIGHT - 14, hint, TextStyle::Classic, 0xff6e5a50u);
-    if (open.status)
-        panel_text(fb, 6, SCREEN_HEIGHT - 26, open.status->text, TextStyle::Classic, 0xff5096dcu);
+    // The status keeps left of the divider; a status too long for one line
+    // rises a line above H - 26, into the room under the last row.
+    if (open.status) {
+        constexpr TextSpan column{6, HALF - 1 - 6};
+        const i32 lines = std::clamp(wrapped_line_count(open.status->text, TextStyle::Classic, column.width), 1, 2);
+        const i32 top = SCREEN_HEIGHT - 26 - 12 * (lines - 1);
+        draw_wrapped_text_in_box(fb, {column.left, top, column.width, SCREEN_HEIGHT - 18 - top}, 12, open.status->text,
+                                 TextStyle::Classic, 0xff5096dcu);
+    }
 }
 
 void draw_right_column(Framebuffer& fb, const TradeOpen& open)
 {
-    const std::string header = upper_ascii(open.their_name) + "S OFFER" + (open.they_locked ? "  [LOCKED]" : "");
+    const std::string header = line_with_name("", upper_ascii(open.their_name),
+                                              open.they_locked ? "S OFFER  [LOCKED]" : "S OFFER", TextStyle::Classic,
+                                              HALF - 12);
     panel_text(fb, HALF + std::max(6, centred_text_x(0, HALF, header.size(), CLASSIC_ADVANCE)), 8, header, TextStyle::Classic,
                open.they_locked ? 0xff64c850u : 0xffdcb4a0u);
     panel_fill(fb, HALF + 1, 28, HALF - 1, 1, 0xff462819u);
@@ -304,8 +322,11 @@ void draw_completed(Framebuffer& fb, const TradeCompleted& done)
         panel_text(fb, m + 12, y, std::string_view(item.name).substr(0, 35), TextStyle::Classic,
                    item_text_colour(item));
     }
+    // The overflow line is wider than the box; it goes on to a second line in
+    // the room the box keeps below it, inside the frame.
     if (done.mailbox_overflow)
-        panel_text(fb, m + 12, y + 4, "Some items sent to MAILBOX (bag full)", TextStyle::Classic, 0xff3caadcu);
+        draw_wrapped_text_in_box(fb, {m + 12, y + 4, 340 - 2 - 12, top + h - 2 - (y + 4)}, 14,
+                                 "Some items sent to MAILBOX (bag full)", TextStyle::Classic, 0xff3caadcu);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "client/panels/vault/crucible_rows.h"
 #include "client/panels/inventory/item_texts.h"
 #include "client/panels/panel_draw.h"
+#include "client/render/text_box.h"
 #include "client/render/ascii_case.h"
 #include "client/render/icons/painted.h"
 
@@ -31,7 +32,8 @@ void draw_row(Framebuffer& fb, const MailboxEntry& entry, i32 y, bool selected, 
         panel_fill(fb, 0, y, SCREEN_WIDTH, 51, 0xFF120C0Au);
     paint_item_icon(fb, 8, y + 10, entry.item, item_tint_colour(entry.item));
     panel_text(fb, 48, y + 6, kind_name(entry.item.slot), TextStyle::Classic, item_text_colour(entry.item));
-    panel_text(fb, 48, y + 18, "From: " + upper_ascii(entry.sender), TextStyle::Classic, 0xFF8C6E64u);
+    draw_text_in_span(fb, {48, SCREEN_WIDTH - 6 - 48}, y + 18, "From: " + upper_ascii(entry.sender), TextStyle::Classic,
+                      0xFF8C6E64u);
     const std::size_t message_chars = static_cast<std::size_t>((SCREEN_WIDTH - 52) / STYLE1_ADVANCE);
     panel_text(fb, 48, y + 29, std::string_view(entry.message).substr(0, message_chars), TextStyle::Classic,
                0xFF645046u);

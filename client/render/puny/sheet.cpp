@@ -116,11 +116,12 @@ private:
     bool m_empty = true;
 };
 
-void draw_layer(std::vector<u8>& sheet, const DecodedImage& image, const RampMap& ramp_map,
+// Draws the layer into a sheet of the first `sheet_width` columns of pixels.
+void draw_layer(std::vector<u8>& sheet, u32 sheet_width, const DecodedImage& image, const RampMap& ramp_map,
                 const std::optional<std::vector<i32>>& frame_offsets)
 {
     const FlatPixelMap map(ramp_map);
-    const u32 width = std::min(image.width, PUNY_SHEET_WIDTH);
+    const u32 width = std::min(image.width, sheet_width);
     const u32 height = std::min(image.height, PUNY_SHEET_HEIGHT);
     const std::size_t stride = std::size_t{image.width} * 4;
     if (image.rgba.size() < stride * image.height)
@@ -146,7 +147,7 @@ void draw_layer(std::vector<u8>& sheet, const DecodedImage& image, const RampMap
             }
             if (row < 0 || row >= PUNY_SHEET_HEIGHT)
                 continue;
-            write_puny_pixel(sheet.data() + (static_cast<std::size_t>(row) * PUNY_SHEET_WIDTH + x) * 4, pixel);
+            write_puny_pixel(sheet.data() + (static_cast<std::size_t>(row) * sheet_width + x) * 4, pixel);
         }
     }
 }
@@ -158,12 +159,15 @@ Sprite finish_sheet(std::vector<u8>&& rgba_sheet)
     return sprite_from_rgba(PUNY_SHEET_WIDTH, PUNY_SHEET_HEIGHT, std::move(rgba_sheet));
 }
 
-} // namespace
+u32 sheet_width_of(u32 columns) { return std::min(columns, PUNY_SHEET_COLUMNS) * PUNY_FRAME_SIZE; }
 
-std::vector<u8> compose_puny_sheet(PunyLibrary& library, std::span<const PunyLayer> layers,
-                                             const PunyProgress& progress)
+// The first `columns` frame columns of the sheet the layers make: the work
+// and the bytes grow with the columns composed.
+std::vector<u8> compose_columns(PunyLibrary& library, std::span<const PunyLayer> layers, const PunyProgress& progress,
+                                u32 columns)
 {
-    std::vector<u8> sheet(PUNY_SHEET_BYTES, 0);
+    const u32 width = sheet_width_of(columns);
+    std::vector<u8> sheet(std::size_t{width} * PUNY_SHEET_HEIGHT * 4, 0);
     const std::size_t count = layers.size();
     for (std::size_t k = 0; k < count; ++k) {
         if (progress)
@@ -173,9 +177,17 @@ std::vector<u8> compose_puny_sheet(PunyLibrary& library, std::span<const PunyLay
         const DecodedImage* image = load_puny_image(library, layer.category, layer.asset, layer.substitutions);
         if (!image)
             continue;
-        draw_layer(sheet, *image, map, layer.frame_offsets);
+        draw_layer(sheet, width, *image, map, layer.frame_offsets);
     }
     return sheet;
+}
+
+} // namespace
+
+std::vector<u8> compose_puny_sheet(PunyLibrary& library, std::span<const PunyLayer> layers,
+                                             const PunyProgress& progress)
+{
+    return compose_columns(library, layers, progress, PUNY_SHEET_COLUMNS);
 }
 
 Sprite build_puny_sprite(PunyLibrary& library, const CharacterRecipe& recipe, const GearVisual& gear)
@@ -188,6 +200,12 @@ Sprite build_puny_sprite_with(PunyLibrary& library, const CharacterRecipe& recip
 {
     const std::vector<PunyLayer> layers = build_puny_layers(library, recipe, gear);
     return finish_sheet(compose_puny_sheet(library, layers, progress));
+}
+
+Sprite build_puny_figure(PunyLibrary& library, const CharacterRecipe& recipe, const GearVisual& gear, u32 columns)
+{
+    const std::vector<PunyLayer> layers = build_puny_layers(library, recipe, gear);
+    return sprite_from_rgba(sheet_width_of(columns), PUNY_SHEET_HEIGHT, compose_columns(library, layers, {}, columns));
 }
 
 std::vector<PunyLayer> npc_puny_layers(PunyLibrary& library, std::span<const NpcPunyLayer> entries)

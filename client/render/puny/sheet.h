@@ -29,6 +29,11 @@ std::vector<u8> compose_puny_sheet(PunyLibrary& library, std::span<const PunyLay
 // character's looks change, never per frame.
 Sprite build_puny_sprite(PunyLibrary& library, const CharacterRecipe& recipe, const GearVisual& gear);
 
+// The first `columns` frame columns of the same sheet (all 29 at most), composed
+// only that far: for a screen that draws no other frame, a fraction of the
+// work and of the bytes.
+Sprite build_puny_figure(PunyLibrary& library, const CharacterRecipe& recipe, const GearVisual& gear, u32 columns);
+
 // The same, reporting progress while a dungeon run loads.
 Sprite build_puny_sprite_with(PunyLibrary& library, const CharacterRecipe& recipe, const GearVisual& gear,
                               const PunyProgress& progress);

@@ -7,6 +7,7 @@
 #include "client/panels/inventory/item_texts.h"
 #include "client/panels/panel_draw.h"
 #include "client/render/format_decimal.h"
+#include "client/render/text_box.h"
 #include "client/tiles/loot.h"
 #include "model/numeric.h"
 
@@ -550,16 +551,22 @@ void draw_vault_picker(Framebuffer& fb, const VaultPicker& picker, const Item& i
     panel_fill(fb, x0, y0, BOX_W, BOX_H, 0xFF0E0A0Au);
     outline(fb, x0, y0, BOX_W, BOX_H, 2, 0xFFA05078u);
     const bool deposit = picker.side == VaultSide::Deposit;
-    centred_text(fb, y0 + 10, item.name, TextStyle::ClassicLarge, item_text_colour(item));
+    // The name and the hint keep inside the box's frame: the name is cut
+    // there, and a hint wider than the box goes on below itself, 11 pixels
+    // down like the line above it, which the box has room for.
+    const TextSpan inside{x0 + 2, BOX_W - 4};
+    draw_text_in_span(fb, inside, y0 + 10, item.name, TextStyle::ClassicLarge, item_text_colour(item),
+                      TextAlign::Centre);
     panel_fill(fb, x0 + 6, y0 + 28, 308, 1, 0xFF50283Cu);
     centred_text(fb, y0 + 36, deposit ? "How many to deposit?" : "How many to withdraw?", TextStyle::ClassicLarge,
                  0xFFA59B9Bu);
     centred_text(fb, y0 + 56, "< " + decimal_text(picker.quantity) + " >", TextStyle::PixelLarge, 0xFFF0DCDCu);
     panel_fill(fb, x0 + 6, y0 + 102, 308, 1, 0xFF50283Cu);
     centred_text(fb, y0 + 108, "L/R: +/-1    U/D: +/-5", TextStyle::Classic, 0xFF78645Au);
-    centred_text(fb, y0 + 119,
-                 deposit ? "A: DEPOSIT    X: DEPOSIT ALL    B: CANCEL" : "A: WITHDRAW   X: WITHDRAW ALL   B: CANCEL",
-                 TextStyle::Classic, 0xFFAF9B8Cu);
+    draw_wrapped_text_in_box(
+        fb, {inside.left, y0 + 119, inside.width, BOX_H - 2 - 119}, 11,
+        deposit ? "A: DEPOSIT    X: DEPOSIT ALL    B: CANCEL" : "A: WITHDRAW   X: WITHDRAW ALL   B: CANCEL",
+        TextStyle::Classic, 0xFFAF9B8Cu, TextAlign::Centre);
 }
 
 } // namespace

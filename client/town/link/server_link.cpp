@@ -2,11 +2,11 @@
 #include "client/town/link/server_link.h"
 
 #include "client/core/log.h"
+#include "client/core/stop_request.h"
 #include "client/core/server_text.h"
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
 #include "client/panels/social/social_panel.h"
-#include "client/render/puny/sheet.h"
 #include "client/town/input/inventory_input.h"
 #include "client/town/input/market_input.h"
 #include "client/town/input/portal_input.h"
@@ -33,8 +33,9 @@ constexpr f32 FRIEND_BANNER_SECONDS = 5.0f;
 constexpr f32 MAILBOX_BANNER_SECONDS = 8.0f;
 
 // Takes the connection out of the town for the duration of one read loop, so
-// that nothing else uses it meanwhile, and puts it back on every way out. A
-// descriptor that was stored in the town meanwhile is closed by the move.
+// that nothing else uses it meanwhile, and puts it back on every way out,
+// with the bytes of every message read taken off it. A descriptor that was
+// stored in the town meanwhile is closed by the move.
 class TakenSocket {
 public:
     explicit TakenSocket(TownState& town) : m_town(town), m_fd(std::move(town.town_socket)) {}
@@ -42,8 +43,10 @@ public:
     TakenSocket& operator=(const TakenSocket&) = delete;
     ~TakenSocket()
     {
-        if (m_fd.valid())
-            m_town.town_socket = std::move(m_fd);
+        if (!m_fd.valid())
+            return;
+        m_town.town_inbox.settle(m_fd.get());
+        m_town.town_socket = std::move(m_fd);
     }
     int fd() const { return m_fd.get(); }
     bool valid() const { return m_fd.valid(); }
@@ -77,7 +80,6 @@ enum class Reader { Pump, Await };
 
 // What the reader does after a message.
 enum class Next {
-    Continue,      // applied; a wait reads on without looking at its deadline
     CheckDeadline, // applied; a wait reads on only while its deadline has not passed
     HandOver,      // a queue start: what follows belongs to the waiting room
     EndWait,       // ForceLogout during a wait
@@ -123,7 +125,9 @@ void apply_queue_counts(TownState& town, const SM::QueueCounts& c)
 void apply_appearance(TownState& town, const SM::PlayerAppearance& appearance)
 {
     if (appearance.player_id == 0) {
-        town.player_sprite = build_puny_sprite(town.puny_library, appearance.recipe, appearance.gear);
+        // Built once a frame, of the last look, where the frame is drawn: a
+        // flood of looks costs the pump no more than any other message.
+        town.player_look_to_build = PlayerLook{appearance.recipe, appearance.gear};
         town.player_recipe = appearance.recipe;
         return;
     }
@@ -157,11 +161,11 @@ Next apply_town_message(TownState& town, SM& message, Reader reader)
         town.daily_reset_in = m->daily_reset_in;
         town.weekly_reset_in = m->weekly_reset_in;
         town.bounties_received_at = town_now(town);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::PlayerAppearance>()) {
         apply_appearance(town, *m);
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::PartyInvite>()) {
         town_cue(town, "K1");
@@ -189,11 +193,11 @@ Next apply_town_message(TownState& town, SM& message, Reader reader)
     if (auto* m = message.get_if<SM::ElowenState>()) {
         town.garden_donated = m->flowers_donated;
         town.garden_colors = m->everbloom_colors;
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::MetNpcs>()) {
         town.met_npcs_mask = m->mask;
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::ServerShutdown>()) {
         town.shutdown_seconds = m->seconds_remaining;
@@ -201,11 +205,11 @@ Next apply_town_message(TownState& town, SM& message, Reader reader)
     }
     if (auto* m = message.get_if<SM::TutorialState>()) {
         town.tutorial_step = m->step;
-        return Next::Continue;
+        return Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::ForceLogout>()) {
         town.kick_reason = std::move(m->reason);
-        return reader == Reader::Await ? Next::EndWait : Next::Continue;
+        return reader == Reader::Await ? Next::EndWait : Next::CheckDeadline;
     }
     if (auto* m = message.get_if<SM::PartyQueueStarted>()) {
         apply_party_queue_started(town, *m);
@@ -403,10 +407,12 @@ void pump_town_messages(TownState& town)
         return;
     TakenSocket socket(town);
     FrameReceiver& inbox = town.town_inbox;
-    std::size_t byte_budget = TOWN_PUMP_BYTE_BUDGET;
-    for (u32 applied = 0; applied < TOWN_PUMP_MESSAGE_CAP; ++applied) {
+    std::size_t work_left = TOWN_PUMP_WORK_BUDGET;
+    for (;;) {
         const u64 received_before = inbox.received_bytes();
-        auto message = taken_town_message(inbox.ready_message(socket.fd(), byte_budget));
+        // The receiver lowers the budget by the bytes it reads; with none
+        // left it reads nothing and the frame's pump ends.
+        auto message = taken_town_message(inbox.ready_message(socket.fd(), work_left));
         if (inbox.received_bytes() != received_before)
             town.traffic_silence = 0.0f;
         if (!message) {
@@ -418,8 +424,8 @@ void pump_town_messages(TownState& town)
             }
             return;
         }
+        work_left -= std::min(work_left, TOWN_PUMP_MESSAGE_WORK);
         switch (apply_town_message(town, *message, Reader::Pump)) {
-        case Next::Continue:
         case Next::CheckDeadline:
         case Next::EndWait:
             continue;
@@ -436,7 +442,12 @@ void await_message(TownState& town, const std::function<bool(ServerMessage&)>& a
         return;
     const Nanoseconds deadline = town_now(town) + timeout;
     TakenSocket socket(town);
-    for (u32 read = 0; read < AWAIT_MESSAGE_CAP; ++read) {
+    // Only the deadline ends a wait that messages keep coming to: a count of
+    // them would end it early, and lose a reply queued behind a burst of
+    // pushes. Every message is cheap to apply, so a flood cannot stretch the
+    // wait much past its deadline either. A flood never lets the read below
+    // look for a stop, so the loop does.
+    while (!stop_requested()) {
         // A reply still arriving at the deadline stays in the inbox for the
         // pump: the wait gives nothing, and the link goes on.
         std::optional<ServerMessage> message =
@@ -448,8 +459,6 @@ void await_message(TownState& town, const std::function<bool(ServerMessage&)>& a
         const Next next = apply_town_message(town, *message, Reader::Await);
         if (next == Next::EndWait || next == Next::HandOver)
             break;
-        if (next == Next::Continue)
-            continue;
         if (town_now(town) >= deadline)
             break;
     }
@@ -466,6 +475,8 @@ std::optional<ServerMessage> receive_town_message(TownState& town, Nanoseconds l
 
 UniqueFd take_town_connection(TownState& town)
 {
+    if (town.town_socket.valid())
+        town.town_inbox.settle(town.town_socket.get());
     if (town.town_socket.valid() && town.town_inbox.frame_started()) {
         const int fd = town.town_socket.get();
         const auto deadline = town_read_deadline(town, town_now(town) + HAND_OVER_FINISH_TIMEOUT);

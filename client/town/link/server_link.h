@@ -16,15 +16,14 @@
 
 namespace morva {
 
-// The most the pump applies in one frame, by count and by bytes read; what is
-// left waits in the socket for the next frame. A server that floods the town
-// can then slow it, never hold it.
-inline constexpr u32 TOWN_PUMP_MESSAGE_CAP = 256;
-inline constexpr std::size_t TOWN_PUMP_BYTE_BUDGET = 512 * 1024;
-
-// The most messages one wait reads. A server that kept sending the side
-// messages which do not end a wait would otherwise hold the frame.
-inline constexpr u32 AWAIT_MESSAGE_CAP = 64;
+// The most work the pump does in one frame, counted in bytes read: every
+// message costs its bytes and TOWN_PUMP_MESSAGE_WORK more for being decoded
+// and applied, so a frame of many small messages costs about what a frame of
+// a few large ones does. What is left waits in the socket for the next frame:
+// a server that floods the town can slow its picture, never hold it, and the
+// budget drains a backlog of small messages many thousands a frame.
+inline constexpr std::size_t TOWN_PUMP_WORK_BUDGET = 512 * 1024;
+inline constexpr std::size_t TOWN_PUMP_MESSAGE_WORK = 32;
 
 // How long the hand-over of the connection waits for the rest of a message
 // that has begun to arrive.

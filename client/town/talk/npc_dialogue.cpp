@@ -8,6 +8,7 @@
 #include "client/render/blit.h"
 #include "client/render/rect.h"
 #include "client/render/text.h"
+#include "client/render/text_box.h"
 
 #include <algorithm>
 #include <string>
@@ -61,7 +62,7 @@ void draw_hand_in_page(Framebuffer& framebuffer, const NpcDialogueState& dialogu
     }
     const BountyHandInPage& page = *dialogue.hand_in;
     panel_text(framebuffer, 16, SCREEN_HEIGHT - 148, "BOUNTY COMPLETED", TextStyle::PixelMedium, GOLD_COLOUR);
-    panel_text(framebuffer, 16, SCREEN_HEIGHT - 130, page.title, STYLE, VALUE_COLOUR);
+    draw_text_in_span(framebuffer, {16, SCREEN_WIDTH - 32}, SCREEN_HEIGHT - 130, page.title, STYLE, VALUE_COLOUR);
     const std::vector<std::string> lines =
         wrap_text(std::string(REWARD_LABEL) + page.reward_text, std::size_t{SCREEN_WIDTH - 32} / 13);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -99,13 +100,38 @@ void draw_portrait(Framebuffer& framebuffer, const std::optional<Sprite>& portra
                 DestRect{12, SCREEN_HEIGHT - 112, 64, 64});
 }
 
-// The page's lines from the top; returns the y below the last one.
-i32 draw_page(Framebuffer& framebuffer, std::string_view page)
+// The room right of the portrait, up to 4 pixels short of the screen's edge.
+constexpr TextSpan TEXT_SPAN{TEXT_X, SCREEN_WIDTH - 4 - TEXT_X};
+// The hint's row; every line above it ends 3 pixels over it.
+constexpr i32 HINT_Y = SCREEN_HEIGHT - 18;
+
+// How many page lines fit between the top and the hint with `below` pixels
+// of rows kept under them: seven on a plain page.
+std::size_t page_line_room(i32 below)
 {
+    const i32 room = HINT_Y - 3 - below - TEXT_TOP - text_height(STYLE);
+    return room < 0 ? 0 : static_cast<std::size_t>(room / LINE_STEP + 1);
+}
+
+// The page's lines from the top, as many as `room` allows; a page with more
+// (a server's text can be a kilobyte) ends on a line cut with the mark, and a
+// word too long for the box is cut at its edge. Returns the y below the last
+// line.
+i32 draw_page(Framebuffer& framebuffer, std::string_view page, std::size_t room)
+{
+    const std::vector<std::string> lines = wrap_dialogue_text(page, DIALOGUE_WRAP_WIDTH);
+    const std::size_t shown = std::min(lines.size(), room);
     i32 y = TEXT_TOP;
-    for (const std::string& line : wrap_dialogue_text(page, DIALOGUE_WRAP_WIDTH)) {
-        panel_text(framebuffer, TEXT_X, y, line, STYLE, PAGE_COLOUR);
-        y += LINE_STEP;
+    for (std::size_t k = 0; k < shown; ++k, y += LINE_STEP) {
+        if (k + 1 < shown || shown == lines.size()) {
+            draw_text_in_span(framebuffer, TEXT_SPAN, y, lines[k], STYLE, PAGE_COLOUR);
+            continue;
+        }
+        // The last row takes what follows too, as much as the row can show.
+        std::string rest = lines[k];
+        for (std::size_t j = k + 1; j < lines.size() && rest.size() <= 2 * DIALOGUE_WRAP_WIDTH; ++j)
+            rest += " " + lines[j];
+        draw_text_in_span(framebuffer, TEXT_SPAN, y, rest, STYLE, PAGE_COLOUR);
     }
     return y;
 }
@@ -213,15 +239,21 @@ void draw_npc_dialogue(Framebuffer& framebuffer, const NpcDialogueState& dialogu
         for (std::size_t i = 0; i < prompts.size() && y < SCREEN_HEIGHT; ++i, y += LINE_STEP)
             draw_row(framebuffer, y, prompts[i].text, i == dialogue.cursor);
     } else {
-        const i32 below = draw_page(framebuffer, dialogue_page(dialogue, townfolk));
+        // A confirm page keeps room under its lines for its rows: the two
+        // answers, and the quantity line above them when crafting.
+        i32 rows = 0;
+        if (dialogue.mode == DialogueMode::Confirm)
+            rows = (dialogue.confirm_action == "craft_core" ? 19 : 4) + LINE_STEP + text_height(STYLE);
+        const i32 below = draw_page(framebuffer, dialogue_page(dialogue, townfolk), page_line_room(rows));
         if (dialogue.mode == DialogueMode::Confirm)
             draw_confirm_rows(framebuffer, dialogue, below);
     }
-    // The crafting hint is wider than the room right of the portrait; it moves
-    // left so that it ends inside the screen instead of being cut off.
+    // The crafting hint is wider than the room right of the portrait in the
+    // large style; it keeps its place and its words in the same font at 1:1,
+    // the style every other hint line of the town uses.
     const std::string_view hint = dialogue_hint(dialogue);
-    const i32 hint_x = std::min(TEXT_X, SCREEN_WIDTH - 2 - text_width(hint, STYLE));
-    panel_text(framebuffer, hint_x, SCREEN_HEIGHT - 18, hint, STYLE, HINT_COLOUR);
+    const TextStyle hint_style = text_width(hint, STYLE) <= TEXT_SPAN.width ? STYLE : TextStyle::Classic;
+    draw_text_in_span(framebuffer, TEXT_SPAN, HINT_Y, hint, hint_style, HINT_COLOUR);
 }
 
 NpcNameLabel npc_name_label(const std::vector<Townfolk>& npcs, u32 index)

@@ -11,6 +11,7 @@
 #include "client/render/pixel.h"
 #include "client/render/rect.h"
 #include "client/render/text.h"
+#include "client/render/text_box.h"
 #include "client/tiles/lights.h"
 #include "client/tiles/objects.h"
 #include "client/tiles/tile_screen.h"
@@ -155,25 +156,36 @@ void draw_spawn_chests(const TownState& town, Framebuffer& framebuffer, const To
     }
 }
 
-// Where a character's figure comes from and where it goes on the screen.
+// Where a character's figure comes from and where it goes on the screen: the
+// player's own sheet, another player's cached one of one byte a pixel, or
+// neither for a grey square.
 struct CharacterFigure {
-    const Sprite* sheet = nullptr; // none: drawn as a grey square
+    const Sprite* sheet = nullptr;
+    const IndexedSprite* cached = nullptr;
     u32 column = 0;
     u8 facing = 0;
     i32 sx = 0;
     i32 sy = 0;
 };
 
+bool has_sheet(const CharacterFigure& figure)
+{
+    return figure.cached != nullptr ? figure.cached->width != 0 : figure.sheet != nullptr && figure.sheet->width != 0;
+}
+
 // The figure's cell of its paper-doll sheet (column, facing row); none when
-// the sheet does not hold it.
+// there is no sheet or it does not hold the cell.
 std::optional<SourceRect> figure_cell(const CharacterFigure& figure)
 {
-    if (figure.sheet == nullptr || figure.sheet->width == 0)
+    if (!has_sheet(figure))
         return std::nullopt;
+    const u32 width = figure.cached != nullptr ? figure.cached->width : figure.sheet->width;
+    const u64 rows = figure.cached != nullptr
+                         ? std::min<u64>(figure.cached->height, figure.cached->indices.size() / width)
+                         : town_sprite_rows(*figure.sheet);
     const u32 row = std::min<u32>(figure.facing, 7);
     const SourceRect cell{figure.column * CHARACTER_CELL, row * CHARACTER_CELL, CHARACTER_CELL, CHARACTER_CELL};
-    if (u64{cell.y} + CHARACTER_CELL > town_sprite_rows(*figure.sheet) ||
-        u64{cell.x} + CHARACTER_CELL > figure.sheet->width)
+    if (u64{cell.y} + CHARACTER_CELL > rows || u64{cell.x} + CHARACTER_CELL > width)
         return std::nullopt;
     return cell;
 }
@@ -185,18 +197,22 @@ void draw_character(Framebuffer& framebuffer, const CharacterFigure& figure)
 {
     const i32 sx = figure.sx;
     const i32 sy = figure.sy;
-    if (figure.sheet == nullptr || figure.sheet->width == 0) {
+    if (!has_sheet(figure)) {
         fill_area(framebuffer, i64{sx} + 16, i64{sy} + 16, i64{sx} + 48, i64{sy} + 48, MISSING_SPRITE_GREY);
         return;
     }
-    const Sprite& sheet = *figure.sheet;
-    const u32 row = std::min<u32>(figure.facing, 7);
-    const SourceRect cell{figure.column * CHARACTER_CELL, row * CHARACTER_CELL, CHARACTER_CELL, CHARACTER_CELL};
-    if (u64{cell.y} + CHARACTER_CELL > town_sprite_rows(sheet))
+    const std::optional<SourceRect> cell = figure_cell(figure);
+    if (!cell)
         return;
     const DestRect to{clamp_cast<i32>(i64{sx} - 9), clamp_cast<i32>(i64{sy} - 19), CHARACTER_DRAWN, CHARACTER_DRAWN};
-    if (const auto window = opaque_window(sheet.pixels, sheet.width, cell, to))
-        blit_scaled_window(framebuffer, sheet.pixels, sheet.width, cell, to, *window);
+    if (figure.cached != nullptr) {
+        if (const auto window = opaque_window(*figure.cached, *cell, to))
+            blit_scaled_window(framebuffer, *figure.cached, *cell, to, *window);
+        return;
+    }
+    const Sprite& sheet = *figure.sheet;
+    if (const auto window = opaque_window(sheet.pixels, sheet.width, *cell, to))
+        blit_scaled_window(framebuffer, sheet.pixels, sheet.width, *cell, to, *window);
 }
 
 // Asks for a figure's cell rows ahead of drawing it. Each figure has a sheet
@@ -204,7 +220,12 @@ void draw_character(Framebuffer& framebuffer, const CharacterFigure& figure)
 // it are drawn, its rows are waiting when its turn comes.
 void prefetch_figure(const CharacterFigure& figure)
 {
-    if (const std::optional<SourceRect> cell = figure_cell(figure))
+    const std::optional<SourceRect> cell = figure_cell(figure);
+    if (!cell)
+        return;
+    if (figure.cached != nullptr)
+        prefetch_source_rect(*figure.cached, *cell);
+    else
         prefetch_source_rect(figure.sheet->pixels, figure.sheet->width, *cell);
 }
 
@@ -262,16 +283,16 @@ bool depth_before(const DepthEntry& a, const DepthEntry& b)
 std::optional<CharacterFigure> entry_figure(const TownState& town, const TownView& view, const DepthEntry& entry)
 {
     if (entry.kind == DepthKind::LocalPlayer)
-        return CharacterFigure{&town.player_sprite, character_column(town.moving, town.walk_frame), town.facing,
-                               view.point_x(town.x), view.point_y(town.y)};
+        return CharacterFigure{&town.player_sprite, nullptr, character_column(town.moving, town.walk_frame),
+                               town.facing, view.point_x(town.x), view.point_y(town.y)};
     if (entry.kind != DepthKind::RemotePlayer)
         return std::nullopt;
     const HubPlayerState& player = town.hub_players[entry.index];
     const ShownPlayer shown = shown_player(town, player);
-    const Sprite* sheet = town.remote_looks.sheet_of(player.player_id);
+    const IndexedSprite* sheet = town.remote_looks.sheet_of(player.player_id);
     const u32 column =
         shown.glide ? character_column(shown.glide->walking, shown.glide->walk_frame) : character_column(false, 1);
-    return CharacterFigure{sheet, column, player.facing, view.point_x(shown.x), view.point_y(shown.y)};
+    return CharacterFigure{nullptr, sheet, column, player.facing, view.point_x(shown.x), view.point_y(shown.y)};
 }
 
 void draw_depth_entry(const TownState& town, Framebuffer& framebuffer, const TownView& view, const DepthEntry& entry)
@@ -328,12 +349,17 @@ void draw_name_tags(const TownState& town, Framebuffer& framebuffer, const TownV
         const ShownPlayer shown = shown_player(town, player);
         const i64 sx = view.point_x(shown.x);
         const i64 sy = view.point_y(shown.y);
-        const i64 length = static_cast<i64>(player.name.size());
-        const i64 x = sx + (64 - 6 * length) / 2;
+        // A name is cut to the name tags' widest size, and centred as cut.
+        const i64 width = fitted_text_width(fit_text(player.name, TextStyle::PixelSmall, NAME_TAG_MAX_WIDTH),
+                                            TextStyle::PixelSmall);
+        const i64 x = sx + (64 - width) / 2;
         const i64 y = sy - 15;
-        if (!(x <= -6 * length || x >= SCREEN_WIDTH || y < -6 || y >= SCREEN_HEIGHT)) {
-            draw_text(framebuffer, clamp_cast<i32>(x + 1), clamp_cast<i32>(y + 1), player.name, TextStyle::PixelSmall, 0xC8000000u);
-            draw_text(framebuffer, clamp_cast<i32>(x), clamp_cast<i32>(y), player.name, TextStyle::PixelSmall, 0xFFFFE6C8u);
+        if (!(x <= -width || x >= SCREEN_WIDTH || y < -6 || y >= SCREEN_HEIGHT)) {
+            const i32 w = static_cast<i32>(width);
+            draw_text_in_span(framebuffer, {clamp_cast<i32>(x + 1), w}, clamp_cast<i32>(y + 1), player.name,
+                              TextStyle::PixelSmall, 0xC8000000u);
+            draw_text_in_span(framebuffer, {clamp_cast<i32>(x), w}, clamp_cast<i32>(y), player.name, TextStyle::PixelSmall,
+                              0xFFFFE6C8u);
         }
         if (const auto bubble = town.chat_bubbles.find(player.player_id); bubble != town.chat_bubbles.end())
             draw_label_pill(framebuffer, clamp_cast<i32>(sx + 32), clamp_cast<i32>(sy - 15), bubble->second.text, BUBBLE_OUTLINE);

@@ -13,6 +13,7 @@
 #include "client/render/format_decimal.h"
 #include "client/render/rect.h"
 #include "client/render/text.h"
+#include "client/render/text_box.h"
 #include "client/town/talk/npc_dialogue.h"
 #include "client/town/input/list_filters.h"
 #include "client/town/world/hud_layout.h"
@@ -206,8 +207,10 @@ void draw_death_notice(Framebuffer& framebuffer, std::string_view notice)
     dim_rect(framebuffer, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 5);
     constexpr i32 mid = SCREEN_HEIGHT / 2;
     draw_centred(framebuffer, "YOU FELL IN THE DEPTHS", mid - 60, TextStyle::PixelMedium, 0xFFC82828u);
+    // The reason is the server's; it is cut 8 pixels inside the screen's edges.
     if (!notice.empty())
-        draw_centred(framebuffer, notice, mid - 30, TextStyle::Classic, 0xFFA06464u);
+        draw_text_in_span(framebuffer, {8, SCREEN_WIDTH - 16}, mid - 30, notice, TextStyle::Classic, 0xFFA06464u,
+                          TextAlign::Centre);
     draw_centred(framebuffer, "THE VOID KEPT WHAT YOU CARRIED", mid - 6, TextStyle::Classic, 0xFF968282u);
     draw_centred(framebuffer, "IT FELL WHERE YOU DID", mid + 12, TextStyle::Classic, 0xFF968282u);
     draw_centred(framebuffer, "A: CONTINUE", mid + 48, TextStyle::Classic, 0xFF735F5Au);
@@ -288,7 +291,8 @@ void draw_drop_warning(Framebuffer& framebuffer, const DropWarning& warning)
     constexpr Colour separator = 0xFF1E1E3Cu;
     fill_rect(framebuffer, x0, y0, w, h, 0xFF0E0A0Au);
     draw_frame(framebuffer, x0, y0, w, h, 2, 0xFF3232A0u);
-    draw_centred(framebuffer, warning.item.name, y0 + 12, TextStyle::ClassicLarge, rarity_colour(warning.item.rarity));
+    draw_text_in_span(framebuffer, {x0 + 2, w - 4}, y0 + 12, warning.item.name, TextStyle::ClassicLarge,
+                      rarity_colour(warning.item.rarity), TextAlign::Centre);
     fill_rect(framebuffer, x0 + 6, y0 + 32, 408, 1, separator);
     draw_centred(framebuffer, "Items dropped in town are", y0 + 40, TextStyle::ClassicLarge, 0xFFA59B9Bu);
     draw_centred(framebuffer, "permanently deleted.", y0 + 57, TextStyle::ClassicLarge, 0xFFA59B9Bu);
@@ -438,7 +442,10 @@ void draw_town_overlays(const TownState& town, Framebuffer& framebuffer, u32 fps
     };
     draw_name_and_class(town, framebuffer);
     draw_layers_up_to(TownLayer::Conversation);
-    draw_prompt(framebuffer, prompt, layout, sx, sy);
+    // The fall screen holds every press until A, which continues; a prompt
+    // under it would offer an A it does not have, dimmed beneath its lines.
+    if (!town.death_notice)
+        draw_prompt(framebuffer, prompt, layout, sx, sy);
     draw_hud_number(SCREEN_WIDTH, COUNTER_COLOUR, framebuffer, 'P', town.ping_ms, layout.ping_y);
     draw_hud_number(SCREEN_WIDTH, COUNTER_COLOUR, framebuffer, 'F', fps, layout.frames_y);
     draw_party_panel(town.party_members, framebuffer, layout.top(HudStrip::PartyBox));

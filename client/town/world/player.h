@@ -4,7 +4,15 @@
 
 #include "model/ints.h"
 
+#include <cstddef>
+
 namespace morva {
+
+// The most other players the town keeps from one snapshot. Each is a figure of
+// 32 x 32 pixels with a name above it: 256 of them already cover most of the
+// 640 x 480 screen, so a frame could not draw more that a player could tell
+// apart. The rest of a longer list is left out.
+inline constexpr std::size_t MAX_TOWN_PLAYERS = 256;
 
 // How long a player who moved in a snapshot is shown walking.
 inline constexpr f32 MOVING_HOLD = 0.15f;

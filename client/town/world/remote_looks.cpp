@@ -5,25 +5,9 @@
 #include "client/render/puny/sheet.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 namespace morva {
-
-Sprite town_figure_sheet(const Sprite& whole)
-{
-    Sprite figure;
-    if (whole.width == 0)
-        return figure;
-    figure.width = std::min(whole.width, TOWN_FIGURE_SHEET_WIDTH);
-    figure.height = static_cast<u32>(std::min<u64>(whole.height, whole.pixels.size() / 4 / whole.width));
-    const std::size_t row_bytes = std::size_t{figure.width} * 4;
-    figure.pixels.resize(row_bytes * figure.height);
-    for (u32 y = 0; y < figure.height; ++y)
-        std::memcpy(figure.pixels.data() + y * row_bytes, whole.pixels.data() + std::size_t{y} * whole.width * 4,
-                    row_bytes);
-    return figure;
-}
 
 void RemoteLooks::store(u32 player_id, const PlayerLook& look, std::span<const HubPlayerState> listed)
 {
@@ -68,6 +52,16 @@ bool RemoteLooks::slot_holds(const Entry& entry) const
     return entry.slot < m_slots.size() && m_slots[entry.slot].look == entry.look;
 }
 
+bool RemoteLooks::find_cached(Entry& entry)
+{
+    if (slot_holds(entry))
+        return true;
+    const auto shared =
+        std::find_if(m_slots.begin(), m_slots.end(), [&](const Slot& slot) { return slot.look == entry.look; });
+    entry.slot = shared == m_slots.end() ? NO_SLOT : static_cast<std::size_t>(shared - m_slots.begin());
+    return entry.slot != NO_SLOT;
+}
+
 std::size_t RemoteLooks::free_slot()
 {
     if (m_slots.size() < TOWN_FIGURE_SHEETS) {
@@ -83,6 +77,23 @@ std::size_t RemoteLooks::free_slot()
     return oldest;
 }
 
+void RemoteLooks::fill_slot(std::size_t slot, const PlayerLook& look, const Sprite& sheet)
+{
+    m_slots[slot] = Slot{look, index_sprite(sheet), m_frame};
+    const u32 nearest = m_slots[slot].sheet.nearest_colours;
+    if (nearest > 0 && !m_colours_logged) {
+        log_line("[hub] a player's figure holds more colours than its palette: " + std::to_string(nearest) +
+                 " drawn as the nearest kept");
+        m_colours_logged = true;
+    }
+}
+
+void RemoteLooks::keep_drawn(u32 player_id)
+{
+    const auto found = m_looks.find(player_id);
+    if (found != m_looks.end() && find_cached(found->second))
+        m_slots[found->second.slot].drawn_in = m_frame;
+}
 
 void RemoteLooks::ready(u32 player_id, PunyLibrary& library)
 {
@@ -90,12 +101,7 @@ void RemoteLooks::ready(u32 player_id, PunyLibrary& library)
     if (found == m_looks.end())
         return;
     Entry& entry = found->second;
-    if (!slot_holds(entry)) {
-        const auto shared = std::find_if(m_slots.begin(), m_slots.end(),
-                                         [&](const Slot& slot) { return slot.look == entry.look; });
-        entry.slot = shared == m_slots.end() ? NO_SLOT : static_cast<std::size_t>(shared - m_slots.begin());
-    }
-    if (slot_holds(entry)) {
+    if (find_cached(entry)) {
         m_slots[entry.slot].drawn_in = m_frame;
         return;
     }
@@ -105,21 +111,21 @@ void RemoteLooks::ready(u32 player_id, PunyLibrary& library)
     if (slot == NO_SLOT)
         return;
     m_built_this_frame += 1;
-    m_slots[slot] = Slot{entry.look, town_figure_sheet(build_puny_sprite(library, entry.look.recipe, entry.look.gear)),
-                         m_frame};
+    m_sheets_built += 1;
+    fill_slot(slot, entry.look, build_puny_figure(library, entry.look.recipe, entry.look.gear, TOWN_FIGURE_COLUMNS));
     entry.slot = slot;
 }
 
-void RemoteLooks::put_sheet(u32 player_id, const PlayerLook& look, Sprite sheet)
+void RemoteLooks::put_sheet(u32 player_id, const PlayerLook& look, const Sprite& sheet)
 {
     Entry& entry = m_looks[player_id];
     entry.look = look;
     entry.slot = free_slot();
     if (entry.slot != NO_SLOT)
-        m_slots[entry.slot] = Slot{look, std::move(sheet), m_frame};
+        fill_slot(entry.slot, look, sheet);
 }
 
-const Sprite* RemoteLooks::sheet_of(u32 player_id) const
+const IndexedSprite* RemoteLooks::sheet_of(u32 player_id) const
 {
     const auto found = m_looks.find(player_id);
     if (found == m_looks.end() || !slot_holds(found->second))

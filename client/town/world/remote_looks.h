@@ -1,9 +1,11 @@
 // Other players' looks in the town: the few bytes each player's appearance
-// takes, and a bounded cache of the paper-doll sheets built from them.
+// takes, and a bounded cache of the paper-doll figures built from them.
 #pragma once
 
+#include "client/render/indexed_sprite.h"
 #include "client/render/puny/library.h"
 #include "client/render/sprite.h"
+#include "client/town/world/player.h"
 #include "model/ints.h"
 #include "model/records/item.h"
 #include "model/records/town_records.h"
@@ -24,25 +26,26 @@ struct PlayerLook {
 };
 
 // The town draws a figure from the first five columns of its sheet (standing
-// and walking), so a cached sheet keeps only those: 160 x 256 pixels,
-// 163,840 bytes, where the whole sheet is 950,272.
+// and walking), so only those are built: 160 x 256 pixels where the whole
+// sheet is 928 x 256.
 inline constexpr u32 TOWN_FIGURE_COLUMNS = 5;
 inline constexpr u32 TOWN_FIGURE_SHEET_WIDTH = TOWN_FIGURE_COLUMNS * PUNY_FRAME_SIZE;
 
-// The most sheets kept at once: every figure of a crowd of this many
-// different looks on screen, about 31 MB at the most.
-inline constexpr std::size_t TOWN_FIGURE_SHEETS = 192;
+// The most sheets kept at once: one for every player the town keeps, so a
+// frame that draws every one of them finds a sheet for each, however many
+// looks go by. A sheet keeps one byte a pixel and its palette (41,984 bytes,
+// where four bytes a pixel took 163,840): about 10.7 MB for all of them.
+inline constexpr std::size_t TOWN_FIGURE_SHEETS = MAX_TOWN_PLAYERS;
 // The most sheets built for one frame: a server that changes every look on
 // screen every frame slows the town down but never stops its frames. Figures
 // still waiting are drawn as the plain square of a player without a sheet.
 inline constexpr std::size_t TOWN_FIGURE_BUILDS_PER_FRAME = 24;
+// Every player a frame draws has a figure within a second of frames.
+static_assert((TOWN_FIGURE_SHEETS + TOWN_FIGURE_BUILDS_PER_FRAME - 1) / TOWN_FIGURE_BUILDS_PER_FRAME <= 30);
 // The most players whose looks are kept. Snapshots prune the looks of players
 // they do not list; between two snapshots this bounds what a flood of looks
 // for new ids can keep.
 inline constexpr std::size_t TOWN_LOOKS_KEPT = 4096;
-
-// The sheet columns the town draws, copied out of a whole sheet.
-Sprite town_figure_sheet(const Sprite& whole);
 
 class RemoteLooks {
 public:
@@ -55,21 +58,27 @@ public:
     void keep_listed(const std::unordered_set<u32>& listed);
     void forget(u32 player_id);
 
-    // Starts a frame's round of ready() calls.
+    // Starts a frame's round of keep_drawn() and ready() calls: keep_drawn()
+    // for every player the frame draws, then ready() for each of them.
     void begin_frame();
+    // Marks the player's sheet, when one is cached, as drawn by this frame, so
+    // that no ready() of the same frame replaces it.
+    void keep_drawn(u32 player_id);
     // Makes sure the player's sheet is built for the frame about to be drawn:
     // shared with an equal look when one is cached, else built, replacing the
     // sheet drawn least recently but never one this frame draws too.
     void ready(u32 player_id, PunyLibrary& library);
     // Puts a sheet already built for a look in the cache, as ready() would.
-    void put_sheet(u32 player_id, const PlayerLook& look, Sprite sheet);
+    void put_sheet(u32 player_id, const PlayerLook& look, const Sprite& sheet);
 
     // The player's sheet when it is built; none otherwise.
-    const Sprite* sheet_of(u32 player_id) const;
+    const IndexedSprite* sheet_of(u32 player_id) const;
 
     std::size_t look_count() const { return m_looks.size(); }
     std::size_t sheet_count() const { return m_slots.size(); }
     bool has_look(u32 player_id) const { return m_looks.contains(player_id); }
+    // The sheets built since the town began.
+    u64 sheets_built() const { return m_sheets_built; }
 
 private:
     struct Entry {
@@ -78,20 +87,25 @@ private:
     };
     struct Slot {
         PlayerLook look;
-        Sprite sheet;
+        IndexedSprite sheet;
         u64 drawn_in = 0; // the frame that last drew it
     };
     static constexpr std::size_t NO_SLOT = static_cast<std::size_t>(-1);
 
     bool slot_holds(const Entry& entry) const;
+    // Points the entry at a cached sheet of its look, when there is one.
+    bool find_cached(Entry& entry);
     // The slot a new sheet goes into; none when every slot is drawn this frame.
     std::size_t free_slot();
+    void fill_slot(std::size_t slot, const PlayerLook& look, const Sprite& sheet);
 
     std::unordered_map<u32, Entry> m_looks;
     std::vector<Slot> m_slots;
     u64 m_frame = 1;
     std::size_t m_built_this_frame = 0;
+    u64 m_sheets_built = 0;
     bool m_refusal_logged = false;
+    bool m_colours_logged = false;
 };
 
 } // namespace morva

@@ -337,7 +337,7 @@ std::vector<FocusLayerCase> focus_layer_cases()
          [](const DungeonRun& r) { return r.panels.drop_dialog ? flags_text({1, r.panels.drop_dialog->amount}) : "0"; }},
         {RunLayer::DeleteConfirm, "delete confirmation",
          [](RunFocusTest& t) { t.run->panels.delete_confirm = make_item(4, ItemKind::Boots); },
-         "ITEM WILL BE PERMANENTLY DELETED", Button::B,
+         "ITEM WILL BE PERMANENTLY", Button::B,
          [](const DungeonRun& r) { return flags_text({r.panels.delete_confirm.has_value()}); }},
         {RunLayer::Reconnecting, "reconnecting",
          [](RunFocusTest& t) { t.run->link.reconnect_deadline = t.clock.now() + 30s; }, nullptr, Button::Down,

@@ -1,6 +1,7 @@
 #include "client/dungeon/loading_screen.h"
 
 #include "client/dungeon/tables.h"
+#include "client/panels/social/portal_panel.h"
 #include "client/render/text.h"
 #include "tests/support/picture_hash.h"
 #include "tests/support/pixel_count.h"
@@ -59,9 +60,9 @@ TEST_P(LoadingScreenGolden, DrawsTheBarWithinItsFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Progress, LoadingScreenGolden,
-                         testing::Values(LoadingGolden{"below_zero", -0.5f, 0, 0xd0184ff1d9fee779},
-                                         LoadingGolden{"tiny", 0.004f, 0, 0xd0184ff1d9fee779},
-                                         LoadingGolden{"above_one", 1.7f, 180, 0xcc89a02f9ac6c1b9}),
+                         testing::Values(LoadingGolden{"below_zero", -0.5f, 0, 0xe637736bc4858499},
+                                         LoadingGolden{"tiny", 0.004f, 0, 0xe637736bc4858499},
+                                         LoadingGolden{"above_one", 1.7f, 180, 0x0e1da24f32cd22d9}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadingScreen, APartyLineIsTheNameInCapitalsAndTheClass)
@@ -91,7 +92,7 @@ TEST(LoadingScreen, UnknownTierPhaseAndClassDrawNothingOfTheirOwn)
 
 TEST(RunTables, OutOfRangeValuesFallBack)
 {
-    EXPECT_EQ(tier_line(2)->text, "EMPOWERED DUNGEON - 20 MIN");
+    EXPECT_EQ(tier_line(2)->text, "EMPOWERED DUNGEON - 18 MIN");
     EXPECT_FALSE(tier_line(3));
     EXPECT_EQ(run_class_name(2), "ARCANIST");
     EXPECT_FALSE(run_class_name(3));
@@ -106,6 +107,32 @@ TEST(RunTables, OutOfRangeValuesFallBack)
     EXPECT_EQ(projectile_look(4), ProjectileLook::BlightWisp);
     EXPECT_EQ(projectile_look(0), ProjectileLook::ArrowStrip);
     EXPECT_EQ(projectile_look(255), ProjectileLook::ArrowStrip);
+}
+
+// The portal choice and the loading screen name each run's length from the
+// same figure: the tier the player picked is the run the loading screen shows.
+TEST(RunTables, PortalChoiceAndLoadingScreenGiveOneLengthPerTier)
+{
+    const struct {
+        std::string_view size;
+        std::string_view line;
+    } expected[] = {
+        {"SMALL  \xB7   6 MIN", "UNSTABLE DUNGEON - 6 MIN"},
+        {"MEDIUM \xB7  12 MIN", "STABLE DUNGEON - 12 MIN"},
+        {"LARGE  \xB7  18 MIN", "EMPOWERED DUNGEON - 18 MIN"},
+    };
+    for (u8 tier = 0; tier < 3; ++tier) {
+        const std::string_view size = portal_tier(tier)->size;
+        const std::string_view line = tier_line(tier)->text;
+        EXPECT_EQ(size, expected[tier].size) << int(tier);
+        EXPECT_EQ(line, expected[tier].line) << int(tier);
+        // The minutes are the last number of either text.
+        const auto minutes = [](std::string_view text) {
+            text.remove_suffix(4); // " MIN"
+            return text.substr(text.find_last_of(' ') + 1);
+        };
+        EXPECT_EQ(minutes(size), minutes(line)) << int(tier);
+    }
 }
 
 } // namespace

@@ -214,5 +214,87 @@ TEST(FrameReceiver, MessagesDecodeAndABadBodyLeavesTheStreamInStep)
     EXPECT_EQ(met->mask, 7u);
 }
 
+// The next `count` bytes on the socket, read straight off it.
+std::vector<u8> next_socket_bytes(ReceiverPair& pair, std::size_t count)
+{
+    std::vector<u8> bytes(count);
+    EXPECT_EQ(::recv(pair.client.get(), bytes.data(), count, MSG_DONTWAIT), static_cast<ssize_t>(count));
+    return bytes;
+}
+
+// Many small frames are handed out from one look at what arrived; once
+// settled, the socket starts at the first frame not handed out, for take_ready
+// and for take_within alike.
+TEST(FrameReceiver, FramesTakenInARowLeaveTheSocketAtTheNextOneOnceSettled)
+{
+    ReceiverPair pair;
+    FrameReceiver receiver;
+    for (u8 k = 0; k < 50; ++k)
+        pair.send_bytes(test::framed({k, k}));
+    std::size_t budget = 1000;
+    for (u8 k = 0; k < 30; ++k) {
+        auto frame = receiver.take_ready(pair.client.get(), budget);
+        ASSERT_TRUE(frame) << int{k};
+        EXPECT_EQ(receiver_bytes(*frame), (std::vector<u8>{k, k}));
+    }
+    EXPECT_EQ(budget, 1000u - 30 * 6);
+    EXPECT_EQ(receiver.received_bytes(), 30u * 6);
+    receiver.settle(pair.client.get());
+    EXPECT_EQ(next_socket_bytes(pair, 6), test::framed({30, 30}));
+
+    for (u8 k = 31; k < 36; ++k)
+        ASSERT_TRUE(receiver.take_ready(pair.client.get(), budget));
+    auto waited = receiver.take_within(pair.client.get(), ReceiverClock::now() + 1s);
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(receiver_bytes(*waited), (std::vector<u8>{36, 36}));
+    EXPECT_EQ(next_socket_bytes(pair, 6), test::framed({37, 37})) << "take_within leaves nothing to settle";
+    EXPECT_FALSE(receiver.lost());
+}
+
+// A budget that ends inside the next frame reads that frame as far as the
+// budget goes; the next call finishes it, and the frames after it follow in
+// order.
+TEST(FrameReceiver, ABudgetEndingInsideAFrameReadsItAsFarAsItGoes)
+{
+    ReceiverPair pair;
+    FrameReceiver receiver;
+    for (u8 k = 0; k < 4; ++k)
+        pair.send_bytes(test::framed(std::vector<u8>(10, k)));
+    std::size_t budget = 20;
+    auto first = receiver.take_ready(pair.client.get(), budget);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(receiver_bytes(*first), std::vector<u8>(10, 0));
+    EXPECT_FALSE(receiver.take_ready(pair.client.get(), budget));
+    EXPECT_EQ(budget, 0u);
+    EXPECT_TRUE(receiver.frame_started());
+    for (u8 k = 1; k < 4; ++k) {
+        budget = 100;
+        auto frame = receiver.take_ready(pair.client.get(), budget);
+        ASSERT_TRUE(frame) << int{k};
+        EXPECT_EQ(receiver_bytes(*frame), std::vector<u8>(10, k));
+    }
+    EXPECT_EQ(receiver.received_bytes(), 4u * 14);
+}
+
+// Whole frames that came before the peer closed are all handed out; the
+// close is seen after them.
+TEST(FrameReceiver, FramesBeforeAClosedPeerAreAllTakenFirst)
+{
+    ReceiverPair pair;
+    FrameReceiver receiver;
+    for (u8 k = 0; k < 3; ++k)
+        pair.send_bytes(test::framed({k}));
+    ::shutdown(pair.server.get(), SHUT_WR);
+    std::size_t budget = RECEIVER_TEST_NO_BUDGET_LIMIT;
+    for (u8 k = 0; k < 3; ++k) {
+        auto frame = receiver.take_ready(pair.client.get(), budget);
+        ASSERT_TRUE(frame) << int{k};
+        EXPECT_EQ(receiver_bytes(*frame), std::vector<u8>{k});
+    }
+    auto closed = receiver.take_ready(pair.client.get(), budget);
+    ASSERT_FALSE(closed);
+    EXPECT_EQ(closed.error(), FrameFailure::LinkLost);
+}
+
 } // namespace
 } // namespace morva

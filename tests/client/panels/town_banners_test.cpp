@@ -6,6 +6,7 @@
 #include "client/render/text.h"
 #include "tests/client/panels/town_overlay_fixture.h"
 #include "tests/client/render/render_test_support.h"
+#include "tests/support/draw_recorder.h"
 #include "tests/support/picture_hash.h"
 
 #include <gtest/gtest.h>
@@ -89,13 +90,23 @@ TEST(TownBanners, BannerLayouts)
     }
 }
 
-TEST(TownBanners, NoticeWiderThanTheScreenIsCutAtItsEdges)
+// A reason as long as the server may send (the client keeps a kilobyte) keeps
+// the box at its widest size and is cut inside it with the mark.
+TEST(TownBanners, NoticeBoxStopsAtItsWidestSizeAndCutsTheText)
 {
     Framebuffer drawn;
-    draw_notice_box(drawn, std::string(200, 'W'), NOTICE_BOX_TOP);
-    EXPECT_EQ(test::pixel(drawn, 0, 42), 0xFF282850u);
-    EXPECT_EQ(test::pixel(drawn, 639, 65), 0xFF282850u);
-    EXPECT_EQ(test::pixel(drawn, 0, 41), 0u);
+    test::DrawRecorder recorder;
+    draw_notice_box(drawn, std::string(1024, 'W'), NOTICE_BOX_TOP);
+    constexpr int left = (640 - NOTICE_BOX_MAX_WIDTH) / 2;
+    EXPECT_EQ(test::pixel(drawn, left, 42), 0xFF282850u);
+    EXPECT_EQ(test::pixel(drawn, left + NOTICE_BOX_MAX_WIDTH - 1, 65), 0xFF282850u);
+    EXPECT_EQ(test::pixel(drawn, left - 1, 42), 0u);
+    EXPECT_EQ(test::pixel(drawn, left + NOTICE_BOX_MAX_WIDTH, 65), 0u);
+    const auto texts = recorder.of_kind(PanelDrawCall::Kind::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_GE(texts[0].x, left + 8);
+    EXPECT_LE(texts[0].x + text_width(texts[0].text, TextStyle::Classic), left + NOTICE_BOX_MAX_WIDTH - 8);
+    EXPECT_TRUE(texts[0].text.ends_with(".."));
 }
 
 Colour name_colour_by_rarity(const Item& item)
@@ -150,7 +161,9 @@ TEST(TownBanners, EmptyChestShowsOnlyTheFixedLines)
     EXPECT_EQ(drawn.back, expected.back);
 }
 
-TEST(TownBanners, ChestLinesStepTwelvePixelsWithEveryItemListed)
+// Lines step twelve pixels and every item gets one while they stay above
+// "ADDED TO YOUR BAG": 31 lines from y 64, the last at 424.
+TEST(TownBanners, ChestLinesStepTwelvePixelsAndStopAboveTheFooter)
 {
     std::vector<Item> items;
     for (int i = 0; i < 100; ++i) {
@@ -161,7 +174,7 @@ TEST(TownBanners, ChestLinesStepTwelvePixelsWithEveryItemListed)
     draw_chest_popup(items, drawn, name_colour_by_rarity);
     fill_rect(expected, 0, 0, 640, 480, 0xB4000000u);
     draw_text(expected, (640 - 156) / 2, 40, "CHEST OPENED", TextStyle::ClassicLarge, 0xFFDCC81Eu);
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 31; ++i) {
         draw_text(expected, (640 - 9) / 2, 64 + 12 * i, "I", TextStyle::Classic, 0xFFB450DCu);
     }
     draw_text(expected, (640 - 153) / 2, 480 - 34, "ADDED TO YOUR BAG", TextStyle::Classic, 0xFF8CBE78u);

@@ -150,5 +150,58 @@ TEST(OpaqueWindow, NoneForAClearCellOrOneReachingPastTheImage)
     EXPECT_FALSE(opaque_window(image, 32, {0, 0, 32, 32}, {0, 0, 0, 32}).has_value());
 }
 
+// The figure image above with its colours taken from a few words, each pixel
+// keeping its own alpha: a picture an indexed sprite holds exactly.
+Sprite figure_of_few_colours(std::mt19937& random)
+{
+    std::vector<u8> image = figure_image(random);
+    std::uniform_int_distribution<u32> word(0, 0xFFFFFF);
+    std::vector<u32> colours(40);
+    for (u32& colour : colours)
+        colour = word(random);
+    for (std::size_t k = 0; k < image.size() / 4; ++k) {
+        const u32 colour = colours[k % colours.size()];
+        image[k * 4] = static_cast<u8>(colour);
+        image[k * 4 + 1] = static_cast<u8>(colour >> 8);
+        image[k * 4 + 2] = static_cast<u8>(colour >> 16);
+    }
+    return Sprite{32, 32, std::move(image)};
+}
+
+TEST(IndexedWindow, AnIndexedFigureDrawsWhatItsSpriteDraws)
+{
+    std::mt19937 random(18);
+    const Sprite sprite = figure_of_few_colours(random);
+    const IndexedSprite indexed = index_sprite(sprite);
+    ASSERT_EQ(indexed.nearest_colours, 0u);
+    for (const DestRect to : {DestRect{-5, 20, 83, 83}, DestRect{600, 440, 83, 83}, DestRect{100, 100, 32, 32},
+                              DestRect{-40, -30, 64, 96}}) {
+        for (const SourceRect from : {SourceRect{0, 0, 32, 32}, SourceRect{8, 4, 16, 28}}) {
+            Framebuffer expected;
+            test::fill_noise(expected, random);
+            Framebuffer drawn = expected;
+            const auto window = opaque_window(sprite.pixels, 32, from, to);
+            ASSERT_EQ(opaque_window(indexed, from, to).has_value(), window.has_value());
+            if (!window)
+                continue;
+            const DestRect indexed_window = *opaque_window(indexed, from, to);
+            EXPECT_EQ(indexed_window.x, window->x);
+            EXPECT_EQ(indexed_window.y, window->y);
+            EXPECT_EQ(indexed_window.width, window->width);
+            EXPECT_EQ(indexed_window.height, window->height);
+            blit_scaled_window(expected, sprite.pixels, 32, from, to, *window);
+            blit_scaled_window(drawn, indexed, from, to, indexed_window);
+            EXPECT_EQ(test::first_difference(expected, drawn), "") << to.x << "," << to.y;
+        }
+    }
+    // A cell reaching past the picture draws nothing, as with the sprite.
+    EXPECT_FALSE(opaque_window(indexed, {16, 16, 17, 16}, {0, 0, 16, 16}).has_value());
+    Framebuffer before;
+    test::fill_noise(before, random);
+    Framebuffer drawn = before;
+    blit_scaled_window(drawn, indexed, {0, 20, 32, 13}, {0, 0, 32, 32}, {0, 0, 640, 480});
+    EXPECT_EQ(test::count_differences(before, drawn), 0u);
+}
+
 } // namespace
 } // namespace morva

@@ -53,6 +53,14 @@ TEST(DrawText, GlyphsAsDrawnInEachStyle)
          ".####...#..\n"
          "#...#......\n"
          ".####...#..\n"},
+        {"square brackets in the pixel font, shaped like the round ones", 0, 0, "[D]", TextStyle::PixelSmall, 17, 7,
+         ".###..###....###.\n"
+         ".#....#..#.....#.\n"
+         ".#....#...#....#.\n"
+         ".#....#...#....#.\n"
+         ".#....#...#....#.\n"
+         ".#....#..#.....#.\n"
+         ".###..###....###.\n"},
         {"classic glyph bit zero is the leftmost pixel", 3, 4, "7g", TextStyle::Classic, 17, 8,
          "######...........\n"
          "##..##...........\n"
@@ -196,7 +204,7 @@ TEST(PixelGlyphIndex, MapsTheListedCharactersOnly)
     const std::pair<char, int> cases[] = {
         {'0', 0},  {'9', 9},  {'A', 10}, {'Z', 35}, {'.', 36}, {':', 37}, {'!', 38}, {'-', 39},
         {'/', 40}, {'\'', 41}, {'?', 42}, {'(', 43}, {')', 44}, {'+', 45}, {',', 46}, {'_', 47},
-        {'<', 48}, {'>', 49}, {'a', 50}, {'z', 75},
+        {'<', 48}, {'>', 49}, {'a', 50}, {'z', 75}, {'[', 76}, {']', 77},
     };
     for (const auto& [character, index] : cases) {
         const auto glyph = pixel_glyph_index(static_cast<std::uint8_t>(character));
@@ -207,8 +215,8 @@ TEST(PixelGlyphIndex, MapsTheListedCharactersOnly)
     for (int byte = 0; byte < 256; ++byte) {
         with_glyph += pixel_glyph_index(static_cast<std::uint8_t>(byte)).has_value() ? 1 : 0;
     }
-    EXPECT_EQ(with_glyph, 76);
-    for (char missing : {' ', '"', '#', '*', '=', '@', '[', '~', '\0'}) {
+    EXPECT_EQ(with_glyph, 78);
+    for (char missing : {' ', '"', '#', '*', '=', '@', '{', '~', '\0'}) {
         EXPECT_FALSE(pixel_glyph_index(static_cast<std::uint8_t>(missing)).has_value()) << int(missing);
     }
     EXPECT_FALSE(pixel_glyph_index(0xC3).has_value());

@@ -13,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morva {
@@ -38,23 +42,30 @@ constexpr std::uint64_t CROWD_ADDRESS_SPACE_KB = 163840;
 // coming.
 constexpr int CROWD_LEAST_FPS = test::INSTRUMENTED_CLIENT ? 1 : 5;
 
-// 160 players in a 16 x 10 block around the player, all within the
-// 320 x 240 world pixels the screen shows.
-std::vector<HubPlayerState> crowd()
+// `count` players numbered from CROWD_FIRST_ID in a block `columns` wide
+// around the player, `dx` by `dy` world pixels apart; the first `rotate` of
+// the list go to its end, so others are the first the town keeps.
+std::vector<HubPlayerState> crowd_block(u32 count, u32 columns, f32 dx, f32 dy, u32 rotate = 0)
 {
+    const f32 rows = static_cast<f32>((count + columns - 1) / columns);
     std::vector<HubPlayerState> players;
-    for (u32 k = 0; k < CROWD_ON_SCREEN; ++k) {
+    for (u32 k = 0; k < count; ++k) {
+        const u32 n = (k + rotate) % count;
         HubPlayerState player;
-        player.player_id = CROWD_FIRST_ID + k;
-        player.name = "P" + std::to_string(k);
+        player.player_id = CROWD_FIRST_ID + n;
+        player.name = "P" + std::to_string(n);
         player.class_ = CharacterClass::Warrior;
-        player.x = CROWD_START_X - 144.0f + 18.0f * static_cast<f32>(k % 16);
-        player.y = CROWD_START_Y - 100.0f + 20.0f * static_cast<f32>(k / 16);
-        player.facing = static_cast<u8>(k % 8);
+        player.x = CROWD_START_X - dx * static_cast<f32>(columns) / 2.0f + dx * static_cast<f32>(k % columns);
+        player.y = CROWD_START_Y - dy * rows / 2.0f + dy * static_cast<f32>(k / columns);
+        player.facing = static_cast<u8>(n % 8);
         players.push_back(player);
     }
     return players;
 }
+
+// 160 players in a 16 x 10 block around the player, all within the
+// 320 x 240 world pixels the screen shows.
+std::vector<HubPlayerState> crowd() { return crowd_block(CROWD_ON_SCREEN, 16, 18.0f, 20.0f); }
 
 // A look of its own for every number: no two share a sheet.
 ServerMessage::PlayerAppearance look(u32 player_id, u32 number)
@@ -69,8 +80,10 @@ ServerMessage::PlayerAppearance look(u32 player_id, u32 number)
     return appearance;
 }
 
-test::Script into_the_crowd(const CharacterSummary& ash)
+// Into the town, then a snapshot of the players and a look of its own for each.
+test::Script into_the_crowd(const CharacterSummary& ash, const std::vector<HubPlayerState>& players = crowd())
 {
+    const u32 listed = static_cast<u32>(players.size());
     test::Script script = test::sign_in_steps(1, test::accepted_login("town-crowd-token", {ash}));
     for (test::ScriptStep step : {
              test::expect<ClientMessage::SelectCharacter>(),
@@ -78,11 +91,11 @@ test::Script into_the_crowd(const CharacterSummary& ash)
              test::send(ServerMessage::HubPosition{CROWD_START_X, CROWD_START_Y}),
              test::expect_eventually<ClientMessage::RequestQuickSlots>(),
              test::send(ServerMessage::QuickSlotsContents{}),
-             test::send(ServerMessage::HubSnapshot{crowd(), CROWD_ON_SCREEN + 1, 0}),
+             test::send(ServerMessage::HubSnapshot{players, listed + 1, 0}),
          })
         script.push_back(std::move(step));
-    for (u32 k = 0; k < CROWD_ON_SCREEN; ++k)
-        script.push_back(test::send(look(CROWD_FIRST_ID + k, k)));
+    for (const HubPlayerState& player : players)
+        script.push_back(test::send(look(player.player_id, player.player_id - CROWD_FIRST_ID)));
     return script;
 }
 
@@ -113,15 +126,30 @@ int fps_of(const std::string& line)
     return ::testing::AssertionSuccess();
 }
 
+// Every file under `root`, by its path below it: an asset folder for the client.
+std::vector<std::pair<std::string, std::vector<u8>>> files_under(const std::filesystem::path& root)
+{
+    std::vector<std::pair<std::string, std::vector<u8>>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files.emplace_back(std::filesystem::relative(entry.path(), root).string(),
+                           std::vector<u8>(std::istreambuf_iterator<char>(in), {}));
+    }
+    return files;
+}
+
 struct CrowdClient {
-    explicit CrowdClient(test::Script script)
-        : server(std::move(script), test::lan_walk_options()), client(setup())
+    explicit CrowdClient(test::Script script, std::vector<std::pair<std::string, std::vector<u8>>> assets = {})
+        : server(std::move(script), test::lan_walk_options()), client(setup(std::move(assets)))
     {
     }
 
-    static test::ClientSetup setup()
+    static test::ClientSetup setup(std::vector<std::pair<std::string, std::vector<u8>>> assets)
     {
         test::ClientSetup setup;
+        setup.assets = std::move(assets);
         setup.config_toml = test::saved_password_config(test::lan_game_address());
         if (!test::INSTRUMENTED_CLIENT)
             setup.address_space_limit_kb = CROWD_ADDRESS_SPACE_KB;
@@ -210,6 +238,79 @@ TEST(TownCrowdSlowOnFixedPort, AFloodOfLooksCostsTimeNotMemory)
     EXPECT_TRUE(frames_keep_coming(client, 2));
     client.capture_png("town_crowd_flood.png");
     crowd_client.stop_within_goal("a flood of 11,200 looks");
+}
+
+// More players than the town keeps, in a 20 x 15 block that fills the
+// 320 x 240 world pixels the screen shows.
+std::vector<HubPlayerState> crowd_of_300(u32 rotate) { return crowd_block(300, 20, 16.0f, 15.0f, rotate); }
+
+// Frames counted from the client's once-a-second lines from `from_line` on,
+// until at least `wanted`; false when they stop coming.
+bool frames_counted(test::ClientProcess& client, std::size_t from_line, int wanted)
+{
+    int counted = 0;
+    std::size_t seen = from_line;
+    while (counted < wanted) {
+        const auto line = client.wait_for_line("[fps] ", 3s, seen);
+        if (!line)
+            return false;
+        counted += std::max(fps_of(*line), 0);
+        seen = client.line_count();
+    }
+    return true;
+}
+
+// The pixels of the plain grey square a player without a figure is drawn as.
+std::size_t plain_square_pixels(const test::CapturedFrame& frame)
+{
+    std::size_t count = 0;
+    for (u32 y = 0; y < 480; ++y)
+        for (u32 x = 0; x < 640; ++x)
+            count += (frame.pixel(x, y) & 0xFFFFFFu) == 0x969696u ? 1 : 0;
+    return count;
+}
+
+// Three hundred looks in view, more than the town keeps players, then the
+// snapshot turns so that the players left out come into view in place of
+// others. A second's worth of frames after each snapshot every player on
+// screen is drawn from a figure (none as a plain square), and the client's
+// peak stays inside the memory goal.
+TEST(TownCrowdSlowOnFixedPort, ThreeHundredLooksInViewAreAllDrawnWithinASecond)
+{
+    if (!test::is_loopback_ipv4(LAN_SERVER_HOST))
+        GTEST_SKIP() << "the LAN server is configured off loopback: " << LAN_SERVER_HOST;
+    ASSERT_TRUE(test::wait_for_free_port(LAN_SERVER_HOST, static_cast<u16>(GAME_PORT)));
+
+    const CharacterSummary ash = test::character(41, "Ash", CharacterClass::Warrior);
+    test::Script script = into_the_crowd(ash, crowd_of_300(0));
+    script.push_back(test::hold());
+    script.push_back(test::send(ServerMessage::HubSnapshot{crowd_of_300(256), 301, 0}));
+    // Paper-doll art, so that every figure is built from layers and drawn.
+    const test::PreviewArt art;
+    CrowdClient crowd_client(std::move(script), files_under(art.asset_root()));
+    test::ClientProcess& client = crowd_client.client;
+    ASSERT_TRUE(client.started()) << client.start_error();
+    ASSERT_TRUE(client.start_error().empty()) << client.start_error();
+
+    ASSERT_TRUE(crowd_client.enter_town());
+    ASSERT_TRUE(client.wait_for_line("[snap] 300 others (the first 256 kept)", 10s));
+    // The looks come right behind the snapshot: a partial second, then a whole one.
+    ASSERT_TRUE(frames_counted(client, client.line_count(), 60));
+    const auto first = client.capture_frame();
+    ASSERT_TRUE(first);
+    test::ClientProcess::save_png(*first, "town_crowd_300.png");
+    EXPECT_EQ(plain_square_pixels(*first), 0u) << "players drawn without a figure";
+
+    const std::size_t before_turn = client.line_count();
+    crowd_client.server.release();
+    ASSERT_TRUE(client.wait_for_line("[snap] 300 others (the first 256 kept)", 10s, before_turn));
+    ASSERT_TRUE(frames_counted(client, client.line_count(), 60));
+    const auto turned = client.capture_frame();
+    ASSERT_TRUE(turned);
+    test::ClientProcess::save_png(*turned, "town_crowd_300_turned.png");
+    EXPECT_EQ(plain_square_pixels(*turned), 0u) << "players drawn without a figure";
+    EXPECT_TRUE(crowd_client.server.finished(10s));
+    crowd_client.stop_within_goal("300 looks in view");
 }
 
 } // namespace

@@ -118,7 +118,7 @@ TEST(LessonNotesGolden, Page)
 {
     Framebuffer fb;
     draw_lesson_notes_panel(fb, 0b0001'0111, 2, 3, true, 4);
-    test::expect_golden(fb, "lesson_notes_page", 0xe7480c49a87b835ull);
+    test::expect_golden(fb, "lesson_notes_page", 0xbc97f5b23d39d5d5ull);
 }
 
 TEST(RunNotesPanel, TutorialRunShowsTheLessons)
@@ -267,7 +267,7 @@ TEST(DeleteConfirmGolden, SoulBoundTome)
     Framebuffer fb;
     test::paint_backdrop(fb);
     draw_delete_item_confirm(fb, test::overlay_item("Tome of Grasp", ItemKind::Tome, Rarity::Epic, 1));
-    test::expect_golden(fb, "delete_confirm", 0xb57824f7d653196bull);
+    test::expect_golden(fb, "delete_confirm", 0x8454225acd225cc7ull);
 }
 
 TEST(DeleteConfirmDraw, Layout)
@@ -280,7 +280,15 @@ TEST(DeleteConfirmDraw, Layout)
     EXPECT_TRUE(recorder.has_fill(x0, y0, 380, 120, 0xFF0E0A0A));
     EXPECT_TRUE(recorder.has_fill(x0, y0 + 118, 380, 2, 0xFF3232A0));
     EXPECT_TRUE(recorder.has_fill(x0 + 378, y0, 2, 120, 0xFF3232A0));
-    EXPECT_EQ(recorder.text("ITEM WILL BE PERMANENTLY DELETED")->x, (640 - 416) / 2);
+    // The warning is wider than the box; it breaks into two centred lines
+    // between the rules, 15 pixels apart.
+    const auto first = recorder.text("ITEM WILL BE PERMANENTLY");
+    const auto second = recorder.text("DELETED");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->x, (640 - 312) / 2);
+    EXPECT_EQ(first->y, y0 + 36);
+    EXPECT_EQ(second->x, (640 - 91) / 2);
+    EXPECT_EQ(second->y, y0 + 51);
     EXPECT_EQ(recorder.text("A:CONFIRM  B:CANCEL")->x, (640 - 247) / 2);
     EXPECT_EQ(recorder.text("A:CONFIRM  B:CANCEL")->y, y0 + 106);
 }

@@ -161,11 +161,17 @@ TEST(RunPrompts, PromptLinesSitUnderThePlayerAndStayInsideTheScreen)
         EXPECT_EQ(texts[0].y, cell.y + 68);
         EXPECT_EQ(recorder.texts("A: PICK UP")[1].y, cell.y + 77);
     }
-    // A 75-character name cannot fit between the margins: it ends 2 px inside the right edge.
+    // A 75-character name cannot fit between the margins: it is cut with the
+    // mark from x 2 and ends inside the right margin, its shadow one pixel on.
     run.world.ground_loot[0].item.name = std::string(75, 'N');
     DrawRecorder recorder;
     draw_interaction_prompt(framebuffer, run);
-    EXPECT_EQ(recorder.texts(std::string(75, 'N'))[1].x, SCREEN_WIDTH - 9 * 75 - 2);
+    const std::string cut = std::string((SCREEN_WIDTH - 4 - 18) / 9, 'N') + "..";
+    const auto texts = recorder.texts(cut);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].x, 3);
+    EXPECT_EQ(texts[1].x, 2);
+    EXPECT_LE(texts[1].x + text_width(cut, TextStyle::Classic), SCREEN_WIDTH - 2);
 }
 
 // ---- Off-screen arrows ----

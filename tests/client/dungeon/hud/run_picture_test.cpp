@@ -106,7 +106,7 @@ TEST(RunPicture, TheDeleteConfirmationShowsOverEveryFullScreenPanel)
         DrawRecorder recorder;
         scene.draw();
         const auto panel = recorder.texts(c.panel_text);
-        const auto confirm = recorder.text("ITEM WILL BE PERMANENTLY DELETED");
+        const auto confirm = recorder.text("ITEM WILL BE PERMANENTLY");
         ASSERT_FALSE(panel.empty()) << c.name;
         ASSERT_TRUE(confirm) << c.name;
         EXPECT_FALSE(recorder.text("80/100")) << c.name;

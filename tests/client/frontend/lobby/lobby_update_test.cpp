@@ -413,5 +413,26 @@ TEST(LobbyInbox, NothingWaitingIsNotAFailure)
     EXPECT_EQ(waited.error(), FrameFailure::TimedOut);
 }
 
+// The room hands its connection on (to a run's reader, or back to the town) as
+// it stands after the message it took: the next reader starts at the message
+// after it, never at one the room has already applied.
+TEST(LobbyInbox, TheConnectionIsLeftAfterTheMessageTaken)
+{
+    auto [client, peer] = test::tcp_pair();
+    std::vector<u8> wire = test::server_frame_of(S::ForceLogout{"first"});
+    const std::vector<u8> second = test::server_frame_of(S::ForceLogout{"second"});
+    wire.insert(wire.end(), second.begin(), second.end());
+    ASSERT_EQ(::send(peer.get(), wire.data(), wire.size(), 0), static_cast<ssize_t>(wire.size()));
+    ASSERT_TRUE(wait_for_bytes(client.get(), wire.size()));
+    LobbyInbox inbox;
+    auto taken = inbox.take_ready(client.get(), Nanoseconds{0});
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->get_if<S::ForceLogout>()->reason, "first");
+    const std::optional<ServerMessage> next = read_server_message_within(client.get(), 1000ms);
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(next->is<S::ForceLogout>());
+    EXPECT_EQ(next->get_if<S::ForceLogout>()->reason, "second");
+}
+
 } // namespace
 } // namespace morva

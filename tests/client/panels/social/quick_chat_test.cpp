@@ -297,7 +297,7 @@ TEST(ChatBubble, GoldenFrame)
     const BubblePlacement at = chat_bubble_placement(624, 200, 11, 1.0f, 0.0f);
     EXPECT_EQ(test::pixel(frame, static_cast<u32>(at.left + 7), static_cast<u32>(at.top - 2)), 0xFF9BB4C8u);
     test::save_screen(frame, "quick_chat_edge_bubbles.png");
-    EXPECT_EQ(test::picture_hash(frame.back), 13770151598541824446ull);
+    EXPECT_EQ(test::picture_hash(frame.back), 6272372711750932445ull);
 }
 
 } // namespace

@@ -245,9 +245,15 @@ TEST(TradeDraw, TheOverflowLineStandsJustUnderNothingReceived)
     test::DrawRecorder recorder;
     draw_trade_window(fb, TradeCompleted{{}, 4.0f, true});
     const auto nothing = recorder.text("(you received nothing)");
-    const auto overflow = recorder.text("Some items sent to MAILBOX (bag full)");
-    ASSERT_TRUE(nothing && overflow);
+    const auto overflow = recorder.text("Some items sent to MAILBOX (bag");
+    const auto rest = recorder.text("full)");
+    ASSERT_TRUE(nothing && overflow && rest);
     EXPECT_EQ(overflow->y, nothing->y + 18);
+    // The line is wider than the box; its end goes on below it, inside the frame.
+    EXPECT_EQ(rest->x, overflow->x);
+    EXPECT_EQ(rest->y, overflow->y + 14);
+    constexpr int right = (640 - 340) / 2 + 338;
+    EXPECT_LE(overflow->x + text_width(overflow->text, TextStyle::Classic), right);
 }
 
 Item affixed(u64 id)
@@ -279,11 +285,11 @@ TEST(TradePicture, AnOpenTradeAndItsAmountPicker)
     open.status = TradeStatus{std::string(TRADE_OFFER_CHANGED), 2.0f};
     Framebuffer fb;
     draw_trade_window(fb, open);
-    test::expect_golden(fb, "trade_open", 0x9fd1402a02b72addu);
+    test::expect_golden(fb, "trade_open", 0x3d8c6ed4edc524bdu);
 
     open.picker = PickerAmount{7, {item_of(5, "Aether", ItemKind::Aether, 25), item_of(6, "Bread", ItemKind::Food, 1)}, 0};
     draw_trade_window(fb, open);
-    test::expect_golden(fb, "trade_amount_picker", 0x575e569438f028e2u);
+    test::expect_golden(fb, "trade_amount_picker", 0x4af8f4025f94b061u);
 }
 
 TEST(TradePicture, TheCompleteBox)
@@ -291,7 +297,7 @@ TEST(TradePicture, TheCompleteBox)
     Framebuffer fb;
     test::paint_backdrop(fb);
     draw_trade_window(fb, TradeCompleted{{affixed(1), item_of(2, "Aether", ItemKind::Aether, 20)}, 4.0f, true});
-    test::expect_golden(fb, "trade_complete", 0x99d5d7f49555ab26u);
+    test::expect_golden(fb, "trade_complete", 0xa72c44e34ac8bc3du);
 }
 
 } // namespace

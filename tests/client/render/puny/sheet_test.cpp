@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace morva {
 namespace {
 
@@ -375,6 +378,28 @@ TEST(PunyCharacter, HelmIsDrawnTwoPixelsHigherWhereItsArtSitsTwoLower)
         EXPECT_EQ(sprite_pixel(sprite, x, y + 4), 0u) << frame;
         EXPECT_EQ(sprite_pixel(sprite, x, y + 5), HelmetCharacter::METAL_SHADE) << frame;
         EXPECT_EQ(sprite_pixel(sprite, x, y + 8), HelmetCharacter::SKIN_SHADE) << frame;
+    }
+}
+
+TEST(PunyCharacter, AFigureIsTheSheetsFirstColumnsComposedOnlyThatFar)
+{
+    HelmetCharacter character;
+    PunyLibrary library = character.art.library();
+    CharacterRecipe recipe{.skin_tone = 2, .hair = 14, .facial_hair = 3, .eyelashes = 8};
+    GearVisual gear{.headwear = 11, .headwear_dye = 0x12, .clothes = 255, .gloves = 255, .boots = 255};
+    const Sprite whole = build_puny_sprite(library, recipe, gear);
+    for (const std::uint32_t columns : {1u, 5u, 29u, 40u}) {
+        SCOPED_TRACE(columns);
+        const Sprite figure = build_puny_figure(library, recipe, gear, columns);
+        const std::uint32_t width = std::min(columns, 29u) * 32;
+        ASSERT_EQ(figure.width, width);
+        ASSERT_EQ(figure.height, 256u);
+        ASSERT_EQ(figure.pixels.size(), std::size_t{width} * 256 * 4);
+        for (std::uint32_t y = 0; y < 256; ++y)
+            ASSERT_EQ(std::memcmp(figure.pixels.data() + std::size_t{y} * width * 4,
+                                  whole.pixels.data() + std::size_t{y} * 928 * 4, std::size_t{width} * 4),
+                      0)
+                << "row " << y;
     }
 }
 

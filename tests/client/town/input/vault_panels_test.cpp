@@ -598,7 +598,7 @@ TEST(VaultGolden, WithdrawSideWithThePicker)
     vault.picker = VaultPicker{6, VaultSide::Withdraw, 1500, 35};
     Framebuffer framebuffer;
     draw_vault_panel(framebuffer, vault);
-    EXPECT_EQ(golden_hash(framebuffer, "vault_withdraw_picker.png"), 4076274023310107518ull);
+    EXPECT_EQ(golden_hash(framebuffer, "vault_withdraw_picker.png"), 7471845220796564384ull);
 }
 
 TEST(VaultGolden, UpgradeOfferOverTheTown)

@@ -2,6 +2,7 @@
 #include "client/net/framing.h"
 #include "client/town/link/awaits.h"
 #include "client/town/link/server_link.h"
+#include "client/town/world/figures.h"
 #include "client/panels/social/social_panel.h"
 #include "tests/support/scripted_server.h"
 
@@ -299,6 +300,30 @@ TEST(TownPump, SpawnChestAndZoneMessages)
     EXPECT_EQ(link.town.x, 0.0f); // the player is not moved
 }
 
+// However many of the player's own looks a frame's pump applies, none is
+// built there: the frame builds one figure, of the last, when it draws.
+TEST(TownPump, TheOwnLooksOfAFrameBuildOneFigureOfTheLastWhenItIsDrawn)
+{
+    Link link;
+    link.town.puny_library = new_puny_library("/nonexistent/puny");
+    for (u8 k = 1; k <= 60; ++k) {
+        SM::PlayerAppearance look;
+        look.player_id = 0;
+        look.recipe.hair_color = k;
+        link.push(look);
+    }
+    pump_town_messages(link.town);
+    EXPECT_EQ(link.town.player_sprite.width, 0u) << "no figure is built by the pump";
+    ASSERT_TRUE(link.town.player_recipe);
+    EXPECT_EQ(link.town.player_recipe->hair_color, 60u);
+    ASSERT_TRUE(link.town.player_look_to_build);
+    EXPECT_EQ(link.town.player_look_to_build->recipe.hair_color, 60u);
+    ready_town_figures(link.town);
+    EXPECT_FALSE(link.town.player_look_to_build);
+    EXPECT_EQ(link.town.player_sprite.width, TOWN_FIGURE_SHEET_WIDTH);
+    EXPECT_EQ(link.town.player_sprite.height, PUNY_SHEET_HEIGHT);
+}
+
 TEST(TownPump, NoSocketReturnsAtOnce)
 {
     TownState town;
@@ -400,15 +425,18 @@ TEST(TownAwait, ATrickleOfSideMessagesCannotHoldTheFramePastTwiceTheTimeOut)
     EXPECT_LE(elapsed, 200ms + 50ms);
 }
 
-TEST(TownAwait, AFloodOfTutorialStatesStopsAtTheCap)
+TEST(TownAwait, EverySideMessageBeforeTheReplyIsAppliedHoweverMany)
 {
-    Link link; // the fake clock stands still, so only the cap can end this wait
-    for (u32 i = 0; i < AWAIT_MESSAGE_CAP + 10; ++i)
+    Link link; // the fake clock stands still: the deadline never passes
+    // As many as the socket pair holds without a reader: well past 64.
+    for (u32 i = 0; i < 100; ++i)
         link.push(SM::TutorialState{static_cast<u8>(i)});
-    EXPECT_FALSE(await_bag_contents(link.town));
-    EXPECT_EQ(link.town.tutorial_step, AWAIT_MESSAGE_CAP - 1);
-    pump_town_messages(link.town);
-    EXPECT_EQ(link.town.tutorial_step, AWAIT_MESSAGE_CAP + 9);
+    link.push(SM::BagContents{{item_with_id(3)}});
+    const auto bag = await_bag_contents(link.town);
+    ASSERT_TRUE(bag);
+    EXPECT_EQ(bag->size(), 1u);
+    EXPECT_EQ(link.town.tutorial_step, 99u);
+    EXPECT_FALSE(link.frame_waiting());
 }
 
 // A clock that moves 0.6 s every time it is read.

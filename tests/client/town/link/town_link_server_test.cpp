@@ -6,6 +6,8 @@
 #include "client/town/link/awaits.h"
 #include "client/town/link/entry.h"
 #include "client/town/town_frame.h"
+#include "client/town/world/figures.h"
+#include "tests/client/town/town_draw_fixture.h"
 #include "tests/client/town/town_test_link.h"
 #include "tests/support/button_presses.h"
 #include "tests/support/scripted_server.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -178,6 +181,36 @@ TEST(TownLinkHostile, AStopEndsAWaitOnASilentServerSoon)
     EXPECT_FALSE(town.link_dead);
 }
 
+// The bag the inventory asked for comes right behind a burst of other
+// players' looks, all well within the wait: every look is applied and the
+// wait ends on the reply, however long the burst.
+TEST(TownLinkHostile, AReplyBehindABurstOfLooksIsTakenAndEveryLookKept)
+{
+    for (const u32 pushes : {64u, 200u}) {
+        SCOPED_TRACE(pushes);
+        test::Script script{test::expect<CM::RequestBag>()};
+        for (u32 k = 0; k < pushes; ++k) {
+            SM::PlayerAppearance look;
+            look.player_id = 1000 + k;
+            look.recipe.hair_color = static_cast<u8>(k);
+            script.push_back(test::send(look));
+        }
+        SM::BagContents bag;
+        for (u64 id = 1; id <= 10; ++id)
+            bag.items.push_back(hostile_item(id));
+        script.push_back(test::send(bag));
+        test::ScriptedServer server(std::move(script));
+        TownState town = test::town_connected_to(server);
+        send_town_request(town, CM::RequestBag{});
+        const auto items = await_bag_for_inventory(town);
+        ASSERT_TRUE(items) << "the wait ended before its reply";
+        EXPECT_EQ(items->size(), 10u);
+        EXPECT_EQ(town.remote_looks.look_count(), pushes);
+        EXPECT_FALSE(town.town_inbox.frame_started());
+        EXPECT_TRUE(server.finished());
+    }
+}
+
 // Many small messages, then a few large ones: no frame runs long and every
 // message is applied, over as many frames as it takes.
 TEST(TownLinkHostile, AFloodIsSpreadOverFramesAndNothingIsDropped)
@@ -205,9 +238,63 @@ TEST(TownLinkHostile, AFloodIsSpreadOverFramesAndNothingIsDropped)
             return town.snapshot_count == small_count + large_count;
         },
         20000ms));
-    EXPECT_LE(most_in_a_frame, TOWN_PUMP_MESSAGE_CAP);
+    // Every message costs the pump its bytes and its share of the work.
+    const std::size_t least_work = TOWN_PUMP_MESSAGE_WORK + test::server_frame_of(SM::HubSnapshot{}).size();
+    EXPECT_LE(most_in_a_frame, TOWN_PUMP_WORK_BUDGET / least_work + 1);
     EXPECT_FALSE(town.link_dead);
     EXPECT_TRUE(server.finished());
+}
+
+// Twenty seconds of the player's own look, as fast as the town takes them,
+// then one other message. Every frame's pump stays within its work budget and
+// every frame builds the player's figure at most once, of the last look; once
+// the server has sent its last byte, the town has caught up (the last message
+// applied) within a second's worth of frames.
+TEST(TownLinkFloodSlow, TwentySecondsOfTheOwnLookLeaveTheTownCaughtUpWithinASecondOfFrames)
+{
+    constexpr auto flood_time = 20000ms;
+    constexpr u32 frames_a_second = 30;
+    std::vector<u8> looks;
+    for (u32 k = 0; k < 2000; ++k) {
+        SM::PlayerAppearance look;
+        look.player_id = 0;
+        look.recipe.hair_color = static_cast<u8>(k);
+        const std::vector<u8> frame = test::server_frame_of(look);
+        looks.insert(looks.end(), frame.begin(), frame.end());
+    }
+    test::ScriptedServer server({test::send_repeatedly(looks, flood_time), test::send(SM::MetNpcs{9})});
+    TownState town = test::small_town(752.0f, 600.0f);
+    town.town_socket = std::move(test::town_connected_to(server).town_socket);
+    town.puny_library = new_puny_library("/nonexistent/puny");
+
+    u64 frames = 0;
+    std::optional<u64> flood_sent_at_frame;
+    std::size_t most_read = 0;
+    const auto end = LinkClock::now() + flood_time + 20000ms;
+    while (town.met_npcs_mask != 9u && LinkClock::now() < end) {
+        const auto start = LinkClock::now();
+        // Whether the server had sent everything before this frame began.
+        const bool sent = !flood_sent_at_frame && server.finished(0ms);
+        const u64 before = town.town_inbox.received_bytes();
+        const TownOutcome outcome = update_town_frame(town, {}, HOSTILE_FRAME_DT);
+        ASSERT_TRUE(outcome_is<TownOutcome::Stay>(outcome)) << "frame " << frames;
+        ready_town_figures(town);
+        ++frames;
+        if (sent)
+            flood_sent_at_frame = frames;
+        most_read = std::max<std::size_t>(most_read, town.town_inbox.received_bytes() - before);
+        ASSERT_FALSE(town.player_look_to_build) << "the frame built the look that came";
+        std::this_thread::sleep_until(start + 33ms);
+    }
+    ASSERT_EQ(town.met_npcs_mask, 9u) << "not caught up after " << frames << " frames";
+    ASSERT_TRUE(flood_sent_at_frame);
+    const u64 catching_up = frames - *flood_sent_at_frame + 1;
+    std::printf("[flood] %llu frames, %zu bytes at most in a frame, caught up %llu frames after the last byte\n",
+                static_cast<unsigned long long>(frames), most_read, static_cast<unsigned long long>(catching_up));
+    EXPECT_LE(most_read, TOWN_PUMP_WORK_BUDGET);
+    EXPECT_LE(catching_up, frames_a_second);
+    EXPECT_EQ(town.player_sprite.width, TOWN_FIGURE_SHEET_WIDTH);
+    EXPECT_FALSE(town.link_dead);
 }
 
 // A courier delivery waits for its reply; the party's run start comes first.

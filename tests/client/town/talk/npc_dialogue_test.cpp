@@ -277,7 +277,7 @@ TEST(DialoguePicture, TheBoxWithAPortraitMatchesItsGolden)
     EXPECT_EQ(pixel(76, H - 48), (std::array<u8, 4>{0x50, 0x3C, 0x28, 0xFF}));
     EXPECT_EQ(pixel(12, H - 112), (std::array<u8, 4>{0x20, 0xC0, 0xE0, 0xFF}));
     EXPECT_EQ(pixel(15, H - 109), (std::array<u8, 4>{0x20, 0xC0, 0xE0, 0xFF}));
-    EXPECT_EQ(test::picture_hash(fb.back), 17179309063984537863u);
+    EXPECT_EQ(test::picture_hash(fb.back), 17242725092985481783u);
 }
 
 TEST(DialoguePicture, TheHandInPageMatchesItsGolden)

@@ -297,7 +297,7 @@ TEST(TownHud, GoldenFrames)
          },
          0x3cf67f9b9a2ec781ull},
         {"town_fall_screen.png", [](TownState& town) { town.death_notice = "SLAIN BY A BARROW GHOUL"; },
-         0x1cfd854837bf2e9full},
+         0xe795e0ebd21f8126ull},
         {"town_fall_and_logout.png",
          [](TownState& town) {
              town.death_notice = "SLAIN BY A BARROW GHOUL";
@@ -484,7 +484,7 @@ TEST(TownHud, GoldenFramesOfCrowdedStrips)
     Framebuffer framebuffer;
     draw_town_frame(hud_town(every), framebuffer, 30);
     test::save_screen(framebuffer, "town_hud_every_strip.png");
-    EXPECT_EQ(test::picture_hash(framebuffer.back), 0xdc476a56d9695706ull);
+    EXPECT_EQ(test::picture_hash(framebuffer.back), 0x919fa84462eb0a00ull);
 
     HudShowing clocks;
     clocks.queue = true;

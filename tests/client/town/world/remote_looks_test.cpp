@@ -2,10 +2,13 @@
 // from a bounded cache of sheets that equal looks share.
 #include "client/town/world/remote_looks.h"
 
+#include "client/town/link/snapshot.h"
 #include "client/town/world/figures.h"
+#include "tests/client/town/town_draw_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace morva {
@@ -22,20 +25,6 @@ PlayerLook numbered_look(u32 number)
 
 // A library without art: every sheet is built transparent, quickly.
 PunyLibrary empty_library() { return new_puny_library("/nonexistent/puny"); }
-
-TEST(TownFigureSheet, KeepsTheFiveDrawnColumnsOfEveryRow)
-{
-    Sprite whole{PUNY_SHEET_WIDTH, 2, std::vector<u8>(std::size_t{PUNY_SHEET_WIDTH} * 2 * 4)};
-    for (std::size_t i = 0; i < whole.pixels.size(); ++i)
-        whole.pixels[i] = static_cast<u8>(i * 7);
-    const Sprite figure = town_figure_sheet(whole);
-    ASSERT_EQ(figure.width, TOWN_FIGURE_SHEET_WIDTH);
-    ASSERT_EQ(figure.height, 2u);
-    ASSERT_EQ(figure.pixels.size(), std::size_t{TOWN_FIGURE_SHEET_WIDTH} * 2 * 4);
-    for (u32 y = 0; y < 2; ++y)
-        for (u32 x = 0; x < TOWN_FIGURE_SHEET_WIDTH * 4; ++x)
-            ASSERT_EQ(figure.pixels[y * TOWN_FIGURE_SHEET_WIDTH * 4 + x], whole.pixels[y * PUNY_SHEET_WIDTH * 4 + x]);
-}
 
 TEST(RemoteLooks, EqualLooksShareOneSheetBuiltOnlyWhenDrawn)
 {
@@ -160,6 +149,69 @@ TEST(TownFigures, OnlyAPlayerTheFrameDrawsGetsASheetAndNoneBehindAFullScreenPane
     town.inventory.reset();
     ready_town_figures(town);
     EXPECT_NE(town.remote_looks.sheet_of(5), nullptr);
+}
+
+// A snapshot of `count` players from `first` on, all within the screen around
+// the player of test::small_town(752, 600): a block of 16 a row.
+std::vector<HubPlayerState> players_in_view(u32 first, u32 count)
+{
+    std::vector<HubPlayerState> players;
+    for (u32 k = 0; k < count; ++k) {
+        HubPlayerState player;
+        player.player_id = first + k;
+        player.x = 752.0f - 150.0f + 18.0f * static_cast<f32>(k % 16);
+        player.y = 600.0f - 110.0f + 11.0f * static_cast<f32>(k % 256 / 16);
+        players.push_back(player);
+    }
+    return players;
+}
+
+// Frames until every kept player has a sheet (at most `limit`); no frame
+// builds more than its budget.
+u32 frames_until_all_drawn(TownState& town, u32 limit)
+{
+    for (u32 frame = 1; frame <= limit; ++frame) {
+        const u64 built = town.remote_looks.sheets_built();
+        ready_town_figures(town);
+        EXPECT_LE(town.remote_looks.sheets_built() - built, TOWN_FIGURE_BUILDS_PER_FRAME);
+        const bool all = std::all_of(town.hub_players.begin(), town.hub_players.end(), [&](const HubPlayerState& p) {
+            return town.remote_looks.sheet_of(p.player_id) != nullptr;
+        });
+        if (all)
+            return frame;
+    }
+    return limit + 1;
+}
+
+// Three hundred players with looks of their own come into view, more than the
+// town keeps; then the snapshot turns to the others. Every player kept is
+// drawn from a sheet within a second of frames each time.
+TEST(TownFigures, EveryPlayerDrawnHasAFigureWithinASecondOfFramesHoweverManyLooksPass)
+{
+    constexpr u32 crowd = 300;
+    constexpr u32 a_second = 30;
+    TownState town = test::small_town(752.0f, 600.0f);
+    town.puny_library = empty_library();
+    std::vector<HubPlayerState> first = players_in_view(1000, crowd);
+    apply_town_snapshot(town, first, crowd, 0);
+    ASSERT_EQ(town.hub_players.size(), MAX_TOWN_PLAYERS);
+    for (u32 k = 0; k < crowd; ++k)
+        town.remote_looks.store(1000 + k, numbered_look(k), town.hub_players);
+    EXPECT_LE(frames_until_all_drawn(town, a_second), a_second);
+
+    // The players the town could not keep move into view ahead of the rest.
+    std::vector<HubPlayerState> turned = players_in_view(1000 + MAX_TOWN_PLAYERS, crowd - MAX_TOWN_PLAYERS);
+    for (u32 k = 0; k < crowd - (crowd - MAX_TOWN_PLAYERS); ++k)
+        turned.push_back(first[k]);
+    for (u32 k = 0; k < turned.size(); ++k) {
+        turned[k].x = first[k].x;
+        turned[k].y = first[k].y;
+    }
+    apply_town_snapshot(town, turned, crowd, 0);
+    for (u32 k = MAX_TOWN_PLAYERS; k < crowd; ++k)
+        town.remote_looks.store(1000 + k, numbered_look(k), town.hub_players);
+    EXPECT_LE(frames_until_all_drawn(town, a_second), a_second);
+    EXPECT_LE(town.remote_looks.sheet_count(), TOWN_FIGURE_SHEETS);
 }
 
 } // namespace
