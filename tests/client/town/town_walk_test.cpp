@@ -72,18 +72,19 @@ TEST(TownWalkOnFixedPort, SignInChooseACharacterAndWalkDownFromTheSpawn)
     // below the spawn, then let go, and the reports go on until two in a row
     // are the same: the player stopped. How many frames that takes is the
     // machine's affair; where the player went is the town's.
+    const f32 walked_to = spawn_y + 25.0f;
     const std::size_t before_walk = server.received().size();
     ASSERT_TRUE(server.wait_for_messages(before_walk + 3, test::SETTLE_WAIT));
     ASSERT_TRUE(client.press(PadButton::Down));
     const bool walked = test::poll_until([&] {
         const auto moves = hub_moves();
-        return !moves.empty() && moves.back().y >= spawn_y + 25.0f;
+        return !moves.empty() && moves.back().y >= walked_to;
     });
     ASSERT_TRUE(client.release(PadButton::Down));
     ASSERT_TRUE(walked) << "no report 25 px below the spawn";
     const bool stopped = test::poll_until([&] {
         const auto moves = hub_moves();
-        return moves.size() >= 2 && moves.back().y >= spawn_y + 25.0f && moves.back().y == moves[moves.size() - 2].y;
+        return moves.size() >= 2 && moves.back().y >= walked_to && moves.back().y == moves[moves.size() - 2].y;
     });
     ASSERT_TRUE(stopped) << "the player did not stop when Down was let go";
     client.capture_png("town_walk_after.png");
