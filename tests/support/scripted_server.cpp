@@ -140,8 +140,7 @@ public:
             ssize_t n = ::send(m_connection.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
             if (n > 0) {
                 sent += static_cast<std::size_t>(n);
-                std::lock_guard lock(m_record->mutex);
-                m_record->sent_bytes += static_cast<u64>(n);
+                count_sent(n);
             } else if (n < 0 && errno == EINTR)
                 continue;
             else
@@ -163,6 +162,7 @@ public:
                 ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
                 if (n > 0) {
                     sent += static_cast<std::size_t>(n);
+                    count_sent(n);
                     continue;
                 }
                 if (n < 0 && errno == EINTR)
@@ -179,6 +179,12 @@ public:
             }
         }
         return {};
+    }
+
+    void count_sent(ssize_t bytes)
+    {
+        std::lock_guard lock(m_record->mutex);
+        m_record->sent_bytes += static_cast<u64>(bytes);
     }
 
     std::string wait_for_release()

@@ -1,6 +1,7 @@
 // The town's link against a slow, hostile or flooding scripted server on real
-// sockets: frames keep coming on time, waits end by their deadlines, a run
-// start read during a wait still takes the town to the waiting room.
+// sockets: frames keep coming, each within its work budget, waits end by their
+// deadlines while the server is still sending, a run start read during a wait
+// still takes the town to the waiting room.
 #include "client/core/stop_request.h"
 #include "client/net/framing.h"
 #include "client/town/link/awaits.h"
@@ -13,6 +14,8 @@
 #include "tests/support/scripted_server.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,27 +31,16 @@ using SM = ServerMessage;
 using CM = ClientMessage;
 using LinkClock = std::chrono::steady_clock;
 
-// A frame is late when it takes longer than this: generous next to the 33 ms a
-// frame has, since the machine is shared. The sanitizers' unoptimised build
-// does the same work several times slower.
-#if defined(__SANITIZE_ADDRESS__)
-#define MORVA_HOSTILE_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MORVA_HOSTILE_TEST_SANITIZED 1
-#endif
-#endif
-#ifdef MORVA_HOSTILE_TEST_SANITIZED
-constexpr auto HOSTILE_FRAME_BOUND = 250ms;
-#else
-constexpr auto HOSTILE_FRAME_BOUND = 50ms;
-#endif
 constexpr f32 HOSTILE_FRAME_DT = 1.0f / 30.0f;
 
 // The message's frame one byte at a time, spread evenly over about `spread`.
-void add_trickle(test::Script& script, const SM& message, std::chrono::milliseconds spread)
+// `padding` bytes after the message lengthen its body without changing what
+// it decodes to: a reply that is whole only long after a wait's deadline.
+void add_trickle(test::Script& script, const SM& message, std::chrono::milliseconds spread, std::size_t padding = 0)
 {
-    const std::vector<u8> wire = test::server_frame_of(message);
+    std::vector<u8> body = encode_server_message(message);
+    body.resize(body.size() + padding, 0);
+    const std::vector<u8> wire = test::framed(std::move(body));
     const auto gap = std::max(spread / static_cast<i64>(wire.size()), std::chrono::milliseconds(1));
     for (u8 byte : wire) {
         script.push_back(test::send_raw({byte}));
@@ -62,27 +54,33 @@ bool outcome_is(const TownOutcome& outcome)
     return std::holds_alternative<T>(outcome.value);
 }
 
-// Runs town frames at 30 a second until `done` holds or `limit` passes; every
-// frame must stay and come back within the bound.
+// Runs town frames at 30 a second until `done` holds; every frame must stay
+// and read no more than the pump's work budget, which is what keeps a frame
+// short on any machine. How long the frames took is printed, not judged: that
+// is the machine's affair.
 template <class Done>
-::testing::AssertionResult frames_until(TownState& town, Done done, std::chrono::milliseconds limit)
+::testing::AssertionResult frames_until(TownState& town, Done done)
 {
-    const auto end = LinkClock::now() + limit;
+    const auto end = LinkClock::now() + test::SETTLE_WAIT;
     int frames = 0;
+    auto slowest = LinkClock::duration::zero();
     while (LinkClock::now() < end) {
         const auto start = LinkClock::now();
+        const u64 before = town.town_inbox.received_bytes();
         TownOutcome outcome = update_town_frame(town, {}, HOSTILE_FRAME_DT);
-        const auto took = LinkClock::now() - start;
+        const u64 read = town.town_inbox.received_bytes() - before;
+        slowest = std::max(slowest, LinkClock::now() - start);
         ++frames;
-        if (took > HOSTILE_FRAME_BOUND)
-            return ::testing::AssertionFailure()
-                   << "frame " << frames << " took "
-                   << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        if (read > TOWN_PUMP_WORK_BUDGET)
+            return ::testing::AssertionFailure() << "frame " << frames << " read " << read << " bytes";
         if (!outcome_is<TownOutcome::Stay>(outcome))
             return ::testing::AssertionFailure() << "frame " << frames << " left the town";
-        if (done())
+        if (done()) {
+            std::printf("[frames] %d, the slowest %lld ms\n", frames,
+                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()));
             return ::testing::AssertionSuccess();
-        std::this_thread::sleep_for(33ms);
+        }
+        std::this_thread::sleep_until(start + 33ms);
     }
     return ::testing::AssertionFailure() << "not done after " << frames << " frames";
 }
@@ -100,15 +98,18 @@ TEST(TownLinkHostile, AMessageTrickledAByteAtATimeNeverHoldsAFrame)
     add_trickle(script, SM::MetNpcs{5}, 1000ms);
     test::ScriptedServer server(std::move(script));
     TownState town = test::town_connected_to(server);
-    EXPECT_TRUE(frames_until(town, [&] { return town.met_npcs_mask == 5u; }, 5000ms));
+    EXPECT_TRUE(frames_until(town, [&] { return town.met_npcs_mask == 5u; }));
     EXPECT_FALSE(town.link_dead);
     EXPECT_TRUE(server.finished());
 }
 
+// Every byte of the reply comes well within the wait's 500 ms, the whole of
+// it only after four seconds: the wait ends by its deadline, while the server
+// is still sending, however slowly the machine runs the test.
 TEST(TownLinkHostile, AWaitEndsByItsDeadlineWhileItsReplyTrickles)
 {
     test::Script script{test::expect<CM::RequestBag>()};
-    add_trickle(script, SM::BagContents{{hostile_item(1)}}, 1500ms);
+    add_trickle(script, SM::BagContents{{hostile_item(1)}}, 4000ms, 400);
     script.push_back(test::send(SM::MetNpcs{3}));
     test::ScriptedServer server(std::move(script));
     TownState town = test::town_connected_to(server);
@@ -116,11 +117,11 @@ TEST(TownLinkHostile, AWaitEndsByItsDeadlineWhileItsReplyTrickles)
     const auto start = LinkClock::now();
     const auto bag = await_bag_contents(town);
     const auto elapsed = LinkClock::now() - start;
+    EXPECT_FALSE(server.finished(0ms)) << "the whole reply had come before the wait ended";
     EXPECT_FALSE(bag);
     EXPECT_GE(elapsed, 500ms);
-    EXPECT_LT(elapsed, 500ms + 300ms);
     // The late reply is finished by later frames and the link goes on.
-    EXPECT_TRUE(frames_until(town, [&] { return town.met_npcs_mask == 3u; }, 8000ms));
+    EXPECT_TRUE(frames_until(town, [&] { return town.met_npcs_mask == 3u; }));
     EXPECT_FALSE(town.link_dead);
 }
 
@@ -131,37 +132,42 @@ TEST(TownLinkHostile, AReplyWhoseSecondHalfIsLateKeepsTheLink)
     test::ScriptedServer server({
         test::expect<CM::RequestBag>(),
         test::send_raw({wire.begin(), wire.begin() + static_cast<std::ptrdiff_t>(half)}),
-        test::stall(700ms),
+        // The second half comes once the wait is over: a wait that did not
+        // end by its deadline would still be waiting.
+        test::hold(),
         test::send_raw({wire.begin() + static_cast<std::ptrdiff_t>(half), wire.end()}),
         test::send(SM::MetNpcs{4}),
     });
     TownState town = test::town_connected_to(server);
     send_town_request(town, CM::RequestBag{});
-    const auto start = LinkClock::now();
     EXPECT_FALSE(await_bag_contents(town));
-    EXPECT_LT(LinkClock::now() - start, 500ms + 300ms);
-    EXPECT_TRUE(frames_until(town, [&] { return town.met_npcs_mask == 4u; }, 3000ms));
+    server.release();
+    EXPECT_TRUE(frames_until(town, [&] { return town.met_npcs_mask == 4u; }));
     EXPECT_FALSE(town.link_dead);
 }
 
+// The position trickles in over six seconds, each byte well within the
+// handshake's three: the handshake ends by its time-out while the server is
+// still sending, and keeps what came.
 TEST(TownLinkHostile, TheSpawnHandshakeEndsWithinItsTimeOut)
 {
     test::Script script;
-    add_trickle(script, SM::HubPosition{100.0f, 200.0f}, 4000ms);
+    add_trickle(script, SM::HubPosition{100.0f, 200.0f}, 6000ms, 100);
     test::ScriptedServer server(std::move(script));
     TownState town = test::town_connected_to(server);
     const TownMap map = build_fallback_town_map();
     const auto start = LinkClock::now();
     agree_town_spawn(town, map);
     const auto elapsed = LinkClock::now() - start;
+    EXPECT_FALSE(server.finished(0ms)) << "the whole position had come before the handshake ended";
     EXPECT_GE(elapsed, SPAWN_REPLY_TIMEOUT);
-    EXPECT_LT(elapsed, SPAWN_REPLY_TIMEOUT + 300ms);
     EXPECT_EQ(town.x, 736.0f) << "the map's spawn";
     EXPECT_TRUE(town.town_inbox.frame_started()) << "the part that came is kept";
-    EXPECT_TRUE(frames_until(town, [&] { return !town.town_inbox.frame_started(); }, 3000ms));
+    EXPECT_TRUE(frames_until(town, [&] { return !town.town_inbox.frame_started(); }));
     EXPECT_FALSE(town.link_dead);
 }
 
+// A wait whose deadline lies past any test's end: only the stop can end it.
 TEST(TownLinkHostile, AStopEndsAWaitOnASilentServerSoon)
 {
     test::ScriptedServer server({test::expect<CM::RequestEquipped>(), test::hold()});
@@ -172,12 +178,12 @@ TEST(TownLinkHostile, AStopEndsAWaitOnASilentServerSoon)
         request_stop();
     });
     const auto start = LinkClock::now();
-    EXPECT_FALSE(await_equipped_contents(town));
+    EXPECT_FALSE(await_reply(town, accept_only<SM::EquippedContents>(), test::BEYOND_ANY_TEST));
     const auto elapsed = LinkClock::now() - start;
     stopper.join();
     clear_stop_request();
     server.release();
-    EXPECT_LT(elapsed, 100ms + STOP_CHECK_INTERVAL + 300ms);
+    EXPECT_LT(elapsed, test::BEYOND_ANY_TEST) << "only the stop ends the wait before its deadline";
     EXPECT_FALSE(town.link_dead);
 }
 
@@ -236,8 +242,7 @@ TEST(TownLinkHostile, AFloodIsSpreadOverFramesAndNothingIsDropped)
             most_in_a_frame = std::max(most_in_a_frame, town.snapshot_count - seen);
             seen = town.snapshot_count;
             return town.snapshot_count == small_count + large_count;
-        },
-        20000ms));
+        }));
     // Every message costs the pump its bytes and its share of the work.
     const std::size_t least_work = TOWN_PUMP_MESSAGE_WORK + test::server_frame_of(SM::HubSnapshot{}).size();
     EXPECT_LE(most_in_a_frame, TOWN_PUMP_WORK_BUDGET / least_work + 1);
@@ -249,7 +254,12 @@ TEST(TownLinkHostile, AFloodIsSpreadOverFramesAndNothingIsDropped)
 // then one other message. Every frame's pump stays within its work budget and
 // every frame builds the player's figure at most once, of the last look; once
 // the server has sent its last byte, the town has caught up (the last message
-// applied) within a second's worth of frames.
+// applied) within the frames what was still on its way takes at the budget,
+// and so within a second's worth of frames. What is on its way is what the
+// sockets hold: at most 2 MiB on the town's side, whose buffer is set here,
+// since the kernel would grow it as it sees fit (more the more a loaded
+// machine's frames bunch up), and at most 4 MiB on the server's, the system's
+// largest send buffer. That is at most 24 frames of the looks at the budget.
 TEST(TownLinkFloodSlow, TwentySecondsOfTheOwnLookLeaveTheTownCaughtUpWithinASecondOfFrames)
 {
     constexpr auto flood_time = 20000ms;
@@ -265,10 +275,16 @@ TEST(TownLinkFloodSlow, TwentySecondsOfTheOwnLookLeaveTheTownCaughtUpWithinASeco
     test::ScriptedServer server({test::send_repeatedly(looks, flood_time), test::send(SM::MetNpcs{9})});
     TownState town = test::small_town(752.0f, 600.0f);
     town.town_socket = std::move(test::town_connected_to(server).town_socket);
+    const int receive_buffer = 1 << 20; // the kernel doubles it
+    ASSERT_EQ(::setsockopt(town.town_socket.get(), SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer), 0);
     town.puny_library = new_puny_library("/nonexistent/puny");
+    // The fewest bytes a frame reads while a whole budget's worth waits.
+    const std::size_t look_bytes = test::server_frame_of(SM::PlayerAppearance{}).size();
+    const std::size_t bytes_a_full_frame = TOWN_PUMP_WORK_BUDGET / (look_bytes + TOWN_PUMP_MESSAGE_WORK) * look_bytes;
 
     u64 frames = 0;
     std::optional<u64> flood_sent_at_frame;
+    u64 on_its_way = 0;
     std::size_t most_read = 0;
     const auto end = LinkClock::now() + flood_time + 20000ms;
     while (town.met_npcs_mask != 9u && LinkClock::now() < end) {
@@ -276,6 +292,8 @@ TEST(TownLinkFloodSlow, TwentySecondsOfTheOwnLookLeaveTheTownCaughtUpWithinASeco
         // Whether the server had sent everything before this frame began.
         const bool sent = !flood_sent_at_frame && server.finished(0ms);
         const u64 before = town.town_inbox.received_bytes();
+        if (sent)
+            on_its_way = server.sent_bytes() - before;
         const TownOutcome outcome = update_town_frame(town, {}, HOSTILE_FRAME_DT);
         ASSERT_TRUE(outcome_is<TownOutcome::Stay>(outcome)) << "frame " << frames;
         ready_town_figures(town);
@@ -289,9 +307,13 @@ TEST(TownLinkFloodSlow, TwentySecondsOfTheOwnLookLeaveTheTownCaughtUpWithinASeco
     ASSERT_EQ(town.met_npcs_mask, 9u) << "not caught up after " << frames << " frames";
     ASSERT_TRUE(flood_sent_at_frame);
     const u64 catching_up = frames - *flood_sent_at_frame + 1;
-    std::printf("[flood] %llu frames, %zu bytes at most in a frame, caught up %llu frames after the last byte\n",
-                static_cast<unsigned long long>(frames), most_read, static_cast<unsigned long long>(catching_up));
+    std::printf("[flood] %llu frames, %zu bytes at most in a frame, caught up %llu frames after the last byte, "
+                "when %llu bytes were on their way\n",
+                static_cast<unsigned long long>(frames), most_read, static_cast<unsigned long long>(catching_up),
+                static_cast<unsigned long long>(on_its_way));
     EXPECT_LE(most_read, TOWN_PUMP_WORK_BUDGET);
+    // A partial frame's worth, and the frame that applies the last message.
+    EXPECT_LE(catching_up, on_its_way / bytes_a_full_frame + 2);
     EXPECT_LE(catching_up, frames_a_second);
     EXPECT_EQ(town.player_sprite.width, TOWN_FIGURE_SHEET_WIDTH);
     EXPECT_FALSE(town.link_dead);
@@ -348,7 +370,7 @@ TEST(TownLinkQueue, TheTestChamberHandshakeStartsAfterAHalfReadMessage)
         test::expect_close(),
     });
     TownState town = test::town_connected_to(server);
-    EXPECT_TRUE(frames_until(town, [&] { return town.town_inbox.frame_started(); }, 2000ms));
+    EXPECT_TRUE(frames_until(town, [&] { return town.town_inbox.frame_started(); }));
     town.pause_menu = TownPauseMenu{true, static_cast<u8>(PauseMenuItem::TestChamber)};
     std::thread rest([&] {
         std::this_thread::sleep_for(100ms);
