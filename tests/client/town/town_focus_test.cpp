@@ -44,7 +44,9 @@ struct FocusPeer {
     }
 
     // Every message the town has written so far, as its wire bytes: what
-    // arrives within `wait` of the last one.
+    // arrives within `wait` of the last one. The pair is a local one, whose
+    // writes are in the reader's queue by the time they return, so the wait
+    // only ends the read; it never decides what was written.
     std::vector<std::vector<u8>> sent_by_town(std::chrono::milliseconds wait = std::chrono::milliseconds(20)) const
     {
         std::vector<std::vector<u8>> frames;
@@ -67,13 +69,16 @@ struct FocusPeer {
 };
 
 // Connects the town to a peer of the test's own; the position report is put
-// off so that only what the presses cause goes out.
+// off so that only what the presses cause goes out. Both ends are a local
+// socket pair: what one writes is there for the other as the write returns,
+// however loaded the machine.
 FocusPeer connect_peer(TownState& town)
 {
-    auto [client, server] = test::tcp_pair();
-    town.town_socket = std::move(client);
+    int ends[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    town.town_socket = UniqueFd(ends[0]);
     town.hub_move_timer = -1.0e6f;
-    return FocusPeer{std::move(server)};
+    return FocusPeer{UniqueFd(ends[1])};
 }
 
 // The texts one frame draws.
