@@ -170,6 +170,9 @@ private:
 // A memory figure in kB from /proc/<process>/status ("self" for this test
 // program): "VmRSS" resident now, "VmHWM" the peak. Nothing when unreadable.
 std::optional<std::uint64_t> memory_status_kb(const std::string& process, std::string_view field);
+// Starts the process's peak resident figure over from its resident memory now.
+// False when the kernel refuses.
+bool restart_peak_resident(const std::string& process);
 
 // Prints the client's peak resident memory, checks it against the goal where
 // the goal holds (a plain build) and that no crash was logged; returns the
