@@ -20,20 +20,14 @@ using ReceiverClock = std::chrono::steady_clock;
 // so one large message does not keep megabytes for the rest of the session.
 constexpr std::size_t RECEIVER_KEPT_BODY_CAPACITY = 1u << 20;
 
-Expected<ServerMessage, FrameFailure> decode_received(Expected<std::span<const u8>, FrameFailure> body)
-{
-    if (!body)
-        return unexpected(body.error());
-    return decode_frame_body(*body);
-}
-
 } // namespace
 
 FrameReceiver::FrameReceiver(FrameReceiver&& other) noexcept
     : m_max_body_bytes(other.m_max_body_bytes), m_prefix(other.m_prefix),
       m_prefix_have(std::exchange(other.m_prefix_have, 0)), m_body(std::move(other.m_body)),
       m_body_have(std::exchange(other.m_body_have, 0)), m_taken(std::exchange(other.m_taken, false)),
-      m_lost(std::exchange(other.m_lost, false)), m_received_bytes(std::exchange(other.m_received_bytes, 0))
+      m_lost(std::exchange(other.m_lost, false)), m_received_bytes(std::exchange(other.m_received_bytes, 0)),
+      m_undecodable_lines(other.m_undecodable_lines)
 {
     other.m_body.clear();
 }
@@ -50,6 +44,7 @@ FrameReceiver& FrameReceiver::operator=(FrameReceiver&& other) noexcept
         m_taken = std::exchange(other.m_taken, false);
         m_lost = std::exchange(other.m_lost, false);
         m_received_bytes = std::exchange(other.m_received_bytes, 0);
+        m_undecodable_lines = other.m_undecodable_lines;
     }
     return *this;
 }
@@ -156,14 +151,21 @@ Expected<std::span<const u8>, FrameFailure> FrameReceiver::take_within(int fd, R
     }
 }
 
+Expected<ServerMessage, FrameFailure> FrameReceiver::decode_taken(Expected<std::span<const u8>, FrameFailure> body)
+{
+    if (!body)
+        return unexpected(body.error());
+    return decode_frame_body(*body, &m_undecodable_lines);
+}
+
 Expected<ServerMessage, FrameFailure> FrameReceiver::ready_message(int fd, std::size_t& byte_budget)
 {
-    return decode_received(take_ready(fd, byte_budget));
+    return decode_taken(take_ready(fd, byte_budget));
 }
 
 Expected<ServerMessage, FrameFailure> FrameReceiver::message_within(int fd, ReceiverClock::time_point deadline)
 {
-    return decode_received(take_within(fd, deadline));
+    return decode_taken(take_within(fd, deadline));
 }
 
 } // namespace morva

@@ -4,6 +4,7 @@
 // this one stopped.
 #pragma once
 
+#include "client/core/repeated_log_line.h"
 #include "client/net/framing.h"
 #include "model/expected.h"
 #include "model/ints.h"
@@ -24,7 +25,9 @@ namespace morva {
 // The failures mean here:
 // - TimedOut: no whole frame yet. Whatever part of one arrived is kept for the
 //   next call; the link is still usable.
-// - Undecodable: a whole frame whose body holds no message (message forms only).
+// - Undecodable: a whole frame whose body holds no message (message forms
+//   only); the stream is in step. The reason is logged at most once a second
+//   with a count of the rest, as a server can send many such frames.
 // - LinkLost: the peer closed, the socket failed, or a length above the limit
 //   was announced. The connection has been shut down and every later call
 //   reports LinkLost again.
@@ -68,6 +71,8 @@ private:
     // frame's end, on would-block, or when the budget is used up.
     Fill fill(int fd, std::size_t& byte_budget);
     Expected<std::span<const u8>, FrameFailure> fail(int fd);
+    // The message in a frame just taken, or why there is none.
+    Expected<ServerMessage, FrameFailure> decode_taken(Expected<std::span<const u8>, FrameFailure> body);
 
     u32 m_max_body_bytes = MAX_SERVER_FRAME_BYTES;
     std::array<u8, 4> m_prefix{};
@@ -77,6 +82,7 @@ private:
     bool m_taken = false;
     bool m_lost = false;
     u64 m_received_bytes = 0;
+    RepeatedLogLine m_undecodable_lines;
 };
 
 } // namespace morva
