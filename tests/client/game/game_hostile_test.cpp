@@ -1,4 +1,5 @@
-// A hostile server through the real client: a town snapshot of as many players
+// A hostile server through the real client: a whole frame of loot with empty
+// sigil sockets that would decode to 128 MiB, a town snapshot of as many players
 // as a frame can carry, then in the run loot, remains and a refusal with names
 // of a mebibyte that try to forge log lines, and a flood of undecodable
 // datagrams. Frames keep coming, every line stays one line, the flood is
@@ -11,6 +12,7 @@
 #include "client/net/framing.h"
 #include "client/net/tcp_reader.h"
 #include "client/town/link/snapshot.h"
+#include "tests/support/expanding_bodies.h"
 
 #include <algorithm>
 #include <charconv>
@@ -66,7 +68,10 @@ test::Script hostile_script()
         return step.description == "send HubPosition";
     });
     EXPECT_NE(position, script.end());
-    script.insert(position + 1, test::send_frame(crowded_snapshot_frame()));
+    // The loot is refused before it takes its memory, and the snapshot after it is applied.
+    script.insert(position + 1,
+                  {test::send_frame(test::body_filled_with(test::loot_with_empty_sockets, MAX_SERVER_FRAME_BYTES)),
+                   test::send_frame(crowded_snapshot_frame())});
 
     // The flood waits until the test has measured the run before it.
     test::append_steps(script, {test::hold()});
@@ -117,8 +122,13 @@ TEST(GameHostileSlowOnFixedPort, OversizedTextsListsAndBadDatagramsKeepFramesCom
     test::ClientProcess& client = walk.client;
     ASSERT_TRUE(client.started()) << client.start_error();
 
-    // The town keeps the players a frame can draw, and goes on walking to the portal.
+    // The town refuses the loot, keeps the players a frame can draw, and goes
+    // on walking to the portal.
     ASSERT_TRUE(test::walk_into_the_run(client, server, "game_hostile"));
+    EXPECT_TRUE(client.wait_for_line("[net] a server message LootDropped of " +
+                                         std::to_string(MAX_SERVER_FRAME_BYTES) +
+                                         " bytes did not decode: decode budget exceeded: ",
+                                     1s));
     EXPECT_TRUE(client.wait_for_line("others (the first " + std::to_string(MAX_TOWN_PLAYERS) + " kept)", 1s));
 
     const auto town_peak = client.peak_resident_kb();
