@@ -20,15 +20,24 @@ std::vector<u8> body_with_repeated_element(const Make& make, std::size_t count)
     const std::vector<u8> one = encode_server_message(make(1));
     const auto at = static_cast<std::size_t>(std::mismatch(none.begin(), none.end(), one.begin()).first - none.begin());
     const std::size_t element = one.size() - none.size();
-    std::vector<u8> body;
-    body.reserve(none.size() + count * element);
-    body.insert(body.end(), none.begin(), none.begin() + static_cast<std::ptrdiff_t>(at));
+    const std::size_t start = at + sizeof(u64);
+    const std::size_t repeated = count * element;
+    std::vector<u8> body(none.size() + repeated);
+    std::copy_n(none.begin(), at, body.begin());
     for (std::size_t i = 0; i < sizeof(u64); ++i)
-        body.push_back(static_cast<u8>(u64{count} >> (8 * i)));
-    const auto first = one.begin() + static_cast<std::ptrdiff_t>(at + sizeof(u64));
-    for (std::size_t i = 0; i < count; ++i)
-        body.insert(body.end(), first, first + static_cast<std::ptrdiff_t>(element));
-    body.insert(body.end(), none.begin() + static_cast<std::ptrdiff_t>(at + sizeof(u64)), none.end());
+        body[at + i] = static_cast<u8>(u64{count} >> (8 * i));
+    // One element, then the filled part copied after itself until all are there.
+    if (repeated > 0)
+        std::copy_n(one.begin() + static_cast<std::ptrdiff_t>(start), element,
+                    body.begin() + static_cast<std::ptrdiff_t>(start));
+    for (std::size_t filled = element; filled < repeated;) {
+        const std::size_t n = std::min(filled, repeated - filled);
+        std::copy_n(body.begin() + static_cast<std::ptrdiff_t>(start), n,
+                    body.begin() + static_cast<std::ptrdiff_t>(start + filled));
+        filled += n;
+    }
+    std::copy(none.begin() + static_cast<std::ptrdiff_t>(start), none.end(),
+              body.begin() + static_cast<std::ptrdiff_t>(start + repeated));
     return body;
 }
 
