@@ -61,4 +61,12 @@ inline ServerMessage loot_with_empty_sockets(std::size_t sockets)
     return ServerMessage::LootDropped{std::move(item), 3, 4};
 }
 
+// Loot with more empty sockets than one decode has room for, in a body of
+// about 1.5 MiB.
+inline std::vector<u8> loot_over_the_decode_budget()
+{
+    return body_with_repeated_element(loot_with_empty_sockets,
+                                      DECODE_BUDGET_BYTES / sizeof(std::optional<SigilEntry>) + 1);
+}
+
 } // namespace morva::test

@@ -31,7 +31,7 @@ namespace morva::test {
 //   art, in a run its baked ground; about 23 MB over the whole-game walk;
 // - one server message at a time while it is taken in: its frame, at most
 //   8 MiB (MAX_SERVER_FRAME_BYTES), and what it decodes to, at most 24 MiB
-//   (DECODE_BUDGET_BYTES; the hostile town's loot that asks for 128 MiB is
+//   (DECODE_BUDGET_BYTES; the hostile town's loot that asks for more is
 //   refused); the largest a walk decodes is the hostile town's snapshot of
 //   289,000 players of 64 bytes, 18.5 MB besides its frame, which makes that
 //   town's peak of about 50 MB;

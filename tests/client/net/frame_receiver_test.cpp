@@ -223,8 +223,7 @@ TEST(FrameReceiver, AMessageOverTheDecodeBudgetIsLoggedAndTheNextOneIsRead)
 {
     ReceiverPair pair;
     FrameReceiver receiver;
-    const std::size_t sockets = DECODE_BUDGET_BYTES / sizeof(std::optional<SigilEntry>) + 1;
-    std::vector<u8> wire = test::framed(test::body_with_repeated_element(test::loot_with_empty_sockets, sockets));
+    std::vector<u8> wire = test::framed(test::loot_over_the_decode_budget());
     const std::size_t refused_bytes = wire.size() - 4;
     const std::vector<u8> next = test::framed(encode_server_message(ServerMessage::MetNpcs{7}));
     wire.insert(wire.end(), next.begin(), next.end());

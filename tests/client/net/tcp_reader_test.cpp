@@ -80,11 +80,10 @@ TEST(TcpReader, ABadFrameEndsTheReaderWhichClosesItsSocket)
 // reader once every message before it has reached the run, and the reason is logged.
 TEST(TcpReader, AMessageOverTheDecodeBudgetEndsTheReaderAfterTheOnesBefore)
 {
-    const std::size_t sockets = DECODE_BUDGET_BYTES / sizeof(std::optional<SigilEntry>) + 1;
     ScriptedServer server({
         test::accept_connection(),
         test::send(ServerMessage::Pong{1}),
-        test::send_frame(test::body_with_repeated_element(test::loot_with_empty_sockets, sockets)),
+        test::send_frame(test::loot_over_the_decode_budget()),
         test::expect_close(),
     });
     auto [tx, rx] = make_run_message_channel();
