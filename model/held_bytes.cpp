@@ -11,11 +11,6 @@
 namespace morva {
 namespace {
 
-std::size_t held_block_bytes(std::size_t size)
-{
-    return size == 0 ? 0 : size + HELD_BLOCK_OVERHEAD;
-}
-
 // The bytes `value` owns outside itself.
 template <class T>
 std::size_t owned_bytes(const T& value)
@@ -27,14 +22,14 @@ std::size_t owned_bytes(const T& value)
         const std::less<const char*> before;
         if (!before(value.data(), inside) && before(value.data(), inside + sizeof(value)))
             return 0;
-        return held_block_bytes(value.capacity() + 1);
+        return static_cast<std::size_t>(held_block_bytes(u64{value.capacity()} + 1));
     } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
         return 0;
     } else if constexpr (is_optional<T>::value) {
         return value ? owned_bytes(*value) : 0;
     } else if constexpr (is_vector<T>::value) {
         using E = typename T::value_type;
-        std::size_t total = held_block_bytes(value.capacity() * sizeof(E));
+        auto total = static_cast<std::size_t>(held_block_bytes(u64{value.capacity()} * sizeof(E)));
         if constexpr (!std::is_arithmetic_v<E> && !std::is_enum_v<E>)
             for (const E& element : value)
                 total += owned_bytes(element);

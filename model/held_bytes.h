@@ -8,13 +8,11 @@
 
 namespace morva {
 
-// What the allocator adds to every block it hands out: its size word and the
-// rounding of the block to two words, taken at the most.
-inline constexpr std::size_t HELD_BLOCK_OVERHEAD = 2 * sizeof(void*);
-
 // The bytes the message holds: the value itself and every buffer its texts and
 // lists own, by their capacity rather than their length, each with the
-// allocator's overhead. An estimate from above of what dropping it gives back.
+// allocator's overhead (held_block_bytes, model/wire.h). An estimate from
+// above of what dropping it gives back; for a message just decoded, its own
+// size and what the decoder charged.
 std::size_t held_bytes(const ServerMessage& message);
 
 } // namespace morva

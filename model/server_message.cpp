@@ -34,6 +34,11 @@ static_assert(std::size(VARIANT_READERS) == SERVER_MESSAGE_VARIANT_COUNT);
 
 std::string_view ServerMessage::name() const { return VARIANT_NAMES[value.index()]; }
 
+std::string_view server_message_variant_name(u32 index)
+{
+    return index < SERVER_MESSAGE_VARIANT_COUNT ? VARIANT_NAMES[index] : std::string_view{"?"};
+}
+
 Expected<u32, WireError> server_message_variant_index(u32 tag)
 {
     if (tag >= SERVER_MESSAGE_VARIANT_COUNT)

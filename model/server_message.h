@@ -235,6 +235,10 @@ static_assert(ServerMessage::Variant::size == SERVER_MESSAGE_VARIANT_COUNT);
 MORVA_SERVER_MESSAGE_VARIANTS(MORVA_SERVER_MESSAGE_CHECK_INDEX)
 #undef MORVA_SERVER_MESSAGE_CHECK_INDEX
 
+// The name of the variant with this index as the protocol spells it, or "?"
+// for an index of 139 or more.
+std::string_view server_message_variant_name(u32 index);
+
 // The tag read from the wire as a variant index, or the enumeration's failure
 // for a tag of 139 or more.
 Expected<u32, WireError> server_message_variant_index(u32 tag);

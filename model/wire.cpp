@@ -87,6 +87,12 @@ void WireReader::fail_variant_index(u32 index, u32 count)
          std::to_string(count));
 }
 
+void WireReader::fail_budget(u64 bytes)
+{
+    fail("decode budget exceeded: a block of " + std::to_string(bytes) + " bytes would take the value past " +
+         std::to_string(m_budget) + " bytes in memory (" + std::to_string(m_charged) + " held already)");
+}
+
 std::string WireReader::read_string()
 {
     u64 count = read_count();
@@ -101,6 +107,10 @@ std::string WireReader::read_string()
         fail("string is not valid utf8: " + *fault);
         return {};
     }
+    // A short text lives inside the string itself; a longer one takes a
+    // block of its length and a terminator.
+    if (n > std::string().capacity() && !charge_block(u64{n} + 1))
+        return {};
     std::string text(reinterpret_cast<const char*>(m_data), n);
     advance(n);
     return text;

@@ -1,8 +1,9 @@
 // The byte encoding shared with the game server: little-endian scalars, u64
 // counts before texts and lists, a presence byte before optional values, a u32
 // variant index before each enumeration's fields. The reader never reads past
-// its buffer and never reserves more for a count than its remaining bytes could
-// hold (or MAX_PREALLOC_BYTES, whichever is more).
+// its buffer, never reserves more for a count than its remaining bytes could
+// hold (or MAX_PREALLOC_BYTES, whichever is more), and never lets one decode
+// hold more than DECODE_BUDGET_BYTES.
 #pragma once
 
 #include "model/expected.h"
@@ -25,6 +26,25 @@ namespace morva {
 
 inline constexpr std::size_t MAX_PREALLOC_BYTES = 1'048'576;
 
+// The most memory one decode may take, counted over every block it allocates
+// (list buffers and texts too long to live inside their strings). Bytes on the
+// wire are no measure of it: an absent sigil is one byte there and sixteen in
+// memory, so a frame of 8 MiB could ask for 128 MiB, the handheld's whole
+// memory. An honest message stays far below: the densest list a whole frame
+// can carry, a town snapshot of 289,000 players with empty names, decodes to
+// about 18.5 MB, and a frame of items with their texts at the cut to about
+// 10 MB. Three times the largest frame, the figure leaves the client at rest
+// (about 23 MB), the frame (8 MiB) and the decoded message within the 64 MiB
+// the client aims for. A message that would pass it fails to decode whole.
+inline constexpr std::size_t DECODE_BUDGET_BYTES = 24 * 1024 * 1024;
+
+// What the allocator adds to every block it hands out: its size word and the
+// rounding of the block to two words, taken at the most.
+inline constexpr std::size_t HELD_BLOCK_OVERHEAD = 2 * sizeof(void*);
+
+// The memory a block of `size` bytes takes from the allocator; none for no block.
+constexpr u64 held_block_bytes(u64 size) { return size == 0 ? 0 : size + HELD_BLOCK_OVERHEAD; }
+
 struct WireError {
     std::string text;
     bool operator==(const WireError&) const = default;
@@ -33,13 +53,14 @@ struct WireError {
 // Reads one complete body or datagram held in memory. The first failure is
 // kept; every read after it returns a zero value and consumes nothing, so a
 // record reader can run its field sequence and check once at the end. Loops
-// over counted lists check ok() after each element.
+// over counted lists check ok() after each element. Every block the decode
+// allocates is charged to the reader's budget before it is taken.
 class WireReader {
 public:
-    explicit WireReader(std::span<const u8> bytes)
-        : m_begin(bytes.data()), m_data(m_begin), m_end(m_begin + bytes.size()) {}
-    WireReader(const void* data, std::size_t size)
-        : m_begin(static_cast<const u8*>(data)), m_data(m_begin), m_end(m_begin + size) {}
+    explicit WireReader(std::span<const u8> bytes, std::size_t budget = DECODE_BUDGET_BYTES)
+        : m_begin(bytes.data()), m_data(m_begin), m_end(m_begin + bytes.size()), m_budget(budget) {}
+    WireReader(const void* data, std::size_t size, std::size_t budget = DECODE_BUDGET_BYTES)
+        : m_begin(static_cast<const u8*>(data)), m_data(m_begin), m_end(m_begin + size), m_budget(budget) {}
     // The reader borrows its bytes: a temporary buffer would be gone before the first read.
     explicit WireReader(std::vector<u8>&&) = delete;
 
@@ -47,6 +68,23 @@ public:
     const std::optional<WireError>& error() const { return m_error; }
     std::size_t remaining() const { return static_cast<std::size_t>(m_end - m_data); }
     std::size_t consumed() const { return static_cast<std::size_t>(m_data - m_begin); }
+    // The bytes of the blocks charged so far: what the decoded value holds
+    // outside itself, and never more than the budget.
+    u64 charged() const { return m_charged; }
+
+    // Charges a block of `size` bytes about to be allocated, with the
+    // allocator's overhead. False, and the decode failed, when it would take
+    // the decode past its budget; the caller then allocates nothing.
+    bool charge_block(u64 size)
+    {
+        const u64 bytes = held_block_bytes(size);
+        if (bytes > m_budget - m_charged) [[unlikely]] {
+            fail_budget(bytes);
+            return false;
+        }
+        m_charged += bytes;
+        return true;
+    }
 
     u8 read_u8() { return read_fixed<u8>(); }
     i8 read_i8() { return read_fixed<i8>(); }
@@ -109,6 +147,7 @@ private:
     void fail_not_zero_or_one(ZeroOrOne what, u8 value);
     void fail_count(u64 count);
     void fail_variant_index(u32 index, u32 count);
+    void fail_budget(u64 bytes);
 
     template <class T>
     T read_fixed()
@@ -144,6 +183,8 @@ private:
     const u8* m_begin;
     const u8* m_data;
     const u8* m_end;
+    u64 m_budget;
+    u64 m_charged = 0;
     std::optional<WireError> m_error;
 };
 
@@ -358,7 +399,12 @@ void wire_read(WireReader& r, T& out)
         constexpr std::size_t least = least_wire_bytes<E>() ? least_wire_bytes<E>() : 1;
         const std::size_t fits = r.remaining() / least;
         const std::size_t bound = fits > cap ? fits : cap;
-        out.reserve(static_cast<std::size_t>(count < bound ? count : bound));
+        const auto reservation = static_cast<std::size_t>(count < bound ? count : bound);
+        if (reservation > out.capacity()) {
+            if (!r.charge_block(u64{reservation} * sizeof(E)))
+                return;
+            out.reserve(reservation);
+        }
         // Read in place; an element that fails is taken off again, so the
         // list keeps only whole elements. Past the reservation an element is
         // read aside first, so a count that was a lie does not grow the
@@ -376,6 +422,16 @@ void wire_read(WireReader& r, T& out)
             wire_read(r, element);
             if (!r.ok())
                 return;
+            if (out.size() == out.capacity()) {
+                // The list grows by doubling up to its count, charged before
+                // each new buffer; the old one is not given back to the
+                // budget, as both are held while the elements move.
+                const u64 doubled = out.capacity() ? u64{2} * out.capacity() : 1;
+                const auto grown = static_cast<std::size_t>(doubled < count ? doubled : count);
+                if (!r.charge_block(u64{grown} * sizeof(E)))
+                    return;
+                out.reserve(grown);
+            }
             out.push_back(std::move(element));
         }
     } else if constexpr (is_array<T>::value) {

@@ -20,13 +20,6 @@ using ReceiverClock = std::chrono::steady_clock;
 // so one large message does not keep megabytes for the rest of the session.
 constexpr std::size_t RECEIVER_KEPT_BODY_CAPACITY = 1u << 20;
 
-Expected<ServerMessage, FrameFailure> decode_received(Expected<std::span<const u8>, FrameFailure> body)
-{
-    if (!body)
-        return unexpected(body.error());
-    return decode_frame_body(*body);
-}
-
 } // namespace
 
 FrameReceiver::FrameReceiver(FrameReceiver&& other) noexcept
@@ -35,7 +28,7 @@ FrameReceiver::FrameReceiver(FrameReceiver&& other) noexcept
       m_body_have(std::exchange(other.m_body_have, 0)), m_taken(std::exchange(other.m_taken, false)),
       m_lost(std::exchange(other.m_lost, false)), m_received_bytes(std::exchange(other.m_received_bytes, 0)),
       m_ahead(std::move(other.m_ahead)), m_ahead_size(std::exchange(other.m_ahead_size, 0)),
-      m_served(std::exchange(other.m_served, 0))
+      m_served(std::exchange(other.m_served, 0)), m_undecodable_lines(other.m_undecodable_lines)
 {
     other.m_body.clear();
     other.m_ahead.clear();
@@ -57,6 +50,7 @@ FrameReceiver& FrameReceiver::operator=(FrameReceiver&& other) noexcept
         other.m_ahead.clear();
         m_ahead_size = std::exchange(other.m_ahead_size, 0);
         m_served = std::exchange(other.m_served, 0);
+        m_undecodable_lines = other.m_undecodable_lines;
     }
     return *this;
 }
@@ -246,14 +240,21 @@ Expected<std::span<const u8>, FrameFailure> FrameReceiver::take_within(int fd, R
     }
 }
 
+Expected<ServerMessage, FrameFailure> FrameReceiver::decode_taken(Expected<std::span<const u8>, FrameFailure> body)
+{
+    if (!body)
+        return unexpected(body.error());
+    return decode_frame_body(*body, &m_undecodable_lines);
+}
+
 Expected<ServerMessage, FrameFailure> FrameReceiver::ready_message(int fd, std::size_t& byte_budget)
 {
-    return decode_received(take_ready(fd, byte_budget));
+    return decode_taken(take_ready(fd, byte_budget));
 }
 
 Expected<ServerMessage, FrameFailure> FrameReceiver::message_within(int fd, ReceiverClock::time_point deadline)
 {
-    return decode_received(take_within(fd, deadline));
+    return decode_taken(take_within(fd, deadline));
 }
 
 } // namespace morva

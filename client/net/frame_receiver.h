@@ -4,6 +4,7 @@
 // this one stopped.
 #pragma once
 
+#include "client/core/repeated_log_line.h"
 #include "client/net/framing.h"
 #include "model/expected.h"
 #include "model/ints.h"
@@ -31,7 +32,9 @@ namespace morva {
 // The failures mean here:
 // - TimedOut: no whole frame yet. Whatever part of one arrived is kept for the
 //   next call; the link is still usable.
-// - Undecodable: a whole frame whose body holds no message (message forms only).
+// - Undecodable: a whole frame whose body holds no message (message forms
+//   only); the stream is in step. The reason is logged at most once a second
+//   with a count of the rest, as a server can send many such frames.
 // - LinkLost: the peer closed, the socket failed, or a length above the limit
 //   was announced. The connection has been shut down and every later call
 //   reports LinkLost again.
@@ -91,6 +94,8 @@ private:
     // and fits the budget; none otherwise.
     std::optional<std::span<const u8>> serve_ahead(std::size_t& byte_budget);
     Expected<std::span<const u8>, FrameFailure> fail(int fd);
+    // The message in a frame just taken, or why there is none.
+    Expected<ServerMessage, FrameFailure> decode_taken(Expected<std::span<const u8>, FrameFailure> body);
 
     u32 m_max_body_bytes = MAX_SERVER_FRAME_BYTES;
     std::array<u8, 4> m_prefix{};
@@ -105,6 +110,7 @@ private:
     std::vector<u8> m_ahead;
     std::size_t m_ahead_size = 0;
     std::size_t m_served = 0;
+    RepeatedLogLine m_undecodable_lines;
 };
 
 } // namespace morva

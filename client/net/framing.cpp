@@ -1,12 +1,16 @@
 // Reading and writing length-framed bodies on a stream socket.
 #include "client/net/framing.h"
 
+#include "client/core/clock.h"
+#include "client/core/escape.h"
+#include "client/core/log.h"
 #include "client/net/frame_receiver.h"
 #include "client/net/tcp_socket.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <string>
 #include <sys/socket.h>
 
 namespace morva {
@@ -87,11 +91,29 @@ u32 frame_body_length(const std::array<u8, 4>& prefix)
     return (u32{prefix[0]} << 24) | (u32{prefix[1]} << 16) | (u32{prefix[2]} << 8) | u32{prefix[3]};
 }
 
-Expected<ServerMessage, FrameFailure> decode_frame_body(std::span<const u8> body)
+std::string undecodable_message_line(std::span<const u8> body, const WireError& error)
+{
+    WireReader r(body);
+    const u32 tag = r.read_u32();
+    std::string line = "[net] a server message ";
+    if (r.ok() && tag < SERVER_MESSAGE_VARIANT_COUNT)
+        line += std::string(server_message_variant_name(tag)) + " ";
+    return line + "of " + std::to_string(body.size()) + " bytes did not decode: " + escape_text(error.text);
+}
+
+Expected<ServerMessage, FrameFailure> decode_frame_body(std::span<const u8> body, RepeatedLogLine* repeated)
 {
     auto message = decode_server_message(body);
-    if (!message)
+    if (!message) {
+        // The frame's length is known, so the stream is still in step; what
+        // the reader does next is its own choice.
+        const std::string line = undecodable_message_line(body, message.error());
+        if (repeated)
+            repeated->note(line, MonotonicClock().now());
+        else
+            log_line(line);
         return unexpected(FrameFailure::Undecodable);
+    }
     return std::move(*message);
 }
 

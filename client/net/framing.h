@@ -4,6 +4,7 @@
 // down and every later read or write on it fails: the link counts as lost.
 #pragma once
 
+#include "client/core/repeated_log_line.h"
 #include "model/client_message.h"
 #include "model/expected.h"
 #include "model/record.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace morva {
@@ -34,9 +36,15 @@ enum class FrameFailure {
 // The body length a frame's four-byte big-endian prefix carries.
 u32 frame_body_length(const std::array<u8, 4>& prefix);
 
+// The line that reports a whole frame whose body holds no message: the variant
+// its tag names, the body's size and the decoder's reason.
+std::string undecodable_message_line(std::span<const u8> body, const WireError& error);
+
 // The server message in a whole frame's body; bytes after the message are
-// ignored. Undecodable when the body holds no message.
-Expected<ServerMessage, FrameFailure> decode_frame_body(std::span<const u8> body);
+// ignored. Undecodable when the body holds no message, and the reason is
+// logged: through `repeated` for a reader that can meet many such frames a
+// second, else as a line of its own.
+Expected<ServerMessage, FrameFailure> decode_frame_body(std::span<const u8> body, RepeatedLogLine* repeated = nullptr);
 
 // Reads one whole frame's body. A length above `max_body_bytes` is refused.
 // Reads take exactly the frame's bytes and nothing ahead of it.

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace morva {
@@ -130,6 +131,76 @@ TEST(Wire, AListCountBeyondItsBytesReservesNoMoreThanTheBytesHold)
     wire_read(r, out);
     ASSERT_FALSE(r.ok());
     EXPECT_LE(out.capacity(), present);
+}
+
+// Each block a decode allocates is charged before it is taken, with the
+// allocator's overhead: a budget of exactly the charge decodes, one byte less
+// fails with the budget's text, and nothing of the value is left.
+TEST(Wire, EveryBlockADecodeTakesIsChargedFirst)
+{
+    const std::size_t inside = std::string().capacity();
+    const auto decoder = []<class T>(const T&) {
+        return [](WireReader& r) {
+            T value{};
+            wire_read(r, value);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::vector<u8> bytes;
+        std::function<void(WireReader&)> decode;
+        u64 charge;
+    };
+    const std::vector<std::string> texts{"short", std::string(40, 't')};
+    const std::vector<std::optional<u32>> optionals{std::nullopt, 5};
+    const Case cases[] = {
+        {"a text that lives inside its string", encode_value(std::string(inside, 'a')),
+         decoder(std::string()), 0},
+        {"a text one byte longer", encode_value(std::string(inside + 1, 'a')), decoder(std::string()),
+         held_block_bytes(inside + 2)},
+        {"an empty list", encode_value(std::vector<u32>{}), decoder(std::vector<u32>()), 0},
+        {"a list, reserved at its count", encode_value(std::vector<u32>{1, 2, 3}), decoder(std::vector<u32>()),
+         held_block_bytes(3 * sizeof(u32))},
+        {"a list of texts", encode_value(texts), decoder(texts),
+         held_block_bytes(2 * sizeof(std::string)) + held_block_bytes(41)},
+        {"optional values in a list", encode_value(optionals), decoder(optionals),
+         held_block_bytes(2 * sizeof(std::optional<u32>))},
+    };
+    for (const Case& c : cases) {
+        WireReader whole(c.bytes);
+        c.decode(whole);
+        ASSERT_TRUE(whole.ok()) << c.name;
+        EXPECT_EQ(whole.charged(), c.charge) << c.name;
+        if (c.charge == 0)
+            continue;
+        WireReader exact(c.bytes, c.charge);
+        c.decode(exact);
+        EXPECT_TRUE(exact.ok()) << c.name;
+        WireReader short_by_one(c.bytes, c.charge - 1);
+        c.decode(short_by_one);
+        ASSERT_FALSE(short_by_one.ok()) << c.name;
+        EXPECT_EQ(short_by_one.error()->text.rfind("decode budget exceeded: ", 0), 0u) << short_by_one.error()->text;
+        EXPECT_LT(short_by_one.charged(), c.charge) << c.name;
+    }
+}
+
+struct TestNothing {
+    MORVA_UNIT(TestNothing)
+};
+
+// Records that take no bytes cost no wire bytes however many a count claims:
+// only the budget ends such a list, as it grows.
+TEST(Wire, AListOfElementsThatTakeNoBytesEndsAtTheBudget)
+{
+    constexpr std::size_t budget = 4 * MAX_PREALLOC_BYTES;
+    const auto bytes = hex("FF FF FF FF 00 00 00 00");
+    WireReader r(bytes, budget);
+    std::vector<TestNothing> out;
+    wire_read(r, out);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error()->text.rfind("decode budget exceeded: ", 0), 0u) << r.error()->text;
+    EXPECT_LE(r.charged(), budget);
+    EXPECT_LE(out.capacity() * sizeof(TestNothing), budget);
 }
 
 TEST(Wire, TrailingBytesAreIgnoredAndRoundTripHolds)

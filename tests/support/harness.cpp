@@ -463,18 +463,23 @@ std::optional<std::uint64_t> ClientProcess::resident_kb() const
     return memory_status_kb(std::to_string(m_pid), "VmRSS");
 }
 
-bool ClientProcess::restart_peak_resident()
+bool restart_peak_resident(const std::string& process)
 {
-    if (!started() || m_exit_status || m_stop_requested)
-        return false;
     // "5" sets the process's peak resident figure back to its resident memory now.
-    const std::string path = "/proc/" + std::to_string(m_pid) + "/clear_refs";
+    const std::string path = "/proc/" + process + "/clear_refs";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool written = ::write(fd, "5", 1) == 1;
     ::close(fd);
     return written;
+}
+
+bool ClientProcess::restart_peak_resident()
+{
+    if (!started() || m_exit_status || m_stop_requested)
+        return false;
+    return test::restart_peak_resident(std::to_string(m_pid));
 }
 
 std::optional<int> ClientProcess::stop(std::chrono::milliseconds timeout)

@@ -30,9 +30,11 @@ namespace morva::test {
 // - the client at rest: code, the back buffer and the frame file, fonts and
 //   art, in a run its baked ground; about 23 MB over the whole-game walk;
 // - one server message at a time while it is taken in: its frame, at most
-//   8 MiB (MAX_SERVER_FRAME_BYTES), and what it decodes to; the largest a walk
-//   sends is the hostile town's snapshot of 289,000 players of 64 bytes, 18.5
-//   MB besides its frame, which makes that town's peak of about 50 MB;
+//   8 MiB (MAX_SERVER_FRAME_BYTES), and what it decodes to, at most 24 MiB
+//   (DECODE_BUDGET_BYTES; the hostile town's loot that asks for more is
+//   refused); the largest a walk decodes is the hostile town's snapshot of
+//   289,000 players of 64 bytes, 18.5 MB besides its frame, which makes that
+//   town's peak of about 50 MB;
 // - in a run, the reader's queue: at most 4 MiB of cut messages and the one
 //   that crossed it (RUN_MESSAGE_QUEUE_BYTES); the hostile run's flood of
 //   60 loot with texts of 2 MiB adds about 4 MB (the test checks its share);
@@ -170,6 +172,9 @@ private:
 // A memory figure in kB from /proc/<process>/status ("self" for this test
 // program): "VmRSS" resident now, "VmHWM" the peak. Nothing when unreadable.
 std::optional<std::uint64_t> memory_status_kb(const std::string& process, std::string_view field);
+// Starts the process's peak resident figure over from its resident memory now.
+// False when the kernel refuses.
+bool restart_peak_resident(const std::string& process);
 
 // Prints the client's peak resident memory, checks it against the goal where
 // the goal holds (a plain build) and that no crash was logged; returns the

@@ -1,5 +1,6 @@
 // A hostile server through the real client: a town snapshot of as many players
-// as a frame can carry, then in the run loot, remains and a refusal with names
+// as a frame can carry, loot with more empty sigil sockets than a decode has
+// room for, then in the run loot, remains and a refusal with names
 // of a mebibyte that try to forge log lines, and a flood of undecodable
 // datagrams. Frames keep coming, every line stays one line, the flood is
 // logged once a second, and the client's peak memory stays within the walk's
@@ -11,6 +12,7 @@
 #include "client/net/framing.h"
 #include "client/net/tcp_reader.h"
 #include "client/town/link/snapshot.h"
+#include "tests/support/expanding_bodies.h"
 
 #include <algorithm>
 #include <charconv>
@@ -67,6 +69,14 @@ test::Script hostile_script()
     });
     EXPECT_NE(position, script.end());
     script.insert(position + 1, test::send_frame(crowded_snapshot_frame()));
+    // Once the town runs, loot it refuses before it takes its memory, and a
+    // snapshot after it that the town applies.
+    const auto quick_slots = std::find_if(script.begin(), script.end(), [](const test::ScriptStep& step) {
+        return step.description == "send QuickSlotsContents";
+    });
+    EXPECT_NE(quick_slots, script.end());
+    script.insert(quick_slots + 1, {test::send_frame(test::loot_over_the_decode_budget()),
+                                    test::send(ServerMessage::HubSnapshot{std::vector(3, HubPlayerState{}), 3, 0})});
 
     // The flood waits until the test has measured the run before it.
     test::append_steps(script, {test::hold()});
@@ -117,10 +127,24 @@ TEST(GameHostileSlowOnFixedPort, OversizedTextsListsAndBadDatagramsKeepFramesCom
     test::ClientProcess& client = walk.client;
     ASSERT_TRUE(client.started()) << client.start_error();
 
-    // The town keeps the players a frame can draw, and goes on walking to the portal.
+    // The town keeps the players a frame can draw, refuses the loot, applies
+    // the snapshot after it, and goes on walking to the portal.
     ASSERT_TRUE(test::walk_into_the_run(client, server, "game_hostile"));
     EXPECT_TRUE(client.wait_for_line("others (the first " + std::to_string(MAX_TOWN_PLAYERS) + " kept)",
                                      test::SETTLE_WAIT));
+    EXPECT_TRUE(client.wait_for_line("[snap] 3 others", test::SETTLE_WAIT));
+    const std::vector<std::string> town_lines = client.lines();
+    const auto line_at = [&](std::string_view text) {
+        return std::find_if(town_lines.begin(), town_lines.end(),
+                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    const auto refused = line_at("[net] a server message LootDropped of " +
+                                 std::to_string(test::loot_over_the_decode_budget().size()) +
+                                 " bytes did not decode: decode budget exceeded: ");
+    const auto applied = line_at("[snap] 3 others");
+    EXPECT_NE(refused, town_lines.end());
+    EXPECT_NE(applied, town_lines.end());
+    EXPECT_LT(refused, applied) << "the snapshot after the refused loot is applied";
 
     const auto town_peak = client.peak_resident_kb();
     ASSERT_TRUE(town_peak);

@@ -2,13 +2,16 @@
 #include "client/net/frame_receiver.h"
 
 #include "client/core/stop_request.h"
+#include "client/net/tcp_socket.h"
 #include "client/platform/unique_fd.h"
 #include "tests/support/byte_trickle.h"
+#include "tests/support/expanding_bodies.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/waits.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <sys/socket.h>
@@ -294,6 +297,39 @@ TEST(FrameReceiver, FramesBeforeAClosedPeerAreAllTakenFirst)
     auto closed = receiver.take_ready(pair.client.get(), budget);
     ASSERT_FALSE(closed);
     EXPECT_EQ(closed.error(), FrameFailure::LinkLost);
+}
+
+// A message that would hold more than one decode may take is refused whole:
+// the reason is logged, and the next message in the stream is read.
+TEST(FrameReceiver, AMessageOverTheDecodeBudgetIsLoggedAndTheNextOneIsRead)
+{
+    ReceiverPair pair;
+    FrameReceiver receiver;
+    std::vector<u8> wire = test::framed(test::loot_over_the_decode_budget());
+    const std::size_t refused_bytes = wire.size() - 4;
+    const std::vector<u8> next = test::framed(encode_server_message(ServerMessage::MetNpcs{7}));
+    wire.insert(wire.end(), next.begin(), next.end());
+    // More than the socket holds: the peer writes while the receiver reads.
+    std::thread peer([&] { send_all(pair.server.get(), wire); });
+
+    testing::internal::CaptureStderr();
+    auto refused = receiver.message_within(pair.client.get(), ReceiverClock::now() + 10s);
+    const std::string log = testing::internal::GetCapturedStderr();
+    auto good = receiver.message_within(pair.client.get(), ReceiverClock::now() + 10s);
+    ::shutdown(pair.client.get(), SHUT_RDWR); // a peer still writing stops
+    peer.join();
+
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), FrameFailure::Undecodable);
+    const std::string line = "[net] a server message LootDropped of " + std::to_string(refused_bytes) +
+                             " bytes did not decode: decode budget exceeded: ";
+    EXPECT_EQ(log.rfind(line, 0), 0u) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    ASSERT_TRUE(good);
+    const auto* met = good->get_if<ServerMessage::MetNpcs>();
+    ASSERT_NE(met, nullptr);
+    EXPECT_EQ(met->mask, 7u);
+    EXPECT_FALSE(receiver.lost());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "client/core/server_text.h"
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
+#include "tests/support/expanding_bodies.h"
 #include "tests/support/harness.h"
 #include "tests/support/loopback.h"
 #include "tests/support/scripted_server.h"
@@ -72,6 +73,28 @@ TEST(TcpReader, ABadFrameEndsTheReaderWhichClosesItsSocket)
     ASSERT_TRUE(spawn_tcp_reader(connect_to(server), std::move(tx)));
     EXPECT_EQ(drain_until_disconnected(rx), (std::vector<ServerMessage>{ServerMessage::Pong{1}}));
     EXPECT_TRUE(server.finished());
+}
+
+// A message that would hold more than one decode may take is refused before
+// it takes the memory; like any message the reader cannot read, it ends the
+// reader once every message before it has reached the run, and the reason is logged.
+TEST(TcpReader, AMessageOverTheDecodeBudgetEndsTheReaderAfterTheOnesBefore)
+{
+    ScriptedServer server({
+        test::accept_connection(),
+        test::send(ServerMessage::Pong{1}),
+        test::send_frame(test::loot_over_the_decode_budget()),
+        test::expect_close(),
+    });
+    auto [tx, rx] = make_run_message_channel();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(spawn_tcp_reader(connect_to(server), std::move(tx)));
+    EXPECT_EQ(drain_until_disconnected(rx), (std::vector<ServerMessage>{ServerMessage::Pong{1}}));
+    EXPECT_TRUE(server.finished());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[net] a server message LootDropped of "), std::string::npos) << log;
+    EXPECT_NE(log.find(" bytes did not decode: decode budget exceeded: "), std::string::npos) << log;
+    EXPECT_NE(log.find("[dungeon] server reader stopped on an undecodable message"), std::string::npos) << log;
 }
 
 TEST(TcpReader, WaitsThroughSilenceWhateverModeTheSocketWasLeftIn)

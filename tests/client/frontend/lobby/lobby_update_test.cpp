@@ -156,7 +156,10 @@ TEST_F(Lobby, AMessageThatDoesNotDecodeGivesLeave)
     ASSERT_TRUE(wait_for_bytes(screen.connection.get(), 8));
     testing::internal::CaptureStderr();
     EXPECT_TRUE(frame().is<LobbyResult::Leave>());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[lobby] a server message did not decode; leaving the queue\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[net] a server message of 4 bytes did not decode: invalid value: integer `65535`, expected variant "
+              "index 0 <= i < 139\n"
+              "[lobby] a server message did not decode; leaving the queue\n");
     server->release();
 }
 

@@ -1,0 +1,72 @@
+// Test-only: message bodies of many repeated list elements, built from the
+// encodings of the message with none and with one, so a test can send a frame
+// that decodes to many times its size without holding that value itself.
+#pragma once
+
+#include "model/server_message.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace morva::test {
+
+// The body of make(count): make(0) and make(1) must differ only in one list's
+// length, whose count is then the first byte where their encodings differ.
+template <class Make>
+std::vector<u8> body_with_repeated_element(const Make& make, std::size_t count)
+{
+    const std::vector<u8> none = encode_server_message(make(0));
+    const std::vector<u8> one = encode_server_message(make(1));
+    const auto at = static_cast<std::size_t>(std::mismatch(none.begin(), none.end(), one.begin()).first - none.begin());
+    const std::size_t element = one.size() - none.size();
+    const std::size_t start = at + sizeof(u64);
+    const std::size_t repeated = count * element;
+    std::vector<u8> body(none.size() + repeated);
+    std::copy_n(none.begin(), at, body.begin());
+    for (std::size_t i = 0; i < sizeof(u64); ++i)
+        body[at + i] = static_cast<u8>(u64{count} >> (8 * i));
+    // One element, then the filled part copied after itself until all are there.
+    if (repeated > 0)
+        std::copy_n(one.begin() + static_cast<std::ptrdiff_t>(start), element,
+                    body.begin() + static_cast<std::ptrdiff_t>(start));
+    for (std::size_t filled = element; filled < repeated;) {
+        const std::size_t n = std::min(filled, repeated - filled);
+        std::copy_n(body.begin() + static_cast<std::ptrdiff_t>(start), n,
+                    body.begin() + static_cast<std::ptrdiff_t>(start + filled));
+        filled += n;
+    }
+    std::copy(none.begin() + static_cast<std::ptrdiff_t>(start), none.end(),
+              body.begin() + static_cast<std::ptrdiff_t>(start + repeated));
+    return body;
+}
+
+// As above, with as many elements as a body of at most `body_bytes` holds.
+template <class Make>
+std::vector<u8> body_filled_with(const Make& make, std::size_t body_bytes)
+{
+    const std::size_t none = encode_server_message(make(0)).size();
+    const std::size_t element = encode_server_message(make(1)).size() - none;
+    return body_with_repeated_element(make, body_bytes > none ? (body_bytes - none) / element : 0);
+}
+
+// Loot whose item has `sockets` empty sigil sockets: one byte each on the wire,
+// sixteen in memory.
+inline ServerMessage loot_with_empty_sockets(std::size_t sockets)
+{
+    Item item;
+    item.id = 66;
+    item.name = "Socketed";
+    item.sigils.resize(sockets);
+    return ServerMessage::LootDropped{std::move(item), 3, 4};
+}
+
+// Loot with more empty sockets than one decode has room for, in a body of
+// about 1.5 MiB.
+inline std::vector<u8> loot_over_the_decode_budget()
+{
+    return body_with_repeated_element(loot_with_empty_sockets,
+                                      DECODE_BUDGET_BYTES / sizeof(std::optional<SigilEntry>) + 1);
+}
+
+} // namespace morva::test
