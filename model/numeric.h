@@ -79,8 +79,8 @@ inline float fractional_part(float value)
 }
 
 // The length of (x, y), through a double square root: for floats the same
-// correctly rounded value as std::hypot, whose float form would raise the glibc
-// the handheld must have to 2.35.
+// correctly rounded value as std::hypot, worked out here so that the figure
+// does not hang on which C library's hypotf a build links.
 inline float vector_length(float x, float y)
 {
     const double dx = x;
