@@ -132,16 +132,16 @@ i32 wrapped_line_count(std::string_view text, TextStyle style, i32 width)
     return lines;
 }
 
-i32 draw_wrapped_text_in_box(Framebuffer& framebuffer, const TextBox& box, i32 pitch, std::string_view text,
+i32 draw_wrapped_text_in_box(Framebuffer& framebuffer, const ScreenRect& box, i32 pitch, std::string_view text,
                              TextStyle style, Colour colour, TextAlign align)
 {
-    const std::size_t cells = cells_in(box.width, style);
-    const TextSpan span{box.left, box.width};
-    const i64 bottom = i64{box.top} + box.height;
+    const std::size_t cells = cells_in(box.w, style);
+    const TextSpan span{box.x, box.w};
+    const i64 bottom = i64{box.y} + box.h;
     i32 drawn = 0;
     std::string_view rest = trim_start_spaces(text);
     while (!rest.empty()) {
-        const i64 y = i64{box.top} + i64{pitch} * drawn;
+        const i64 y = i64{box.y} + i64{pitch} * drawn;
         if (y + text_height(style) > bottom)
             break;
         const bool last_row = y + pitch + text_height(style) > bottom;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "client/render/framebuffer.h"
+#include "client/render/screen_rect.h"
 #include "client/render/text.h"
 #include "model/ints.h"
 
@@ -25,14 +26,6 @@ enum class TextAlign : u8 { Left, Centre, Right };
 struct TextSpan {
     i32 left = 0;
     i32 width = 0;
-};
-
-// A box for wrapped lines: the first line's top at `top`, no line below top + height.
-struct TextBox {
-    i32 left = 0;
-    i32 top = 0;
-    i32 width = 0;
-    i32 height = 0;
 };
 
 // How much of a text is drawn in a width: all of it when it fits, else the
@@ -89,10 +82,10 @@ LineBreak break_line(std::string_view text, std::size_t max_bytes);
 i32 wrapped_line_count(std::string_view text, TextStyle style, i32 width);
 
 // Draws the text broken into lines that fit the box's width, `pitch` pixels
-// apart from the box's top, as many as fit inside its height; when text is
+// apart from the box's top (the first line's top), as many as fit inside its height; when text is
 // left over, the last line drawn takes the rest cut with the mark. Returns the
 // number of lines drawn.
-i32 draw_wrapped_text_in_box(Framebuffer& framebuffer, const TextBox& box, i32 pitch, std::string_view text,
+i32 draw_wrapped_text_in_box(Framebuffer& framebuffer, const ScreenRect& box, i32 pitch, std::string_view text,
                              TextStyle style, Colour colour, TextAlign align = TextAlign::Left);
 
 } // namespace morva

@@ -125,11 +125,11 @@ TEST(BreakLine, AtTheLastSpaceThatFits)
 TEST(DrawWrappedTextInBox, StacksLinesAndCutsTheLastThatFits)
 {
     auto framebuffer = std::make_unique<Framebuffer>();
-    const TextBox box{50, 100, 300, 50};
+    const ScreenRect box{50, 100, 300, 50};
     const std::string text(400, 'M');
     // Rows at 100, 115 and 130 fit (130 + 12 <= 150); a fourth at 145 would not.
     EXPECT_EQ(draw_wrapped_text_in_box(*framebuffer, box, 15, text, TextStyle::ClassicLarge, BOX_INK), 3);
-    const BoxInkCount ink = count_box_ink(*framebuffer, box.left, box.top, box.width, box.height);
+    const BoxInkCount ink = count_box_ink(*framebuffer, box.x, box.y, box.w, box.h);
     EXPECT_EQ(ink.outside, 0);
     EXPECT_GT(ink.inside, 0);
 
