@@ -313,12 +313,12 @@ TEST_P(TextBoxes, EveryTextStaysInItsBoxAndApartFromTheOthers)
 INSTANTIATE_TEST_SUITE_P(Boxes, TextBoxes, testing::ValuesIn(box_cases()),
                          [](const auto& info) { return case_test_name(info.param.name); });
 
-// The run's centred strips of one frame: the open panel in the middle of the
-// screen, and the notices drawn after it.
+// The run's strips of one frame: the notices drawn after the open panel in
+// the middle of the screen, and the HUD they are drawn over.
 struct StripCase {
     const char* name;
-    std::function<void(DungeonRun&)> open_panel;
-    Rect panel;
+    std::function<void(DungeonRun&)> set_up;
+    Rect panel; // the open panel; none when empty
 };
 
 // A run with every centred notice showing, as long as each can be: the
@@ -337,6 +337,24 @@ DungeonRun run_with_every_notice()
     return run;
 }
 
+// The tutorial run's lesson tracker down the left, the first lesson part done.
+void track_lessons(DungeonRun& run)
+{
+    run.hud.objectives_known = true;
+    run.hud.objectives_light_hits = 2;
+}
+
+void open_chest_loot(DungeonRun& run)
+{
+    LootPanel panel;
+    panel.items = std::vector<Item>(3, named_item("Crux Fragment", ItemKind::CruxFragment, 4));
+    panel.marked.assign(3, false);
+    run.panels.loot_panel = panel;
+}
+
+// 3 rows: 14 x 3 + 109 high, 360 wide.
+const Rect CHEST_LOOT_PANEL{(W - 360) / 2, (H - 151) / 2, 360, 151};
+
 Rect recorded_rect(const DrawRecorder& recorder, std::string_view prefix)
 {
     for (const RecordedDraw& call : recorder.of_kind(PanelDrawCall::Kind::Text))
@@ -346,21 +364,40 @@ Rect recorded_rect(const DrawRecorder& recorder, std::string_view prefix)
     return {};
 }
 
+// The lesson tracker's lines, each with its shadow one pixel right and down.
+std::vector<std::pair<std::string, Rect>> lesson_tracker_lines(const DrawRecorder& recorder)
+{
+    std::vector<std::pair<std::string, Rect>> lines;
+    for (const RecordedDraw& call : recorder.of_kind(PanelDrawCall::Kind::Text)) {
+        const std::string_view text = call.text;
+        const bool line = text.starts_with("[ ] ") || text.starts_with("[*] ") || text == "GRIM'S LESSONS" ||
+                          text == "FINISH THE LESSONS TO WAKE THE PORTAL" || text == "REACH THE PORTAL - EXTRACT" ||
+                          text == "R2: LESSON NOTES";
+        if (!line || call.x != 8)
+            continue;
+        Rect rect = text_rect(call);
+        ++rect.w;
+        ++rect.h;
+        lines.push_back({call.text, rect});
+    }
+    return lines;
+}
+
 class RunStrips : public testing::TestWithParam<StripCase> {};
 
 // With a panel open in the middle of the run's screen, the notices of the
-// same frame keep clear of it and of each other.
-TEST_P(RunStrips, NoticesKeepClearOfTheOpenPanelAndOfEachOther)
+// same frame keep clear of it, of each other and of the HUD under them.
+TEST_P(RunStrips, NoticesKeepClearOfTheOpenPanelTheHudAndEachOther)
 {
     const StripCase& c = GetParam();
     DungeonRun run = run_with_every_notice();
-    c.open_panel(run);
+    c.set_up(run);
     const DungeonAssets assets;
     auto framebuffer = std::make_unique<Framebuffer>();
     DrawRecorder recorder;
     draw_run_overlay_pass(*framebuffer, run, assets, HudContext{nullptr, Nanoseconds{0}, 30});
     save_screen(*framebuffer, std::string("run_strips_") + c.name + ".png");
-    const std::vector<std::pair<const char*, Rect>> notices{
+    std::vector<std::pair<std::string, Rect>> notices{
         {"circle banner", recorded_rect(recorder, "WWWWWWW")},
         {"BAG FULL", recorded_rect(recorder, "BAG FULL")},
         {"gold line", recorded_rect(recorder, "WATCHER TRIPPED")},
@@ -371,16 +408,23 @@ TEST_P(RunStrips, NoticesKeepClearOfTheOpenPanelAndOfEachOther)
         if (std::string_view(call.text).starts_with("WWWWWWW") && call.style == TextStyle::PixelMedium)
             lines.push_back(text_rect(call));
     ASSERT_GE(lines.size(), 2u);
-    std::vector<std::pair<const char*, Rect>> strips = notices;
-    strips.push_back({"green line", lines.back()});
-    for (const auto& [name, rect] : strips) {
+    notices.push_back({"green line", lines.back()});
+    for (const auto& [name, rect] : notices) {
         EXPECT_FALSE(rect.meets(c.panel)) << name << " at " << rect << " lies on the panel " << c.panel;
         EXPECT_TRUE(SCREEN.holds(rect)) << name << " at " << rect;
+    }
+    std::vector<std::pair<std::string, Rect>> strips = notices;
+    for (auto& line : lesson_tracker_lines(recorder))
+        strips.push_back(std::move(line));
+    if (run.hud.objectives_known) {
+        EXPECT_EQ(strips.size(), notices.size() + 11) << "the tracker's title, eight lessons, goal and hint";
     }
     for (std::size_t i = 0; i < strips.size(); ++i) {
         for (std::size_t j = i + 1; j < strips.size(); ++j) {
             if (!(strips[i].second.x == strips[j].second.x + 1 || strips[j].second.x == strips[i].second.x + 1)) {
-                EXPECT_FALSE(strips[i].second.meets(strips[j].second)) << strips[i].first << " and " << strips[j].first;
+                EXPECT_FALSE(strips[i].second.meets(strips[j].second))
+                    << strips[i].first << " at " << strips[i].second << " and " << strips[j].first << " at "
+                    << strips[j].second;
             }
         }
     }
@@ -390,15 +434,16 @@ INSTANTIATE_TEST_SUITE_P(
     Panels, RunStrips,
     testing::Values(StripCase{"circle_offer", [](DungeonRun& run) { run.panels.summon_panel_open = true; },
                               {(W - 420) / 2, (H - 196) / 2, 420, 196}},
-                    StripCase{"chest_loot",
+                    StripCase{"chest_loot", open_chest_loot, CHEST_LOOT_PANEL},
+                    // The tutorial's first chest: its loot over a full bag, the
+                    // lessons down the left.
+                    StripCase{"tutorial_chest_loot",
                               [](DungeonRun& run) {
-                                  LootPanel panel;
-                                  panel.items = std::vector<Item>(3, named_item("Crux Fragment", ItemKind::CruxFragment, 4));
-                                  panel.marked.assign(3, false);
-                                  run.panels.loot_panel = panel;
+                                  track_lessons(run);
+                                  open_chest_loot(run);
                               },
-                              // 3 rows: 14 x 3 + 109 high, 360 wide.
-                              {(W - 360) / 2, (H - 151) / 2, 360, 151}}),
+                              CHEST_LOOT_PANEL},
+                    StripCase{"tutorial", track_lessons, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The chat wheel's hint stays off the action bar it is drawn over in a run.
