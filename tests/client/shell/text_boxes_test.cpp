@@ -322,11 +322,29 @@ struct StripCase {
 };
 
 // A run with every centred notice showing, as long as each can be: the
-// circle's refusal, BAG FULL, the gold line and the green line.
+// circle's refusal, BAG FULL, the gold line and the green line; over the HUD's
+// top strips: the name and health bar, an ally's TEAM panel, the portal's
+// countdown and the shutdown banner with the longest count.
 DungeonRun run_with_every_notice()
 {
     DungeonRun run;
     run.loading = false;
+    run.link.player_id = 7;
+    run.character.name = longest_name();
+    WorldSnapshot snapshot;
+    for (u32 id : {7u, 9u}) {
+        EntityState player;
+        player.id = id;
+        player.health = 37.0f;
+        player.max_health = 120.0f;
+        snapshot.entities.push_back(player);
+    }
+    run.link.latest_snapshot = snapshot;
+    run.world.team_colours = {{7, 0xFF3CC8DC}, {9, 0xFFDC8C3C}};
+    run.world.roster_names = {{9, longest_name()}};
+    run.portal_opens_in_ticks = 0;
+    run.collapse_in_ticks = 2710;
+    run.hud.shutdown_seconds = 4'294'967'295u;
     run.hud.summon_failure.text = longest_text();
     run.hud.summon_failure.timer = 3.0f;
     run.hud.bag_full_timer = 2.0f;
@@ -364,6 +382,34 @@ Rect recorded_rect(const DrawRecorder& recorder, std::string_view prefix)
     return {};
 }
 
+// The rectangle of the only fill of this colour; none when there is not exactly one.
+Rect recorded_fill(const DrawRecorder& recorder, Colour colour)
+{
+    std::vector<Rect> fills;
+    for (const RecordedDraw& call : recorder.of_kind(PanelDrawCall::Kind::Fill))
+        if (call.colour == colour)
+            fills.push_back({drawn_area(call)});
+    EXPECT_EQ(fills.size(), 1u) << std::hex << colour;
+    return fills.size() == 1 ? fills[0] : Rect{};
+}
+
+// The HUD's strips along the top: the name over the health bar, the TEAM
+// panel, the portal's countdown with its shadow and underline, and the
+// shutdown banner.
+std::vector<std::pair<std::string, Rect>> top_strips(const DrawRecorder& recorder)
+{
+    Rect countdown = recorded_rect(recorder, "EXTRACT");
+    countdown.w += 1;
+    countdown.h = 10;
+    return {
+        {"name", recorded_rect(recorder, "MMMMMMM")},
+        {"health bar", {{24, 24, 160, 20}}},
+        {"TEAM panel", recorded_fill(recorder, 0xC80E0808)},
+        {"portal countdown", countdown},
+        {"shutdown banner", recorded_fill(recorder, 0xDC780000)},
+    };
+}
+
 // The lesson tracker's lines, each with its shadow one pixel right and down.
 std::vector<std::pair<std::string, Rect>> lesson_tracker_lines(const DrawRecorder& recorder)
 {
@@ -386,7 +432,8 @@ std::vector<std::pair<std::string, Rect>> lesson_tracker_lines(const DrawRecorde
 class RunStrips : public testing::TestWithParam<StripCase> {};
 
 // With a panel open in the middle of the run's screen, the notices of the
-// same frame keep clear of it, of each other and of the HUD under them.
+// same frame keep clear of it, of each other and of the HUD under them; the
+// HUD's own strips keep clear of each other.
 TEST_P(RunStrips, NoticesKeepClearOfTheOpenPanelTheHudAndEachOther)
 {
     const StripCase& c = GetParam();
@@ -414,10 +461,15 @@ TEST_P(RunStrips, NoticesKeepClearOfTheOpenPanelTheHudAndEachOther)
         EXPECT_TRUE(SCREEN.holds(rect)) << name << " at " << rect;
     }
     std::vector<std::pair<std::string, Rect>> strips = notices;
+    ASSERT_TRUE(recorder.has_fill(24, 24, 160, 20, 0xC8141414)) << "the health bar";
+    for (auto& strip : top_strips(recorder)) {
+        EXPECT_TRUE(SCREEN.holds(strip.second)) << strip.first << " at " << strip.second;
+        strips.push_back(std::move(strip));
+    }
     for (auto& line : lesson_tracker_lines(recorder))
         strips.push_back(std::move(line));
     if (run.hud.objectives_known) {
-        EXPECT_EQ(strips.size(), notices.size() + 11) << "the tracker's title, eight lessons, goal and hint";
+        EXPECT_EQ(strips.size(), notices.size() + 5 + 11) << "the tracker's title, eight lessons, goal and hint";
     }
     for (std::size_t i = 0; i < strips.size(); ++i) {
         for (std::size_t j = i + 1; j < strips.size(); ++j) {
