@@ -132,6 +132,21 @@ i32 wrapped_line_count(std::string_view text, TextStyle style, i32 width)
     return lines;
 }
 
+i32 balanced_wrap_width(std::string_view text, TextStyle style, i32 max_width)
+{
+    const i32 lines = wrapped_line_count(text, style, max_width);
+    const i32 whole = text_width(trim_end_spaces(trim_start_spaces(text)), style);
+    if (lines <= 1)
+        return std::min(whole, max_width);
+    // No width below an even share of the text can hold it in that many
+    // lines; from there each cell more is tried, at most a screen's worth.
+    const i32 advance = text_advance(style);
+    for (i32 width = static_cast<i32>(cells_in(whole / lines, style)) * advance; width < max_width; width += advance)
+        if (width > 0 && wrapped_line_count(text, style, width) <= lines)
+            return width;
+    return max_width;
+}
+
 i32 draw_wrapped_text_in_box(Framebuffer& framebuffer, const ScreenRect& box, i32 pitch, std::string_view text,
                              TextStyle style, Colour colour, TextAlign align)
 {

@@ -81,6 +81,12 @@ LineBreak break_line(std::string_view text, std::size_t max_bytes);
 // pixels (0 for a text of only spaces).
 i32 wrapped_line_count(std::string_view text, TextStyle style, i32 width);
 
+// The narrowest width, in whole cells of the style, at which the text breaks
+// into no more lines than it does at `max_width`: a banner that needs two
+// lines gets two of even length, not a full one and a last word alone. A text
+// that fits `max_width` on one line gives its own width.
+i32 balanced_wrap_width(std::string_view text, TextStyle style, i32 max_width);
+
 // Draws the text broken into lines that fit the box's width, `pitch` pixels
 // apart from the box's top (the first line's top), as many as fit inside its height; when text is
 // left over, the last line drawn takes the rest cut with the mark. Returns the

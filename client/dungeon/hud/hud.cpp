@@ -24,10 +24,12 @@
 namespace morva {
 namespace {
 
-void draw_shutdown_banner(Framebuffer& framebuffer, const DungeonRun& run)
+// Over a full-screen panel the banner has the screen's width; over the world
+// it keeps clear of the HUD's corners.
+void draw_shutdown_banner(Framebuffer& framebuffer, const DungeonRun& run, i32 max_width = SCREEN_WIDTH)
 {
     if (run.hud.shutdown_seconds)
-        draw_server_shutdown_banner(framebuffer, *run.hud.shutdown_seconds);
+        draw_server_shutdown_banner(framebuffer, *run.hud.shutdown_seconds, max_width);
 }
 
 // The rising numbers, through the tile engine's number drawer.
@@ -117,7 +119,7 @@ void draw_run_overlay_pass(Framebuffer& framebuffer, DungeonRun& run, const Dung
     // 6. Last, so nothing covers them.
     if (run.panels.delete_confirm)
         draw_delete_item_confirm(framebuffer, *run.panels.delete_confirm);
-    draw_shutdown_banner(framebuffer, run);
+    draw_shutdown_banner(framebuffer, run, HUD_SHUTDOWN_BANNER_MAX_WIDTH);
 }
 
 void draw_run_hud(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, const RunFrame& frame)

@@ -3,6 +3,7 @@
 #include "client/dungeon/hud/overlays.h"
 
 #include "client/dungeon/hud/lesson_notes.h"
+#include "client/dungeon/hud/rules.h"
 #include "client/panels/bounties/bounty_board.h"
 #include "client/panels/bounties/bounty_draw.h"
 #include "client/panels/inventory/item_texts.h"
@@ -23,6 +24,18 @@ namespace {
 
 
 constexpr Colour DIALOG_BACKGROUND = 0xFF0E0A0A;
+
+// The shutdown banner's text keeps this many pixels from its box's sides.
+constexpr i32 SHUTDOWN_BANNER_SIDE = 12;
+constexpr i32 SHUTDOWN_LINE_PITCH = 15;
+
+HudText shutdown_banner_text(u32 seconds)
+{
+    HudText text("SERVER SHUTTING DOWN");
+    if (seconds != 0)
+        text.append(" IN ").append_decimal(seconds).append('s');
+    return text;
+}
 
 constexpr Colour NOTES_SCREEN = 0xFF2C2016;
 constexpr Colour NOTES_BAND = 0xFF221810;
@@ -187,15 +200,30 @@ void draw_delete_item_confirm(Framebuffer& framebuffer, const Item& item)
     panel_text_centred(framebuffer, y0 + 106, "A:CONFIRM  B:CANCEL", TextStyle::ClassicLarge, 0xFF786464);
 }
 
-void draw_server_shutdown_banner(Framebuffer& framebuffer, u32 seconds)
+ScreenRect shutdown_banner_box(u32 seconds, i32 max_width)
 {
-    const std::string text =
-        seconds != 0 ? "SERVER SHUTTING DOWN IN " + std::to_string(seconds) + "s" : "SERVER SHUTTING DOWN";
-    const i32 width = 12 * static_cast<i32>(text.size()) + 24;
+    const HudText text = shutdown_banner_text(seconds);
+    const i32 room = balanced_wrap_width(text.view(), TextStyle::PixelMedium, max_width - 2 * SHUTDOWN_BANNER_SIDE);
+    const i32 width = room + 2 * SHUTDOWN_BANNER_SIDE;
     const i32 x = (SCREEN_WIDTH - width) / 2;
-    panel_fill(framebuffer, x, 8, width, 26, 0xDC780000);
-    panel_text(framebuffer, x + 13, 15, text, TextStyle::PixelMedium, 0xC8000000);
-    panel_text(framebuffer, x + 12, 14, text, TextStyle::PixelMedium, 0xFFFF5050);
+    if (wrapped_line_count(text.view(), TextStyle::PixelMedium, room) <= 1)
+        return {x, SHUTDOWN_BANNER_TOP, width, SHUTDOWN_BANNER_HEIGHT};
+    return {x, SHUTDOWN_BANNER_TWO_LINES_TOP, width, SHUTDOWN_BANNER_TWO_LINES_HEIGHT};
+}
+
+void draw_server_shutdown_banner(Framebuffer& framebuffer, u32 seconds, i32 max_width)
+{
+    const HudText text = shutdown_banner_text(seconds);
+    const ScreenRect box = shutdown_banner_box(seconds, max_width);
+    panel_fill(framebuffer, box.x, box.y, box.w, box.h, 0xDC780000);
+    // One line stands 6 rows inside its box; two lines 2 rows, 15 apart.
+    const i32 inset = box.h == SHUTDOWN_BANNER_HEIGHT ? 6 : 2;
+    const ScreenRect lines{box.x + SHUTDOWN_BANNER_SIDE, box.y + inset, box.w - 2 * SHUTDOWN_BANNER_SIDE,
+                           box.h - 2 * inset};
+    draw_wrapped_text_in_box(framebuffer, {lines.x + 1, lines.y + 1, lines.w, lines.h}, SHUTDOWN_LINE_PITCH,
+                             text.view(), TextStyle::PixelMedium, 0xC8000000, TextAlign::Centre);
+    draw_wrapped_text_in_box(framebuffer, lines, SHUTDOWN_LINE_PITCH, text.view(), TextStyle::PixelMedium, 0xFFFF5050,
+                             TextAlign::Centre);
 }
 
 void draw_orb_channel_bar(Framebuffer& framebuffer, f32 seconds_left)

@@ -21,6 +21,14 @@ struct HudContext {
 // True when the atlas is loaded and has the key.
 bool atlas_has(const IconAtlas* atlas, std::string_view key);
 
+// The health bar under the character's name (top left), and the left edge
+// of the TEAM panel (top right).
+inline constexpr i32 HEALTH_BAR_LEFT = 24;
+inline constexpr i32 HEALTH_BAR_TOP = 24;
+inline constexpr i32 HEALTH_BAR_WIDTH = 160;
+inline constexpr i32 HEALTH_BAR_HEIGHT = 20;
+inline constexpr i32 TEAM_PANEL_LEFT = SCREEN_WIDTH - 142;
+
 // The character's name, the health bar and its text (top left).
 void draw_name_and_health(Framebuffer& framebuffer, const EntityState& local, std::string_view name);
 

@@ -98,6 +98,84 @@ void draw_centred_line(Framebuffer& framebuffer, i32 y, std::string_view text, T
     panel_text(framebuffer, centred_x(text, style), y, text, style, colour);
 }
 
+// The notices keep this many pixels from each other, the open panel and the
+// checklist.
+constexpr i32 NOTICE_GAP = 4;
+constexpr i32 BAG_FULL_WIDTH = 8 * 18;
+constexpr i32 BAG_FULL_HEIGHT = 21;
+constexpr i32 FEED_PROMPT_WIDTH = 234;
+constexpr i32 FEED_PROMPT_LEFT = (SCREEN_WIDTH - FEED_PROMPT_WIDTH) / 2;
+
+// The circle's countdown banner, or else its refusal; an empty text when
+// neither shows.
+struct CircleBanner {
+    HudText text;
+    Colour background = 0;
+    Colour colour = 0;
+};
+
+CircleBanner circle_banner(const DungeonRun& run)
+{
+    CircleBanner banner;
+    if (run.hud.summon_countdown) {
+        banner.text.append("THE CIRCLE STIRS - ").append_decimal(saturating_ceil<u32>(*run.hud.summon_countdown));
+        banner.background = 0xDC2C161E;
+        banner.colour = 0xFFFFA5DB;
+    } else if (run.hud.summon_failure.text) {
+        banner.text.append_upper(*run.hud.summon_failure.text);
+        banner.background = 0xDC1E1814;
+        banner.colour = 0xFFEB6E5A;
+    }
+    return banner;
+}
+
+// The banner's box, centred, 8 pixels wider than its text either side and 22
+// high. A refusal from the server can be long: the box stops 12 pixels inside
+// the screen and the text is cut inside it.
+ScreenRect circle_banner_box(const CircleBanner& banner)
+{
+    const i32 width = fitted_text_width(fit_text(banner.text.view(), TextStyle::PixelMedium, SCREEN_WIDTH - 40),
+                                        TextStyle::PixelMedium);
+    return {(SCREEN_WIDTH - width) / 2 - 8, 0, width + 16, 22};
+}
+
+// A centred notice line's cells in its row's span.
+ScreenRect notice_line_box(std::string_view text)
+{
+    const i32 width = fitted_text_width(fit_text(text, TextStyle::PixelMedium, NOTICE_LINE_SPAN.width),
+                                        TextStyle::PixelMedium);
+    return {aligned_text_x(NOTICE_LINE_SPAN, width, TextAlign::Centre), 0, width, text_height(TextStyle::PixelMedium)};
+}
+
+enum class NoticeMove : u8 { Up, Down };
+
+// Whether a box comes within the notices' gap of another.
+bool crowds(const ScreenRect& a, const ScreenRect& b)
+{
+    return ScreenRect{a.x - NOTICE_GAP, a.y - NOTICE_GAP, a.w + 2 * NOTICE_GAP, a.h + 2 * NOTICE_GAP}.overlaps(b);
+}
+
+// The row a strip takes: its own when nothing taken crowds it; otherwise it
+// moves past each box in its way, in the one direction, so it never meets a
+// box twice. One that would leave the screen keeps its own row: no room is
+// left for it then.
+i32 clear_row(ScreenRect box, std::span<const ScreenRect> taken, NoticeMove move)
+{
+    const i32 own = box.y;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const ScreenRect& other : taken) {
+            if (!crowds(other, box))
+                continue;
+            box.y = move == NoticeMove::Up ? other.y - NOTICE_GAP - box.h : other.y + other.h + NOTICE_GAP;
+            moved = true;
+        }
+        if (box.y < 0 || box.y + box.h > SCREEN_HEIGHT)
+            return own;
+    }
+    return box.y;
+}
+
 } // namespace
 
 HudText lesson_line(u32 lesson, u8 mask, u8 hits)
@@ -111,23 +189,40 @@ HudText lesson_line(u32 lesson, u8 mask, u8 hits)
     return line;
 }
 
+std::array<ChecklistLine, CHECKLIST_LINE_COUNT> lesson_checklist_lines(const DungeonRun& run)
+{
+    std::array<ChecklistLine, CHECKLIST_LINE_COUNT> lines;
+    lines[0] = {HudText("GRIM'S LESSONS"), 120, GOLD, false};
+    for (u32 lesson = 0; lesson < LESSONS.size(); ++lesson) {
+        const bool done = ((run.hud.objectives_mask >> lesson) & 1) != 0;
+        lines[lesson + 1] = {lesson_line(lesson, run.hud.objectives_mask, run.hud.objectives_light_hits),
+                             133 + 11 * static_cast<i32>(lesson), done ? DONE : HINT, true};
+    }
+    const bool all = run.hud.objectives_mask == ALL_LESSONS;
+    lines[9] = {HudText(all ? "REACH THE PORTAL - EXTRACT" : "FINISH THE LESSONS TO WAKE THE PORTAL"), 221,
+                all ? GOLD : HINT, true};
+    lines[10] = {HudText("R2: LESSON NOTES"), 236, 0xFF82786E, false};
+    return lines;
+}
+
+ScreenRect checklist_line_box(const ChecklistLine& line)
+{
+    const i32 shadow = line.shadow ? 1 : 0;
+    return {CHECKLIST_LEFT, line.y, text_width(line.text.view(), TextStyle::Classic) + shadow,
+            text_height(TextStyle::Classic) + shadow};
+}
+
 void draw_lesson_checklist(Framebuffer& framebuffer, const DungeonRun& run)
 {
     if (!run.hud.objectives_known)
         return;
-    panel_text(framebuffer, 8, 120, "GRIM'S LESSONS", TextStyle::Classic, GOLD);
-    for (u32 lesson = 0; lesson < LESSONS.size(); ++lesson) {
-        const i32 y = 133 + 11 * static_cast<i32>(lesson);
-        const bool done = ((run.hud.objectives_mask >> lesson) & 1) != 0;
-        draw_shadowed_text(framebuffer, 8, y,
-                           lesson_line(lesson, run.hud.objectives_mask, run.hud.objectives_light_hits).view(),
-                           TextStyle::Classic, 0xA0000000, done ? DONE : HINT);
+    for (const ChecklistLine& line : lesson_checklist_lines(run)) {
+        if (line.shadow)
+            draw_shadowed_text(framebuffer, CHECKLIST_LEFT, line.y, line.text.view(), TextStyle::Classic, 0xA0000000,
+                               line.colour);
+        else
+            panel_text(framebuffer, CHECKLIST_LEFT, line.y, line.text.view(), TextStyle::Classic, line.colour);
     }
-    const bool all = run.hud.objectives_mask == ALL_LESSONS;
-    draw_shadowed_text(framebuffer, 8, 221,
-                       all ? "REACH THE PORTAL - EXTRACT" : "FINISH THE LESSONS TO WAKE THE PORTAL", TextStyle::Classic,
-                       0xA0000000, all ? GOLD : HINT);
-    panel_text(framebuffer, 8, 236, "R2: LESSON NOTES", TextStyle::Classic, 0xFF82786E);
 }
 
 void draw_way_out_banner(Framebuffer& framebuffer, const DungeonRun& run)
@@ -285,76 +380,69 @@ bool feed_prompt_shown(const DungeonRun& run)
 NoticeRows notice_rows(const DungeonRun& run)
 {
     NoticeRows rows;
+    // What the notices keep clear of: the open panel's rows across the
+    // screen, the checklist's lines, and each notice once it is placed.
+    std::array<ScreenRect, 1 + CHECKLIST_LINE_COUNT + 5> taken{};
+    std::size_t count = 0;
     std::optional<ScreenRows> panel;
     if (run.panels.loot_panel)
         panel = loot_panel_rows(*run.panels.loot_panel);
     else if (run.panels.summon_panel_open)
         panel = circle_offering_rows();
-    if (!panel)
+    if (panel)
+        taken[count++] = {0, panel->top, SCREEN_WIDTH, panel->bottom - panel->top};
+    if (run.hud.objectives_known)
+        for (const ChecklistLine& line : lesson_checklist_lines(run))
+            taken[count++] = checklist_line_box(line);
+    if (count == 0)
         return rows;
+
     struct Strip {
         i32* y;
-        i32 height;
+        ScreenRect box; // its own row in y
         bool shown;
     };
-    constexpr i32 GAP = 4;
-    // Above the screen's middle the strips stack upward from the panel's top,
-    // nearest first; below it downward from its bottom. A strip clear of the
-    // panel and of the strips already placed keeps its own row, and one that
-    // would leave the screen keeps its own row too: no room is left then.
-    const std::array<Strip, 3> upper{{{&rows.bag_full, 21, run.hud.bag_full_timer > 0.0f},
-                                      {&rows.gold, 14, run.hud.watcher.text.has_value()},
-                                      {&rows.circle_banner, 22,
-                                       run.hud.summon_countdown.has_value() || run.hud.summon_failure.text.has_value()}}};
-    i32 limit = panel->top - GAP;
-    for (const Strip& strip : upper) {
+    const auto place = [&](const Strip& strip, NoticeMove move) {
         if (!strip.shown)
-            continue;
-        if (*strip.y + strip.height > limit && limit - strip.height >= 0)
-            *strip.y = limit - strip.height;
-        limit = std::min(limit, *strip.y - GAP);
-    }
-    const std::array<Strip, 2> lower{{{&rows.green, 14, run.hud.notice.text.has_value()},
-                                      {&rows.feed_prompt, 13, feed_prompt_shown(run)}}};
-    limit = panel->bottom + GAP;
-    for (const Strip& strip : lower) {
-        if (!strip.shown)
-            continue;
-        if (*strip.y < limit && limit + strip.height <= SCREEN_HEIGHT)
-            *strip.y = limit;
-        limit = std::max(limit, *strip.y + strip.height + GAP);
-    }
+            return;
+        ScreenRect box = strip.box;
+        box.y = *strip.y;
+        *strip.y = clear_row(box, std::span<const ScreenRect>(taken.data(), count), move);
+        box.y = *strip.y;
+        taken[count++] = box;
+    };
+    // Above the screen's middle the strips move upward, nearest the panel
+    // first; below it downward.
+    const CircleBanner banner = circle_banner(run);
+    place({&rows.bag_full, {(SCREEN_WIDTH - BAG_FULL_WIDTH) / 2, 0, BAG_FULL_WIDTH, BAG_FULL_HEIGHT},
+           run.hud.bag_full_timer > 0.0f},
+          NoticeMove::Up);
+    place({&rows.gold, notice_line_box(run.hud.watcher.text.value_or("")), run.hud.watcher.text.has_value()},
+          NoticeMove::Up);
+    place({&rows.circle_banner, circle_banner_box(banner), banner.text.length() > 0}, NoticeMove::Up);
+    place({&rows.green, notice_line_box(run.hud.notice.text.value_or("")), run.hud.notice.text.has_value()},
+          NoticeMove::Down);
+    place({&rows.feed_prompt, {FEED_PROMPT_LEFT, 0, FEED_PROMPT_WIDTH + 1, text_height(TextStyle::ClassicLarge) + 1},
+           feed_prompt_shown(run)},
+          NoticeMove::Down);
     return rows;
 }
 
 void draw_circle_texts(Framebuffer& framebuffer, const DungeonRun& run)
 {
     const NoticeRows rows = notice_rows(run);
-    HudText banner;
-    Colour background = 0;
-    Colour colour = 0;
-    if (run.hud.summon_countdown) {
-        banner.append("THE CIRCLE STIRS - ").append_decimal(saturating_ceil<u32>(*run.hud.summon_countdown));
-        background = 0xDC2C161E;
-        colour = 0xFFFFA5DB;
-    } else if (run.hud.summon_failure.text) {
-        banner.append_upper(*run.hud.summon_failure.text);
-        background = 0xDC1E1814;
-        colour = 0xFFEB6E5A;
-    }
-    if (banner.length() > 0) {
-        // A refusal from the server can be long: the box stops 12 pixels
-        // inside the screen and the text is cut inside it.
-        const i32 width = fitted_text_width(fit_text(banner.view(), TextStyle::PixelMedium, SCREEN_WIDTH - 40),
-                                            TextStyle::PixelMedium);
-        const i32 xb = (SCREEN_WIDTH - width) / 2;
+    const CircleBanner banner = circle_banner(run);
+    if (banner.text.length() > 0) {
+        const ScreenRect box = circle_banner_box(banner);
         const i32 top = rows.circle_banner;
-        panel_fill(framebuffer, xb - 8, top, width + 16, 22, background);
-        draw_text_in_span(framebuffer, {xb + 1, width}, top + 5, banner.view(), TextStyle::PixelMedium, 0xC8000000);
-        draw_text_in_span(framebuffer, {xb, width}, top + 4, banner.view(), TextStyle::PixelMedium, colour);
+        panel_fill(framebuffer, box.x, top, box.w, box.h, banner.background);
+        const TextSpan span{box.x + 8, box.w - 16};
+        draw_text_in_span(framebuffer, {span.left + 1, span.width}, top + 5, banner.text.view(), TextStyle::PixelMedium,
+                          0xC8000000);
+        draw_text_in_span(framebuffer, span, top + 4, banner.text.view(), TextStyle::PixelMedium, banner.colour);
     }
     if (feed_prompt_shown(run))
-        draw_shadowed_text(framebuffer, (SCREEN_WIDTH - 234) / 2, rows.feed_prompt, "A: FEED THE CIRCLE",
+        draw_shadowed_text(framebuffer, FEED_PROMPT_LEFT, rows.feed_prompt, "A: FEED THE CIRCLE",
                            TextStyle::ClassicLarge, 0xDC000000, 0xFFEB8CC8);
 }
 
@@ -367,7 +455,7 @@ void draw_bag_full_notice(Framebuffer& framebuffer, const DungeonRun& run)
 {
     if (!(run.hud.bag_full_timer > 0.0f))
         return;
-    panel_text(framebuffer, (SCREEN_WIDTH - 144) / 2, notice_rows(run).bag_full, "BAG FULL", TextStyle::PixelLarge,
+    panel_text(framebuffer, (SCREEN_WIDTH - BAG_FULL_WIDTH) / 2, notice_rows(run).bag_full, "BAG FULL", TextStyle::PixelLarge,
                notice_alpha(run.hud.bag_full_timer, 220.0f) << 24 | 0xC82828);
 }
 

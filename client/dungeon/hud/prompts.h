@@ -7,6 +7,7 @@
 #include "client/dungeon/hud/rules.h"
 #include "client/dungeon/run_state.h"
 #include "client/render/framebuffer.h"
+#include "client/render/screen_rect.h"
 #include "client/tiles/loot.h"
 
 #include <array>
@@ -24,6 +25,22 @@ inline constexpr std::array<std::string_view, 8> LESSONS{
 // One checklist line: "[*] " or "[ ] ", the lesson, and for the first lesson
 // " (n/3)" with n = min(hits, 3).
 HudText lesson_line(u32 lesson, u8 mask, u8 hits);
+
+// One line of the lesson checklist: its text, its row and colour, and
+// whether a shadow one pixel right and down is drawn under it.
+struct ChecklistLine {
+    HudText text;
+    i32 y = 0;
+    Colour colour = 0;
+    bool shadow = false;
+};
+inline constexpr i32 CHECKLIST_LEFT = 8;
+// The title, the eight lessons, the goal and the hint to the notes.
+inline constexpr std::size_t CHECKLIST_LINE_COUNT = 11;
+std::array<ChecklistLine, CHECKLIST_LINE_COUNT> lesson_checklist_lines(const DungeonRun& run);
+
+// The pixels a checklist line covers, its shadow included.
+ScreenRect checklist_line_box(const ChecklistLine& line);
 
 // While the lessons are known: the checklist on the left of the screen.
 void draw_lesson_checklist(Framebuffer& framebuffer, const DungeonRun& run);
@@ -72,9 +89,10 @@ void draw_downed_texts(Framebuffer& framebuffer, const DungeonRun& run);
 void draw_circle_texts(Framebuffer& framebuffer, const DungeonRun& run);
 
 // The rows the centred strips of the notices step take this frame: their own
-// rows, unless an open loot panel or circle offer covers them; then the ones
-// from the upper half of the screen stack above the panel and the others
-// below it, 4 pixels apart, where the screen has room.
+// rows, unless an open loot panel or circle offer, a line of the lesson
+// checklist or a strip placed before them comes within 4 pixels; then the
+// ones from the upper half of the screen move up past it and the others down,
+// where the screen has room.
 struct NoticeRows {
     i32 circle_banner = 56; // the box's top; its text 4 below
     i32 feed_prompt = SCREEN_HEIGHT - 110;

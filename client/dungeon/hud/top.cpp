@@ -1,5 +1,6 @@
 // The top of the run HUD: name and health, the status row, the TEAM panel and
 // the portal countdown.
+#include "client/dungeon/hud/overlays.h"
 #include "client/dungeon/hud/parts.h"
 #include "client/dungeon/hud/rules.h"
 
@@ -16,6 +17,12 @@
 namespace morva {
 namespace {
 
+
+// The countdown's row while the shutdown banner shows: four rows under the
+// banner's one line, and still under its two.
+constexpr i32 COUNTDOWN_UNDER_BANNER_Y = 38;
+static_assert(COUNTDOWN_UNDER_BANNER_Y >= SHUTDOWN_BANNER_TOP + SHUTDOWN_BANNER_HEIGHT + 4);
+static_assert(COUNTDOWN_UNDER_BANNER_Y >= SHUTDOWN_BANNER_TWO_LINES_TOP + SHUTDOWN_BANNER_TWO_LINES_HEIGHT + 2);
 
 constexpr i32 STATUS_Y = 47;
 constexpr i32 STATUS_CELL = 32;
@@ -197,16 +204,16 @@ bool atlas_has(const IconAtlas* atlas, std::string_view key)
 void draw_name_and_health(Framebuffer& framebuffer, const EntityState& local, std::string_view name)
 {
     // The name labels the bar under it and is cut to the bar's width.
-    draw_text_in_span(framebuffer, {24, 160}, 14, name, TextStyle::Classic, 0xFFE1D2C8);
-    panel_fill(framebuffer, 24, 24, 160, 20, 0xC8141414);
+    draw_text_in_span(framebuffer, {HEALTH_BAR_LEFT, HEALTH_BAR_WIDTH}, 14, name, TextStyle::Classic, 0xFFE1D2C8);
+    panel_fill(framebuffer, HEALTH_BAR_LEFT, HEALTH_BAR_TOP, HEALTH_BAR_WIDTH, HEALTH_BAR_HEIGHT, 0xC8141414);
     const f32 fraction = health_fraction(local.health, local.max_health);
-    const i32 width = saturating_cast<i32>(fraction * 160.0f);
+    const i32 width = saturating_cast<i32>(fraction * static_cast<f32>(HEALTH_BAR_WIDTH));
     if (width >= 1)
-        panel_fill(framebuffer, 24, 24, width, 20, health_ramp_colour(fraction));
+        panel_fill(framebuffer, HEALTH_BAR_LEFT, HEALTH_BAR_TOP, width, HEALTH_BAR_HEIGHT, health_ramp_colour(fraction));
     HudText text;
     text.append_decimal(shown_health(local.health)).append('/').append_decimal(shown_health(local.max_health));
-    panel_text(framebuffer, 24 + (160 - 6 * static_cast<i32>(text.length())) / 2, 30, text.view(),
-               TextStyle::PixelSmall, 0xC8EBE1DC);
+    panel_text(framebuffer, HEALTH_BAR_LEFT + (HEALTH_BAR_WIDTH - 6 * static_cast<i32>(text.length())) / 2, 30,
+               text.view(), TextStyle::PixelSmall, 0xC8EBE1DC);
 }
 
 void draw_status_row(Framebuffer& framebuffer, const DungeonRun& run, const EntityState& local,
@@ -264,7 +271,7 @@ void draw_team_panel(Framebuffer& framebuffer, const DungeonRun& run)
     if (allies.count == 0)
         return;
     const i32 n = static_cast<i32>(allies.count);
-    const i32 x0 = SCREEN_WIDTH - 142;
+    const i32 x0 = TEAM_PANEL_LEFT;
     constexpr Colour LINE = 0xFF645028;
     panel_fill(framebuffer, x0, 12, 130, 18 * n + 20, 0xC80E0808);
     panel_fill(framebuffer, x0, 12, 130, 1, LINE);
@@ -302,7 +309,7 @@ void draw_portal_countdown(Framebuffer& framebuffer, const DungeonRun& run)
         return;
     const i32 width = 9 * static_cast<i32>(label->text.length());
     const i32 x = (SCREEN_WIDTH - width) / 2;
-    const i32 y = run.hud.shutdown_seconds ? 38 : 8;
+    const i32 y = run.hud.shutdown_seconds ? COUNTDOWN_UNDER_BANNER_Y : 8;
     draw_shadowed_text(framebuffer, x, y, label->text.view(), TextStyle::Classic, 0xB4000000, label->colour);
     panel_fill(framebuffer, x, y + 9, width, 1, label->colour);
 }

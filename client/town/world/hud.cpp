@@ -32,6 +32,8 @@ namespace {
 
 
 constexpr Colour COUNTER_COLOUR = 0xFFA0A0A0u;
+// The room a top strip's box leaves either side of its text.
+constexpr i32 TOP_STRIP_MARGIN = 8;
 
 // Room for "SERVER SHUTTING DOWN IN {}s" with any u32 count.
 using ShutdownText = std::array<char, 64>;
@@ -152,13 +154,14 @@ void draw_prompt(Framebuffer& framebuffer, const InteractionPrompt& prompt, cons
     }
 }
 
-// One line in a box across the top: the tutorial strip and the town banner.
+// A box across the top with its text 8 pixels in from its sides and 4 from
+// its top: the tutorial strip and the town banner.
 void draw_top_strip(Framebuffer& framebuffer, std::string_view text, i32 top, Colour fill, Colour colour)
 {
-    const i64 left = top_strip_left(text.size());
-    panel_fill(framebuffer, clamp_cast<i32>(left), top, clamp_cast<i32>(top_strip_width(text.size())), TOP_STRIP_HEIGHT,
-               fill);
-    panel_text(framebuffer, clamp_cast<i32>(left + 8), top + 4, text, TextStyle::PixelMedium, colour);
+    const ScreenRect box = top_strip_box(text, top);
+    panel_fill(framebuffer, box.x, box.y, box.w, box.h, fill);
+    draw_wrapped_text_in_box(framebuffer, {box.x + TOP_STRIP_MARGIN, box.y + 4, box.w - 2 * TOP_STRIP_MARGIN, box.h - 8},
+                             TOP_STRIP_LINE_PITCH, text, TextStyle::PixelMedium, colour, TextAlign::Centre);
 }
 
 void draw_tutorial_strip(const TownState& town, Framebuffer& framebuffer, const TownHudLayout& layout)
@@ -255,9 +258,13 @@ Colour zone_prompt_text(std::span<const InteractionZone> zones, u32 index, std::
     return look.colour;
 }
 
-i64 top_strip_left(std::size_t length) { return (i64{SCREEN_WIDTH} - 12 * static_cast<i64>(length)) / 2 - 8; }
-
-i64 top_strip_width(std::size_t length) { return 12 * static_cast<i64>(length) + 16; }
+ScreenRect top_strip_box(std::string_view text, i32 top)
+{
+    const i32 text_room = balanced_wrap_width(text, TextStyle::PixelMedium, TOP_STRIP_MAX_WIDTH - 2 * TOP_STRIP_MARGIN);
+    const i32 lines = std::max(wrapped_line_count(text, TextStyle::PixelMedium, text_room), 1);
+    return {(SCREEN_WIDTH - text_room) / 2 - TOP_STRIP_MARGIN, top, text_room + 2 * TOP_STRIP_MARGIN,
+            TOP_STRIP_HEIGHT + TOP_STRIP_LINE_PITCH * (lines - 1)};
+}
 
 i32 shutdown_banner_width(u32 seconds)
 {

@@ -5,6 +5,7 @@
 
 #include "client/panels/inventory/inventory_actions.h"
 #include "client/render/framebuffer.h"
+#include "client/render/screen_rect.h"
 #include "client/town/world/draw.h"
 #include "client/town/town_focus.h"
 #include "client/town/world/map.h"
@@ -48,15 +49,19 @@ std::array<std::string_view, 6> pause_menu_options(bool show_grid, bool show_hit
 // gives an empty text.
 Colour zone_prompt_text(std::span<const InteractionZone> zones, u32 index, std::string& text);
 
-// The one-line strips across the top in a box sized to their text: the
-// tutorial strip and the town banner. Where each stands when nothing else is
-// in its way; the HUD layout may move it down.
+// The strips across the top in a box sized to their text: the tutorial strip
+// and the town banner. Where each stands when nothing else is in its way; the
+// HUD layout may move it down.
 inline constexpr i32 TUTORIAL_STRIP_TOP = 4;
 inline constexpr i32 TOWN_BANNER_TOP = 28;
 inline constexpr i32 TOP_STRIP_HEIGHT = 22;
-// The left edge and the width of a top strip's box around a text of `length` bytes.
-i64 top_strip_left(std::size_t length);
-i64 top_strip_width(std::size_t length);
+// A top strip's box keeps 8 pixels from either screen edge. A text too wide
+// for it breaks into lines of even length, each this many rows below the one
+// before, and the box grows by as much for each line.
+inline constexpr i32 TOP_STRIP_MAX_WIDTH = SCREEN_WIDTH - 16;
+inline constexpr i32 TOP_STRIP_LINE_PITCH = 16;
+// The box of a top strip around the text, centred, its top at `top`.
+ScreenRect top_strip_box(std::string_view text, i32 top);
 
 // "R2: JOURNAL" under the tutorial strip, centred, with its shadow.
 inline constexpr std::string_view JOURNAL_HINT = "R2: JOURNAL";

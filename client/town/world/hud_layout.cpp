@@ -88,9 +88,7 @@ void place_world_strips(const TownState& town, StripPlacer& placer)
         placer.place(HudStrip::NameAndClass,
                      {NAME_LEFT, NAME_TOP, name_width, CLASS_TOP + text_height(TextStyle::Classic) - NAME_TOP});
     if (town.tutorial_step < TUTORIAL_DONE_STEP) {
-        const std::size_t length = TUTORIAL_OBJECTIVES[town.tutorial_step].size();
-        placer.place(HudStrip::TutorialStrip, {clamp_cast<i32>(top_strip_left(length)), TUTORIAL_STRIP_TOP,
-                                               clamp_cast<i32>(top_strip_width(length)), TOP_STRIP_HEIGHT});
+        placer.place(HudStrip::TutorialStrip, top_strip_box(TUTORIAL_OBJECTIVES[town.tutorial_step], TUTORIAL_STRIP_TOP));
         // The hint's shadow reaches one pixel right and down of its text.
         placer.place(HudStrip::JournalHint, {JOURNAL_HINT_LEFT, JOURNAL_HINT_TOP,
                                              text_width(JOURNAL_HINT, TextStyle::Classic) + 1,
@@ -113,11 +111,8 @@ void place_clock_strips(const TownState& town, StripPlacer& placer)
 
 void place_passing_strips(const TownState& town, StripPlacer& placer, PromptKind prompt)
 {
-    if (town.town_banner) {
-        const std::size_t length = town.town_banner->text.size();
-        placer.place(HudStrip::TownBanner, {clamp_cast<i32>(top_strip_left(length)), TOWN_BANNER_TOP,
-                                            clamp_cast<i32>(top_strip_width(length)), TOP_STRIP_HEIGHT});
-    }
+    if (town.town_banner)
+        placer.place(HudStrip::TownBanner, top_strip_box(town.town_banner->text, TOWN_BANNER_TOP));
     BannerBuffer buffer;
     if (town.friend_banner.shown)
         placer.place(HudStrip::FriendBanner,

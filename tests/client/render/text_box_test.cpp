@@ -120,6 +120,35 @@ TEST(BreakLine, AtTheLastSpaceThatFits)
     EXPECT_EQ(wrapped_line_count("   ", TextStyle::Classic, 308), 0);
 }
 
+// The narrowest width that keeps the line count: even lines, in whole cells,
+// never wider than the room given, a text's own width when it fits on one.
+TEST(BalancedWrapWidth, EvenLinesInTheFewestThatFit)
+{
+    struct Case {
+        std::string text;
+        i32 max_width;
+        i32 width;
+    };
+    const Case cases[] = {
+        // 53 characters in 608 pixels need two lines; 28 cells hold them as
+        // "COME BACK WHEN YOU'VE PROVEN" and "YOU CAN COME BACK - GRIM".
+        {"COME BACK WHEN YOU'VE PROVEN YOU CAN COME BACK - GRIM", 608, 28 * 12},
+        {"SERVER SHUTTING DOWN", 608, 20 * 12},
+        {"  SERVER SHUTTING DOWN  ", 608, 20 * 12},
+        {"SERVER SHUTTING DOWN IN 45s", 240, 15 * 12}, // "SERVER SHUTTING" and "DOWN IN 45s"
+        {"AAAA BBBB CCCC", 60, 4 * 12},               // a word a line either way
+        {"", 608, 0},
+    };
+    for (const Case& c : cases) {
+        const i32 width = balanced_wrap_width(c.text, TextStyle::PixelMedium, c.max_width);
+        EXPECT_EQ(width, c.width) << c.text;
+        EXPECT_LE(width, c.max_width) << c.text;
+        EXPECT_EQ(wrapped_line_count(c.text, TextStyle::PixelMedium, width),
+                  wrapped_line_count(c.text, TextStyle::PixelMedium, c.max_width))
+            << c.text;
+    }
+}
+
 // Lines stack `pitch` apart while they fit; the last one that fits carries the
 // rest cut with the mark, and nothing is drawn outside the box.
 TEST(DrawWrappedTextInBox, StacksLinesAndCutsTheLastThatFits)

@@ -313,20 +313,38 @@ TEST_P(TextBoxes, EveryTextStaysInItsBoxAndApartFromTheOthers)
 INSTANTIATE_TEST_SUITE_P(Boxes, TextBoxes, testing::ValuesIn(box_cases()),
                          [](const auto& info) { return case_test_name(info.param.name); });
 
-// The run's centred strips of one frame: the open panel in the middle of the
-// screen, and the notices drawn after it.
+// The run's strips of one frame: the notices drawn after the open panel in
+// the middle of the screen, and the HUD they are drawn over.
 struct StripCase {
     const char* name;
-    std::function<void(DungeonRun&)> open_panel;
-    Rect panel;
+    std::function<void(DungeonRun&)> set_up;
+    Rect panel; // the open panel; none when empty
 };
 
 // A run with every centred notice showing, as long as each can be: the
-// circle's refusal, BAG FULL, the gold line and the green line.
+// circle's refusal, BAG FULL, the gold line and the green line; over the HUD's
+// top strips: the name and health bar, an ally's TEAM panel, the portal's
+// countdown and the shutdown banner with the longest count.
 DungeonRun run_with_every_notice()
 {
     DungeonRun run;
     run.loading = false;
+    run.link.player_id = 7;
+    run.character.name = longest_name();
+    WorldSnapshot snapshot;
+    for (u32 id : {7u, 9u}) {
+        EntityState player;
+        player.id = id;
+        player.health = 37.0f;
+        player.max_health = 120.0f;
+        snapshot.entities.push_back(player);
+    }
+    run.link.latest_snapshot = snapshot;
+    run.world.team_colours = {{7, 0xFF3CC8DC}, {9, 0xFFDC8C3C}};
+    run.world.roster_names = {{9, longest_name()}};
+    run.portal_opens_in_ticks = 0;
+    run.collapse_in_ticks = 2710;
+    run.hud.shutdown_seconds = 4'294'967'295u;
     run.hud.summon_failure.text = longest_text();
     run.hud.summon_failure.timer = 3.0f;
     run.hud.bag_full_timer = 2.0f;
@@ -337,6 +355,24 @@ DungeonRun run_with_every_notice()
     return run;
 }
 
+// The tutorial run's lesson tracker down the left, the first lesson part done.
+void track_lessons(DungeonRun& run)
+{
+    run.hud.objectives_known = true;
+    run.hud.objectives_light_hits = 2;
+}
+
+void open_chest_loot(DungeonRun& run)
+{
+    LootPanel panel;
+    panel.items = std::vector<Item>(3, named_item("Crux Fragment", ItemKind::CruxFragment, 4));
+    panel.marked.assign(3, false);
+    run.panels.loot_panel = panel;
+}
+
+// 3 rows: 14 x 3 + 109 high, 360 wide.
+const Rect CHEST_LOOT_PANEL{(W - 360) / 2, (H - 151) / 2, 360, 151};
+
 Rect recorded_rect(const DrawRecorder& recorder, std::string_view prefix)
 {
     for (const RecordedDraw& call : recorder.of_kind(PanelDrawCall::Kind::Text))
@@ -346,21 +382,69 @@ Rect recorded_rect(const DrawRecorder& recorder, std::string_view prefix)
     return {};
 }
 
+// The rectangle of the only fill of this colour; none when there is not exactly one.
+Rect recorded_fill(const DrawRecorder& recorder, Colour colour)
+{
+    std::vector<Rect> fills;
+    for (const RecordedDraw& call : recorder.of_kind(PanelDrawCall::Kind::Fill))
+        if (call.colour == colour)
+            fills.push_back({drawn_area(call)});
+    EXPECT_EQ(fills.size(), 1u) << std::hex << colour;
+    return fills.size() == 1 ? fills[0] : Rect{};
+}
+
+// The HUD's strips along the top: the name over the health bar, the TEAM
+// panel, the portal's countdown with its shadow and underline, and the
+// shutdown banner.
+std::vector<std::pair<std::string, Rect>> top_strips(const DrawRecorder& recorder)
+{
+    Rect countdown = recorded_rect(recorder, "EXTRACT");
+    countdown.w += 1;
+    countdown.h = 10;
+    return {
+        {"name", recorded_rect(recorder, "MMMMMMM")},
+        {"health bar", {{24, 24, 160, 20}}},
+        {"TEAM panel", recorded_fill(recorder, 0xC80E0808)},
+        {"portal countdown", countdown},
+        {"shutdown banner", recorded_fill(recorder, 0xDC780000)},
+    };
+}
+
+// The lesson tracker's lines, each with its shadow one pixel right and down.
+std::vector<std::pair<std::string, Rect>> lesson_tracker_lines(const DrawRecorder& recorder)
+{
+    std::vector<std::pair<std::string, Rect>> lines;
+    for (const RecordedDraw& call : recorder.of_kind(PanelDrawCall::Kind::Text)) {
+        const std::string_view text = call.text;
+        const bool line = text.starts_with("[ ] ") || text.starts_with("[*] ") || text == "GRIM'S LESSONS" ||
+                          text == "FINISH THE LESSONS TO WAKE THE PORTAL" || text == "REACH THE PORTAL - EXTRACT" ||
+                          text == "R2: LESSON NOTES";
+        if (!line || call.x != 8)
+            continue;
+        Rect rect = text_rect(call);
+        ++rect.w;
+        ++rect.h;
+        lines.push_back({call.text, rect});
+    }
+    return lines;
+}
+
 class RunStrips : public testing::TestWithParam<StripCase> {};
 
 // With a panel open in the middle of the run's screen, the notices of the
-// same frame keep clear of it and of each other.
-TEST_P(RunStrips, NoticesKeepClearOfTheOpenPanelAndOfEachOther)
+// same frame keep clear of it, of each other and of the HUD under them; the
+// HUD's own strips keep clear of each other.
+TEST_P(RunStrips, NoticesKeepClearOfTheOpenPanelTheHudAndEachOther)
 {
     const StripCase& c = GetParam();
     DungeonRun run = run_with_every_notice();
-    c.open_panel(run);
+    c.set_up(run);
     const DungeonAssets assets;
     auto framebuffer = std::make_unique<Framebuffer>();
     DrawRecorder recorder;
     draw_run_overlay_pass(*framebuffer, run, assets, HudContext{nullptr, Nanoseconds{0}, 30});
     save_screen(*framebuffer, std::string("run_strips_") + c.name + ".png");
-    const std::vector<std::pair<const char*, Rect>> notices{
+    std::vector<std::pair<std::string, Rect>> notices{
         {"circle banner", recorded_rect(recorder, "WWWWWWW")},
         {"BAG FULL", recorded_rect(recorder, "BAG FULL")},
         {"gold line", recorded_rect(recorder, "WATCHER TRIPPED")},
@@ -371,16 +455,28 @@ TEST_P(RunStrips, NoticesKeepClearOfTheOpenPanelAndOfEachOther)
         if (std::string_view(call.text).starts_with("WWWWWWW") && call.style == TextStyle::PixelMedium)
             lines.push_back(text_rect(call));
     ASSERT_GE(lines.size(), 2u);
-    std::vector<std::pair<const char*, Rect>> strips = notices;
-    strips.push_back({"green line", lines.back()});
-    for (const auto& [name, rect] : strips) {
+    notices.push_back({"green line", lines.back()});
+    for (const auto& [name, rect] : notices) {
         EXPECT_FALSE(rect.meets(c.panel)) << name << " at " << rect << " lies on the panel " << c.panel;
         EXPECT_TRUE(SCREEN.holds(rect)) << name << " at " << rect;
+    }
+    std::vector<std::pair<std::string, Rect>> strips = notices;
+    ASSERT_TRUE(recorder.has_fill(24, 24, 160, 20, 0xC8141414)) << "the health bar";
+    for (auto& strip : top_strips(recorder)) {
+        EXPECT_TRUE(SCREEN.holds(strip.second)) << strip.first << " at " << strip.second;
+        strips.push_back(std::move(strip));
+    }
+    for (auto& line : lesson_tracker_lines(recorder))
+        strips.push_back(std::move(line));
+    if (run.hud.objectives_known) {
+        EXPECT_EQ(strips.size(), notices.size() + 5 + 11) << "the tracker's title, eight lessons, goal and hint";
     }
     for (std::size_t i = 0; i < strips.size(); ++i) {
         for (std::size_t j = i + 1; j < strips.size(); ++j) {
             if (!(strips[i].second.x == strips[j].second.x + 1 || strips[j].second.x == strips[i].second.x + 1)) {
-                EXPECT_FALSE(strips[i].second.meets(strips[j].second)) << strips[i].first << " and " << strips[j].first;
+                EXPECT_FALSE(strips[i].second.meets(strips[j].second))
+                    << strips[i].first << " at " << strips[i].second << " and " << strips[j].first << " at "
+                    << strips[j].second;
             }
         }
     }
@@ -390,15 +486,16 @@ INSTANTIATE_TEST_SUITE_P(
     Panels, RunStrips,
     testing::Values(StripCase{"circle_offer", [](DungeonRun& run) { run.panels.summon_panel_open = true; },
                               {(W - 420) / 2, (H - 196) / 2, 420, 196}},
-                    StripCase{"chest_loot",
+                    StripCase{"chest_loot", open_chest_loot, CHEST_LOOT_PANEL},
+                    // The tutorial's first chest: its loot over a full bag, the
+                    // lessons down the left.
+                    StripCase{"tutorial_chest_loot",
                               [](DungeonRun& run) {
-                                  LootPanel panel;
-                                  panel.items = std::vector<Item>(3, named_item("Crux Fragment", ItemKind::CruxFragment, 4));
-                                  panel.marked.assign(3, false);
-                                  run.panels.loot_panel = panel;
+                                  track_lessons(run);
+                                  open_chest_loot(run);
                               },
-                              // 3 rows: 14 x 3 + 109 high, 360 wide.
-                              {(W - 360) / 2, (H - 151) / 2, 360, 151}}),
+                              CHEST_LOOT_PANEL},
+                    StripCase{"tutorial", track_lessons, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The chat wheel's hint stays off the action bar it is drawn over in a run.

@@ -582,6 +582,18 @@ void tutorial_hud(HudScene& scene)
     scene.run.hud.notice.timer = 2.0f;
 }
 
+// The server's shutdown count over the top of the HUD: the banner stands
+// between the health bar and the TEAM panel, the countdown under it.
+void shutdown_hud(HudScene& scene)
+{
+    scene.run.hud.shutdown_seconds = 45;
+    scene.run.portal_opens_in_ticks = 0;
+    scene.run.collapse_in_ticks = 2710;
+    scene.run.link.latest_snapshot->entities.push_back(entity(9, 30.0f, 100.0f));
+    scene.run.world.team_colours = {{7, 0xFF3CC8DC}, {9, 0xFFDC8C3C}};
+    scene.run.world.roster_names = {{9, "Bea"}};
+}
+
 void downed_hud(HudScene& scene)
 {
     scene.run.local_downed = true;
@@ -612,6 +624,7 @@ TEST_P(RunHudGolden, DrawsTheHudOverAPlainWorld)
 INSTANTIATE_TEST_SUITE_P(States, RunHudGolden,
                          testing::Values(HudGolden{"busy", busy_hud, 7214870277490881829ull},
                                          HudGolden{"tutorial", tutorial_hud, 7332581293849912051ull},
+                                         HudGolden{"shutdown", shutdown_hud, 2203539479079096220ull},
                                          HudGolden{"downed", downed_hud, 11390136015392189823ull},
                                          HudGolden{"dying", dying_hud, 16397897746310457393ull}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -318,6 +318,43 @@ TEST(ShutdownBanner, CountOnlyWhenNotZero)
     }
 }
 
+// Over the world the banner keeps to the room between the health bar (to x
+// 184) and the TEAM panel (from x 498): a count breaks it into two even lines
+// over rows 2 to 35; without a count its one line just fits.
+TEST(ShutdownBanner, OverTheHudItStandsBetweenTheCorners)
+{
+    struct Case {
+        u32 seconds;
+        std::vector<std::string> lines;
+        ScreenRect box;
+    };
+    const Case cases[] = {
+        {45, {"SERVER SHUTTING", "DOWN IN 45s"}, {(640 - 204) / 2, 2, 204, 34}},
+        {4'294'967'295u, {"SERVER SHUTTING", "DOWN IN 4294967295s"}, {(640 - 252) / 2, 2, 252, 34}},
+        {0, {"SERVER SHUTTING DOWN"}, {(640 - 264) / 2, 8, 264, 26}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shutdown_banner_box(c.seconds, HUD_SHUTDOWN_BANNER_MAX_WIDTH), c.box) << c.seconds;
+        EXPECT_GE(c.box.x, 24 + 160 + 4);
+        EXPECT_LE(c.box.x + c.box.w, 640 - 142 - 4);
+        test::DrawRecorder recorder;
+        Framebuffer fb;
+        draw_server_shutdown_banner(fb, c.seconds, HUD_SHUTDOWN_BANNER_MAX_WIDTH);
+        EXPECT_TRUE(recorder.has_fill(c.box.x, c.box.y, c.box.w, c.box.h, 0xDC780000)) << c.seconds;
+        for (std::size_t k = 0; k < c.lines.size(); ++k) {
+            const auto texts = recorder.texts(c.lines[k]);
+            ASSERT_EQ(texts.size(), 2u) << c.lines[k];
+            const i32 width = 12 * i32(c.lines[k].size());
+            EXPECT_EQ(texts[1].x, (640 - width) / 2) << c.lines[k];
+            EXPECT_EQ(texts[1].y, c.lines.size() == 1 ? 14 : 4 + 15 * i32(k)) << c.lines[k];
+            EXPECT_EQ(texts[1].colour, 0xFFFF5050u);
+            EXPECT_EQ(texts[0].x, texts[1].x + 1);
+            EXPECT_EQ(texts[0].y, texts[1].y + 1);
+            EXPECT_EQ(texts[0].colour, 0xC8000000u);
+        }
+    }
+}
+
 TEST(OrbChannelBar, FillsAsTheChannelRunsOut)
 {
     struct Case {

@@ -415,6 +415,27 @@ TEST(RunPrompts, NoticesFadeThroughTheirAlphaByte)
     EXPECT_EQ(recorder.text("BAG FULL")->colour, 0x6EC82828u);
 }
 
+// Beside the lesson checklist a notice keeps its own row unless it would
+// touch a line; then it moves up past the lines it meets.
+TEST(RunPrompts, NoticesKeepTheirRowsBesideTheChecklistUnlessTheyTouchALine)
+{
+    DungeonRun run = standing_run();
+    run.hud.objectives_known = true;
+    run.hud.objectives_light_hits = 2;
+    run.hud.bag_full_timer = 2.0f;
+    run.hud.summon_countdown = 3.0f;
+    run.hud.notice.text = "CLOUDED CRYSTAL BALL SHATTERED";
+    run.hud.watcher.text = "WATCHER TRIPPED";
+    const NoticeRows rows = notice_rows(run);
+    EXPECT_EQ(rows.bag_full, 180) << "right of the short lessons at its rows";
+    EXPECT_EQ(rows.circle_banner, 56);
+    EXPECT_EQ(rows.green, 280);
+    // "WATCHER TRIPPED" (x 230 to 410) would touch "[ ] HEAVY: HOLD A,
+    // RELEASE" (to x 243, rows 144 to 153) at 150, and the first lesson's
+    // "(2/3)" (to x 261, rows 133 to 142) above it: it stands 4 rows over that.
+    EXPECT_EQ(rows.gold, 133 - 4 - 14);
+}
+
 TEST(RunPrompts, ChecklistLinesCarryTheHitsAndTheirDoneMarks)
 {
     EXPECT_EQ(lesson_line(0, 0, 2).view(), "[ ] TAP A: LAND 3 HITS (2/3)");
