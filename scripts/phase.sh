@@ -1,8 +1,16 @@
+# What the scripts share, sourced, not run.
+#
+# The number of jobs a build runs: CMAKE_BUILD_PARALLEL_LEVEL when it is set
+# (cmake --build reads it too, but -j would override it), else one per core.
+build_jobs() {
+  echo "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+}
+
 # Phase timing for the test scripts: `phase <name> <command...>` runs the
 # command and, as it ends, prints its wall time and the CPU time it and its
 # children used. The CPU time barely moves when other work shares the machine,
 # so it is the figure to compare between runs; the wall time is what the
-# budget is spent in. Sourced, not run.
+# budget is spent in.
 phase() {
   local name=$1
   shift

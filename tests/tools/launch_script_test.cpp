@@ -1,0 +1,215 @@
+// The handheld package's launch script (scripts/launch.sh.in) starts the
+// client from the package's own folder however the launcher reaches it: by
+// the script's path, absolute or relative, or through links in folders of the
+// launcher's own, with relative and absolute targets, one after another, in
+// paths with spaces. It runs under dash and BusyBox's sh with nothing on PATH
+// but ls, as on a firmware without readlink or dirname.
+#include "tests/support/test_paths.h"
+#include "tests/tools/tools_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morva {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string launch_read(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void launch_write(const fs::path& path, const std::string& text, fs::perms perms)
+{
+    std::ofstream(path, std::ios::binary) << text;
+    fs::permissions(path, perms);
+}
+
+// The script as scripts/build-device makes it from the template.
+std::string launch_script_text()
+{
+    std::string text = launch_read(test::data_path("../../scripts/launch.sh.in"));
+    const std::string MARK = "@LIBRARY_FOLDER@";
+    for (std::size_t at = text.find(MARK); at != std::string::npos; at = text.find(MARK, at))
+        text.replace(at, MARK.size(), "lib");
+    return text;
+}
+
+// Runs `arguments` in `folder` with exactly the environment given, its output
+// into `log`; its exit code, or nothing when it could not start or was killed.
+std::optional<int> launch_run(const std::vector<std::string>& arguments, const fs::path& folder,
+                              std::vector<std::string> environment, const fs::path& log)
+{
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        return std::nullopt;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return std::nullopt;
+    return WEXITSTATUS(status);
+}
+
+// A shell the script runs under, and the ls it may use.
+struct LaunchShell {
+    std::string name;
+    std::vector<std::string> command;
+    fs::path ls;
+};
+
+std::vector<LaunchShell> launch_shells()
+{
+    std::vector<LaunchShell> shells{{"dash", {"/bin/dash"}, "/bin/ls"}};
+    for (const char* busybox : {"/bin/busybox", "/usr/bin/busybox"})
+        if (::access(busybox, X_OK) == 0) {
+            // BusyBox runs the tool its own file is started as.
+            shells.push_back({"BusyBox", {busybox, "sh"}, busybox});
+            break;
+        }
+    return shells;
+}
+
+// How a case reaches the script: the file it starts (a path from `folder`, or
+// absolute) and the links it makes first, each "link path" -> "target" from the
+// test's folder (an absolute target is written under the test's folder too).
+struct LaunchLink {
+    const char* path;
+    const char* target;
+    bool absolute;
+};
+struct LaunchCase {
+    const char* name;
+    const char* folder;
+    const char* start;
+    std::vector<LaunchLink> links;
+};
+
+class LaunchScriptTest : public test::ToolsFolderTest {
+protected:
+    LaunchScriptTest() : ToolsFolderTest("morva-launch") {}
+
+    void SetUp() override
+    {
+        ToolsFolderTest::SetUp();
+        m_dir = fs::canonical(m_dir);
+        m_package = m_dir / "SD card/App folder/morva";
+        fs::create_directories(m_package / "lib");
+        launch_write(m_package / "launch.sh", launch_script_text(), fs::perms(0755));
+        // The client stand-in says where it runs and what it was given.
+        launch_write(m_package / "morva",
+                     "#!/bin/sh\n{ pwd -P; printf '%s\\n' \"$LD_LIBRARY_PATH\" \"$#\" \"$@\"; } >started\n",
+                     fs::perms(0755));
+    }
+
+    // The folder holding only `ls`, the one tool the script may use.
+    fs::path tools_folder(const LaunchShell& shell)
+    {
+        const fs::path folder = m_dir / ("tools " + shell.name);
+        fs::create_directories(folder);
+        fs::create_symlink(shell.ls, folder / "ls");
+        return folder;
+    }
+
+    fs::path m_package;
+};
+
+TEST_F(LaunchScriptTest, StartsTheClientInThePackageFolderHoweverTheScriptIsReached)
+{
+    const LaunchCase cases[] = {
+        {"the script by its absolute path", "", "/SD card/App folder/morva/launch.sh", {}},
+        {"the script by a path from another folder", "SD card", "App folder/morva/launch.sh", {}},
+        {"the script by its name in its own folder", "SD card/App folder/morva", "launch.sh", {}},
+        {"a menu folder's link with an absolute target",
+         "",
+         "/Menu folder/Morva game",
+         {{"Menu folder/Morva game", "SD card/App folder/morva/launch.sh", true}}},
+        {"a link with a relative target, by its name in its own folder",
+         "Menu folder",
+         "Morva game",
+         {{"Menu folder/Morva game", "../SD card/App folder/morva/launch.sh", false}}},
+        {"a link to a link to a link, relative, absolute, relative",
+         "SD card",
+         "../Menu folder/first link",
+         {{"Menu folder/first link", "../Links/second link", false},
+          {"Links/second link", "Links/deeper/third link", true},
+          {"Links/deeper/third link", "../../SD card/App folder/morva/launch.sh", false}}},
+        {"a link into a link to the package folder",
+         "Menu folder",
+         "Morva game",
+         {{"Package alias", "SD card/App folder/morva", false},
+          {"Menu folder/Morva game", "../Package alias/launch.sh", false}}},
+        {"a link whose name holds an arrow",
+         "",
+         "/Menu folder/Morva -> game",
+         {{"Menu folder/Morva -> game", "SD card/App folder/morva/launch.sh", true}}},
+    };
+    for (const LaunchShell& shell : launch_shells()) {
+        const fs::path tools = tools_folder(shell);
+        for (const LaunchCase& c : cases) {
+            SCOPED_TRACE(shell.name + ": " + c.name);
+            fs::remove(m_package / "started");
+            for (const fs::path folder : {"Menu folder", "Links", "Package alias"})
+                fs::remove_all(m_dir / folder);
+            for (const LaunchLink& link : c.links) {
+                fs::create_directories((m_dir / link.path).parent_path());
+                fs::create_symlink(link.absolute ? m_dir / link.target : fs::path(link.target), m_dir / link.path);
+            }
+            std::string start = c.start;
+            if (start.starts_with('/'))
+                start = (m_dir / start.substr(1)).string();
+            std::vector<std::string> arguments = shell.command;
+            arguments.insert(arguments.end(), {start, "two words", ""});
+            const fs::path log = m_dir / "log";
+            const auto status = launch_run(arguments, m_dir / c.folder, {"PATH=" + tools.string()}, log);
+            ASSERT_EQ(status, 0) << launch_read(log);
+            EXPECT_EQ(launch_read(m_package / "started"), m_package.string() + "\nlib\n2\ntwo words\n\n");
+        }
+    }
+}
+
+TEST_F(LaunchScriptTest, PutsTheBundledLibrariesBeforeTheFirmwaresOwn)
+{
+    for (const LaunchShell& shell : launch_shells()) {
+        SCOPED_TRACE(shell.name);
+        std::vector<std::string> arguments = shell.command;
+        arguments.push_back((m_package / "launch.sh").string());
+        const fs::path log = m_dir / "log";
+        const auto status = launch_run(arguments, "/",
+                                       {"PATH=" + tools_folder(shell).string(), "LD_LIBRARY_PATH=/firmware/lib"}, log);
+        ASSERT_EQ(status, 0) << launch_read(log);
+        EXPECT_EQ(launch_read(m_package / "started"), m_package.string() + "\nlib:/firmware/lib\n0\n");
+    }
+}
+
+} // namespace
+} // namespace morva
