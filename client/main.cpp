@@ -7,6 +7,7 @@
 #include "client/audio/audio_system.h"
 #include "client/core/clock.h"
 #include "client/core/crash_log.h"
+#include "client/core/large_blocks.h"
 #include "client/core/log.h"
 #include "client/core/service_records.h"
 #include "client/input/input_device.h"
@@ -88,6 +89,7 @@ int main()
     // Start-up step 1: the panic path, first, so every later failure is logged.
     install_panic_hook();
     const std::atomic<bool>& stop_requested = install_stop_signal_handlers();
+    keep_large_blocks_off_the_heap();
 
     // Start-up step 2.
     const std::string asset_root = choose_asset_root();

@@ -4,10 +4,44 @@
 #include "client/audio/sound.h"
 #include "model/ints.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace morva {
+
+// Counts a one-shot effect among those waiting for the mixer, from its send
+// until the mixer has applied the command (or the channel dropped it): the
+// count goes down when the command that carries the ticket is destroyed.
+class EffectTicket {
+public:
+    EffectTicket() = default;
+    explicit EffectTicket(std::shared_ptr<std::atomic<u32>> waiting) : m_waiting(std::move(waiting)) {}
+    EffectTicket(const EffectTicket&) = delete;
+    EffectTicket& operator=(const EffectTicket&) = delete;
+    EffectTicket(EffectTicket&& other) noexcept = default;
+    EffectTicket& operator=(EffectTicket&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            m_waiting = std::move(other.m_waiting);
+        }
+        return *this;
+    }
+    ~EffectTicket() { release(); }
+
+private:
+    void release()
+    {
+        if (m_waiting)
+            m_waiting->fetch_sub(1);
+        m_waiting.reset();
+    }
+
+    std::shared_ptr<std::atomic<u32>> m_waiting;
+};
 
 struct AudioCommand {
     // Replaces the looping music and starts it from the beginning at full gain.
@@ -17,6 +51,7 @@ struct AudioCommand {
     // A one-shot effect, dropped when every effect slot is busy.
     struct PlaySfx {
         Sound sound;
+        EffectTicket waiting = {}; // held until the mixer has applied the command
     };
     // A looping sound keyed by name; a second one with a playing name is ignored.
     struct PlayNamed {

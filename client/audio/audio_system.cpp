@@ -3,6 +3,8 @@
 #include "model/ints.h"
 
 #include "client/assets/assets_pak.h"
+#include "client/audio/mixer.h"
+#include "client/core/clock.h"
 #include "client/core/crash_log.h"
 #include "client/core/log.h"
 
@@ -80,7 +82,30 @@ void AudioSystem::play_cue(std::string_view name)
     std::size_t index = 0;
     if (variants.size() >= 2)
         index = m_cue_counter.fetch_add(1) % variants.size();
-    send(AudioCommand {AudioCommand::PlaySfx {variants[index]}});
+    auto ticket = take_effect_ticket();
+    if (!ticket) {
+        std::lock_guard lock(m_dropped_mutex);
+        m_dropped_effects.note("[audio] SFX slots full — dropping", MonotonicClock().now());
+        return;
+    }
+    send(AudioCommand {AudioCommand::PlaySfx {variants[index], std::move(*ticket)}});
+}
+
+std::optional<EffectTicket> AudioSystem::take_effect_ticket()
+{
+    // The mixer plays at most SFX_SLOTS effects, and applies every command
+    // waiting when it wakes before it mixes again. An effect sent while
+    // SFX_SLOTS others wait would reach it behind them in one go, after they
+    // had taken every slot still free: it could never be heard. Leaving it out
+    // here keeps a flood of messages that each play a cue to SFX_SLOTS
+    // commands waiting, however many messages a frame brings, while cues
+    // played at any pace the mixer keeps up with all go through.
+    u32 waiting = m_effects_waiting->load();
+    do {
+        if (waiting >= SFX_SLOTS)
+            return std::nullopt;
+    } while (!m_effects_waiting->compare_exchange_weak(waiting, waiting + 1));
+    return EffectTicket(m_effects_waiting);
 }
 
 void AudioSystem::play_music(const std::string& path)

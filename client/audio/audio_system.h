@@ -6,6 +6,7 @@
 #include "client/audio/cue_manifest.h"
 #include "client/audio/mixer_thread.h"
 #include "client/audio/wav.h"
+#include "client/core/repeated_log_line.h"
 #include "client/platform/alsa_functions.h"
 #include "model/ints.h"
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,8 +53,12 @@ public:
     u32 cue_counter() const { return m_cue_counter.load(); }
 
     // One variant of the cue as a one-shot effect; cues with several variants
-    // take them in turn from one counter shared by every cue.
+    // take them in turn from one counter shared by every cue. At most
+    // SFX_SLOTS effects wait for the mixer: one played while that many wait
+    // could never be heard and is dropped (logged at most once a second).
     void play_cue(std::string_view name);
+    // The effects sent and not yet applied by the mixer.
+    u32 effects_waiting() const { return m_effects_waiting->load(); }
     // Decodes the WAV file on a new thread and makes it the looping music.
     void play_music(const std::string& path);
     void fade_out_music();
@@ -65,11 +71,16 @@ public:
 
 private:
     void send(AudioCommand command);
+    // A ticket for one more effect waiting for the mixer; none while SFX_SLOTS wait.
+    std::optional<EffectTicket> take_effect_ticket();
 
     std::optional<AudioCommandSender> m_sender;
     CueTable m_cues;
     AssetBytesReader m_read_asset;
     std::atomic<u32> m_cue_counter {0};
+    std::shared_ptr<std::atomic<u32>> m_effects_waiting = std::make_shared<std::atomic<u32>>(0);
+    std::mutex m_dropped_mutex;
+    RepeatedLogLine m_dropped_effects;
     std::thread m_mixer;
 };
 

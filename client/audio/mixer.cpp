@@ -41,10 +41,10 @@ std::optional<i32> step_music_gain(MixerVoices& voices)
 
 } // namespace
 
-MixerControl apply_audio_command(MixerVoices& voices, AudioCommand&& command)
+MixerControl apply_audio_command(MixerVoices& voices, AudioCommand&& command, Nanoseconds now)
 {
     return std::visit(
-        [&voices](auto&& payload) -> MixerControl {
+        [&voices, now](auto&& payload) -> MixerControl {
             using T = std::decay_t<decltype(payload)>;
             if constexpr (std::is_same_v<T, AudioCommand::SetMusic>) {
                 // A sound without one whole sample cannot loop; the current music is kept.
@@ -61,7 +61,7 @@ MixerControl apply_audio_command(MixerVoices& voices, AudioCommand&& command)
                 if (voices.effects.size() < SFX_SLOTS)
                     voices.effects.push_back({std::move(payload.sound), 0});
                 else
-                    log_line("[audio] SFX slots full — dropping");
+                    voices.dropped_effects.note("[audio] SFX slots full — dropping", now);
             } else if constexpr (std::is_same_v<T, AudioCommand::PlayNamed>) {
                 bool playing = std::any_of(voices.named.begin(), voices.named.end(),
                     [&](const NamedVoice& voice) { return voice.name == payload.name; });

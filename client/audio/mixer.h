@@ -6,6 +6,8 @@
 
 #include "client/audio/audio_command.h"
 #include "client/audio/sound.h"
+#include "client/core/clock.h"
+#include "client/core/repeated_log_line.h"
 #include "model/ints.h"
 
 #include <array>
@@ -52,14 +54,18 @@ struct MixerVoices {
     u32 fade_length = 0;  // the fade's total; 0 while not fading
     std::vector<EffectVoice> effects; // in the order they were added, at most SFX_SLOTS
     std::vector<NamedVoice> named;    // in the order they were added
+    // Effects dropped for want of a slot: a flood of cues can drop some every
+    // period, so the line is written at most once a second.
+    RepeatedLogLine dropped_effects;
 };
 
 using MixPeriod = std::array<u8, MIX_PERIOD_BYTES>;
 
 enum class MixerControl { Continue, Stop };
 
-// Applies one command to the voices. Stop means Shutdown arrived.
-MixerControl apply_audio_command(MixerVoices& voices, AudioCommand&& command);
+// Applies one command to the voices at `now` (the drain's reading of the
+// mixer's clock). Stop means Shutdown arrived.
+MixerControl apply_audio_command(MixerVoices& voices, AudioCommand&& command, Nanoseconds now);
 
 // Mixes the next 200 frames into `out` as signed 16-bit little-endian samples,
 // advancing every voice, stepping the fade and dropping finished effects.

@@ -73,8 +73,9 @@ void mixer_loop(PlaybackDevice device, AudioCommandReceiver& commands, Clock& cl
     PacingWindow window {clock.now(), 0};
 
     for (;;) {
+        const Nanoseconds drained_at = clock.now();
         while (auto command = commands.try_receive()) {
-            if (apply_audio_command(voices, std::move(*command)) == MixerControl::Stop)
+            if (apply_audio_command(voices, std::move(*command), drained_at) == MixerControl::Stop)
                 return;
         }
         if (pace(window, clock.now()) == PacingStep::Wait) {

@@ -16,10 +16,6 @@ namespace {
 
 using ReceiverClock = std::chrono::steady_clock;
 
-// A body buffer larger than this is given back once its frame has been taken,
-// so one large message does not keep megabytes for the rest of the session.
-constexpr std::size_t RECEIVER_KEPT_BODY_CAPACITY = 1u << 20;
-
 } // namespace
 
 FrameReceiver::FrameReceiver(FrameReceiver&& other) noexcept
@@ -63,7 +59,7 @@ void FrameReceiver::release_taken_frame()
     m_prefix_have = 0;
     m_body_have = 0;
     m_body.clear();
-    if (m_body.capacity() > RECEIVER_KEPT_BODY_CAPACITY)
+    if (m_body.capacity() > KEPT_BODY_BYTES)
         m_body.shrink_to_fit();
 }
 
@@ -244,7 +240,10 @@ Expected<ServerMessage, FrameFailure> FrameReceiver::decode_taken(Expected<std::
 {
     if (!body)
         return unexpected(body.error());
-    return decode_frame_body(*body, &m_undecodable_lines);
+    auto message = decode_frame_body(*body, &m_undecodable_lines);
+    // The message holds all it needs of the frame now.
+    release_taken_frame();
+    return message;
 }
 
 Expected<ServerMessage, FrameFailure> FrameReceiver::ready_message(int fd, std::size_t& byte_budget)

@@ -65,7 +65,9 @@ public:
     void settle(int fd);
 
     // The same, decoded into a server message; bytes after the message in the
-    // body are ignored.
+    // body are ignored. The frame is let go as soon as it is decoded, so the
+    // receiver holds it only while its message is built, never while the
+    // message is applied or until the next call.
     Expected<ServerMessage, FrameFailure> ready_message(int fd, std::size_t& byte_budget);
     Expected<ServerMessage, FrameFailure> message_within(int fd, std::chrono::steady_clock::time_point deadline);
 
@@ -74,9 +76,17 @@ public:
     bool lost() const { return m_lost; }
     // Every byte read so far, for a reader that watches the link for silence.
     u64 received_bytes() const { return m_received_bytes; }
+    // The memory the receiver's buffers hold: the frame being assembled (its
+    // announced length, taken when its prefix arrives) or just taken, and the
+    // look at what has arrived (AHEAD_BYTES).
+    std::size_t held_bytes() const { return m_body.capacity() + m_ahead.capacity(); }
 
     // The most a look at what has arrived reads ahead.
     static constexpr std::size_t AHEAD_BYTES = 64 * 1024;
+    // A frame buffer larger than this is given back once its frame has been
+    // taken, so one large message does not keep megabytes for the rest of the
+    // session; a smaller one is kept for the frames after it.
+    static constexpr std::size_t KEPT_BODY_BYTES = 1u << 20;
 
 private:
     enum class Fill { Complete, Waiting, Failed };

@@ -2,12 +2,14 @@
 // loader, and start-up with a fake libasound that is missing, fails to open,
 // is busy, or plays.
 #include "client/audio/audio_system.h"
+#include "client/audio/mixer.h"
 #include "tests/client/audio/fake_alsa.h"
 #include "tests/client/audio/wav_builder.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +32,20 @@ std::vector<AudioCommand> drain(AudioCommandReceiver& receiver)
     while (auto command = receiver.try_receive())
         commands.push_back(std::move(*command));
     return commands;
+}
+
+// The sounds of the effects waiting, each command let go once its sound is
+// taken, as the mixer lets it go once applied; any other command fails the test.
+std::vector<Sound> drained_effects(AudioCommandReceiver& receiver)
+{
+    std::vector<Sound> effects;
+    for (AudioCommand& command : drain(receiver)) {
+        auto* sfx = std::get_if<AudioCommand::PlaySfx>(&command.value);
+        EXPECT_TRUE(sfx) << "command " << command.value.index();
+        if (sfx)
+            effects.push_back(sfx->sound);
+    }
+    return effects;
 }
 
 // An AudioSystem wired to a channel the test reads, with no mixer thread.
@@ -56,21 +72,19 @@ TEST(AudioSystem, CueVariantsTakeTurnsFromOneSharedCounter)
     drain(*wired.receiver);
     ASSERT_EQ(wired.system->cue_counter(), 1u);
 
-    for (int i = 0; i < 5; ++i)
-        wired.system->play_cue("A1");
-    wired.system->play_cue("C7");
-    wired.system->play_cue("nope");
-    auto commands = drain(*wired.receiver);
-    ASSERT_EQ(commands.size(), 6u);
-    const std::size_t expected_variants[] = {1, 2, 0, 1, 2};
-    for (std::size_t i = 0; i < 5; ++i) {
-        auto* sfx = std::get_if<AudioCommand::PlaySfx>(&commands[i].value);
-        ASSERT_TRUE(sfx);
-        EXPECT_TRUE(sfx->sound.shares_buffer_with(three[expected_variants[i]])) << "play " << i;
+    // Each applied as the mixer applies them, long before four more effects
+    // wait for it.
+    std::vector<Sound> effects;
+    for (const char* cue : {"A1", "A1", "A1", "A1", "A1", "C7", "nope"}) {
+        wired.system->play_cue(cue);
+        for (Sound& effect : drained_effects(*wired.receiver))
+            effects.push_back(std::move(effect));
     }
-    auto* last = std::get_if<AudioCommand::PlaySfx>(&commands[5].value);
-    ASSERT_TRUE(last);
-    EXPECT_TRUE(last->sound.shares_buffer_with(single));
+    ASSERT_EQ(effects.size(), 6u);
+    const std::size_t expected_variants[] = {1, 2, 0, 1, 2};
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_TRUE(effects[i].shares_buffer_with(three[expected_variants[i]])) << "play " << i;
+    EXPECT_TRUE(effects[5].shares_buffer_with(single));
     // One-variant cues and unknown cues leave the counter alone.
     EXPECT_EQ(wired.system->cue_counter(), 6u);
 }
@@ -102,6 +116,52 @@ TEST(AudioSystem, SendersMapToTheirCommands)
     EXPECT_TRUE(std::holds_alternative<AudioCommand::StopMusic>(commands[4].value));
     EXPECT_TRUE(std::holds_alternative<AudioCommand::Shutdown>(commands[5].value));
     EXPECT_EQ(wired.system->cue_counter(), 0u);
+}
+
+// However many cues a frame of messages plays with nothing taking them (one
+// frame of the town's pump applies up to about 12,000 of the smallest message
+// that plays one), at most SFX_SLOTS effects wait for the mixer, which could
+// play no more of them; the rest are logged at most once a second. As soon as
+// the mixer has applied those, the next cues go through again.
+TEST(AudioSystem, AFloodOfCuesQueuesNoMoreEffectsThanTheMixerCanPlay)
+{
+    Wired wired(CueTable {{"K7", {tone(7)}}, {"K1", {tone(1), tone(2)}}});
+    testing::internal::CaptureStderr();
+    const auto start = steady_clock::now();
+    for (u32 i = 0; i < 12'000; ++i) {
+        wired.system->play_cue(i % 2 ? "K7" : "K1");
+        ASSERT_LE(wired.receiver->waiting(), SFX_SLOTS);
+    }
+    const auto seconds = duration_cast<std::chrono::seconds>(steady_clock::now() - start).count();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(wired.receiver->waiting(), SFX_SLOTS);
+    EXPECT_EQ(wired.system->effects_waiting(), SFX_SLOTS);
+    EXPECT_EQ(log.rfind("[audio] SFX slots full — dropping", 0), 0u) << log;
+    EXPECT_LE(std::count(log.begin(), log.end(), '\n'), 1 + seconds) << log;
+    EXPECT_EQ(wired.system->cue_counter(), 6'000u) << "the variants take turns as if every cue were played";
+
+    EXPECT_EQ(drained_effects(*wired.receiver).size(), SFX_SLOTS);
+    EXPECT_EQ(wired.system->effects_waiting(), 0u) << "applied effects wait no more";
+    wired.system->play_cue("K7");
+    EXPECT_EQ(drained_effects(*wired.receiver).size(), 1u);
+}
+
+// Every cue an honest server's messages play arrives: one a message, even
+// SFX_SLOTS in one frame, with the mixer taking them between frames.
+TEST(AudioSystem, CuesAtThePaceOfMessagesAllArrive)
+{
+    Wired wired(CueTable {{"K7", {tone(7)}}, {"B2", {tone(2)}}});
+    testing::internal::CaptureStderr();
+    std::size_t arrived = 0;
+    std::size_t played = 0;
+    for (u32 frame = 0; frame < 300; ++frame) {
+        for (u32 cue = 0; cue < frame % (SFX_SLOTS + 1); ++cue, ++played)
+            wired.system->play_cue(cue % 2 ? "K7" : "B2");
+        arrived += drained_effects(*wired.receiver).size();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(arrived, played);
+    EXPECT_EQ(played, 300u / (SFX_SLOTS + 1) * (SFX_SLOTS * (SFX_SLOTS + 1) / 2));
 }
 
 TEST(AudioSystem, WithAudioOffEverySenderDoesNothing)

@@ -49,9 +49,9 @@ std::vector<std::int16_t> mix(MixerVoices& voices)
     return samples;
 }
 
-void send(MixerVoices& voices, AudioCommand command)
+void send(MixerVoices& voices, AudioCommand command, Nanoseconds now = Nanoseconds{0})
 {
-    EXPECT_EQ(apply_audio_command(voices, std::move(command)), MixerControl::Continue);
+    EXPECT_EQ(apply_audio_command(voices, std::move(command), now), MixerControl::Continue);
 }
 
 AudioCommand set_music(Sound sound) { return {AudioCommand::SetMusic {std::move(sound)}}; }
@@ -124,6 +124,25 @@ TEST(Mixer, FiveEffectsAtOnceKeepFourAndLogTheFifth)
     EXPECT_EQ(second[99], 4 * 700);
     EXPECT_EQ(second[100], 0);
     EXPECT_TRUE(voices.effects.empty());
+}
+
+// Effects dropped for want of a slot every period, as a flood of cues drops
+// them, write one line a second with the count of those held back.
+TEST(Mixer, EffectsDroppedEveryPeriodAreLoggedOnceASecond)
+{
+    MixerVoices voices;
+    Sound effect = constant_sound(1000, 300);
+    for (std::size_t i = 0; i < SFX_SLOTS; ++i)
+        send(voices, play_sfx(effect));
+    testing::internal::CaptureStderr();
+    // Four more in each 25 ms period for two seconds.
+    for (int period = 0; period < 80; ++period)
+        for (int i = 0; i < 4; ++i)
+            send(voices, play_sfx(effect), std::chrono::milliseconds(25 * period));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[audio] SFX slots full — dropping\n"
+              "[audio] SFX slots full — dropping (and 159 more since the last line)\n");
+    EXPECT_EQ(voices.effects.size(), SFX_SLOTS);
 }
 
 TEST(Mixer, AnEffectEndsOnThePeriodItRunsOut)
@@ -254,7 +273,7 @@ TEST(Mixer, AnEmptyNamedSoundAddsNothing)
 TEST(Mixer, ShutdownStopsTheLoop)
 {
     MixerVoices voices;
-    EXPECT_EQ(apply_audio_command(voices, AudioCommand {AudioCommand::Shutdown {}}), MixerControl::Stop);
+    EXPECT_EQ(apply_audio_command(voices, AudioCommand {AudioCommand::Shutdown {}}, Nanoseconds{0}), MixerControl::Stop);
 }
 
 TEST(Mixer, MixingAPeriodAllocatesNothing)

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <optional>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -330,6 +332,62 @@ TEST(FrameReceiver, AMessageOverTheDecodeBudgetIsLoggedAndTheNextOneIsRead)
     ASSERT_NE(met, nullptr);
     EXPECT_EQ(met->mask, 7u);
     EXPECT_FALSE(receiver.lost());
+}
+
+// A town snapshot of players with empty names whose frame passes the body
+// buffer the receiver keeps.
+std::vector<u8> snapshot_past_the_kept_buffer()
+{
+    ServerMessage::HubSnapshot snapshot;
+    snapshot.players.resize(2 * FrameReceiver::KEPT_BODY_BYTES / 29);
+    for (std::size_t i = 0; i < snapshot.players.size(); ++i)
+        snapshot.players[i].player_id = static_cast<u32>(i);
+    snapshot.players_in_hub = static_cast<u32>(snapshot.players.size());
+    return encode_server_message(snapshot);
+}
+
+// While a large frame arrives the receiver holds the frame and its look ahead,
+// no more; once its message is decoded, the frame is gone, whether the message
+// was taken as the pump takes it or by a wait.
+TEST(FrameReceiver, AFrameIsHeldOnlyUntilItsMessageIsDecoded)
+{
+    const std::vector<u8> body = snapshot_past_the_kept_buffer();
+    ASSERT_GT(body.size(), FrameReceiver::KEPT_BODY_BYTES);
+    enum class Take { Ready, Within };
+    for (const Take take : {Take::Ready, Take::Within}) {
+        SCOPED_TRACE(take == Take::Ready ? "ready_message" : "message_within");
+        ReceiverPair pair;
+        FrameReceiver receiver;
+        // More than the socket holds: the peer writes while the receiver reads.
+        std::thread peer([&] { send_all(pair.server.get(), test::framed(body)); });
+        std::optional<ServerMessage> message;
+        std::size_t most_held = 0;
+        if (take == Take::Ready) {
+            // As the pump reads: a budget a frame, never waiting.
+            while (!message) {
+                std::size_t budget = 64 * 1024;
+                auto taken = receiver.ready_message(pair.client.get(), budget);
+                most_held = std::max(most_held, receiver.held_bytes());
+                if (taken) {
+                    message = std::move(*taken);
+                    break;
+                }
+                ASSERT_EQ(taken.error(), FrameFailure::TimedOut);
+                pollfd waiting{pair.client.get(), POLLIN, 0};
+                ASSERT_GE(::poll(&waiting, 1, 10'000), 0);
+            }
+        } else {
+            auto taken = receiver.message_within(pair.client.get(), ReceiverClock::now() + 10s);
+            ASSERT_TRUE(taken);
+            message = std::move(*taken);
+        }
+        peer.join();
+        const auto* snapshot = message->get_if<ServerMessage::HubSnapshot>();
+        ASSERT_NE(snapshot, nullptr);
+        EXPECT_EQ(snapshot->players.size(), 2 * FrameReceiver::KEPT_BODY_BYTES / 29);
+        EXPECT_LE(most_held, body.size() + FrameReceiver::AHEAD_BYTES) << "the frame and the look, no more";
+        EXPECT_LE(receiver.held_bytes(), FrameReceiver::AHEAD_BYTES) << "the frame went once decoded";
+    }
 }
 
 } // namespace
