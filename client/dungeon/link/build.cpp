@@ -5,6 +5,7 @@
 #include "client/core/log.h"
 #include "client/dungeon/tables.h"
 #include "client/render/puny/sheet.h"
+#include "client/tiles/crucible.h"
 #include "client/tiles/tile_bake.h"
 
 namespace morva {
@@ -17,7 +18,6 @@ constexpr float SHEET_START = 0.03f;
 constexpr float SHEET_SPAN = 0.5f;
 constexpr float BAKE_START = 0.55f;
 constexpr float BAKE_SPAN = 0.43f;
-constexpr u32 CRUCIBLE_SIDE = 4;
 constexpr u32 LAST_TILE = 0xFFFF;
 
 void add_tile(CellSet& tiles, u32 x, u32 y)
