@@ -14,8 +14,16 @@ namespace morva {
 // Every layer the town can show, bottom to top. The layers up to the pause
 // menu are drawn over the world; from the spawn-chest popup on each one takes
 // the whole screen and hides everything below it.
+//
+// A party member's call to the portal lies just above the world: it takes B
+// only while nothing else is open, and lets every other press through to the
+// world, so the member walks on. Whatever the player opens over it (a
+// conversation, a prompt, a panel) takes the presses, B included; the call's
+// clock runs on and it stays in sight. The leader's waiting box darkens the
+// screen and holds the frame, at its own depth above a conversation.
 enum class TownLayer : u8 {
     World,
+    QueueStrip,
     Conversation,
     QueueOverlay,
     LoadoutInspect,

@@ -396,11 +396,10 @@ void draw_world_layer(const TownState& town, Framebuffer& framebuffer, TownLayer
 {
     switch (layer) {
     case TownLayer::Conversation: draw_npc_dialogue(framebuffer, town.conversation, town.townfolk); return;
-    // A member's strip counts down on its own and is drawn over everything
+    // A member's call counts down on its own and is drawn over everything
     // with the other clocks; the leader's box is drawn here, at its depth.
     case TownLayer::QueueOverlay:
-        if (town.queue_overlay->you_are_leader)
-            draw_queue_overlay(town.party_members, framebuffer, *town.queue_overlay, QUEUE_STRIP_TOP);
+        draw_queue_overlay(town.party_members, framebuffer, *town.queue_overlay, QUEUE_STRIP_TOP);
         return;
     case TownLayer::LoadoutInspect: draw_loadout_inspect(framebuffer, *town.loadout_inspect); return;
     case TownLayer::PlayerMenu: draw_player_menu(framebuffer, *town.player_menu); return;
