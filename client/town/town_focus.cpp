@@ -59,4 +59,12 @@ TownFocusLayers town_focus_layers(const TownState& town)
     return layers;
 }
 
+TownLayer covering_layer(const TownFocusLayers& layers)
+{
+    for (std::size_t k = layers.size(); k-- > 0;)
+        if (covers_screen(layers[k]))
+            return layers[k];
+    return TownLayer::World;
+}
+
 } // namespace morva

@@ -58,8 +58,21 @@ inline constexpr std::size_t TOWN_LAYER_COUNT = static_cast<std::size_t>(TownLay
 // A layer that takes the whole screen: nothing below it is drawn or pressed.
 constexpr bool is_full_screen_layer(TownLayer layer) { return layer >= TownLayer::ChestPopup; }
 
+// A layer whose picture covers the whole screen: a full-screen one, or a
+// panel drawn over all of the world. The vault upgrade offer is a box over
+// the last picture of the world, which it leaves in sight around it.
+constexpr bool covers_screen(TownLayer layer)
+{
+    return (is_full_screen_layer(layer) && layer != TownLayer::VaultUpgradeOffer) ||
+           layer == TownLayer::LoadoutInspect || layer == TownLayer::Social || layer == TownLayer::Trade ||
+           layer == TownLayer::QuickChat;
+}
+
 // The open layers, bottom first; the world is always the first.
 using TownFocusLayers = FocusLayers<TownLayer, TOWN_LAYER_COUNT>;
+
+// The highest open layer that covers the whole screen; the world when none does.
+TownLayer covering_layer(const TownFocusLayers& layers);
 
 // What is open in the town now, in the order it is drawn. A friend request
 // waits behind a pending party invite: the two share one prompt box.

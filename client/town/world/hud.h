@@ -75,16 +75,23 @@ inline constexpr i32 CLASS_TOP = 15;
 // The shutdown banner's box, centred; where it stands when nothing else is in its way.
 inline constexpr i32 SHUTDOWN_BANNER_TOP = 8;
 inline constexpr i32 SHUTDOWN_BANNER_HEIGHT = 26;
+// Room for "SERVER SHUTTING DOWN IN {}s" with any u32 count.
+using ShutdownText = std::array<char, 64>;
+// "SERVER SHUTTING DOWN IN {}s", or without the count for 0 seconds; the view
+// lives in the caller's buffer, so the banner allocates nothing.
+std::string_view shutdown_banner_text(u32 seconds, ShutdownText& buffer);
 // The width of the shutdown banner's box for this count of seconds (0: no count).
 i32 shutdown_banner_width(u32 seconds);
 
 // "SERVER SHUTTING DOWN IN {}s" in a red box with its top at `top`; 0 seconds means no count.
 void draw_shutdown_banner(Framebuffer& framebuffer, u32 seconds, i32 top);
 
-// What a full-screen panel frame draws over its panel: the strips whose clock
-// runs while the panel is open, a party member's countdown to the portal and
-// the shutdown banner, so that nothing counting down is ever out of sight.
-void draw_full_screen_strips(const TownState& town, Framebuffer& framebuffer);
+// What a full-screen panel frame draws over `screen`, its panel: the strips
+// whose clock runs while the panel is open, a party member's call to the
+// portal and the shutdown banner, so that nothing counting down is ever out
+// of sight; in their compact form, where the panel leaves room for them, or
+// over a box on the last picture of the world, where that picture had them.
+void draw_full_screen_strips(const TownState& town, Framebuffer& framebuffer, TownLayer screen);
 
 // The box asking whether to delete a dropped item, over the dimmed screen.
 void draw_drop_warning(Framebuffer& framebuffer, const DropWarning& warning);
