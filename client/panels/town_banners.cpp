@@ -87,6 +87,15 @@ std::string_view mailbox_banner_text(u32 count, BannerBuffer& buffer)
         .text();
 }
 
+std::string_view shutdown_banner_text(u32 seconds, BannerBuffer& buffer)
+{
+    BannerWriter writer(buffer);
+    writer.append("SERVER SHUTTING DOWN");
+    if (seconds != 0)
+        writer.append(" IN ").append(seconds).append("s");
+    return writer.text();
+}
+
 i32 notice_box_width(std::size_t length)
 {
     // The box grows with its text up to its widest size; a longer text (a

@@ -1,4 +1,5 @@
-// The town's one-line notice box, its two timed banners and the spawn-chest popup.
+// The town's one-line notice box, its two timed banners and the spawn-chest popup,
+// and the text of the server's shutdown banner that the run shows as well.
 //
 // None of these keeps state: each draws from a field of the town's state, which
 // the town's message pump and update set and count down.
@@ -24,6 +25,10 @@ std::string_view friend_request_banner_text(u32 count, BannerBuffer& buffer);
 
 // "YOU HAVE {count} ITEM{S} IN YOUR MAILBOX -- BOUNTY BOARD", S whenever the count is not 1.
 std::string_view mailbox_banner_text(u32 count, BannerBuffer& buffer);
+
+// "SERVER SHUTTING DOWN IN {count}s", or without the count for 0 seconds: the
+// server's banner, which the town and the run both show.
+std::string_view shutdown_banner_text(u32 seconds, BannerBuffer& buffer);
 
 // Where the notice box and the two banners stand when nothing else is in their
 // way, and how tall they are; the town's HUD layout may move them further down.

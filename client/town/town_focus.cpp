@@ -14,7 +14,8 @@ bool focus_layer_open(const TownState& town, TownLayer layer)
     switch (layer) {
     case TownLayer::World: return true;
     case TownLayer::Conversation: return dialogue_open(town.conversation);
-    case TownLayer::QueueOverlay: return town.queue_overlay.has_value();
+    case TownLayer::QueueStrip: return town.queue_overlay && !town.queue_overlay->you_are_leader;
+    case TownLayer::QueueOverlay: return town.queue_overlay && town.queue_overlay->you_are_leader;
     case TownLayer::LoadoutInspect: return town.loadout_inspect.has_value();
     case TownLayer::PlayerMenu: return town.player_menu.has_value();
     case TownLayer::FriendRequest: return town.friend_request.has_value() && !town.party_invite;
@@ -56,6 +57,14 @@ TownFocusLayers town_focus_layers(const TownState& town)
             layers.push(layer);
     }
     return layers;
+}
+
+TownLayer covering_layer(const TownFocusLayers& layers)
+{
+    for (std::size_t k = layers.size(); k-- > 0;)
+        if (covers_screen(layers[k]))
+            return layers[k];
+    return TownLayer::World;
 }
 
 } // namespace morva

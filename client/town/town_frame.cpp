@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace morva {
 
@@ -56,6 +58,7 @@ LayerHold layer_hold(TownLayer layer)
     case TownLayer::DeathNotice:
         return LayerHold::Everything;
     case TownLayer::World:
+    case TownLayer::QueueStrip:
     case TownLayer::Conversation:
     case TownLayer::LoadoutInspect:
     case TownLayer::PlayerMenu:
@@ -68,11 +71,26 @@ LayerHold layer_hold(TownLayer layer)
 }
 
 // The party invite prompt answers A and B only; any other frame goes on to
-// the layer below it, which shows around the small prompt box.
+// the layer below it, which shows around the small prompt box. A party
+// member's call takes at most one B and lets the rest of the frame through.
 bool passes_frame_down(const TownState& town, TownInput input, TownLayer layer)
 {
+    if (layer == TownLayer::QueueStrip)
+        return !queue_strip_b(town, input);
     return layer == TownLayer::PartyInvite && town.party_invite && !any_pressed(input, Button::A) &&
            !any_pressed(input, Button::B);
+}
+
+// The frame's presses without the one at `taken`, which a layer took: it acts
+// once, and the layers below see the rest.
+std::vector<RawInput> without_press(TownInput input, std::size_t taken)
+{
+    std::vector<RawInput> rest;
+    rest.reserve(input.size());
+    for (std::size_t k = 0; k < input.size(); ++k)
+        if (k != taken)
+            rest.push_back(input[k]);
+    return rest;
 }
 
 // L1 and L2 open the social panel and the quick-chat wheel from the world and
@@ -114,7 +132,9 @@ TownOutcome run_layer(TownState& town, TownInput input, f32 dt, TownLayer layer)
     switch (layer) {
     case TownLayer::World: return free_world_input(town, input, dt);
     case TownLayer::Conversation: return conversation_input(town, input, dt);
-    // The overlay's clock already ran with the frame's upkeep.
+    // The dispatch gives a member's call its B and hands the rest of the
+    // frame on; the call never holds a frame.
+    case TownLayer::QueueStrip: return stay();
     case TownLayer::QueueOverlay: return queue_overlay_input(town, input, 0.0f);
     case TownLayer::LoadoutInspect: return loadout_inspect_input(town, input, dt);
     case TownLayer::PlayerMenu: return player_menu_input(town, input, dt);
@@ -313,16 +333,29 @@ TownOutcome free_world_input(TownState& town, TownInput input, f32 dt)
 
 // Gives the frame's buttons to the top layer. The queue counts' flashes and
 // the timed messages count down unless the layer that takes the buttons
-// holds them; a party member's queue overlay reads its B and lets the frame
-// go on to the layer below it.
+// holds them. A party member's call, on top, takes its B and hands the rest
+// of the frame to the world below it.
 TownOutcome dispatch_to_layers(TownState& town, TownInput input, f32 dt, const TownFocusLayers& layers)
 {
     bool flashes_counted = false;
     bool messages_counted = false;
+    std::vector<RawInput> rest;
     for (std::size_t k = layers.size(); k-- > 0;) {
         const TownLayer layer = layers[k];
         if (passes_frame_down(town, input, layer))
             continue;
+        if (layer == TownLayer::QueueStrip) {
+            if (const auto taken = queue_strip_input(town, input)) {
+                // The B was the call's: the member does not start running on
+                // it, unless a later B of the frame says otherwise.
+                const auto later = input.begin() + static_cast<std::ptrdiff_t>(*taken) + 1;
+                if (std::none_of(later, input.end(), [](const RawInput& event) { return event.button == Button::B; }))
+                    town.held_buttons.b = false;
+                rest = without_press(input, *taken);
+                input = rest;
+            }
+            continue;
+        }
         const LayerHold hold = layer_hold(layer);
         if (hold != LayerHold::Everything && !flashes_counted) {
             for (f32& flash : town.queue_count_flash)
@@ -333,12 +366,7 @@ TownOutcome dispatch_to_layers(TownState& town, TownInput input, f32 dt, const T
             count_down_timed_messages(town, dt);
             messages_counted = true;
         }
-        const bool member_overlay = layer == TownLayer::QueueOverlay && town.queue_overlay &&
-                                    !town.queue_overlay->you_are_leader;
-        TownOutcome outcome = run_layer(town, input, dt, layer);
-        if (member_overlay && is_stay(outcome))
-            continue;
-        return outcome;
+        return run_layer(town, input, dt, layer);
     }
     return stay();
 }

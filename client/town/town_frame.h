@@ -33,8 +33,9 @@ bool world_free(const TownState& town);
 
 // The layer that takes this frame's buttons: the top of the town's focus
 // list, or the layer below a party invite prompt when neither A nor B is
-// pressed (the prompt answers only those two). A party member's queue overlay
-// reads B and then lets the frame go on to the layer below it.
+// pressed (the prompt answers only those two), or the world below a party
+// member's call when the call takes no B (the call takes only B; the rest of
+// the frame goes on to the world either way).
 TownLayer town_press_layer(const TownState& town, TownInput input);
 
 // The pause menu's buttons; the TEST CHAMBER row runs the handshake.

@@ -8,6 +8,7 @@
 #include "client/panels/bounties/bounty_draw.h"
 #include "client/panels/inventory/item_texts.h"
 #include "client/panels/panel_draw.h"
+#include "client/panels/town_banners.h"
 #include "client/panels/wrap_text.h"
 #include "client/render/blit.h"
 #include "client/render/choice_menu.h"
@@ -28,14 +29,6 @@ constexpr Colour DIALOG_BACKGROUND = 0xFF0E0A0A;
 // The shutdown banner's text keeps this many pixels from its box's sides.
 constexpr i32 SHUTDOWN_BANNER_SIDE = 12;
 constexpr i32 SHUTDOWN_LINE_PITCH = 15;
-
-HudText shutdown_banner_text(u32 seconds)
-{
-    HudText text("SERVER SHUTTING DOWN");
-    if (seconds != 0)
-        text.append(" IN ").append_decimal(seconds).append('s');
-    return text;
-}
 
 constexpr Colour NOTES_SCREEN = 0xFF2C2016;
 constexpr Colour NOTES_BAND = 0xFF221810;
@@ -202,18 +195,20 @@ void draw_delete_item_confirm(Framebuffer& framebuffer, const Item& item)
 
 ScreenRect shutdown_banner_box(u32 seconds, i32 max_width)
 {
-    const HudText text = shutdown_banner_text(seconds);
-    const i32 room = balanced_wrap_width(text.view(), TextStyle::PixelMedium, max_width - 2 * SHUTDOWN_BANNER_SIDE);
+    BannerBuffer buffer;
+    const std::string_view text = shutdown_banner_text(seconds, buffer);
+    const i32 room = balanced_wrap_width(text, TextStyle::PixelMedium, max_width - 2 * SHUTDOWN_BANNER_SIDE);
     const i32 width = room + 2 * SHUTDOWN_BANNER_SIDE;
     const i32 x = (SCREEN_WIDTH - width) / 2;
-    if (wrapped_line_count(text.view(), TextStyle::PixelMedium, room) <= 1)
+    if (wrapped_line_count(text, TextStyle::PixelMedium, room) <= 1)
         return {x, SHUTDOWN_BANNER_TOP, width, SHUTDOWN_BANNER_HEIGHT};
     return {x, SHUTDOWN_BANNER_TWO_LINES_TOP, width, SHUTDOWN_BANNER_TWO_LINES_HEIGHT};
 }
 
 void draw_server_shutdown_banner(Framebuffer& framebuffer, u32 seconds, i32 max_width)
 {
-    const HudText text = shutdown_banner_text(seconds);
+    BannerBuffer buffer;
+    const std::string_view text = shutdown_banner_text(seconds, buffer);
     const ScreenRect box = shutdown_banner_box(seconds, max_width);
     panel_fill(framebuffer, box.x, box.y, box.w, box.h, 0xDC780000);
     // One line stands 6 rows inside its box; two lines 2 rows, 15 apart.
@@ -221,8 +216,8 @@ void draw_server_shutdown_banner(Framebuffer& framebuffer, u32 seconds, i32 max_
     const ScreenRect lines{box.x + SHUTDOWN_BANNER_SIDE, box.y + inset, box.w - 2 * SHUTDOWN_BANNER_SIDE,
                            box.h - 2 * inset};
     draw_wrapped_text_in_box(framebuffer, {lines.x + 1, lines.y + 1, lines.w, lines.h}, SHUTDOWN_LINE_PITCH,
-                             text.view(), TextStyle::PixelMedium, 0xC8000000, TextAlign::Centre);
-    draw_wrapped_text_in_box(framebuffer, lines, SHUTDOWN_LINE_PITCH, text.view(), TextStyle::PixelMedium, 0xFFFF5050,
+                             text, TextStyle::PixelMedium, 0xC8000000, TextAlign::Centre);
+    draw_wrapped_text_in_box(framebuffer, lines, SHUTDOWN_LINE_PITCH, text, TextStyle::PixelMedium, 0xFFFF5050,
                              TextAlign::Centre);
 }
 

@@ -5,6 +5,7 @@
 #include "client/panels/panel_draw.h"
 #include "client/render/text_box.h"
 #include "client/render/ascii_case.h"
+#include "client/render/format_decimal.h"
 #include "client/render/icons/atlas.h"
 #include "client/render/text.h"
 #include "model/numeric.h"
@@ -250,15 +251,10 @@ void draw_member_overlay(Framebuffer& fb, const QueueOverlay& overlay, i32 top)
     const std::string_view mode = overlay.mode != 0 && overlay.pvp ? "PVP" : "CO-OP";
     const std::string first = std::string(tier ? tier->title : std::string_view{}) + " - " + std::string(mode);
     panel_text(fb, centred_text_x(0, SCREEN_WIDTH, first.size(), CLASSIC_ADVANCE), top + 6, first, TextStyle::Classic, 0xffc8b4b4u);
-    if (overlay.accepted) {
-        const std::string_view text = "ACCEPTED - WAITING FOR OTHERS";
-        panel_text(fb, centred_text_x(0, SCREEN_WIDTH, text.size(), CLASSIC_ADVANCE), top + 16, text, TextStyle::Classic, 0xff64c850u);
-    } else {
-        const f32 left = queue_time_left(overlay);
-        const std::string text = "GET TO PORTAL - " + std::to_string(saturating_cast<u32>(left)) + "S";
-        panel_text(fb, centred_text_x(0, SCREEN_WIDTH, text.size(), CLASSIC_ADVANCE), top + 16, text, TextStyle::Classic,
-                   left > 10.0f ? 0xff5ac8dcu : 0xff5050dcu);
-    }
+    QueueCallBuffer buffer;
+    const QueueCall call = queue_call_line(overlay, buffer);
+    panel_text(fb, centred_text_x(0, SCREEN_WIDTH, call.text.size(), CLASSIC_ADVANCE), top + 16, call.text,
+               TextStyle::Classic, call.colour);
     if (overlay.leader_pays)
         panel_text(fb, (SCREEN_WIDTH - 252) / 2, top + 26, "LEADER IS COVERING YOUR COST", TextStyle::Classic, 0xff5fc346u);
 }
@@ -355,6 +351,20 @@ QueueOverlay leader_queue_overlay(u8 mode, bool pvp, bool leader_pays)
             .accepted = false,
             .pvp = pvp,
             .leader_pays = leader_pays};
+}
+
+QueueCall queue_call_line(const QueueOverlay& overlay, QueueCallBuffer& buffer)
+{
+    if (overlay.accepted)
+        return {"ACCEPTED - WAITING FOR OTHERS", 0xff64c850u};
+    const f32 left = queue_time_left(overlay);
+    constexpr std::string_view lead = "GET TO PORTAL - ";
+    DecimalBuffer digits_buffer;
+    const std::string_view digits = format_decimal(saturating_cast<u32>(left), digits_buffer);
+    std::copy(lead.begin(), lead.end(), buffer.begin());
+    std::copy(digits.begin(), digits.end(), buffer.begin() + lead.size());
+    buffer[lead.size() + digits.size()] = 'S';
+    return {{buffer.data(), lead.size() + digits.size() + 1}, left > 10.0f ? 0xff5ac8dcu : 0xff5050dcu};
 }
 
 f32 queue_time_left(const QueueOverlay& overlay)

@@ -98,6 +98,15 @@ QueueOverlay queue_overlay_started(const ServerMessage::PartyQueueStarted& start
 QueueOverlay leader_queue_overlay(u8 mode, bool pvp, bool leader_pays);
 // Seconds left, never below 0.
 f32 queue_time_left(const QueueOverlay& overlay);
+// The member strip's call: "GET TO PORTAL - {s}S" with the whole seconds
+// left, or the acceptance once given, in its colour. The text lives in the
+// caller's buffer, so a frame that draws it allocates nothing.
+struct QueueCall {
+    std::string_view text;
+    Colour colour = 0;
+};
+using QueueCallBuffer = std::array<char, 32>;
+QueueCall queue_call_line(const QueueOverlay& overlay, QueueCallBuffer& buffer);
 // A member that has not accepted declines once this holds.
 bool queue_timed_out(const QueueOverlay& overlay);
 

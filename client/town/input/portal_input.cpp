@@ -175,28 +175,44 @@ void tick_queue_overlay(TownState& town, f32 dt)
     }
 }
 
+std::optional<std::size_t> queue_strip_b(const TownState& town, TownInput input)
+{
+    if (!town.queue_overlay || town.queue_overlay->you_are_leader || town.queue_overlay->accepted)
+        return std::nullopt;
+    for (std::size_t k = 0; k < input.size(); ++k)
+        if (pressed(input[k]) && input[k].button == Button::B)
+            return k;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> queue_strip_input(TownState& town, TownInput input)
+{
+    const std::optional<std::size_t> taken = queue_strip_b(town, input);
+    if (!taken)
+        return std::nullopt;
+    send_town_request(town, CM::PartyQueueDeclined{});
+    town.queue_overlay.reset();
+    return taken;
+}
+
 TownOutcome queue_overlay_input(TownState& town, TownInput input, f32 dt)
 {
     tick_queue_overlay(town, dt);
     if (!town.queue_overlay)
         return stay();
-    QueueOverlay& overlay = *town.queue_overlay;
+    if (!town.queue_overlay->you_are_leader) {
+        queue_strip_input(town, input);
+        return stay();
+    }
     const bool b_pressed = std::any_of(input.begin(), input.end(),
                                        [](const RawInput& event) { return pressed(event) && event.button == Button::B; });
     if (!b_pressed)
         return stay();
-    if (overlay.you_are_leader) {
-        send_town_request(town, CM::LeaveParty{});
-        town.queue_mode = QUEUE_MODE_NONE;
-        town.party_members.clear();
-        town.queue_overlay.reset();
-        town.held_buttons = {};
-        return stay();
-    }
-    if (!overlay.accepted) {
-        send_town_request(town, CM::PartyQueueDeclined{});
-        town.queue_overlay.reset();
-    }
+    send_town_request(town, CM::LeaveParty{});
+    town.queue_mode = QUEUE_MODE_NONE;
+    town.party_members.clear();
+    town.queue_overlay.reset();
+    town.held_buttons = {};
     return stay();
 }
 

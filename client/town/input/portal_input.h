@@ -7,6 +7,8 @@
 #include "client/town/town_state.h"
 #include "model/server_message.h"
 
+#include <cstddef>
+#include <optional>
 #include <span>
 
 namespace morva {
@@ -17,9 +19,13 @@ TownOutcome portal_panel_input(TownState& town, TownInput input, f32 dt);
 // member who lets the time run out declines the queue.
 void tick_queue_overlay(TownState& town, f32 dt);
 // The overlay's clock, then its B: the leader leaves the party, a member who
-// has not accepted declines. For the leader the frame ends here; a member's
-// frame goes on to the layer below.
+// has not accepted declines.
 TownOutcome queue_overlay_input(TownState& town, TownInput input, f32 dt);
+// A party member's call while nothing is open over it: the first B before
+// accepting declines the queue. The position in `input` of the press it took;
+// none when it took nothing. `queue_strip_b` only finds that press.
+std::optional<std::size_t> queue_strip_b(const TownState& town, TownInput input);
+std::optional<std::size_t> queue_strip_input(TownState& town, TownInput input);
 // A in the Portal zone. False when the zone has nothing for the player (a
 // party member who does not lead): the A then goes on as outside any zone.
 bool use_portal_zone(TownState& town);

@@ -576,7 +576,7 @@ void draw_town_frame(const TownState& town, Framebuffer& framebuffer, u32 fps)
     const TownFocusLayers layers = town_focus_layers(town);
     if (is_full_screen_layer(layers.top())) {
         draw_full_screen_layer(town, framebuffer, layers.top());
-        draw_full_screen_strips(town, framebuffer);
+        draw_full_screen_strips(town, framebuffer, layers.top());
         return;
     }
     draw_world(town, framebuffer, fps, layers);

@@ -30,33 +30,9 @@ namespace morva {
 
 namespace {
 
-
 constexpr Colour COUNTER_COLOUR = 0xFFA0A0A0u;
 // The room a top strip's box leaves either side of its text.
 constexpr i32 TOP_STRIP_MARGIN = 8;
-
-// Room for "SERVER SHUTTING DOWN IN {}s" with any u32 count.
-using ShutdownText = std::array<char, 64>;
-
-// "SERVER SHUTTING DOWN IN {}s", or without the count for 0 seconds; the view
-// lives in the caller's buffer, so the banner allocates nothing.
-std::string_view shutdown_banner_text(u32 seconds, ShutdownText& buffer)
-{
-    constexpr std::string_view lead = "SERVER SHUTTING DOWN";
-    std::size_t length = lead.size();
-    std::memcpy(buffer.data(), lead.data(), lead.size());
-    if (seconds != 0) {
-        constexpr std::string_view in = " IN ";
-        std::memcpy(buffer.data() + length, in.data(), in.size());
-        length += in.size();
-        DecimalBuffer digits_buffer;
-        const std::string_view digits = format_decimal(seconds, digits_buffer);
-        std::memcpy(buffer.data() + length, digits.data(), digits.size());
-        length += digits.size();
-        buffer[length++] = 's';
-    }
-    return {buffer.data(), length};
-}
 
 // The left edge of a text centred on the screen: (W − width) / 2, toward zero.
 i32 centred_left(std::string_view text, TextStyle style)
@@ -194,11 +170,45 @@ void draw_objective_markers(const TownState& town, Framebuffer& framebuffer, con
     }
 }
 
+// A strip's compact form: one line of small text in a box with an accent bar
+// at its left edge, the text cut to the box.
+void draw_compact_strip(Framebuffer& framebuffer, const HudBox& box, std::string_view text, Colour fill, Colour accent,
+                        Colour colour)
+{
+    panel_fill(framebuffer, box.x, box.y, box.w, box.h, fill);
+    panel_fill(framebuffer, box.x, box.y, 2, box.h, accent);
+    draw_text_in_span(framebuffer, {box.x + COMPACT_TEXT_INSET, box.w - COMPACT_TEXT_INSET - COMPACT_TEXT_END},
+                      box.y + COMPACT_TEXT_TOP, text, TextStyle::PixelSmall, colour);
+}
+
+// The member's call and the shutdown banner in their compact form: the call
+// alone, without the tier's line, in the member strip's colours; the
+// banner's text in its own.
+void draw_compact_clock_strips(const TownState& town, Framebuffer& framebuffer, const TownHudLayout& layout)
+{
+    if (layout.shows(HudStrip::QueueStrip)) {
+        QueueCallBuffer buffer;
+        const QueueCall call = queue_call_line(*town.queue_overlay, buffer);
+        draw_compact_strip(framebuffer, layout.box(HudStrip::QueueStrip), call.text, 0xDC100A08u, 0xFFFFB414u,
+                           call.colour);
+    }
+    if (layout.shows(HudStrip::ShutdownBanner)) {
+        BannerBuffer buffer;
+        draw_compact_strip(framebuffer, layout.box(HudStrip::ShutdownBanner),
+                           shutdown_banner_text(*town.shutdown_seconds, buffer), 0xDC780000u, 0xFFFF5050u,
+                           0xFFFF5050u);
+    }
+}
+
 // A party member's countdown to the portal, then the shutdown banner: what
 // counts down on its own is drawn over everything else, wherever the layout
 // put it.
 void draw_clock_strips(const TownState& town, Framebuffer& framebuffer, const TownHudLayout& layout)
 {
+    if (layout.compact_clocks) {
+        draw_compact_clock_strips(town, framebuffer, layout);
+        return;
+    }
     if (layout.shows(HudStrip::QueueStrip))
         draw_queue_overlay(town.party_members, framebuffer, *town.queue_overlay, layout.top(HudStrip::QueueStrip));
     if (layout.shows(HudStrip::ShutdownBanner))
@@ -268,13 +278,13 @@ ScreenRect top_strip_box(std::string_view text, i32 top)
 
 i32 shutdown_banner_width(u32 seconds)
 {
-    ShutdownText buffer;
+    BannerBuffer buffer;
     return 12 * static_cast<i32>(shutdown_banner_text(seconds, buffer).size()) + 24;
 }
 
 void draw_shutdown_banner(Framebuffer& framebuffer, u32 seconds, i32 top)
 {
-    ShutdownText buffer;
+    BannerBuffer buffer;
     const std::string_view text = shutdown_banner_text(seconds, buffer);
     const i32 w = shutdown_banner_width(seconds);
     const i32 x = (SCREEN_WIDTH - w) / 2;
@@ -283,9 +293,15 @@ void draw_shutdown_banner(Framebuffer& framebuffer, u32 seconds, i32 top)
     panel_text(framebuffer, x + 12, top + 6, text, TextStyle::PixelMedium, 0xFFFF5050u);
 }
 
-void draw_full_screen_strips(const TownState& town, Framebuffer& framebuffer)
+void draw_full_screen_strips(const TownState& town, Framebuffer& framebuffer, TownLayer screen)
 {
-    draw_clock_strips(town, framebuffer, layout_town_hud(town, HudFrame::FullScreen, PromptKind::None));
+    // A box over the last picture of the world leaves the strips where that
+    // picture had them, so they are drawn again in the same places.
+    if (!covers_screen(screen)) {
+        draw_clock_strips(town, framebuffer, layout_town_hud(town, HudFrame::World, TownLayer::World, PromptKind::None));
+        return;
+    }
+    draw_clock_strips(town, framebuffer, layout_town_hud(town, HudFrame::FullScreen, screen, PromptKind::None));
 }
 
 void draw_drop_warning(Framebuffer& framebuffer, const DropWarning& warning)
@@ -403,11 +419,10 @@ void draw_world_layer(const TownState& town, Framebuffer& framebuffer, TownLayer
 {
     switch (layer) {
     case TownLayer::Conversation: draw_npc_dialogue(framebuffer, town.conversation, town.townfolk); return;
-    // A member's strip counts down on its own and is drawn over everything
+    // A member's call counts down on its own and is drawn over everything
     // with the other clocks; the leader's box is drawn here, at its depth.
     case TownLayer::QueueOverlay:
-        if (town.queue_overlay->you_are_leader)
-            draw_queue_overlay(town.party_members, framebuffer, *town.queue_overlay, QUEUE_STRIP_TOP);
+        draw_queue_overlay(town.party_members, framebuffer, *town.queue_overlay, QUEUE_STRIP_TOP);
         return;
     case TownLayer::LoadoutInspect: draw_loadout_inspect(framebuffer, *town.loadout_inspect); return;
     case TownLayer::PlayerMenu: draw_player_menu(framebuffer, *town.player_menu); return;
@@ -439,7 +454,7 @@ void draw_town_overlays(const TownState& town, Framebuffer& framebuffer, u32 fps
                         i32 sy, const TownFocusLayers& layers)
 {
     const InteractionPrompt prompt = interaction_prompt(town, town.draw_scratch.text);
-    const TownHudLayout layout = layout_town_hud(town, HudFrame::World, prompt.kind);
+    const TownHudLayout layout = layout_town_hud(town, HudFrame::World, covering_layer(layers), prompt.kind);
     // The open layers are drawn bottom to top from the focus list; the HUD's
     // fixed parts sit between them at their own depths.
     std::size_t next = 0;

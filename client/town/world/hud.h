@@ -86,10 +86,12 @@ i32 shutdown_banner_width(u32 seconds);
 // "SERVER SHUTTING DOWN IN {}s" in a red box with its top at `top`; 0 seconds means no count.
 void draw_shutdown_banner(Framebuffer& framebuffer, u32 seconds, i32 top);
 
-// What a full-screen panel frame draws over its panel: the strips whose clock
-// runs while the panel is open, a party member's countdown to the portal and
-// the shutdown banner, so that nothing counting down is ever out of sight.
-void draw_full_screen_strips(const TownState& town, Framebuffer& framebuffer);
+// What a full-screen panel frame draws over `screen`, its panel: the strips
+// whose clock runs while the panel is open, a party member's call to the
+// portal and the shutdown banner, so that nothing counting down is ever out
+// of sight; in their compact form, where the panel leaves room for them, or
+// over a box on the last picture of the world, where that picture had them.
+void draw_full_screen_strips(const TownState& town, Framebuffer& framebuffer, TownLayer screen);
 
 // The box asking whether to delete a dropped item, over the dimmed screen.
 void draw_drop_warning(Framebuffer& framebuffer, const DropWarning& warning);

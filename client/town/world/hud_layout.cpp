@@ -16,6 +16,16 @@ namespace morva {
 
 namespace {
 
+// The rows of the crucible's and the social panel's slots: under the
+// crucible's twelve list rows, which end at row 430, above its status line at
+// H - 37; under the social panel's list, above its hint band at H - 14.
+constexpr i32 CRUCIBLE_SLOT_ROW = 431;
+constexpr i32 SOCIAL_SLOT_ROW = 444;
+// The quick-chat wheel's header: the previous category's name ends by x 92,
+// the current one's title, centred, spans x 275 to 366 at its longest, and
+// the next category's name starts at x 549.
+constexpr i32 WHEEL_PAGER_RIGHT = 92;
+constexpr i32 WHEEL_TITLE_RIGHT = 366;
 // Rows left between a strip that moved and the one it moved below.
 constexpr i32 STRIP_GAP = 2;
 // The two counters' rows above the bottom of the room they have.
@@ -109,6 +119,45 @@ void place_clock_strips(const TownState& town, StripPlacer& placer)
                                                            SHUTDOWN_BANNER_TOP, SHUTDOWN_BANNER_HEIGHT));
 }
 
+// The compact strips' slots: 4 pixels in from the screen's side, in a row
+// of their own.
+constexpr i32 SLOT_MARGIN = 4;
+constexpr i32 TOP_SLOT_ROW = 0;
+constexpr i32 SECOND_SLOT_ROW = COMPACT_STRIP_HEIGHT + 1;
+constexpr i32 BOTTOM_SLOT_ROW = SCREEN_HEIGHT - COMPACT_STRIP_HEIGHT - 1;
+
+// The right edge of slots that keep left of the counters' widest text.
+constexpr i32 CLEAR_OF_COUNTERS = SCREEN_WIDTH - COUNTERS_WIDTH - SLOT_MARGIN;
+
+constexpr HudBox right_slot(i32 top, i32 right = SCREEN_WIDTH - SLOT_MARGIN)
+{
+    return {right - COMPACT_STRIP_WIDTH, top, COMPACT_STRIP_WIDTH, COMPACT_STRIP_HEIGHT};
+}
+
+constexpr HudBox left_slot(i32 top, i32 left = SLOT_MARGIN)
+{
+    return {left, top, COMPACT_STRIP_WIDTH, COMPACT_STRIP_HEIGHT};
+}
+
+void place_compact_clock_strips(const TownState& town, TownLayer covering, TownHudLayout& layout)
+{
+    const ClockStripSlots slots = clock_strip_slots(covering);
+    auto show = [&layout](HudStrip strip, HudBox box) {
+        layout.strips[static_cast<std::size_t>(strip)] = box;
+        layout.shown[static_cast<std::size_t>(strip)] = true;
+    };
+    if (town.queue_overlay && !town.queue_overlay->you_are_leader) {
+        QueueCallBuffer buffer;
+        show(HudStrip::QueueStrip, compact_strip_box(slots.call, queue_call_line(*town.queue_overlay, buffer).text.size()));
+    }
+    if (town.shutdown_seconds) {
+        BannerBuffer buffer;
+        show(HudStrip::ShutdownBanner,
+             compact_strip_box(slots.shutdown, shutdown_banner_text(*town.shutdown_seconds, buffer).size()));
+    }
+    layout.compact_clocks = true;
+}
+
 void place_passing_strips(const TownState& town, StripPlacer& placer, PromptKind prompt)
 {
     if (town.town_banner)
@@ -137,17 +186,74 @@ void place_passing_strips(const TownState& town, StripPlacer& placer, PromptKind
 
 } // namespace
 
-TownHudLayout layout_town_hud(const TownState& town, HudFrame frame, PromptKind prompt)
+ClockStripSlots clock_strip_slots(TownLayer screen)
+{
+    switch (screen) {
+    // The vault's and the forge's hints reach the bottom right; their top
+    // right is free for two rows, beside the detail column's header.
+    case TownLayer::Vault:
+    case TownLayer::Forge: return {right_slot(TOP_SLOT_ROW), right_slot(SECOND_SLOT_ROW)};
+    // The buyback's hint reaches the bottom right and its ingots the top
+    // right below the first row; the banner stands left of the call.
+    case TownLayer::Buyback:
+        return {right_slot(TOP_SLOT_ROW), right_slot(TOP_SLOT_ROW, SCREEN_WIDTH - 2 * SLOT_MARGIN - COMPACT_STRIP_WIDTH)};
+    // The auction house keeps its page count at the top right and its hints
+    // across the bottom; its header is free at the left.
+    case TownLayer::Auction: return {left_slot(TOP_SLOT_ROW), left_slot(SECOND_SLOT_ROW)};
+    // The crucible's header and hint run across the screen; under its list,
+    // above the status line, the left side is free.
+    case TownLayer::Crucible:
+        return {left_slot(CRUCIBLE_SLOT_ROW), left_slot(CRUCIBLE_SLOT_ROW, 2 * SLOT_MARGIN + COMPACT_STRIP_WIDTH)};
+    // The social panel's server line and tabs fill its top, its hint the
+    // bottom; between the list and the hint the right side is free, left of
+    // the counters that show through it.
+    case TownLayer::Social:
+        return {right_slot(SOCIAL_SLOT_ROW, CLEAR_OF_COUNTERS), right_slot(SOCIAL_SLOT_ROW + SECOND_SLOT_ROW, CLEAR_OF_COUNTERS)};
+    // The trade window's column headers reach the top right, its item
+    // picker down to the row above the last ones; those are free side by
+    // side, right of its hint and left of the counters, which show through
+    // its dimmed prompts.
+    case TownLayer::Trade:
+        return {right_slot(BOTTOM_SLOT_ROW, CLEAR_OF_COUNTERS - COMPACT_STRIP_WIDTH - SLOT_MARGIN),
+                right_slot(BOTTOM_SLOT_ROW, CLEAR_OF_COUNTERS)};
+    // The wheel dims the world, whose counters show at the bottom right; its
+    // header covers the world's top, and between the category's title and
+    // the neighbouring categories its first rows are free.
+    case TownLayer::QuickChat:
+        return {right_slot(TOP_SLOT_ROW, WHEEL_TITLE_RIGHT + COMPACT_STRIP_WIDTH), left_slot(TOP_SLOT_ROW, WHEEL_PAGER_RIGHT)};
+    // Every other screen keeps its first rows free at the top right, above
+    // its title, and its last rows at the bottom right, beside its hints.
+    default: return {right_slot(TOP_SLOT_ROW), right_slot(BOTTOM_SLOT_ROW)};
+    }
+}
+
+HudBox compact_strip_box(const HudBox& slot, std::size_t length)
+{
+    const i64 wanted = COMPACT_TEXT_INSET + static_cast<i64>(length) * text_advance(TextStyle::PixelSmall) +
+                       COMPACT_TEXT_END;
+    const i32 width = static_cast<i32>(std::min<i64>(wanted, slot.w));
+    const bool at_left = i64{slot.x} * 2 + slot.w < SCREEN_WIDTH;
+    return {at_left ? slot.x : slot.x + slot.w - width, slot.y, width, slot.h};
+}
+
+TownHudLayout layout_town_hud(const TownState& town, HudFrame frame, TownLayer covering, PromptKind prompt)
 {
     TownHudLayout layout;
     StripPlacer placer(layout);
     const bool world = frame == HudFrame::World;
+    const bool covered = covering != TownLayer::World;
     if (world)
         place_world_strips(town, placer);
-    place_clock_strips(town, placer);
+    if (!covered)
+        place_clock_strips(town, placer);
+    if (world)
+        place_passing_strips(town, placer, prompt);
+    // Over a screen that covers the world the strips with a clock stand in
+    // slots of their own, which the strips under the screen do not move.
+    if (covered)
+        place_compact_clock_strips(town, covering, layout);
     if (!world)
         return layout;
-    place_passing_strips(town, placer, prompt);
 
     // The counters stand in the bottom-right corner, or just above the
     // conversation box, whose text and hints reach the screen's right edge.

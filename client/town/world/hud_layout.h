@@ -7,6 +7,7 @@
 #pragma once
 
 #include "client/render/screen_rect.h"
+#include "client/town/town_focus.h"
 #include "client/town/world/hud.h"
 #include "model/ints.h"
 
@@ -43,6 +44,28 @@ using HudBox = ScreenRect;
 // which only the strips with a clock (the queue strip and the shutdown banner) are drawn.
 enum class HudFrame : u8 { World, FullScreen };
 
+// Over a screen that covers the world (a full-screen panel, or the social
+// panel, the trade window, the quick-chat wheel or another player's loadout),
+// the two strips with a clock take a compact form: one line of small text in
+// a box COMPACT_STRIP_HEIGHT rows tall and at most COMPACT_STRIP_WIDTH wide,
+// each in a slot of its own that the screen leaves free whatever it shows,
+// so that neither hides a text of the screen or a row the player acts on.
+// The box keeps to the side of its slot nearer the screen's edge.
+inline constexpr i32 COMPACT_STRIP_HEIGHT = 10;
+inline constexpr i32 COMPACT_STRIP_WIDTH = 182;
+// The compact text's place in its box: in from the left edge, past the
+// accent bar; the room after it; down from the top.
+inline constexpr i32 COMPACT_TEXT_INSET = 5;
+inline constexpr i32 COMPACT_TEXT_END = 3;
+inline constexpr i32 COMPACT_TEXT_TOP = 2;
+struct ClockStripSlots {
+    HudBox call;     // a party member's call to the portal
+    HudBox shutdown; // the shutdown banner
+};
+ClockStripSlots clock_strip_slots(TownLayer screen);
+// The compact box for a text of `length` bytes in `slot`.
+HudBox compact_strip_box(const HudBox& slot, std::size_t length);
+
 // The places of one frame's HUD.
 struct TownHudLayout {
     std::array<HudBox, HUD_STRIP_COUNT> strips{};
@@ -54,6 +77,9 @@ struct TownHudLayout {
     // The rows of the two counters at the bottom right.
     i32 ping_y = 0;
     i32 frames_y = 0;
+    // The strips with a clock stand in their compact form, over a screen
+    // that covers the world.
+    bool compact_clocks = false;
 
     const HudBox& box(HudStrip strip) const { return strips[static_cast<std::size_t>(strip)]; }
     bool shows(HudStrip strip) const { return shown[static_cast<std::size_t>(strip)]; }
@@ -61,9 +87,11 @@ struct TownHudLayout {
     i32 top(HudStrip strip) const { return box(strip).y; }
 };
 
-// The layout of the HUD `town` shows on a frame of this kind; `prompt` is the
-// interaction prompt of the frame (only "START: MENU" stands among the strips).
-TownHudLayout layout_town_hud(const TownState& town, HudFrame frame, PromptKind prompt);
+// The layout of the HUD `town` shows on a frame of this kind; `covering` is
+// the highest open layer that covers the screen (the world when none does)
+// and `prompt` the interaction prompt of the frame (only "START: MENU" stands
+// among the strips).
+TownHudLayout layout_town_hud(const TownState& town, HudFrame frame, TownLayer covering, PromptKind prompt);
 
 // The row an objective marker centred at (ex, ey) is drawn at: ey when the
 // marker, bobbing, touches no strip, counter or lower box; otherwise it slides

@@ -302,6 +302,7 @@ struct FocusOpener {
 const std::vector<FocusOpener>& focus_openers()
 {
     static const std::vector<FocusOpener> list = {
+        {TownLayer::QueueStrip, [](TownState& t) { t.queue_overlay = queue_overlay_started(member_queue(60)); }},
         {TownLayer::Conversation, [](TownState& t) { t.conversation.mode = DialogueMode::Text; }},
         {TownLayer::QueueOverlay,
          [](TownState& t) {
@@ -392,11 +393,18 @@ TEST(TownFocus, EveryPairOfOpenLayersGivesThePressToTheOneDrawnOnTop)
             opener.open(town);
             ASSERT_EQ(town_focus_layers(town).top(), opener.layer);
             alone.push_back(press_once(town, button));
-            EXPECT_EQ(alone.back().y, 0.0f) << "the world does not walk behind a layer";
+            // A party member's call lets the world have the frame.
+            if (opener.layer != TownLayer::QueueStrip) {
+                EXPECT_EQ(alone.back().y, 0.0f) << "the world does not walk behind a layer";
+            }
         }
         for (std::size_t i = 0; i < list.size(); ++i) {
             for (std::size_t j = 0; j < list.size(); ++j) {
-                if (i == j)
+                // The member's call and the leader's box are one queue seen from two sides.
+                const auto queue = [](TownLayer layer) {
+                    return layer == TownLayer::QueueStrip || layer == TownLayer::QueueOverlay;
+                };
+                if (i == j || (queue(list[i].layer) && queue(list[j].layer)))
                     continue;
                 TownState town;
                 list[i].open(town);
@@ -415,9 +423,11 @@ TEST(TownFocus, EveryPairOfOpenLayersGivesThePressToTheOneDrawnOnTop)
                 ASSERT_TRUE(top == list[i].layer || top == list[j].layer) << pair;
                 EXPECT_EQ(layers.size(), hidden_friend ? 2u : 3u) << pair;
                 // Nothing of the layer below shows (the drop warning is drawn
-                // over the inventory screen it came from). Checked once a pair.
+                // over the inventory screen it came from, a member's call over
+                // everything). Checked once a pair.
                 if (button == Button::A && is_full_screen_layer(top) &&
-                    !(top == TownLayer::DropWarning && list[lower].layer == TownLayer::Inventory)) {
+                    !(top == TownLayer::DropWarning && list[lower].layer == TownLayer::Inventory) &&
+                    list[lower].layer != TownLayer::QueueStrip) {
                     EXPECT_EQ(picture_of(town), alone_picture[upper]) << pair;
                 }
                 const PressResult result = press_once(town, button);
@@ -428,6 +438,46 @@ TEST(TownFocus, EveryPairOfOpenLayersGivesThePressToTheOneDrawnOnTop)
                 EXPECT_TRUE(result.open_after[lower]) << pair << ": the layer below is left as it was";
                 EXPECT_EQ(result.y, 0.0f) << pair;
             }
+        }
+    }
+}
+
+// A party member talking to someone when B comes: the conversation, the layer
+// the player acts in, takes it; the party's call stays up, undeclined.
+// Without anything modal open the call takes B and declines once, and the
+// other presses of the frame still reach the world: the member walks on.
+TEST(TownFocus, OneBActsOnceWithAMembersCallAndAConversation)
+{
+    struct Case {
+        const char* name;
+        bool talking;
+        DialogueMode mode;
+    };
+    const Case cases[] = {
+        {"backing out of a deal", true, DialogueMode::Confirm},
+        {"leaving the prompts", true, DialogueMode::Prompts},
+        {"nothing modal open", false, DialogueMode::Closed},
+    };
+    for (const Case& c : cases) {
+        TownState town = test::small_town(46.0f * 16.0f, 60.0f * 16.0f);
+        test::add_townsfolk(town, "crowe", "Crowe", 47.0f, 61.0f);
+        if (c.talking) {
+            town.conversation.mode = c.mode;
+            town.conversation.npc_index = 0;
+            town.conversation.confirm_action = "craft_core";
+        }
+        town.queue_overlay = queue_overlay_started(member_queue(60));
+        const FocusPeer peer = connect_peer(town);
+        const f32 y = town.y;
+        update_town_frame(town, presses({Button::B, Button::Down}), 0.05f);
+        const bool declined = peer.sent_before_shutdown(town) == test::wire_of({CM::PartyQueueDeclined{}});
+        const bool moved_on = town.conversation.mode != c.mode;
+        EXPECT_NE(declined, moved_on) << c.name << ": one press, one act";
+        EXPECT_EQ(declined, !c.talking) << c.name;
+        EXPECT_EQ(town.queue_overlay.has_value(), c.talking) << c.name;
+        EXPECT_EQ(town.y > y, !c.talking) << c.name << ": only a member with nothing open walks";
+        if (declined) {
+            EXPECT_FALSE(town.held_buttons.b) << c.name << ": the call's B does not make the member run";
         }
     }
 }

@@ -5,15 +5,19 @@
 #include "client/panels/inventory/item_texts.h"
 #include "client/panels/town_banners.h"
 #include "client/town/world/hud.h"
+#include "client/town/world/hud_layout.h"
 #include "client/town/link/snapshot.h"
 #include "client/town/town_state.h"
 #include "tests/client/panels/town_overlay_fixture.h"
 #include "tests/client/town/town_draw_fixture.h"
+#include "tests/support/draw_recorder.h"
 #include "tests/support/picture_hash.h"
 #include "tests/support/pixel_count.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
 #include <vector>
 
 namespace morva {
@@ -267,7 +271,8 @@ TEST(TownFrame, BubblesFollowTheirSpeakers)
     EXPECT_GT(test::count_pixels(theirs, BUBBLE_OUTLINE, {sx - 40, their_y - 24, 144, 24}), 0u);
 }
 
-// A full-screen case draws its panel and the shutdown banner and nothing of the world.
+// A full-screen case draws its panel and the shutdown banner, in its compact
+// form, and nothing of the world.
 TEST(TownFrame, AFullScreenPanelHidesTheWorld)
 {
     TownState town = small_town(752.0f, 600.0f);
@@ -280,9 +285,22 @@ TEST(TownFrame, AFullScreenPanelHidesTheWorld)
     Framebuffer expected;
     test::paint_backdrop(drawn);
     test::paint_backdrop(expected);
-    draw_town_frame(town, drawn, 30);
+    std::optional<test::RecordedDraw> banner;
+    {
+        test::DrawRecorder recorder;
+        draw_town_frame(town, drawn, 30);
+        banner = recorder.text("SERVER SHUTTING DOWN IN 45s");
+    }
     draw_chest_popup(town.chest_popup_items, expected, item_text_colour);
-    draw_shutdown_banner(expected, 45, SHUTDOWN_BANNER_TOP);
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(test::text_shows_whole(drawn, *banner));
+    // Outside the banner's box the picture is the popup's alone.
+    const i32 left = banner->x - COMPACT_TEXT_INSET;
+    const i32 top = banner->y - COMPACT_TEXT_TOP;
+    for (i32 y = top; y < top + COMPACT_STRIP_HEIGHT; ++y) {
+        const std::size_t at = (static_cast<std::size_t>(y) * SCREEN_WIDTH + static_cast<std::size_t>(left)) * 4;
+        std::memcpy(drawn.back.data() + at, expected.back.data() + at, static_cast<std::size_t>(SCREEN_WIDTH - left) * 4);
+    }
     EXPECT_EQ(drawn.back, expected.back);
 
     // The drop warning comes first of all, over the picture already there.

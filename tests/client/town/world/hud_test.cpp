@@ -495,7 +495,7 @@ TEST(TownHud, GoldenFramesOfCrowdedStrips)
     Framebuffer panel_frame;
     draw_town_frame(over_panel, panel_frame, 30);
     test::save_screen(panel_frame, "town_countdown_over_vendor.png");
-    EXPECT_EQ(test::picture_hash(panel_frame.back), 0x4857499208c164ccull);
+    EXPECT_EQ(test::picture_hash(panel_frame.back), 0x8caebe22a6a18f2eull);
 }
 
 } // namespace
