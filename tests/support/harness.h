@@ -45,6 +45,8 @@ namespace morva::test {
 // thread, and how much stays there depends on the order in which the threads
 // happen to allocate and free.
 inline constexpr std::uint64_t CLIENT_MEMORY_GOAL_KB = 64 * 1024;
+// The limit the handheld's launcher gives the client, as `ulimit -v`.
+inline constexpr std::uint64_t HANDHELD_ADDRESS_SPACE_KB = 160 * 1024;
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool INSTRUMENTED_CLIENT = true;
 #elif defined(__has_feature)

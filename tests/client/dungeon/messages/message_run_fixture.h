@@ -47,13 +47,21 @@ struct MessageRun {
     // the reader has queued them all.
     void send_through_reader(const std::vector<ServerMessage>& messages)
     {
+        std::vector<std::vector<u8>> bodies;
+        for (const ServerMessage& message : messages)
+            bodies.push_back(encode_server_message(message));
+        send_bodies_through_reader(bodies);
+    }
+    // The same with message bodies as the server wrote them.
+    void send_bodies_through_reader(const std::vector<std::vector<u8>>& bodies)
+    {
         auto [server_end, reader_end] = tcp_pair();
         ASSERT_TRUE(spawn_tcp_reader(std::move(reader_end), *sender));
         const std::size_t before = run.link.server_messages->waiting();
-        for (const ServerMessage& message : messages)
-            ASSERT_TRUE(write_frame(server_end.get(), encode_server_message(message)));
+        for (const std::vector<u8>& body : bodies)
+            ASSERT_TRUE(write_frame(server_end.get(), body));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (run.link.server_messages->waiting() < before + messages.size()) {
+        while (run.link.server_messages->waiting() < before + bodies.size()) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the reader did not queue every message";
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -11,6 +11,7 @@
 #include "client/dungeon/run_state.h"
 #include "tests/client/dungeon/messages/message_run_fixture.h"
 #include "tests/client/panels/inventory_fixture.h"
+#include "tests/support/expanding_bodies.h"
 #include "tests/support/item_messages.h"
 
 #include <gtest/gtest.h>
@@ -152,41 +153,26 @@ TEST(RunHoldings, AnHonestRunKeepsUnderHalfTheBudgetAndEveryMessageIsApplied)
 
 struct FloodCase {
     std::string name;
-    std::function<std::vector<SM>()> flood;
-    std::size_t refused; // of the flood
+    std::function<std::vector<std::vector<u8>>()> flood; // message bodies
+    std::size_t refused;
+    std::size_t kept; // entries on the floor and in the bag
 };
 
-std::vector<SM> ten(const std::function<SM(u64)>& make)
+std::vector<std::vector<u8>> ten(const std::function<SM(u64)>& make)
 {
-    std::vector<SM> messages;
+    std::vector<std::vector<u8>> bodies;
     for (u64 i = 0; i < 10; ++i)
-        messages.push_back(make(500 + i));
-    return messages;
+        bodies.push_back(encode_server_message(make(500 + i)));
+    return bodies;
 }
 
-// Loot with 1,572,000 empty sockets, 1.57 MB on the wire: 24 MB decoded.
-SM loot_with_sockets(u64 id)
-{
-    Item item = test::make_item(id, ItemKind::Helmet);
-    item.sigils.resize(1'572'000);
-    return SM::LootDropped{std::move(item), 3, 4};
-}
-
-// A chest of 5,800 items with 255 empty sockets each: 1.9 MB on the wire,
-// 24 MB decoded, and all of it within the items' sockets.
-SM chest_of_full_sockets()
-{
-    Item item = test::make_item(1, ItemKind::Helmet);
-    item.augment_slots = 255;
-    item.sigils.resize(255);
-    return SM::ChestLoot{6, 6, std::vector<Item>(5800, item), false};
-}
+std::vector<std::vector<u8>> ten_bodies(const std::vector<u8>& body) { return std::vector(10, body); }
 
 // Floods through the run's reader, and an honest loot and pick-up after each:
 // the run's charge and what it keeps stay within the budget after every
 // frame, what would pass it is logged once and counted, and the honest loot
-// after it is applied. Loot of many sockets is cut where the reader takes it
-// in, so all ten lie on the floor.
+// after it is applied. Items of many empty sigil entries are cut where the
+// reader takes them in, so all ten lie on the floor or in the bag.
 TEST(RunHoldings, AFloodIsHeldToTheBudgetAndTheHonestLootAfterItIsApplied)
 {
     // An affixed item costs its 1.6 MB on the floor, and in the bag twice (the
@@ -194,21 +180,33 @@ TEST(RunHoldings, AFloodIsHeldToTheBudgetAndTheHonestLootAfterItIsApplied)
     // of it; the chest costs its 24 MB. The budget of 6 MiB takes three such
     // items on the floor, none in the bag and no such chest.
     const FloodCase cases[] = {
-        {"ten loot with 1,572,000 empty sockets", [] { return ten(loot_with_sockets); }, 0},
+        {"ten loot with 1,572,000 empty sigil entries",
+         [] {
+             return ten_bodies(test::body_with_repeated_element(test::loot_with_empty_sockets,
+                                                                test::SOCKETS_WITHIN_THE_DECODE_BUDGET));
+         },
+         0, 10},
+        {"ten pick-ups with 1,572,000 empty sigil entries",
+         [] {
+             return ten_bodies(test::body_with_repeated_element(test::pick_up_with_empty_sockets,
+                                                                test::SOCKETS_WITHIN_THE_DECODE_BUDGET));
+         },
+         0, 1}, // one item picked up ten times
         {"ten loot with 200,000 affixes",
-         [] { return ten([](u64 id) { return SM::LootDropped{item_with_affixes(id, HOSTILE_AFFIXES), 3, 4}; }); }, 7},
+         [] { return ten([](u64 id) { return SM::LootDropped{item_with_affixes(id, HOSTILE_AFFIXES), 3, 4}; }); }, 7, 3},
         {"ten pick-ups with 200,000 affixes",
-         [] { return ten([](u64 id) { return SM::ItemPickedUp{item_with_affixes(id, HOSTILE_AFFIXES)}; }); }, 10},
-        {"a chest of 5,800 items with every socket", [] { return std::vector<SM>{chest_of_full_sockets()}; }, 1},
+         [] { return ten([](u64 id) { return SM::ItemPickedUp{item_with_affixes(id, HOSTILE_AFFIXES)}; }); }, 10, 0},
+        {"a chest of 5,800 items with every socket",
+         [] { return std::vector<std::vector<u8>>{test::body_with_repeated_element(test::chest_of_full_sockets, 5800)}; },
+         1, 0},
     };
     for (const FloodCase& c : cases) {
         SCOPED_TRACE(c.name);
         BudgetRun r;
-        std::vector<SM> messages = c.flood();
-        const std::size_t flood = messages.size();
-        messages.push_back(SM::LootDropped{largest_honest_item(800), 5, 5});
-        messages.push_back(SM::ItemPickedUp{largest_honest_item(801)});
-        r.send_through_reader(messages);
+        std::vector<std::vector<u8>> bodies = c.flood();
+        bodies.push_back(encode_server_message(SM::LootDropped{largest_honest_item(800), 5, 5}));
+        bodies.push_back(encode_server_message(SM::ItemPickedUp{largest_honest_item(801)}));
+        r.send_bodies_through_reader(bodies);
         testing::internal::CaptureStderr();
         r.drain_all();
         const std::string log = testing::internal::GetCapturedStderr();
@@ -217,17 +215,14 @@ TEST(RunHoldings, AFloodIsHeldToTheBudgetAndTheHonestLootAfterItIsApplied)
         EXPECT_EQ(r.run.holdings.refusals.held_back(), c.refused > 0 ? c.refused - 1 : 0);
         EXPECT_TRUE(on_the_floor(r.run, 800));
         EXPECT_TRUE(in_the_bag(r.run, 801));
-        std::size_t hostile_kept = 0;
-        for (u64 id = 500; id < 510; ++id)
-            hostile_kept += (on_the_floor(r.run, id) ? 1 : 0) + (in_the_bag(r.run, id) ? 1 : 0);
-        EXPECT_EQ(hostile_kept, flood - c.refused);
+        EXPECT_EQ(r.run.world.ground_loot.size() + r.run.bag.size(), c.kept + 2);
         EXPECT_FALSE(r.run.panels.loot_panel);
 
         // A second later the next refusal writes a line with the count held back.
         if (c.refused == 0)
             continue;
         r.clock.advance(1s);
-        r.send(c.flood().front());
+        r.send_bodies_through_reader({c.flood().front()});
         testing::internal::CaptureStderr();
         r.drain_all();
         const std::string later = testing::internal::GetCapturedStderr();
