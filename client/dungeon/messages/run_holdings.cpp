@@ -139,6 +139,9 @@ std::size_t largest_of(std::span<const Item> items)
 
 std::size_t largest_of(const std::optional<Item>& item) { return item ? largest_of({&*item, 1}) : 0; }
 
+// The largest item the player's presses may copy.
+std::size_t largest_kept_item(const DungeonRun& run) { return std::max(largest_of(run.bag), largest_of(run.equipped)); }
+
 // The largest item the message puts into the bag or the worn items.
 std::size_t largest_joining_item(const DungeonRun& run, const ServerMessage& message)
 {
@@ -196,7 +199,6 @@ u64 growth_cost(const DungeonRun& run, const ServerMessage& message)
 std::size_t measure_run_holdings(const DungeonRun& run)
 {
     const std::size_t bag = owned_bytes(run.bag) + owned_bytes(run.equipped);
-    const std::size_t largest = std::max(largest_of(run.bag), largest_of(run.equipped));
     // The screen holds copies of the bag and the worn items: as many as it
     // holds now, or as many as opening it or its next refresh would take.
     const std::size_t screen = std::max(screen_bytes(run.panels.inventory), bag);
@@ -207,7 +209,7 @@ std::size_t measure_run_holdings(const DungeonRun& run)
     if (run.panels.crucible_panel)
         crucible = owned_bytes(run.panels.crucible_panel->state);
     return ground_loot_bytes(run.world.ground_loot) + bag + screen + owned_bytes(run.pending_drops) + dialogs +
-           LOCAL_ITEM_COPIES * largest + loot_panel_bytes(run.panels.loot_panel) + crucible +
+           LOCAL_ITEM_COPIES * largest_kept_item(run) + loot_panel_bytes(run.panels.loot_panel) + crucible +
            tile_state_bytes(run.world) + owned_bytes(run.hud.bounty_states);
 }
 
@@ -227,7 +229,7 @@ u64 run_message_cost(const DungeonRun& run, const ServerMessage& message)
 RunMessageDrain::RunMessageDrain(DungeonRun& run) : m_run(run)
 {
     m_run.holdings.charged = measure_run_holdings(m_run);
-    m_run.holdings.largest_item = std::max(largest_of(m_run.bag), largest_of(m_run.equipped));
+    m_run.holdings.largest_item = largest_kept_item(m_run);
 }
 
 RunMessageDrain::~RunMessageDrain()
