@@ -19,9 +19,10 @@ namespace {
 using SM = ServerMessage;
 
 // The copies of single items the player's presses can make between two
-// counts, besides the pending drops: the drop dialog's, the delete dialog's,
-// the inspected item and the item whose equip is in flight.
-constexpr std::size_t LOCAL_ITEM_COPIES = MAX_PENDING_DROPS + 4;
+// counts, besides the inventory screen's copy of the bag and the worn items:
+// the pending drops, the drop dialog's, the delete dialog's, the inspected
+// item, the item whose equip is in flight and the screen's quick slots.
+constexpr std::size_t LOCAL_ITEM_COPIES = MAX_PENDING_DROPS + 4 + QUICK_SLOT_COUNT;
 
 std::size_t block(std::size_t bytes) { return static_cast<std::size_t>(held_block_bytes(bytes)); }
 

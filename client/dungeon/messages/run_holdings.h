@@ -48,7 +48,8 @@ struct RunHoldings {
 // What the run keeps from the server's messages now, with what the player's
 // presses may copy of it before the next count: the inventory screen's copy
 // of the bag and the worn items, and a copy of the largest of their items for
-// each pending drop, the drop and delete dialogs and the inspected item.
+// each pending drop, the drop and delete dialogs, the inspected item, the
+// item whose equip is in flight and the screen's quick slots.
 std::size_t measure_run_holdings(const DungeonRun& run);
 
 // The most applying the message may add to what the run holds: what it keeps
