@@ -5,7 +5,9 @@
 // datagrams. Frames keep coming, every line stays one line, the flood is
 // logged once a second, and the client's peak memory stays within the walk's
 // goal: in the town, and in the run, measured on its own, where the flood adds
-// no more than the run's reader holds by its bounds.
+// no more than the run's reader holds by its bounds. Then, under the
+// handheld's address-space limit, loot, pick-ups and a chest that fill a
+// decode's budget with empty sigil sockets.
 #include "tests/client/game/game_walk_fixture.h"
 
 #include "client/core/server_text.h"
@@ -211,9 +213,9 @@ struct SocketProbe {
     std::string honest_line;
 };
 
-// The probes sent them 1.5 s apart; what the client holds does not
-// depend on how far apart they come, so the test sends them faster.
-constexpr auto PROBE_SPACING = 300ms;
+// Sent 1.5 s apart, the probes peak where they do sent 0.1 s apart: what the
+// client holds does not depend on how far apart they come.
+constexpr auto PROBE_SPACING = 100ms;
 
 test::Script spaced(const std::vector<u8>& body, u32 count)
 {
@@ -284,14 +286,14 @@ TEST(GameHostileSlowOnFixedPort, LootOfEmptySigilEntriesLeavesTheRunWithinItsMem
         SCOPED_TRACE(probe.name);
         const auto resident = client.resident_kb();
         ASSERT_TRUE(resident);
+        std::printf("[memory] %s: resident %llu kB before\n", probe.name.c_str(),
+                    static_cast<unsigned long long>(*resident));
         ASSERT_TRUE(client.restart_peak_resident());
         const std::size_t before = client.line_count();
         server.release();
         ASSERT_TRUE(client.wait_for_line(probe.honest_line, 60s, before)) << "the honest loot after it";
         ASSERT_TRUE(test::wait_for_frames_line(client, client.line_count())) << "no frames after it";
-        const std::uint64_t peak = test::expect_peak_within_goal(client, probe.name);
-        std::printf("[memory] %s: resident %llu kB before, peak %llu kB\n", probe.name.c_str(),
-                    static_cast<unsigned long long>(*resident), static_cast<unsigned long long>(peak));
+        test::expect_peak_within_goal(client, probe.name);
     }
     ASSERT_TRUE(server.finished(30s));
     const std::vector<std::string> lines = client.lines();
