@@ -1,18 +1,68 @@
-// What a decoded server message holds in memory, for queues that bound what
-// they hold by bytes and not only by count.
+// What a decoded server message, or any value of the protocol's shapes, holds
+// in memory, for queues and stores that bound what they hold by bytes and not
+// only by count.
 #pragma once
 
 #include "model/server_message.h"
+#include "model/wire.h"
 
 #include <cstddef>
+#include <functional>
+#include <tuple>
+#include <type_traits>
+#include <variant>
 
 namespace morva {
 
-// The bytes the message holds: the value itself and every buffer its texts and
-// lists own, by their capacity rather than their length, each with the
-// allocator's overhead (held_block_bytes, model/wire.h). An estimate from
-// above of what dropping it gives back; for a message just decoded, its own
-// size and what the decoder charged.
+// The bytes `value` owns outside itself: every buffer its texts and lists own,
+// by their capacity rather than their length, each with the allocator's
+// overhead (held_block_bytes, model/wire.h). Takes any shape a message is
+// built of (a text, a list, a record such as an Item, a list of records), so
+// a store of message parts weighs them by the same rule as the message.
+template <class T>
+std::size_t owned_bytes(const T& value)
+{
+    using namespace wire_detail;
+    if constexpr (std::is_same_v<T, std::string>) {
+        // A short text lives inside the string itself and owns no buffer.
+        const char* inside = reinterpret_cast<const char*>(&value);
+        const std::less<const char*> before;
+        if (!before(value.data(), inside) && before(value.data(), inside + sizeof(value)))
+            return 0;
+        return static_cast<std::size_t>(held_block_bytes(u64{value.capacity()} + 1));
+    } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+        return 0;
+    } else if constexpr (is_optional<T>::value) {
+        return value ? owned_bytes(*value) : 0;
+    } else if constexpr (is_vector<T>::value) {
+        using E = typename T::value_type;
+        auto total = static_cast<std::size_t>(held_block_bytes(u64{value.capacity()} * sizeof(E)));
+        if constexpr (!std::is_arithmetic_v<E> && !std::is_enum_v<E>)
+            for (const E& element : value)
+                total += owned_bytes(element);
+        return total;
+    } else if constexpr (is_array<T>::value) {
+        std::size_t total = 0;
+        for (const auto& element : value)
+            total += owned_bytes(element);
+        return total;
+    } else if constexpr (is_tuple<T>::value) {
+        return std::apply([](const auto&... parts) { return (std::size_t{0} + ... + owned_bytes(parts)); }, value);
+    } else if constexpr (WireRecord<T>) {
+        return std::apply([](const auto&... fields) { return (std::size_t{0} + ... + owned_bytes(fields)); },
+                          value.wire_fields());
+    } else if constexpr (is_variant<T>::value) {
+        return std::visit([](const auto& alternative) { return owned_bytes(alternative); }, value);
+    } else if constexpr (is_tagged_union<T>::value) {
+        return value.visit([](const auto& alternative) { return owned_bytes(alternative); });
+    } else {
+        static_assert(always_false<T>, "no weight for this type");
+    }
+}
+
+// The bytes the message holds: the value itself and every buffer it owns. An
+// estimate from above of what dropping it gives back; for a message just
+// decoded, its own size and what the decoder charged.
 std::size_t held_bytes(const ServerMessage& message);
 
 } // namespace morva

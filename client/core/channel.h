@@ -46,7 +46,8 @@ struct State {
     std::deque<Entry<T>> queue;
     std::size_t capacity = std::numeric_limits<std::size_t>::max();
     std::size_t byte_budget = std::numeric_limits<std::size_t>::max();
-    std::size_t held_bytes = 0; // the sum of the queued entries' bytes
+    std::size_t held_bytes = 0; // the sum of the queued entries' bytes, and the held value's
+    std::size_t taken_bytes = 0; // the bytes of the value taken and still held
     std::size_t senders = 1;
     bool receiver_alive = true;
 
@@ -184,6 +185,30 @@ public:
         return take_locked(ReceiveFailure::Empty);
     }
 
+    // Takes the oldest value without waiting, as try_receive does, but the
+    // bytes its sender accounted for it stay counted against the byte budget
+    // until this receiver takes again, in any way, or calls release_taken(): a
+    // consumer that works on the value holds the producer back meanwhile, so
+    // the value it works on and the ones waiting stay within the budget and
+    // one value together, as the waiting ones alone do.
+    Expected<T, ReceiveFailure> try_receive_held()
+    {
+        if (!m_state)
+            return unexpected(ReceiveFailure::Disconnected);
+        std::lock_guard lock(m_state->mutex);
+        return take_locked(ReceiveFailure::Empty, Hold::Keep);
+    }
+
+    // The value the last try_receive_held took is done with: its bytes no
+    // longer count.
+    void release_taken()
+    {
+        if (!m_state)
+            return;
+        std::lock_guard lock(m_state->mutex);
+        release_taken_locked();
+    }
+
     // Waits for a value; fails only when every sender is gone and the queue is empty.
     Expected<T, ReceiveFailure> receive()
     {
@@ -214,7 +239,8 @@ public:
         return m_state->senders == 0;
     }
 
-    // The values waiting to be taken, and the bytes their senders accounted for them.
+    // The values waiting to be taken, and the bytes their senders accounted for
+    // them and for the value taken and still held.
     std::size_t waiting() const
     {
         if (!m_state)
@@ -241,6 +267,7 @@ public:
             m_state->receiver_alive = false;
             dropped.swap(m_state->queue);
             m_state->held_bytes = 0;
+            m_state->taken_bytes = 0;
         }
         m_state->room.notify_all();
         m_state.reset();
@@ -252,15 +279,33 @@ private:
     friend Channel<T> make_channel<T>(std::size_t, std::size_t);
     explicit Receiver(std::shared_ptr<channel_detail::State<T>> state) : m_state(std::move(state)) {}
 
+    // Whether a value taken stays counted until the next take.
+    enum class Hold { Release, Keep };
+
     bool ready_locked() const { return !m_state->queue.empty() || m_state->senders == 0; }
 
-    Expected<T, ReceiveFailure> take_locked(ReceiveFailure when_empty)
+    void release_taken_locked()
     {
+        if (m_state->taken_bytes == 0)
+            return;
+        m_state->held_bytes -= m_state->taken_bytes;
+        m_state->taken_bytes = 0;
+        m_state->room.notify_one();
+    }
+
+    // Any take means the receiver is done with the value it held.
+    Expected<T, ReceiveFailure> take_locked(ReceiveFailure when_empty, Hold hold = Hold::Release)
+    {
+        release_taken_locked();
         if (m_state->queue.empty())
             return unexpected(m_state->senders == 0 ? ReceiveFailure::Disconnected : when_empty);
         T value = std::move(m_state->queue.front().value);
-        m_state->held_bytes -= m_state->queue.front().bytes;
+        const std::size_t bytes = m_state->queue.front().bytes;
         m_state->queue.pop_front();
+        if (hold == Hold::Keep)
+            m_state->taken_bytes = bytes;
+        else
+            m_state->held_bytes -= bytes;
         // Called with the lock held; a waiting sender wakes once it is released.
         m_state->room.notify_one();
         return value;

@@ -1,4 +1,4 @@
-// Cutting server text to what the screen can show.
+// Cutting server text to what the screen can show, and item sockets to their count.
 #include "client/core/server_text.h"
 
 #include "model/wire.h"
@@ -28,6 +28,16 @@ constexpr bool server_text_secret_field(std::string_view name)
 template <class T>
 void cap_server_value(T& value, std::size_t limit);
 
+// Entries past the item's socket count stand for no socket at all.
+void cap_item_sockets(Item& item)
+{
+    if (item.sigils.size() <= item.augment_slots)
+        return;
+    // Resizing alone would keep the whole buffer the server's list filled.
+    using Sockets = decltype(item.sigils);
+    Sockets(item.sigils.begin(), item.sigils.begin() + item.augment_slots).swap(item.sigils);
+}
+
 template <class T>
 void cap_server_record(T& record)
 {
@@ -43,6 +53,8 @@ void cap_server_record(T& record)
                 ...);
         }(std::make_index_sequence<count>{});
     }
+    if constexpr (std::is_same_v<T, Item>)
+        cap_item_sockets(record);
 }
 
 template <class T>
@@ -99,11 +111,11 @@ std::size_t server_text_cap(std::string_view field_name)
     return name ? SERVER_NAME_MAX_BYTES : SERVER_TEXT_MAX_BYTES;
 }
 
-void cap_server_texts(ServerMessage& message)
+void cap_server_message(ServerMessage& message)
 {
     message.value.visit([](auto& alternative) { cap_server_value(alternative, SERVER_TEXT_MAX_BYTES); });
 }
 
-void cap_server_texts(Item& item) { cap_server_record(item); }
+void cap_server_message(Item& item) { cap_server_record(item); }
 
 } // namespace morva

@@ -1,5 +1,6 @@
-// Caps on the text a server sends: each string is cut once, where its message
-// is taken in, to what the screen could ever show of it.
+// Caps on what a server message holds: each string is cut once, where its
+// message is taken in, to what the screen could ever show of it, and each
+// item's socket list to its socket count.
 #pragma once
 
 #include "model/records/item.h"
@@ -30,8 +31,16 @@ void cap_server_text(std::string& text, std::size_t max_bytes);
 std::size_t server_text_cap(std::string_view field_name);
 
 // Caps every string in the message (or item), however deep in its records,
-// by its field's name. Fields that hold a credential are left whole.
-void cap_server_texts(ServerMessage& message);
-void cap_server_texts(Item& item);
+// by its field's name, and every item's socket list. Fields that hold a
+// credential are left whole.
+//
+// An item has `augment_slots` sockets (one byte, so at most 255) and its
+// `sigils` list one entry per socket; entries past the last socket stand for
+// no socket at all. The list is cut to the socket count and, when cut, moves
+// into a buffer of its new size: an empty socket is one byte on the wire and
+// sixteen in memory, so a loot of 1.5 MB could otherwise hold 24 MB for as
+// long as the item lies on the floor.
+void cap_server_message(ServerMessage& message);
+void cap_server_message(Item& item);
 
 } // namespace morva

@@ -9,6 +9,7 @@
 #include "client/core/run_entry.h"
 #include "client/dungeon/input/controls.h"
 #include "client/dungeon/messages/effect_records.h"
+#include "client/dungeon/messages/run_holdings.h"
 #include "client/dungeon/link/sockets.h"
 #include "client/dungeon/panels/panel_records.h"
 #include "client/dungeon/world/view_records.h"
@@ -395,6 +396,8 @@ struct DungeonRun {
     // the amount that went out: DropFailed puts one back. No message confirms a
     // drop, so only the latest few are kept.
     std::vector<Item> pending_drops;
+    // What the run keeps from the server's messages, against RUN_HOLDINGS_BUDGET.
+    RunHoldings holdings;
 
     // Each part of the frame keeps its own record; one run is still one value
     // in memory, reached without indirection.

@@ -20,7 +20,7 @@ Channel<ServerMessage> make_run_message_channel()
 
 std::size_t take_in_run_message(ServerMessage& message)
 {
-    cap_server_texts(message);
+    cap_server_message(message);
     return held_bytes(message);
 }
 

@@ -50,15 +50,41 @@ std::vector<u8> body_filled_with(const Make& make, std::size_t body_bytes)
     return body_with_repeated_element(make, body_bytes > none ? (body_bytes - none) / element : 0);
 }
 
-// Loot whose item has `sockets` empty sigil sockets: one byte each on the wire,
-// sixteen in memory.
-inline ServerMessage loot_with_empty_sockets(std::size_t sockets)
+// The most empty sigil entries one item can carry within a decode's budget:
+// 1.57 MB on the wire, 24 MiB decoded.
+inline constexpr std::size_t SOCKETS_WITHIN_THE_DECODE_BUDGET = 1'572'000;
+
+// An item with `sockets` empty sigil entries (and no sockets to put them in):
+// one byte each on the wire, sixteen in memory.
+inline Item item_with_empty_sockets(std::size_t sockets)
 {
     Item item;
     item.id = 66;
     item.name = "Socketed";
+    item.slot = ItemKind::Helmet;
+    item.amount = 1;
     item.sigils.resize(sockets);
-    return ServerMessage::LootDropped{std::move(item), 3, 4};
+    return item;
+}
+
+inline ServerMessage loot_with_empty_sockets(std::size_t sockets)
+{
+    return ServerMessage::LootDropped{item_with_empty_sockets(sockets), 3, 4};
+}
+
+inline ServerMessage pick_up_with_empty_sockets(std::size_t sockets)
+{
+    return ServerMessage::ItemPickedUp{item_with_empty_sockets(sockets)};
+}
+
+// A chest of `count` items, each with the 255 sockets its one byte allows,
+// all empty: 5,800 of them are 1.9 MB on the wire and 24 MiB decoded, and
+// nothing of them past their sockets.
+inline ServerMessage chest_of_full_sockets(std::size_t count)
+{
+    Item item = item_with_empty_sockets(255);
+    item.augment_slots = 255;
+    return ServerMessage::ChestLoot{6, 6, std::vector<Item>(count, item), false};
 }
 
 // Loot with more empty sockets than one decode has room for, in a body of

@@ -38,6 +38,11 @@ namespace morva::test {
 // - in a run, the reader's queue: at most 4 MiB of cut messages and the one
 //   that crossed it (RUN_MESSAGE_QUEUE_BYTES); the hostile run's flood of
 //   60 loot with texts of 2 MiB adds about 4 MB (the test checks its share);
+// - in a run, what it keeps from the server's messages: at most 6 MiB
+//   (RUN_HOLDINGS_BUDGET); the hostile loot of 1,572,000 empty sigil
+//   entries, cut as it is taken in, and the chest of 5,800 full socket lists,
+//   which the budget refuses, peak at about 44 MB, their decode's 24 MiB on
+//   top of the run at rest;
 // - in a crowded town, the figure sheets: at most 192 of 160 KiB, about
 //   31 MB (TOWN_FIGURE_SHEETS); the crowd tests peak at 43 and 49 MB.
 // The largest sum, the hostile town's 50 MB, leaves 14 MB for what the
@@ -45,6 +50,8 @@ namespace morva::test {
 // thread, and how much stays there depends on the order in which the threads
 // happen to allocate and free.
 inline constexpr std::uint64_t CLIENT_MEMORY_GOAL_KB = 64 * 1024;
+// The limit the handheld's launcher gives the client, as `ulimit -v`.
+inline constexpr std::uint64_t HANDHELD_ADDRESS_SPACE_KB = 160 * 1024;
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool INSTRUMENTED_CLIENT = true;
 #elif defined(__has_feature)

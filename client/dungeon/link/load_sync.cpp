@@ -4,6 +4,7 @@
 #include "client/core/log.h"
 #include "client/dungeon/loading_screen.h"
 #include "client/dungeon/messages/item_messages.h"
+#include "client/dungeon/messages/run_holdings.h"
 #include "client/dungeon/link/sockets.h"
 #include "model/numeric.h"
 
@@ -42,8 +43,9 @@ Drain drain_loading_messages(DungeonRun& run)
 {
     if (!run.loading || !run.link.server_messages)
         return Drain::Empty;
+    RunMessageDrain drain(run);
     while (true) {
-        auto received = run.link.server_messages->try_receive();
+        auto received = drain.next();
         if (!received) {
             if (received.error() == ReceiveFailure::Disconnected) {
                 log_line("[client] TCP lost during dungeon load — disconnecting");
@@ -62,17 +64,23 @@ Drain drain_loading_messages(DungeonRun& run)
             run.syncing = run.link.udp_socket.has_value() && run.link.server_udp_addr.has_value();
             return Drain::Started;
         } else if (const auto* appearance = message.get_if<ServerMessage::PlayerAppearance>()) {
-            apply_player_appearance(run, *appearance);
+            if (drain.admit(message))
+                apply_player_appearance(run, *appearance);
         } else if (const auto* loot = message.get_if<ServerMessage::LootDropped>()) {
-            apply_loot_dropped(run, *loot);
+            if (drain.admit(message))
+                apply_loot_dropped(run, *loot);
         } else if (const auto* slots = message.get_if<ServerMessage::QuickSlotsContents>()) {
-            apply_quick_slots(run, *slots);
+            if (drain.admit(message))
+                apply_quick_slots(run, *slots);
         } else if (const auto* equipped = message.get_if<ServerMessage::EquippedContents>()) {
-            apply_equipped_contents(run, *equipped);
+            if (drain.admit(message))
+                apply_equipped_contents(run, *equipped);
         } else if (const auto* picked = message.get_if<ServerMessage::ItemPickedUp>()) {
-            apply_item_picked_up(run, *picked);
+            if (drain.admit(message))
+                apply_item_picked_up(run, *picked);
         }
-        // Anything else (a ForceLogout included) is dropped while loading.
+        // Anything else (a ForceLogout included) is dropped while loading, as
+        // is what the run's budget has no room for (the drain logs it).
     }
 }
 

@@ -53,7 +53,9 @@ void apply_quick_slots(DungeonRun& run, const server_messages::QuickSlotsContent
 
 void apply_equipped_contents(DungeonRun& run, const server_messages::EquippedContents& message)
 {
-    run.equipped = message.items;
+    // A fresh copy: assigned into the old list, every buffer would stay at
+    // the largest any worn item ever needed.
+    run.equipped = std::vector<Item>(message.items);
     run.bag_capacity = message.bag_capacity;
 }
 
@@ -71,7 +73,7 @@ void apply_item_picked_up(DungeonRun& run, const server_messages::ItemPickedUp& 
     }
     auto found = std::find_if(run.bag.begin(), run.bag.end(), [&](const Item& entry) { return entry.id == item.id; });
     if (found != run.bag.end())
-        *found = item;
+        *found = Item(item); // a fresh copy, as for the worn items
     else
         run.bag.push_back(item);
 }
@@ -235,7 +237,7 @@ void apply_loot_share_grant(DungeonRun& run, const server_messages::LootShareGra
     u32 gained = item.amount;
     if (Item* entry = find_by_id(run.bag, item.id)) {
         gained = item.amount > entry->amount ? item.amount - entry->amount : 0;
-        *entry = item;
+        *entry = Item(item); // a fresh copy, as for the worn items
     } else {
         run.bag.push_back(item);
     }

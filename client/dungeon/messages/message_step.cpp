@@ -8,6 +8,7 @@
 #include "client/dungeon/messages/item_messages.h"
 #include "client/dungeon/link/sockets.h"
 #include "client/dungeon/messages/groups.h"
+#include "client/dungeon/messages/run_holdings.h"
 
 namespace morva {
 namespace {
@@ -126,7 +127,7 @@ RunStep apply_control_message(DungeonRun& run, const ServerMessage& message)
     } else if (const auto* appearance = message.get_if<M::PlayerAppearance>()) {
         apply_player_appearance(run, *appearance);
     } else if (const auto* bounty = message.get_if<M::BountyState>()) {
-        run.hud.bounty_states = bounty->bounties;
+        run.hud.bounty_states = std::vector<BountyStatus>(bounty->bounties); // a fresh copy, as for the worn items
         run.hud.bounty_daily_reset_in = bounty->daily_reset_in;
         run.hud.bounty_weekly_reset_in = bounty->weekly_reset_in;
     } else if (const auto* objectives = message.get_if<M::TutorialObjectives>()) {
@@ -165,13 +166,17 @@ RunStep apply_run_messages(DungeonRun& run, const RunFrame&)
     if (!run.link.server_messages)
         return std::nullopt;
     bool disconnected = false;
+    RunMessageDrain drain(run);
     for (u32 applied = 0; applied < MAX_RUN_MESSAGES_PER_FRAME && run.link.server_messages; ++applied) {
-        auto received = run.link.server_messages->try_receive();
+        auto received = drain.next();
         if (!received) {
             disconnected = received.error() == ReceiveFailure::Disconnected;
             break;
         }
-        // Its texts are already cut: the reader cuts each message before it queues it.
+        // Its texts and sockets are already cut: the reader cuts each message
+        // before it queues it. One the run's budget has no room for is dropped.
+        if (!drain.admit(*received))
+            continue;
         if (RunStep step = apply_run_message(run, *received))
             return step;
     }

@@ -132,7 +132,7 @@ void update_panel(DungeonRun& run, const DungeonCrucibleState& state)
         return std::any_of(state.queue.begin(), state.queue.end(),
                            [&](const Item& queued) { return queued.id == item.id; });
     });
-    panel.state = state;
+    panel.state = DungeonCrucibleState(state); // a fresh copy, as for the worn items
     const u32 rows = crucible_panel_rows(panel, run.bag);
     panel.cursor = rows == 0 ? 0 : std::min(panel.cursor, rows - 1);
     if (panel.scroll > panel.cursor)

@@ -75,6 +75,12 @@ bool same_stack(const Item& a, const Item& b)
     return a.slot == b.slot && a.rarity == b.rarity && a.food_kind == b.food_kind;
 }
 
+u32 bag_insert_entries_at_most(const Item& item)
+{
+    const u64 limit = std::max<u32>(stack_limit_of(item.slot).limit, 1);
+    return static_cast<u32>(std::min<u64>((u64{item.amount} + limit - 1) / limit, BAG_INSERT_NEW_ENTRIES));
+}
+
 void bag_insert_stacking(std::vector<Item>& bag, const Item& item)
 {
     const StackLimit limit = stack_limit_of(item.slot);

@@ -52,6 +52,11 @@ bool same_stack(const Item& a, const Item& b);
 // can carry, far below what an amount near the u32 limit would ask for.
 inline constexpr u32 BAG_INSERT_NEW_ENTRIES = 256;
 
+// The most entries bag_insert_stacking appends for the item, whatever the bag
+// holds: a copy for each stack of the limit in its amount, at most
+// BAG_INSERT_NEW_ENTRIES.
+u32 bag_insert_entries_at_most(const Item& item);
+
 // Adds item.amount units: tops up stacks of merged kinds from the front, then
 // appends copies of at most the limit each, at most BAG_INSERT_NEW_ENTRIES of
 // them; units past those are dropped and logged.

@@ -57,12 +57,13 @@ private:
 };
 
 // Every message read from the town's connection passes here before any reader
-// looks at it: every string is cut to what the screen can show before anything
-// holds it, awaited replies included.
+// looks at it: every string is cut to what the screen can show, and every
+// item's socket list to its socket count, before anything holds it, awaited
+// replies included.
 Expected<ServerMessage, FrameFailure> taken_town_message(Expected<ServerMessage, FrameFailure> message)
 {
     if (message)
-        cap_server_texts(*message);
+        cap_server_message(*message);
     return message;
 }
 

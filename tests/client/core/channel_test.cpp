@@ -169,6 +169,44 @@ TEST(Channel, AByteBudgetHoldsTheSenderWhileItsBytesAreReached)
     EXPECT_EQ(rx.receive().error(), ReceiveFailure::Disconnected);
 }
 
+// A value taken to be worked on still counts against the bytes until the
+// receiver takes again or lets it go, so the sender makes nothing meanwhile.
+TEST(Channel, AValueTakenAndHeldCountsUntilTheNextTake)
+{
+    constexpr std::size_t budget = 10;
+    auto [tx, rx] = make_channel<int>(100, budget);
+    ASSERT_TRUE(tx.send(0, 6));
+    ASSERT_TRUE(tx.send(1, 3));
+    auto held = rx.try_receive_held();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(*held, 0);
+    EXPECT_EQ(rx.waiting(), 1u);
+    EXPECT_EQ(rx.held_bytes(), 6u + 3u) << "the held value and the waiting one";
+    // The next take lets the first go and holds the second.
+    auto second = rx.try_receive_held();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*second, 1);
+    EXPECT_EQ(rx.held_bytes(), 3u);
+    // A take that finds nothing still lets the held value go.
+    EXPECT_EQ(rx.try_receive_held().error(), ReceiveFailure::Empty);
+    EXPECT_EQ(rx.held_bytes(), 0u);
+
+    ASSERT_TRUE(tx.send(2, budget));
+    ASSERT_TRUE(rx.try_receive_held());
+    std::atomic<bool> room{false};
+    std::thread producer([&, tx = std::move(tx)]() mutable { room.store(tx.wait_for_room()); });
+    EXPECT_EQ(rx.held_bytes(), budget) << "no room while the value is held";
+    rx.release_taken();
+    producer.join();
+    EXPECT_TRUE(room.load());
+    EXPECT_EQ(rx.held_bytes(), 0u);
+    // Taken without holding, a value counts no more.
+    auto [tx2, rx2] = make_channel<int>(100, budget);
+    ASSERT_TRUE(tx2.send(3, budget));
+    ASSERT_TRUE(rx2.try_receive());
+    EXPECT_EQ(rx2.held_bytes(), 0u);
+}
+
 TEST(Channel, WaitingForRoomFailsOnceTheReceiverIsGone)
 {
     auto channel = make_channel<int>(1, 1);

@@ -2,6 +2,9 @@
 // each kind of field, and whole messages.
 #include "client/core/server_text.h"
 
+#include "model/held_bytes.h"
+#include "tests/support/item_messages.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,17 +66,17 @@ TEST(ServerTextCap, EveryStringOfAMessageIsCutByItsFieldsName)
     item.name = huge;
     item.description = huge;
     ServerMessage loot = ServerMessage::EquipRejected{item, huge};
-    cap_server_texts(loot);
+    cap_server_message(loot);
     const auto& rejected = *loot.get_if<ServerMessage::EquipRejected>();
     EXPECT_EQ(rejected.item.name.size(), SERVER_NAME_MAX_BYTES);
     EXPECT_EQ(rejected.item.description->size(), SERVER_TEXT_MAX_BYTES);
     EXPECT_EQ(rejected.reason.size(), SERVER_TEXT_MAX_BYTES);
 
     ServerMessage town = ServerMessage::HubSnapshot{{HubPlayerState{.player_id = 1, .name = huge}}, 1, 0};
-    cap_server_texts(town);
+    cap_server_message(town);
     EXPECT_EQ(town.get_if<ServerMessage::HubSnapshot>()->players[0].name.size(), SERVER_NAME_MAX_BYTES);
 
-    cap_server_texts(item);
+    cap_server_message(item);
     EXPECT_EQ(item.name.size(), SERVER_NAME_MAX_BYTES);
     EXPECT_EQ(item.description->size(), SERVER_TEXT_MAX_BYTES);
 }
@@ -82,10 +85,27 @@ TEST(ServerTextCap, ACredentialIsLeftWhole)
 {
     const std::string token(4000, 't');
     ServerMessage login = ServerMessage::LoginResult{true, std::string(4000, 'e'), token, {}};
-    cap_server_texts(login);
+    cap_server_message(login);
     const auto& result = *login.get_if<ServerMessage::LoginResult>();
     EXPECT_EQ(result.session_token, token);
     EXPECT_EQ(result.error->size(), SERVER_TEXT_MAX_BYTES);
+}
+
+// Every item of every message keeps its sockets' entries and no more, in a
+// buffer of their size; an item within its sockets is left whole.
+TEST(ServerTextCap, EveryItemOfAMessageKeepsAnEntryPerSocketAndNoMore)
+{
+    for (const test::SocketCase& c : test::socket_cases()) {
+        const std::vector<test::ItemMessageCase> sent = test::messages_carrying(c.sent);
+        const std::vector<test::ItemMessageCase> kept = test::messages_carrying(c.kept);
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            SCOPED_TRACE(c.name + " in " + sent[i].name);
+            ServerMessage message = sent[i].message;
+            cap_server_message(message);
+            EXPECT_EQ(message, kept[i].message);
+            EXPECT_EQ(held_bytes(message), held_bytes(kept[i].message));
+        }
+    }
 }
 
 } // namespace

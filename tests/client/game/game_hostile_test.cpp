@@ -5,7 +5,9 @@
 // datagrams. Frames keep coming, every line stays one line, the flood is
 // logged once a second, and the client's peak memory stays within the walk's
 // goal: in the town, and in the run, measured on its own, where the flood adds
-// no more than the run's reader holds by its bounds.
+// no more than the run's reader holds by its bounds. Then, under the
+// handheld's address-space limit, loot, pick-ups and a chest that fill a
+// decode's budget with empty sigil sockets.
 #include "tests/client/game/game_walk_fixture.h"
 
 #include "client/core/server_text.h"
@@ -200,6 +202,106 @@ TEST(GameHostileSlowOnFixedPort, OversizedTextsListsAndBadDatagramsKeepFramesCom
     if (!test::INSTRUMENTED_CLIENT) {
         EXPECT_LE(run_peak, *run_start + HOSTILE_RUN_GROWTH_KB) << "the flood's growth";
     }
+}
+
+// The probes of a server that fills a decode's budget with empty sigil
+// entries, each after the run is held: what the server sends, and the line of
+// the honest message sent after it, which the client must apply.
+struct SocketProbe {
+    std::string name;
+    test::Script steps;
+    std::string honest_line;
+};
+
+// Sent 1.5 s apart, the probes peak where they do sent 0.1 s apart: what the
+// client holds does not depend on how far apart they come.
+constexpr auto PROBE_SPACING = 100ms;
+
+test::Script spaced(const std::vector<u8>& body, u32 count)
+{
+    test::Script steps;
+    for (u32 i = 0; i < count; ++i) {
+        steps.push_back(test::send_frame(body));
+        steps.push_back(test::stall(PROBE_SPACING));
+    }
+    return steps;
+}
+
+std::vector<SocketProbe> socket_probes()
+{
+    const std::vector<u8> loot =
+        test::body_with_repeated_element(test::loot_with_empty_sockets, test::SOCKETS_WITHIN_THE_DECODE_BUDGET);
+    const std::vector<u8> pick_up =
+        test::body_with_repeated_element(test::pick_up_with_empty_sockets, test::SOCKETS_WITHIN_THE_DECODE_BUDGET);
+    const std::vector<u8> chest = test::body_with_repeated_element(test::chest_of_full_sockets, 5800);
+    const auto honest_loot = [](u64 id) {
+        return test::send(ServerMessage::LootDropped{
+            test::walk_item(id, "honest loot " + std::to_string(id), ItemKind::Helmet, Rarity::Common),
+            test::WALK_LOOT_X, test::WALK_LOOT_Y});
+    };
+    std::vector<SocketProbe> probes{
+        {"ten loot with 1,572,000 empty sigil entries", spaced(loot, 10), "[client] loot dropped: honest loot 801"},
+        {"ten pick-ups with 1,572,000 empty sigil entries", spaced(pick_up, 10),
+         "[client] picked up: honest pick-up x1"},
+        {"one loot with 1,572,000 empty sigil entries", spaced(loot, 1), "[client] loot dropped: honest loot 803"},
+        {"a chest of 5,800 items with 255 empty sockets each", spaced(chest, 1),
+         "[client] loot dropped: honest loot 804"},
+    };
+    probes[0].steps.push_back(honest_loot(801));
+    probes[1].steps.push_back(test::send(
+        ServerMessage::ItemPickedUp{test::walk_item(802, "honest pick-up", ItemKind::Helmet, Rarity::Common)}));
+    probes[2].steps.push_back(honest_loot(803));
+    probes[3].steps.push_back(honest_loot(804));
+    return probes;
+}
+
+// The probes through the real client under the handheld's limit of
+// 160 MB of address space: each leaves the client running, within its memory
+// goal, with the honest loot after it applied. Each item's empty entries are
+// cut where the reader takes it in, so each loot and pick-up keeps a few
+// hundred bytes; the chest is all within its sockets, and the run's budget
+// refuses it before its panel copies it. The peak of each is printed.
+TEST(GameHostileSlowOnFixedPort, LootOfEmptySigilEntriesLeavesTheRunWithinItsMemory)
+{
+    if (!test::is_loopback_ipv4(LAN_SERVER_HOST))
+        GTEST_SKIP() << "the LAN server is configured off loopback: " << LAN_SERVER_HOST;
+    ASSERT_TRUE(test::wait_for_free_port(LAN_SERVER_HOST, static_cast<u16>(GAME_PORT)));
+
+    const std::vector<SocketProbe> probes = socket_probes();
+    test::Script script = test::into_the_run_steps();
+    for (const SocketProbe& probe : probes) {
+        script.push_back(test::hold());
+        script.insert(script.end(), probe.steps.begin(), probe.steps.end());
+    }
+    test::ClientSetup setup = test::GameWalk::client_setup();
+    if (!test::INSTRUMENTED_CLIENT)
+        setup.address_space_limit_kb = test::HANDHELD_ADDRESS_SPACE_KB;
+    test::GameWalk walk(std::move(script), setup);
+    test::ScriptedServer& server = walk.server;
+    test::ClientProcess& client = walk.client;
+    ASSERT_TRUE(client.started()) << client.start_error();
+    ASSERT_TRUE(test::walk_into_the_run(client, server, "game_hostile_sockets"));
+
+    for (const SocketProbe& probe : probes) {
+        SCOPED_TRACE(probe.name);
+        const auto resident = client.resident_kb();
+        ASSERT_TRUE(resident);
+        std::printf("[memory] %s: resident %llu kB before\n", probe.name.c_str(),
+                    static_cast<unsigned long long>(*resident));
+        ASSERT_TRUE(client.restart_peak_resident());
+        const std::size_t before = client.line_count();
+        server.release();
+        ASSERT_TRUE(client.wait_for_line(probe.honest_line, 60s, before)) << "the honest loot after it";
+        ASSERT_TRUE(test::wait_for_frames_line(client, client.line_count())) << "no frames after it";
+        test::expect_peak_within_goal(client, probe.name);
+    }
+    ASSERT_TRUE(server.finished(30s));
+    const std::vector<std::string> lines = client.lines();
+    EXPECT_EQ(lines_with(lines, "[client] loot dropped: Socketed"), 11u);
+    EXPECT_EQ(lines_with(lines, "[client] picked up: Socketed"), 10u);
+    EXPECT_EQ(lines_with(lines, "[client] a server message ChestLoot not applied: "), 1u);
+    EXPECT_EQ(lines_with(lines, "[client] chest popup"), 0u);
+    EXPECT_EQ(client.stop(), 0);
 }
 
 } // namespace

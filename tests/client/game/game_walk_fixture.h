@@ -244,9 +244,8 @@ inline Script into_the_run_steps()
 // One walk: the run's world, the scripted server following `script`, and the
 // client started against it with the walk's assets and a saved password.
 struct GameWalk {
-    explicit GameWalk(Script script)
-        : world(std::make_shared<RunWorld>()), server(std::move(script), game_walk_options(world)),
-          client(client_setup())
+    explicit GameWalk(Script script, const ClientSetup& setup = client_setup())
+        : world(std::make_shared<RunWorld>()), server(std::move(script), game_walk_options(world)), client(setup)
     {
     }
 

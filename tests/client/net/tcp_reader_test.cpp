@@ -6,7 +6,9 @@
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
 #include "tests/support/expanding_bodies.h"
+#include "model/held_bytes.h"
 #include "tests/support/harness.h"
+#include "tests/support/item_messages.h"
 #include "tests/support/loopback.h"
 #include "tests/support/scripted_server.h"
 
@@ -59,6 +61,32 @@ TEST(TcpReader, ForwardsInOrderThenReportsTheEnd)
     EXPECT_EQ(got, (std::vector<ServerMessage>{ServerMessage::Pong{1}, ServerMessage::BagFull{},
                                                ServerMessage::Pong{2}}));
     EXPECT_TRUE(server.finished());
+}
+
+// Whatever message carries an item, the run gets it with an entry per socket
+// and no more, in a buffer of that size; an item within its sockets is whole.
+TEST(TcpReader, EveryItemTheRunGetsKeepsAnEntryPerSocketAndNoMore)
+{
+    test::Script script{test::accept_connection()};
+    std::vector<test::ItemMessageCase> expected;
+    for (const test::SocketCase& c : test::socket_cases()) {
+        const std::vector<test::ItemMessageCase> sent = test::messages_carrying(c.sent);
+        std::vector<test::ItemMessageCase> kept = test::messages_carrying(c.kept);
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            script.push_back(test::send(sent[i].message));
+            expected.push_back({c.name + " in " + sent[i].name, std::move(kept[i].message)});
+        }
+    }
+    script.push_back(test::close_connection());
+    ScriptedServer server(std::move(script));
+    auto [tx, rx] = make_run_message_channel();
+    ASSERT_TRUE(spawn_tcp_reader(connect_to(server), std::move(tx)));
+    const std::vector<ServerMessage> got = drain_until_disconnected(rx);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i], expected[i].message) << expected[i].name;
+        EXPECT_EQ(held_bytes(got[i]), held_bytes(expected[i].message)) << expected[i].name;
+    }
 }
 
 TEST(TcpReader, ABadFrameEndsTheReaderWhichClosesItsSocket)

@@ -33,8 +33,6 @@ constexpr f32 CROWD_START_X = 46.0f * 16.0f;
 constexpr f32 CROWD_START_Y = 17.0f * 16.0f;
 constexpr u32 CROWD_ON_SCREEN = 160;
 constexpr u32 CROWD_FIRST_ID = 1000;
-// The limit the handheld's launcher gives the client, as `ulimit -v`.
-constexpr std::uint64_t CROWD_ADDRESS_SPACE_KB = 163840;
 
 // `count` players numbered from CROWD_FIRST_ID in a block `columns` wide
 // around the player, `dx` by `dy` world pixels apart; the first `rotate` of
@@ -144,7 +142,7 @@ struct CrowdClient {
         setup.assets = std::move(assets);
         setup.config_toml = test::saved_password_config(test::lan_game_address());
         if (!test::INSTRUMENTED_CLIENT)
-            setup.address_space_limit_kb = CROWD_ADDRESS_SPACE_KB;
+            setup.address_space_limit_kb = test::HANDHELD_ADDRESS_SPACE_KB;
         return setup;
     }
 

@@ -226,6 +226,32 @@ TEST(LoadSync, PickedUpItemsAndAppearancesWhileLoading)
     EXPECT_EQ(r.run->equipped.size(), 1u);
 }
 
+// Loading applies loot against the run's budget as the playing phase does:
+// loot of 1.6 MB each fills it after three, the rest is refused with one line
+// a second, and the honest loot after them lies on the floor.
+TEST(LoadSync, LootWhileLoadingIsHeldToTheRunsBudget)
+{
+    LoadingRun r;
+    for (u64 id = 500; id < 510; ++id) {
+        Item heavy;
+        heavy.id = id;
+        heavy.affixes.assign(200'000, Affix{AffixStat::Ward, 1});
+        r.send(SM::LootDropped{std::move(heavy), 3, 4});
+    }
+    Item honest;
+    honest.id = 800;
+    honest.name = "Honest";
+    r.send(SM::LootDropped{honest, 5, 5});
+    testing::internal::CaptureStderr();
+    r.frame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_LE(measure_run_holdings(*r.run), RUN_HOLDINGS_BUDGET);
+    ASSERT_EQ(r.run->world.ground_loot.size(), 4u);
+    EXPECT_EQ(r.run->world.ground_loot.back().item.id, 800u);
+    EXPECT_NE(log.find("[client] a server message LootDropped not applied: the run keeps "), std::string::npos);
+    EXPECT_EQ(r.run->holdings.refusals.held_back(), 6u);
+}
+
 // A party that gathers for longer than the silence watch's limit: DungeonStart
 // arrives 20 s after the build, with loot right behind it.
 struct LateStart : LoadingRun {

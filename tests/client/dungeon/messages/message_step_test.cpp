@@ -4,7 +4,7 @@
 #include "client/dungeon/messages/groups.h"
 #include "client/net/framing.h"
 #include "client/net/tcp_reader.h"
-#include "tests/client/shell/fake_clock.h"
+#include "tests/client/dungeon/messages/message_run_fixture.h"
 #include "tests/support/loopback.h"
 #include "tests/support/run_fixture.h"
 
@@ -23,59 +23,8 @@ namespace {
 
 using SM = ServerMessage;
 using test::holds;
-constexpr u32 LOCAL_PLAYER = 7;
-
-// A playing run whose messages come from the test and whose writes go to a
-// connection the test reads; the clock moves only when read or slept on.
-struct MessageRun {
-    test::FakeClock clock;
-    std::pair<UniqueFd, UniqueFd> link = test::tcp_pair();
-    std::optional<Sender<ServerMessage>> sender;
-    DungeonRun run;
-    std::vector<std::string> cues;
-    std::vector<UniqueFd> server_ends;
-
-    MessageRun()
-    {
-        run.loading = false;
-        run.link.player_id = LOCAL_PLAYER;
-        run.time_source = &clock;
-        run.link.game_stream = std::move(link.first);
-        auto channel = make_channel<ServerMessage>();
-        sender = std::move(channel.sender);
-        run.link.server_messages = std::move(channel.receiver);
-        run.sounds.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
-    }
-    void send(SM message) { ASSERT_TRUE(sender->send(std::move(message))); }
-    // Sends the messages the way the server does: as frames on a connection of
-    // their own that a run reader reads into the run's channel. Returns once
-    // the reader has queued them all.
-    void send_through_reader(const std::vector<SM>& messages)
-    {
-        auto [server_end, reader_end] = test::tcp_pair();
-        ASSERT_TRUE(spawn_tcp_reader(std::move(reader_end), *sender));
-        const std::size_t before = run.link.server_messages->waiting();
-        for (const SM& message : messages)
-            ASSERT_TRUE(write_frame(server_end.get(), encode_server_message(message)));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (run.link.server_messages->waiting() < before + messages.size()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the reader did not queue every message";
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        // Kept open until the run goes, so the reader does not end (and log) meanwhile.
-        server_ends.push_back(std::move(server_end));
-    }
-    RunStep drain() { return apply_run_messages(run, RunFrame{}); }
-    // Whatever is still queued, taken out and counted.
-    std::size_t left_in_channel()
-    {
-        std::size_t count = 0;
-        while (run.link.server_messages->try_receive())
-            ++count;
-        return count;
-    }
-};
-
+using test::LOCAL_PLAYER;
+using test::MessageRun;
 
 TEST(RunMessages, DeathTakesTheResultThatFollowsAndDropsWhatCameBetween)
 {

@@ -4,6 +4,8 @@
 #include "client/town/link/server_link.h"
 #include "client/town/world/figures.h"
 #include "client/panels/social/social_panel.h"
+#include "model/held_bytes.h"
+#include "tests/support/item_messages.h"
 #include "tests/support/scripted_server.h"
 
 #include <gtest/gtest.h>
@@ -329,6 +331,30 @@ TEST(TownPump, TheOwnLooksOfAFrameBuildOneFigureOfTheLastWhenItIsDrawn)
     EXPECT_FALSE(link.town.player_look_to_build);
     EXPECT_EQ(link.town.player_sprite.width, TOWN_FIGURE_SHEET_WIDTH);
     EXPECT_EQ(link.town.player_sprite.height, PUNY_SHEET_HEIGHT);
+}
+
+// Whatever message carries an item, the town takes it in with an entry per
+// socket and no more, in a buffer of that size, the pump as a wait; an item
+// within its sockets is whole.
+TEST(TownIntake, EveryItemKeepsAnEntryPerSocketAndNoMore)
+{
+    for (const test::SocketCase& c : test::socket_cases()) {
+        const std::vector<test::ItemMessageCase> sent = test::messages_carrying(c.sent);
+        const std::vector<test::ItemMessageCase> kept = test::messages_carrying(c.kept);
+        Link link;
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            SCOPED_TRACE(c.name + " in " + sent[i].name);
+            link.push(sent[i].message);
+            const std::optional<ServerMessage> got = receive_town_message(link.town, 1s);
+            ASSERT_TRUE(got);
+            EXPECT_EQ(*got, kept[i].message);
+            EXPECT_EQ(held_bytes(*got), held_bytes(kept[i].message));
+        }
+        SCOPED_TRACE(c.name + " through the pump");
+        link.push(SM::SpawnChestOpened{{c.sent}});
+        pump_town_messages(link.town);
+        EXPECT_EQ(link.town.chest_popup_items, std::vector<Item>{c.kept});
+    }
 }
 
 TEST(TownPump, NoSocketReturnsAtOnce)

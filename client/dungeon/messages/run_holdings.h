@@ -1,0 +1,87 @@
+// What a run keeps from the server's messages, weighed by the bytes it holds,
+// and the one budget every message that would add to it is checked against
+// before it is applied.
+#pragma once
+
+#include "client/core/channel.h"
+#include "client/core/clock.h"
+#include "client/core/repeated_log_line.h"
+#include "model/server_message.h"
+
+#include <cstddef>
+
+namespace morva {
+
+struct DungeonRun;
+
+// The most a run keeps from the server's messages: the floor's loot, corpses
+// and chests, the bag and the worn items with the inventory screen's copy of
+// them, the loot and crucible panels' contents, the drops waiting for an
+// answer, the bounties. With it, the client's memory is at most:
+// - the client at rest in a run, about 19 MB (the hostile walk measures it);
+// - the reader's queue with the message the run is applying, below 4 MiB
+//   (RUN_MESSAGE_QUEUE_BYTES) while the reader takes the next message in;
+// - that next message: its frame, at most 8 MiB (MAX_SERVER_FRAME_BYTES), and
+//   what it decodes to, at most 24 MiB (DECODE_BUDGET_BYTES);
+// - this budget, 6 MiB;
+// about 61 MiB in all, within the 64 MiB the client aims for. An honest run
+// keeps at most about 2.8 MB: 1024 floor items (MAX_GROUND_LOOT), a bag of
+// 255 and ten worn items with the screen's copy, and the remains of a player
+// with all of that, each item with a name and a description at their cuts,
+// five affixes and three sockets (the tests count it).
+inline constexpr std::size_t RUN_HOLDINGS_BUDGET = 6 * 1024 * 1024;
+
+// The run's account of what it keeps from the server's messages. Each drain
+// of the reader's queue counts it afresh from what the run holds, so nothing
+// that leaves (loot picked up, a panel closed, a bag entry dropped) can leave
+// a charge behind; each message it applies then adds what it may keep at
+// most, so the charge is never below what the run holds.
+struct RunHoldings {
+    std::size_t charged = 0; // bytes
+    // The largest item of the bag and the worn items, as counted and raised
+    // by every item admitted since: the player's presses may copy it.
+    std::size_t largest_item = 0; // bytes, with the item itself
+    // Messages refused for the budget, logged at most once a second with a count.
+    RepeatedLogLine refusals;
+};
+
+// What the run keeps from the server's messages now, with what the player's
+// presses may copy of it before the next count: the inventory screen's copy
+// of the bag and the worn items, and a copy of the largest of their items for
+// each pending drop, the drop and delete dialogs, the inspected item, the
+// item whose equip is in flight and the screen's quick slots.
+std::size_t measure_run_holdings(const DungeonRun& run);
+
+// The most applying the message may add to what the run holds: what it keeps
+// of the message, twice for items that join the bag or the worn items (the
+// inventory screen copies them), the buffers and entries its lists and maps
+// may grow by, and the copies the player's presses may make of an item that
+// is larger than any the bag and the worn items held.
+u64 run_message_cost(const DungeonRun& run, const ServerMessage& message);
+
+// One drain of the reader's queue, in the loading phase or the playing one.
+// It starts by counting the charge afresh, and ends by letting the last
+// message it took go from the queue's count, however the drain ends.
+class RunMessageDrain {
+public:
+    explicit RunMessageDrain(DungeonRun& run);
+    RunMessageDrain(const RunMessageDrain&) = delete;
+    RunMessageDrain& operator=(const RunMessageDrain&) = delete;
+    ~RunMessageDrain();
+
+    // The next message from the queue, without waiting. Its bytes still count
+    // in the queue while the run applies it, until the next take or the end
+    // of the drain, so the reader takes no further message in meanwhile.
+    Expected<ServerMessage, ReceiveFailure> next();
+
+    // Whether the message may be applied within the budget; when it may, its
+    // cost is charged. A refusal is logged at most once a second, with how
+    // many were refused since the last line; the message is then dropped
+    // unapplied, and the run goes on with the next.
+    bool admit(const ServerMessage& message);
+
+private:
+    DungeonRun& m_run;
+};
+
+} // namespace morva
