@@ -503,13 +503,15 @@ std::optional<int> ClientProcess::stop(std::chrono::milliseconds timeout)
     return std::nullopt;
 }
 
+bool client_runs_under_an_emulator() { return MORVA_CLIENT_EMULATED != 0; }
+
 std::uint64_t expect_peak_within_goal(const ClientProcess& client, std::string_view what)
 {
     const auto peak = client.peak_resident_kb();
     EXPECT_TRUE(peak) << what << ": no peak resident figure";
     std::printf("[memory] %.*s: peak resident %llu kB\n", static_cast<int>(what.size()), what.data(),
                 static_cast<unsigned long long>(peak.value_or(0)));
-    if (!INSTRUMENTED_CLIENT) {
+    if (!INSTRUMENTED_CLIENT && !client_runs_under_an_emulator()) {
         EXPECT_LE(peak.value_or(0), CLIENT_MEMORY_GOAL_KB) << what;
     }
     EXPECT_FALSE(std::filesystem::exists(client.work_dir() / "crash.log")) << what;

@@ -183,9 +183,14 @@ std::optional<std::uint64_t> memory_status_kb(const std::string& process, std::s
 // False when the kernel refuses.
 bool restart_peak_resident(const std::string& process);
 
+// True when the tests start the client through an emulator (the handheld's
+// build on this machine): its resident figures are then the emulator's, whose
+// own code and translations come on top of whatever the client holds.
+bool client_runs_under_an_emulator();
+
 // Prints the client's peak resident memory, checks it against the goal where
-// the goal holds (a plain build) and that no crash was logged; returns the
-// peak, 0 when it could not be read (a failure of its own).
+// the goal holds (a plain build started directly) and that no crash was
+// logged; returns the peak, 0 when it could not be read (a failure of its own).
 std::uint64_t expect_peak_within_goal(const ClientProcess& client, std::string_view what);
 
 } // namespace morva::test

@@ -11,6 +11,7 @@
 #include "tests/client/game/game_walk_fixture.h"
 
 #include "client/core/server_text.h"
+#include "client/dungeon/messages/run_holdings.h"
 #include "client/net/framing.h"
 #include "client/net/tcp_reader.h"
 #include "client/town/link/snapshot.h"
@@ -213,6 +214,16 @@ struct SocketProbe {
     std::string honest_line;
 };
 
+// The most one probe can add to the run it finds, whatever the machine: the
+// message the reader is taking in, its frame (MAX_SERVER_FRAME_BYTES) and what
+// it decodes to (DECODE_BUDGET_BYTES), the reader's queue
+// (RUN_MESSAGE_QUEUE_BYTES) and what the run may keep of them
+// (RUN_HOLDINGS_BUDGET); 4 MiB more is headroom for the allocator's caches and,
+// under an emulator, the translations of the code the probe reaches first.
+constexpr std::uint64_t PROBE_GROWTH_KB = (std::uint64_t{MAX_SERVER_FRAME_BYTES} + DECODE_BUDGET_BYTES +
+                                           RUN_MESSAGE_QUEUE_BYTES + RUN_HOLDINGS_BUDGET + 4 * 1024 * 1024) /
+                                          1024;
+
 // Sent 1.5 s apart, the probes peak where they do sent 0.1 s apart: what the
 // client holds does not depend on how far apart they come.
 constexpr auto PROBE_SPACING = 100ms;
@@ -257,7 +268,8 @@ std::vector<SocketProbe> socket_probes()
 
 // The probes through the real client under the handheld's limit of
 // 160 MB of address space: each leaves the client running, within its memory
-// goal, with the honest loot after it applied. Each item's empty entries are
+// goal and within what one message and the run's budget can add to it, with
+// the honest loot after it applied. Each item's empty entries are
 // cut where the reader takes it in, so each loot and pick-up keeps a few
 // hundred bytes; the chest is all within its sockets, and the run's budget
 // refuses it before its panel copies it. The peak of each is printed.
@@ -293,7 +305,10 @@ TEST(GameHostileSlowOnFixedPort, LootOfEmptySigilEntriesLeavesTheRunWithinItsMem
         server.release();
         ASSERT_TRUE(client.wait_for_line(probe.honest_line, 60s, before)) << "the honest loot after it";
         ASSERT_TRUE(test::wait_for_frames_line(client, client.line_count())) << "no frames after it";
-        test::expect_peak_within_goal(client, probe.name);
+        const std::uint64_t peak = test::expect_peak_within_goal(client, probe.name);
+        if (!test::INSTRUMENTED_CLIENT) {
+            EXPECT_LE(peak, *resident + PROBE_GROWTH_KB) << "what the probe added to the run";
+        }
     }
     ASSERT_TRUE(server.finished(30s));
     const std::vector<std::string> lines = client.lines();
