@@ -23,8 +23,13 @@ ScreenRect compact_strip_box(const ScreenRect& slot, std::size_t length)
     const i64 wanted = COMPACT_TEXT_INSET + static_cast<i64>(length) * text_advance(TextStyle::PixelSmall) +
                        COMPACT_TEXT_END;
     const i32 width = static_cast<i32>(std::min<i64>(wanted, slot.w));
-    const bool at_left = i64{slot.x} * 2 + slot.w < SCREEN_WIDTH;
-    return {at_left ? slot.x : slot.x + slot.w - width, slot.y, width, slot.h};
+    const i64 twice_centre = i64{slot.x} * 2 + slot.w;
+    i32 x = slot.x + (slot.w - width) / 2;
+    if (twice_centre < SCREEN_WIDTH)
+        x = slot.x;
+    else if (twice_centre > SCREEN_WIDTH)
+        x = slot.x + slot.w - width;
+    return {x, slot.y, width, slot.h};
 }
 
 void draw_compact_strip(Framebuffer& framebuffer, const ScreenRect& box, std::string_view text, Colour fill,

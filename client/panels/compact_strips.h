@@ -55,7 +55,7 @@ inline constexpr ScreenRect BOTTOM_RIGHT_SLOT = right_slot(BOTTOM_SLOT_ROW);
 
 // The compact box for a text of `length` bytes in `slot`: as wide as the
 // text needs, up to the slot's width, on the side of the slot nearer the
-// screen's edge (the right side of a slot in the middle).
+// screen's edge, or in the middle of a slot in the middle of the screen.
 ScreenRect compact_strip_box(const ScreenRect& slot, std::size_t length);
 
 // A strip in its compact form in `box`: the fill, an accent bar at its left

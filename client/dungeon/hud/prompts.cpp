@@ -106,29 +106,6 @@ constexpr i32 BAG_FULL_HEIGHT = 21;
 constexpr i32 FEED_PROMPT_WIDTH = 234;
 constexpr i32 FEED_PROMPT_LEFT = (SCREEN_WIDTH - FEED_PROMPT_WIDTH) / 2;
 
-// The circle's countdown banner, or else its refusal; an empty text when
-// neither shows.
-struct CircleBanner {
-    HudText text;
-    Colour background = 0;
-    Colour colour = 0;
-};
-
-CircleBanner circle_banner(const DungeonRun& run)
-{
-    CircleBanner banner;
-    if (run.hud.summon_countdown) {
-        banner.text.append("THE CIRCLE STIRS - ").append_decimal(saturating_ceil<u32>(*run.hud.summon_countdown));
-        banner.background = 0xDC2C161E;
-        banner.colour = 0xFFFFA5DB;
-    } else if (run.hud.summon_failure.text) {
-        banner.text.append_upper(*run.hud.summon_failure.text);
-        banner.background = 0xDC1E1814;
-        banner.colour = 0xFFEB6E5A;
-    }
-    return banner;
-}
-
 // The banner's box, centred, 8 pixels wider than its text either side and 22
 // high. A refusal from the server can be long: the box stops 12 pixels inside
 // the screen and the text is cut inside it.
@@ -177,6 +154,21 @@ i32 clear_row(ScreenRect box, std::span<const ScreenRect> taken, NoticeMove move
 }
 
 } // namespace
+
+CircleBanner circle_banner(const DungeonRun& run)
+{
+    CircleBanner banner;
+    if (run.hud.summon_countdown) {
+        banner.text.append("THE CIRCLE STIRS - ").append_decimal(saturating_ceil<u32>(*run.hud.summon_countdown));
+        banner.background = 0xDC2C161E;
+        banner.colour = 0xFFFFA5DB;
+    } else if (run.hud.summon_failure.text) {
+        banner.text.append_upper(*run.hud.summon_failure.text);
+        banner.background = 0xDC1E1814;
+        banner.colour = 0xFFEB6E5A;
+    }
+    return banner;
+}
 
 HudText lesson_line(u32 lesson, u8 mask, u8 hits)
 {
@@ -456,14 +448,14 @@ void draw_bag_full_notice(Framebuffer& framebuffer, const DungeonRun& run)
     if (!(run.hud.bag_full_timer > 0.0f))
         return;
     panel_text(framebuffer, (SCREEN_WIDTH - BAG_FULL_WIDTH) / 2, notice_rows(run).bag_full, "BAG FULL", TextStyle::PixelLarge,
-               notice_alpha(run.hud.bag_full_timer, 220.0f) << 24 | 0xC82828);
+               notice_alpha(run.hud.bag_full_timer, 220.0f) << 24 | BAG_FULL_RED);
 }
 
 void draw_gold_notice(Framebuffer& framebuffer, const DungeonRun& run)
 {
     if (run.hud.watcher.text)
         draw_text_in_span(framebuffer, NOTICE_LINE_SPAN, notice_rows(run).gold, *run.hud.watcher.text,
-                          TextStyle::PixelMedium, notice_alpha(run.hud.watcher.timer, 220.0f) << 24 | 0xFFBE50,
+                          TextStyle::PixelMedium, notice_alpha(run.hud.watcher.timer, 220.0f) << 24 | GOLD_LINE,
                           TextAlign::Centre);
 }
 
@@ -471,7 +463,7 @@ void draw_green_notice(Framebuffer& framebuffer, const DungeonRun& run)
 {
     if (run.hud.notice.text)
         draw_text_in_span(framebuffer, NOTICE_LINE_SPAN, notice_rows(run).green, *run.hud.notice.text,
-                          TextStyle::PixelMedium, notice_alpha(run.hud.notice.timer, 200.0f) << 24 | 0x78DC64,
+                          TextStyle::PixelMedium, notice_alpha(run.hud.notice.timer, 200.0f) << 24 | GREEN_LINE,
                           TextAlign::Centre);
 }
 

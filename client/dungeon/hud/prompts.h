@@ -88,6 +88,20 @@ void draw_downed_texts(Framebuffer& framebuffer, const DungeonRun& run);
 // within 40 px of the circle's middle.
 void draw_circle_texts(Framebuffer& framebuffer, const DungeonRun& run);
 
+// The circle's countdown banner, or else its refusal; an empty text when
+// neither shows.
+struct CircleBanner {
+    HudText text;
+    Colour background = 0;
+    Colour colour = 0;
+};
+CircleBanner circle_banner(const DungeonRun& run);
+
+// The notices' colours without their alpha, which fades them out.
+inline constexpr Colour BAG_FULL_RED = 0xC82828;
+inline constexpr Colour GOLD_LINE = 0xFFBE50;
+inline constexpr Colour GREEN_LINE = 0x78DC64;
+
 // The rows the centred strips of the notices step take this frame: their own
 // rows, unless an open loot panel or circle offer, a line of the lesson
 // checklist or a strip placed before them comes within 4 pixels; then the
