@@ -54,10 +54,13 @@ RunLayers run_focus_layers(const DungeonRun& run)
     return layers;
 }
 
-bool world_in_view(const DungeonRun& run)
+RunLayer covering_layer(const DungeonRun& run)
 {
-    const bool lesson_notes = run.panels.notes_panel_open && run.hud.objectives_known;
-    return !lesson_notes && picture_base(run_focus_layers(run)) == RunLayer::World;
+    const RunLayers layers = run_focus_layers(run);
+    const RunLayer base = picture_base(layers);
+    if (base == RunLayer::World && layers.contains(RunLayer::NotesPanel))
+        return RunLayer::NotesPanel;
+    return base;
 }
 
 } // namespace morva

@@ -25,10 +25,14 @@ RunLayers run_focus_layers(const DungeonRun& run);
 // The layer drawn on top now.
 inline RunLayer run_focus(const DungeonRun& run) { return run_focus_layers(run).top(); }
 
-// Whether the world view can be read: no full-screen picture covers it and
-// the lesson notes are not drawn over it. A clock that acts on its own in the
-// world (a chest lid, the extraction hold, the crystal ball) only runs while
-// the player can watch it.
-bool world_in_view(const DungeonRun& run);
+// The highest open layer whose picture hides the world: a full-screen one,
+// or else the notes page (the lesson notes or the bounty journal), which the
+// overlay pass draws over the whole world; the world when none does.
+RunLayer covering_layer(const DungeonRun& run);
+
+// Whether the world view can be read: no picture hides it. A clock that acts
+// on its own in the world (a chest lid, the extraction hold, the crystal
+// ball) only runs while the player can watch it.
+inline bool world_in_view(const DungeonRun& run) { return covering_layer(run) == RunLayer::World; }
 
 } // namespace morva

@@ -11,6 +11,7 @@
 #include "client/dungeon/hud/parts.h"
 #include "client/dungeon/hud/sweeps.h"
 #include "client/dungeon/hud/overlays.h"
+#include "client/dungeon/hud/page_strips.h"
 #include "client/dungeon/link/prediction.h"
 #include "client/dungeon/hud/prompts.h"
 #include "client/dungeon/hud/screen_flashes.h"
@@ -24,12 +25,14 @@
 namespace morva {
 namespace {
 
-// Over a full-screen panel the banner has the screen's width; over the world
-// it keeps clear of the HUD's corners.
-void draw_shutdown_banner(Framebuffer& framebuffer, const DungeonRun& run, i32 max_width = SCREEN_WIDTH)
+// Over the world the banner keeps clear of the HUD's corners; over a picture
+// that hides the world it stands compact in that picture's slot.
+void draw_shutdown_banner(Framebuffer& framebuffer, const DungeonRun& run, RunLayer cover)
 {
-    if (run.hud.shutdown_seconds)
-        draw_server_shutdown_banner(framebuffer, *run.hud.shutdown_seconds, max_width);
+    if (cover != RunLayer::World)
+        draw_page_shutdown_banner(framebuffer, run, cover);
+    else if (run.hud.shutdown_seconds)
+        draw_server_shutdown_banner(framebuffer, *run.hud.shutdown_seconds, HUD_SHUTDOWN_BANNER_MAX_WIDTH);
 }
 
 // The rising numbers, through the tile engine's number drawer.
@@ -70,35 +73,49 @@ void draw_world_overlays(Framebuffer& framebuffer, DungeonRun& run, const Dungeo
     draw_diagnostics(framebuffer, run, context.fps);
 }
 
-// 4. The notes, the loot panel, the arrows and the circle's offer.
-void draw_panels_and_arrows(Framebuffer& framebuffer, const DungeonRun& run)
+// 4. The notes, the loot panel, the arrows and the circle's offer. The
+// arrows, and the calls beside them, point from the world's picture: over a
+// notes page that hides it they stay with it, as the calls over the players
+// and the prompts under the page do.
+void draw_panels_and_arrows(Framebuffer& framebuffer, const DungeonRun& run, RunLayer cover)
 {
     draw_run_notes_panel(framebuffer, run);
     if (run.panels.loot_panel)
         draw_loot_panel(framebuffer, *run.panels.loot_panel);
-    if (run.link.latest_snapshot)
+    if (run.link.latest_snapshot && cover == RunLayer::World)
         draw_world_markers(framebuffer, run.world.team_colours, run.world.chat_bubbles, run.link.latest_snapshot->entities,
                            run_camera(run.world), run.link.player_id);
-    draw_portal_and_crucible_arrows(framebuffer, run);
+    if (cover == RunLayer::World)
+        draw_portal_and_crucible_arrows(framebuffer, run);
     if (run.panels.summon_panel_open)
         draw_circle_offering_panel(framebuffer, run.panels.summon_choice, bag_total_of_kind(run.bag, ItemKind::AetherCore));
 }
 
-// 5. The circle's texts, the flashes and notices, the chat wheel and the orb bar.
-void draw_notices(Framebuffer& framebuffer, const DungeonRun& run)
+// 5. The circle's texts, the flashes and notices, the chat wheel and the orb
+// bar. Over a notes page that hides the world the notices stand compact in
+// the page's slots, after the flashes; the world's own marks (the watchers',
+// the prompt to feed the circle, whose A the page takes, and the orb's bar,
+// whose channel waits while it is hidden) stay with the world.
+void draw_notices(Framebuffer& framebuffer, const DungeonRun& run, RunLayer cover)
 {
-    draw_circle_texts(framebuffer, run);
+    const bool world = cover == RunLayer::World;
+    if (world)
+        draw_circle_texts(framebuffer, run);
     draw_hurt_flash(framebuffer, run.hud);
     draw_roar_tint(framebuffer, run.hud);
-    draw_bag_full_notice(framebuffer, run);
-    draw_gold_notice(framebuffer, run);
-    draw_watcher_marks(framebuffer, run);
-    draw_green_notice(framebuffer, run);
+    if (world) {
+        draw_bag_full_notice(framebuffer, run);
+        draw_gold_notice(framebuffer, run);
+        draw_watcher_marks(framebuffer, run);
+        draw_green_notice(framebuffer, run);
+    } else {
+        draw_page_notices(framebuffer, run, cover);
+    }
     // The wheel's hint would lie on the action bar, dimmed under it; it sits
     // in the rows the bar leaves free below itself instead.
     if (run.panels.quick_chat.open)
         draw_quick_chat_wheel(framebuffer, run.panels.quick_chat, ACTION_BAR_TOP + HUD_CELL + 2);
-    if (run.input.orb_channel > 0.0f)
+    if (world && run.input.orb_channel > 0.0f)
         draw_orb_channel_bar(framebuffer, run.input.orb_channel);
 }
 
@@ -108,18 +125,19 @@ void draw_run_overlay_pass(Framebuffer& framebuffer, DungeonRun& run, const Dung
                            const HudContext& context)
 {
     const EntityState* local = local_entity(run);
+    const RunLayer cover = covering_layer(run);
     draw_fixed_hud(framebuffer, run, local, context);
     draw_world_overlays(framebuffer, run, assets, context);
     // 3. Extraction, downed and revive, the revive flash and the death fade.
     draw_extraction_ring(framebuffer, run);
     draw_downed_texts(framebuffer, run);
     draw_revive_flash_and_death_fade(framebuffer, run);
-    draw_panels_and_arrows(framebuffer, run);
-    draw_notices(framebuffer, run);
+    draw_panels_and_arrows(framebuffer, run, cover);
+    draw_notices(framebuffer, run, cover);
     // 6. Last, so nothing covers them.
     if (run.panels.delete_confirm)
         draw_delete_item_confirm(framebuffer, *run.panels.delete_confirm);
-    draw_shutdown_banner(framebuffer, run, HUD_SHUTDOWN_BANNER_MAX_WIDTH);
+    draw_shutdown_banner(framebuffer, run, cover);
 }
 
 void draw_run_hud(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, const RunFrame& frame)
@@ -144,14 +162,14 @@ void draw_run_picture(Framebuffer& framebuffer, DungeonRun& run, const DungeonAs
         draw_hurt_flash(framebuffer, run.hud);
         if (confirm_over)
             draw_delete_item_confirm(framebuffer, *run.panels.delete_confirm);
-        draw_shutdown_banner(framebuffer, run);
+        draw_shutdown_banner(framebuffer, run, RunLayer::CruciblePanel);
         return;
     case RunLayer::Inventory:
         draw_inventory_screen(*run.panels.inventory, framebuffer);
         draw_hurt_flash(framebuffer, run.hud);
         if (confirm_over)
             draw_delete_item_confirm(framebuffer, *run.panels.delete_confirm);
-        draw_shutdown_banner(framebuffer, run);
+        draw_shutdown_banner(framebuffer, run, RunLayer::Inventory);
         return;
     case RunLayer::SpawnMenu:
         run_debug_spawn_menu(framebuffer, run.panels.spawn_page, run.panels.spawn_cursor);
@@ -174,7 +192,7 @@ void draw_drop_dialog_frame(Framebuffer& framebuffer, const DungeonRun& run)
         draw_drop_dialog(framebuffer, *run.panels.drop_dialog);
     if (run.panels.delete_confirm)
         draw_delete_item_confirm(framebuffer, *run.panels.delete_confirm);
-    draw_shutdown_banner(framebuffer, run);
+    draw_shutdown_banner(framebuffer, run, RunLayer::DropDialog);
 }
 
 } // namespace morva

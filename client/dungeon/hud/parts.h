@@ -6,7 +6,10 @@
 #include "client/dungeon/run_state.h"
 #include "client/render/framebuffer.h"
 #include "client/render/icons/atlas.h"
+#include "client/render/screen_rect.h"
 #include "client/render/text.h"
+
+#include <optional>
 
 namespace morva {
 
@@ -21,8 +24,9 @@ struct HudContext {
 // True when the atlas is loaded and has the key.
 bool atlas_has(const IconAtlas* atlas, std::string_view key);
 
-// The health bar under the character's name (top left), and the left edge
-// of the TEAM panel (top right).
+// The character's name's row, the health bar under it (top left), and the
+// left edge of the TEAM panel (top right).
+inline constexpr i32 NAME_TOP = 14;
 inline constexpr i32 HEALTH_BAR_LEFT = 24;
 inline constexpr i32 HEALTH_BAR_TOP = 24;
 inline constexpr i32 HEALTH_BAR_WIDTH = 160;
@@ -36,11 +40,18 @@ void draw_name_and_health(Framebuffer& framebuffer, const EntityState& local, st
 void draw_status_row(Framebuffer& framebuffer, const DungeonRun& run, const EntityState& local,
                      const IconAtlas* atlas);
 
+// The cells and the timers of the status row; none without a cell or
+// without the local player.
+std::optional<ScreenRect> status_row_box(const DungeonRun& run, const EntityState* local);
+
 // The allies' names, classes and health (top right); nothing without allies.
 void draw_team_panel(Framebuffer& framebuffer, const DungeonRun& run);
+std::optional<ScreenRect> team_panel_box(const DungeonRun& run);
 
 // The portal's countdown at the top centre, lowered under the shutdown banner.
 void draw_portal_countdown(Framebuffer& framebuffer, const DungeonRun& run);
+// Its text, shadow and underline; none while no portal is known.
+std::optional<ScreenRect> portal_countdown_box(const DungeonRun& run);
 
 // The same label as a small corner tag over the crucible panel.
 void draw_crucible_corner_label(Framebuffer& framebuffer, const DungeonRun& run);

@@ -6,8 +6,10 @@
 #include "client/dungeon/world/camera.h"
 #include "client/dungeon/panels/drop_dialog.h"
 #include "client/dungeon/panels/loot_panel.h"
+#include "client/dungeon/hud/overlays.h"
 #include "client/dungeon/hud/parts.h"
 #include "client/dungeon/input/interactions.h"
+#include "client/dungeon/link/prediction.h"
 #include "client/dungeon/link/snapshot_intake.h"
 #include "client/panels/hud_text.h"
 #include "client/panels/panel_draw.h"
@@ -106,29 +108,6 @@ constexpr i32 BAG_FULL_HEIGHT = 21;
 constexpr i32 FEED_PROMPT_WIDTH = 234;
 constexpr i32 FEED_PROMPT_LEFT = (SCREEN_WIDTH - FEED_PROMPT_WIDTH) / 2;
 
-// The circle's countdown banner, or else its refusal; an empty text when
-// neither shows.
-struct CircleBanner {
-    HudText text;
-    Colour background = 0;
-    Colour colour = 0;
-};
-
-CircleBanner circle_banner(const DungeonRun& run)
-{
-    CircleBanner banner;
-    if (run.hud.summon_countdown) {
-        banner.text.append("THE CIRCLE STIRS - ").append_decimal(saturating_ceil<u32>(*run.hud.summon_countdown));
-        banner.background = 0xDC2C161E;
-        banner.colour = 0xFFFFA5DB;
-    } else if (run.hud.summon_failure.text) {
-        banner.text.append_upper(*run.hud.summon_failure.text);
-        banner.background = 0xDC1E1814;
-        banner.colour = 0xFFEB6E5A;
-    }
-    return banner;
-}
-
 // The banner's box, centred, 8 pixels wider than its text either side and 22
 // high. A refusal from the server can be long: the box stops 12 pixels inside
 // the screen and the text is cut inside it.
@@ -155,13 +134,10 @@ bool crowds(const ScreenRect& a, const ScreenRect& b)
     return ScreenRect{a.x - NOTICE_GAP, a.y - NOTICE_GAP, a.w + 2 * NOTICE_GAP, a.h + 2 * NOTICE_GAP}.overlaps(b);
 }
 
-// The row a strip takes: its own when nothing taken crowds it; otherwise it
-// moves past each box in its way, in the one direction, so it never meets a
-// box twice. One that would leave the screen keeps its own row: no room is
-// left for it then.
-i32 clear_row(ScreenRect box, std::span<const ScreenRect> taken, NoticeMove move)
+// The row a strip reaches from its own moving one way past each box in its
+// way, so that it never meets a box twice; none when it would leave the screen.
+std::optional<i32> row_moving(ScreenRect box, std::span<const ScreenRect> taken, NoticeMove move)
 {
-    const i32 own = box.y;
     for (bool moved = true; moved;) {
         moved = false;
         for (const ScreenRect& other : taken) {
@@ -171,12 +147,56 @@ i32 clear_row(ScreenRect box, std::span<const ScreenRect> taken, NoticeMove move
             moved = true;
         }
         if (box.y < 0 || box.y + box.h > SCREEN_HEIGHT)
-            return own;
+            return std::nullopt;
     }
     return box.y;
 }
 
+// The row a strip takes: its own when nothing taken crowds it; otherwise the
+// first clear row in its direction, or else the other way. One that finds
+// no room either way keeps its own row.
+i32 clear_row(const ScreenRect& box, std::span<const ScreenRect> taken, NoticeMove move)
+{
+    const NoticeMove other_way = move == NoticeMove::Up ? NoticeMove::Down : NoticeMove::Up;
+    return row_moving(box, taken, move).value_or(row_moving(box, taken, other_way).value_or(box.y));
+}
+
+// The way-out banner's text: 39 letters of the medium font, centred.
+constexpr i32 WAY_OUT_TEXT_LEFT = (SCREEN_WIDTH - 468) / 2;
+
+// The HUD's strips along the top, each while it shows, all drawn before the
+// notices: the name over the health bar, the status row, the TEAM panel, the
+// countdown, the way-out banner and the shutdown banner.
+constexpr std::size_t HUD_TOP_STRIPS = 6;
+std::array<std::optional<ScreenRect>, HUD_TOP_STRIPS> hud_top_strips(const DungeonRun& run)
+{
+    const EntityState* local = local_entity(run);
+    std::optional<ScreenRect> name_and_health;
+    if (local != nullptr)
+        name_and_health = ScreenRect{HEALTH_BAR_LEFT, NAME_TOP, HEALTH_BAR_WIDTH, HEALTH_BAR_TOP + HEALTH_BAR_HEIGHT - NAME_TOP};
+    std::optional<ScreenRect> shutdown;
+    if (run.hud.shutdown_seconds)
+        shutdown = shutdown_banner_box(*run.hud.shutdown_seconds, HUD_SHUTDOWN_BANNER_MAX_WIDTH);
+    return {name_and_health,        status_row_box(run, local),     team_panel_box(run),
+            portal_countdown_box(run), way_out_banner_box(run), shutdown};
+}
+
 } // namespace
+
+CircleBanner circle_banner(const DungeonRun& run)
+{
+    CircleBanner banner;
+    if (run.hud.summon_countdown) {
+        banner.text.append("THE CIRCLE STIRS - ").append_decimal(saturating_ceil<u32>(*run.hud.summon_countdown));
+        banner.background = 0xDC2C161E;
+        banner.colour = 0xFFFFA5DB;
+    } else if (run.hud.summon_failure.text) {
+        banner.text.append_upper(*run.hud.summon_failure.text);
+        banner.background = 0xDC1E1814;
+        banner.colour = 0xFFEB6E5A;
+    }
+    return banner;
+}
 
 HudText lesson_line(u32 lesson, u8 mask, u8 hits)
 {
@@ -225,14 +245,28 @@ void draw_lesson_checklist(Framebuffer& framebuffer, const DungeonRun& run)
     }
 }
 
-void draw_way_out_banner(Framebuffer& framebuffer, const DungeonRun& run)
+std::optional<ScreenRect> way_out_banner_box(const DungeonRun& run)
 {
     if (!(run.hud.objectives_banner > 0.0f))
+        return std::nullopt;
+    ScreenRect box{WAY_OUT_TEXT_LEFT - 10, 54, 488, 26};
+    std::array<ScreenRect, 2> before{};
+    std::size_t count = 0;
+    for (const std::optional<ScreenRect>& strip : {status_row_box(run, local_entity(run)), team_panel_box(run)})
+        if (strip)
+            before[count++] = *strip;
+    box.y = clear_row(box, std::span<const ScreenRect>(before.data(), count), NoticeMove::Down);
+    return box;
+}
+
+void draw_way_out_banner(Framebuffer& framebuffer, const DungeonRun& run)
+{
+    const std::optional<ScreenRect> box = way_out_banner_box(run);
+    if (!box)
         return;
-    const i32 xb = (SCREEN_WIDTH - 468) / 2;
-    panel_fill(framebuffer, xb - 10, 54, 488, 26, 0xDC1E1814);
-    draw_shadowed_text(framebuffer, xb, 60, "THE WAY OUT IS OPEN - THE COLLAPSE RUNS", TextStyle::PixelMedium,
-                       0xC8000000, GOLD);
+    panel_fill(framebuffer, box->x, box->y, box->w, box->h, 0xDC1E1814);
+    draw_shadowed_text(framebuffer, WAY_OUT_TEXT_LEFT, box->y + 6, "THE WAY OUT IS OPEN - THE COLLAPSE RUNS",
+                       TextStyle::PixelMedium, 0xC8000000, GOLD);
 }
 
 std::optional<NearestLoot> find_nearest_object_in_reach(std::span<const GroundLoot> loot, f32 x, f32 y)
@@ -380,10 +414,14 @@ bool feed_prompt_shown(const DungeonRun& run)
 NoticeRows notice_rows(const DungeonRun& run)
 {
     NoticeRows rows;
-    // What the notices keep clear of: the open panel's rows across the
-    // screen, the checklist's lines, and each notice once it is placed.
-    std::array<ScreenRect, 1 + CHECKLIST_LINE_COUNT + 5> taken{};
+    // What the notices keep clear of: the HUD's top strips, the open panel's
+    // rows across the screen, the checklist's lines, and each notice once it
+    // is placed.
+    std::array<ScreenRect, HUD_TOP_STRIPS + 1 + CHECKLIST_LINE_COUNT + 5> taken{};
     std::size_t count = 0;
+    for (const std::optional<ScreenRect>& strip : hud_top_strips(run))
+        if (strip)
+            taken[count++] = *strip;
     std::optional<ScreenRows> panel;
     if (run.panels.loot_panel)
         panel = loot_panel_rows(*run.panels.loot_panel);
@@ -456,14 +494,14 @@ void draw_bag_full_notice(Framebuffer& framebuffer, const DungeonRun& run)
     if (!(run.hud.bag_full_timer > 0.0f))
         return;
     panel_text(framebuffer, (SCREEN_WIDTH - BAG_FULL_WIDTH) / 2, notice_rows(run).bag_full, "BAG FULL", TextStyle::PixelLarge,
-               notice_alpha(run.hud.bag_full_timer, 220.0f) << 24 | 0xC82828);
+               notice_alpha(run.hud.bag_full_timer, 220.0f) << 24 | BAG_FULL_RED);
 }
 
 void draw_gold_notice(Framebuffer& framebuffer, const DungeonRun& run)
 {
     if (run.hud.watcher.text)
         draw_text_in_span(framebuffer, NOTICE_LINE_SPAN, notice_rows(run).gold, *run.hud.watcher.text,
-                          TextStyle::PixelMedium, notice_alpha(run.hud.watcher.timer, 220.0f) << 24 | 0xFFBE50,
+                          TextStyle::PixelMedium, notice_alpha(run.hud.watcher.timer, 220.0f) << 24 | GOLD_LINE,
                           TextAlign::Centre);
 }
 
@@ -471,7 +509,7 @@ void draw_green_notice(Framebuffer& framebuffer, const DungeonRun& run)
 {
     if (run.hud.notice.text)
         draw_text_in_span(framebuffer, NOTICE_LINE_SPAN, notice_rows(run).green, *run.hud.notice.text,
-                          TextStyle::PixelMedium, notice_alpha(run.hud.notice.timer, 200.0f) << 24 | 0x78DC64,
+                          TextStyle::PixelMedium, notice_alpha(run.hud.notice.timer, 200.0f) << 24 | GREEN_LINE,
                           TextAlign::Centre);
 }
 

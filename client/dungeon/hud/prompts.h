@@ -45,7 +45,10 @@ ScreenRect checklist_line_box(const ChecklistLine& line);
 // While the lessons are known: the checklist on the left of the screen.
 void draw_lesson_checklist(Framebuffer& framebuffer, const DungeonRun& run);
 
-// While its timer runs: "THE WAY OUT IS OPEN - THE COLLAPSE RUNS".
+// While its timer runs: "THE WAY OUT IS OPEN - THE COLLAPSE RUNS", at row 54
+// unless the status row or the TEAM panel, drawn before it, is in its way;
+// then below them.
+std::optional<ScreenRect> way_out_banner_box(const DungeonRun& run);
 void draw_way_out_banner(Framebuffer& framebuffer, const DungeonRun& run);
 
 // The ground item nearest the point by its tile centre, within 24 px.
@@ -88,11 +91,26 @@ void draw_downed_texts(Framebuffer& framebuffer, const DungeonRun& run);
 // within 40 px of the circle's middle.
 void draw_circle_texts(Framebuffer& framebuffer, const DungeonRun& run);
 
+// The circle's countdown banner, or else its refusal; an empty text when
+// neither shows.
+struct CircleBanner {
+    HudText text;
+    Colour background = 0;
+    Colour colour = 0;
+};
+CircleBanner circle_banner(const DungeonRun& run);
+
+// The notices' colours without their alpha, which fades them out.
+inline constexpr Colour BAG_FULL_RED = 0xC82828;
+inline constexpr Colour GOLD_LINE = 0xFFBE50;
+inline constexpr Colour GREEN_LINE = 0x78DC64;
+
 // The rows the centred strips of the notices step take this frame: their own
-// rows, unless an open loot panel or circle offer, a line of the lesson
-// checklist or a strip placed before them comes within 4 pixels; then the
-// ones from the upper half of the screen move up past it and the others down,
-// where the screen has room.
+// rows, unless one of the HUD's top strips (drawn before them), an open loot
+// panel or circle offer, a line of the lesson checklist or a strip placed
+// before them comes within 4 pixels; then the ones from the upper half of the
+// screen move up past it and the others down, or the other way where the
+// screen has no room for that.
 struct NoticeRows {
     i32 circle_banner = 56; // the box's top; its text 4 below
     i32 feed_prompt = SCREEN_HEIGHT - 110;

@@ -3,6 +3,7 @@
 #include "client/dungeon/hud/overlays.h"
 #include "client/dungeon/hud/parts.h"
 #include "client/dungeon/hud/rules.h"
+#include "client/dungeon/link/prediction.h"
 
 #include "client/panels/panel_draw.h"
 #include "client/render/text_box.h"
@@ -23,10 +24,23 @@ namespace {
 constexpr i32 COUNTDOWN_UNDER_BANNER_Y = 38;
 static_assert(COUNTDOWN_UNDER_BANNER_Y >= SHUTDOWN_BANNER_TOP + SHUTDOWN_BANNER_HEIGHT + 4);
 static_assert(COUNTDOWN_UNDER_BANNER_Y >= SHUTDOWN_BANNER_TWO_LINES_TOP + SHUTDOWN_BANNER_TWO_LINES_HEIGHT + 2);
+// The countdown's rows: its text, the shadow's row under it and the
+// underline; its shadow reaches one pixel past its right end.
+constexpr i32 COUNTDOWN_HEIGHT = 10;
 
+constexpr i32 STATUS_LEFT = 24;
 constexpr i32 STATUS_Y = 47;
 constexpr i32 STATUS_CELL = 32;
 constexpr i32 STATUS_STEP = 36;
+constexpr i32 STATUS_TIMER_Y = STATUS_Y + 34;
+// The row holds the thirteen cells it can show at once, four of its own and
+// the nine listed effects, and stops 4 pixels short of the TEAM panel: a list
+// with an effect repeated would otherwise run under the panel and past the
+// screen's edge.
+constexpr i32 STATUS_ROW_RIGHT = TEAM_PANEL_LEFT - 4;
+static_assert(STATUS_LEFT + 12 * STATUS_STEP + STATUS_CELL <= STATUS_ROW_RIGHT);
+// Lifted off the status row, the countdown still stands under the banner.
+static_assert(STATUS_Y - COUNTDOWN_HEIGHT >= SHUTDOWN_BANNER_TWO_LINES_TOP + SHUTDOWN_BANNER_TWO_LINES_HEIGHT);
 constexpr Colour ICON_BACKGROUND = 0xDC201618;
 constexpr Colour WHITE = 0xFFFFFFFF;
 // The health text has room for seven digits on each side of the slash.
@@ -138,18 +152,63 @@ void paint_class_glyph(Framebuffer& framebuffer, i32 x, i32 y, u8 class_index)
     }
 }
 
-// A status cell's timer, centred under it.
-void draw_cell_timer(Framebuffer& framebuffer, i32 x, std::string_view text, Colour colour)
+// One cell of the status row: what it shows, its left edge and its timer.
+enum class StatusCellKind : u8 { Food, Ability, Stun, Bleed, Effect };
+struct StatusCell {
+    StatusCellKind kind = StatusCellKind::Food;
+    i32 x = 0;
+    HudText timer;
+    const LocalEffect* effect = nullptr; // an Effect's entry, borrowed from the run
+    const StatusEffectIcon* icon = nullptr;
+};
+
+// Hands the row's cells to `visit` from left to right, as many as the row holds.
+template <class Visit>
+void visit_status_cells(const DungeonRun& run, const EntityState& local, Visit&& visit)
 {
-    const i32 length = static_cast<i32>(text.size());
-    panel_text(framebuffer, x + (STATUS_CELL - 9 * length) / 2, STATUS_Y + 34, text, TextStyle::Classic, colour);
+    i32 x = STATUS_LEFT;
+    const auto next = [&](StatusCell cell) {
+        cell.x = x;
+        visit(cell);
+        x += STATUS_STEP;
+    };
+    if ((local.buffs & 1) != 0)
+        next({StatusCellKind::Food, 0, seconds_text(local.food_cooldown)});
+    if (local.ability_active)
+        next({StatusCellKind::Ability, 0, seconds_text(local.ability_effect_ticks)});
+    if (run.stun_ticks != 0)
+        next({StatusCellKind::Stun, 0, seconds_text(run.stun_ticks), nullptr, &STUN_ICON});
+    if (run.bleed_ticks != 0)
+        next({StatusCellKind::Bleed, 0, seconds_text(run.bleed_ticks), nullptr, &BLEED_ICON});
+    for (const LocalEffect& effect : run.local_effects) {
+        if (x + STATUS_CELL > STATUS_ROW_RIGHT)
+            break;
+        const StatusEffectIcon* icon = status_effect_icon(effect.kind);
+        if (icon == nullptr || !(effect.remaining > 0.0f))
+            continue;
+        next({StatusCellKind::Effect, 0, effect_seconds_text(effect.remaining), &effect, icon});
+    }
+}
+
+// Where a cell's timer stands: centred under it.
+ScreenRect cell_timer_box(const StatusCell& cell)
+{
+    const i32 width = 9 * static_cast<i32>(cell.timer.length());
+    return {cell.x + (STATUS_CELL - width) / 2, STATUS_TIMER_Y, width, text_height(TextStyle::Classic)};
+}
+
+void draw_cell_timer(Framebuffer& framebuffer, const StatusCell& cell, Colour colour)
+{
+    const ScreenRect at = cell_timer_box(cell);
+    panel_text(framebuffer, at.x, at.y, cell.timer.view(), TextStyle::Classic, colour);
 }
 
 // A stun- or bleed-style cell: the atlas icon on a dark ground, or the
 // fallback ground with the painted glyph; the timer in the glyph colour.
-void draw_timed_cell(Framebuffer& framebuffer, i32 x, const StatusEffectIcon& icon, Glyph glyph, u64 ticks,
-                     const IconAtlas* atlas)
+void draw_timed_cell(Framebuffer& framebuffer, const StatusCell& cell, Glyph glyph, const IconAtlas* atlas)
 {
+    const StatusEffectIcon& icon = *cell.icon;
+    const i32 x = cell.x;
     if (atlas_has(atlas, icon.key)) {
         panel_fill(framebuffer, x, STATUS_Y, STATUS_CELL, STATUS_CELL, ICON_BACKGROUND);
         draw_icon(atlas, framebuffer, x, STATUS_Y, STATUS_CELL, icon.key);
@@ -157,22 +216,23 @@ void draw_timed_cell(Framebuffer& framebuffer, i32 x, const StatusEffectIcon& ic
         panel_fill(framebuffer, x, STATUS_Y, STATUS_CELL, STATUS_CELL, icon.fallback_background);
         paint_glyph(framebuffer, x, STATUS_Y, glyph, icon.glyph);
     }
-    draw_cell_timer(framebuffer, x, seconds_text(ticks).view(), icon.glyph);
+    draw_cell_timer(framebuffer, cell, icon.glyph);
 }
 
-void draw_effect_cell(Framebuffer& framebuffer, i32 x, const LocalEffect& effect, const StatusEffectIcon& icon,
-                      const IconAtlas* atlas)
+void draw_effect_cell(Framebuffer& framebuffer, const StatusCell& cell, const IconAtlas* atlas)
 {
-    const HudText timer = effect_seconds_text(effect.remaining);
+    const LocalEffect& effect = *cell.effect;
+    const StatusEffectIcon& icon = *cell.icon;
+    const i32 x = cell.x;
     if (atlas_has(atlas, icon.key)) {
         panel_fill(framebuffer, x, STATUS_Y, STATUS_CELL, STATUS_CELL, ICON_BACKGROUND);
         draw_icon(atlas, framebuffer, x, STATUS_Y, STATUS_CELL, icon.key);
-        draw_cell_timer(framebuffer, x, timer.view(), WHITE);
+        draw_cell_timer(framebuffer, cell, WHITE);
         return;
     }
     panel_fill(framebuffer, x, STATUS_Y, STATUS_CELL, STATUS_CELL, icon.fallback_background);
     paint_glyph(framebuffer, x, STATUS_Y, effect_glyph(effect.kind), icon.glyph);
-    draw_cell_timer(framebuffer, x, timer.view(), icon.glyph);
+    draw_cell_timer(framebuffer, cell, icon.glyph);
     panel_fill(framebuffer, x, 75, STATUS_CELL, 4, 0xB4141414);
     if (effect.total == 0)
         return;
@@ -180,6 +240,32 @@ void draw_effect_cell(Framebuffer& framebuffer, i32 x, const LocalEffect& effect
     if (width >= 1)
         panel_fill(framebuffer, x, 75, width, 4, icon.bar);
 }
+
+void draw_food_cell(Framebuffer& framebuffer, const DungeonRun& run, const StatusCell& cell, const IconAtlas* atlas)
+{
+    panel_fill(framebuffer, cell.x, STATUS_Y, STATUS_CELL, STATUS_CELL, 0xFF32781E);
+    if (!draw_icon(atlas, framebuffer, cell.x, STATUS_Y, STATUS_CELL, food_buff_key(run.input.food_kind_eaten)))
+        paint_kind_icon(atlas, framebuffer, cell.x, STATUS_Y, ItemKind::Food, 0xFF9B5523);
+    draw_cell_timer(framebuffer, cell, WHITE);
+}
+
+void draw_ability_cell(Framebuffer& framebuffer, const DungeonRun& run, const StatusCell& cell, const IconAtlas* atlas)
+{
+    const ClassHud* hud = class_hud(run.class_);
+    panel_fill(framebuffer, cell.x, STATUS_Y, STATUS_CELL, STATUS_CELL, hud != nullptr ? hud->ability_colour : 0xFF505050);
+    bool drawn = false;
+    if (hud != nullptr) {
+        HudText key;
+        key.append("ability.").append(hud->word).append("_y");
+        drawn = draw_icon(atlas, framebuffer, cell.x, STATUS_Y, STATUS_CELL, key.view());
+    }
+    if (!drawn)
+        paint_class_glyph(framebuffer, cell.x, STATUS_Y, run.class_);
+    draw_cell_timer(framebuffer, cell, WHITE);
+}
+
+constexpr i32 TEAM_PANEL_TOP = 12;
+constexpr i32 TEAM_PANEL_WIDTH = 130;
 
 } // namespace
 
@@ -204,7 +290,7 @@ bool atlas_has(const IconAtlas* atlas, std::string_view key)
 void draw_name_and_health(Framebuffer& framebuffer, const EntityState& local, std::string_view name)
 {
     // The name labels the bar under it and is cut to the bar's width.
-    draw_text_in_span(framebuffer, {HEALTH_BAR_LEFT, HEALTH_BAR_WIDTH}, 14, name, TextStyle::Classic, 0xFFE1D2C8);
+    draw_text_in_span(framebuffer, {HEALTH_BAR_LEFT, HEALTH_BAR_WIDTH}, NAME_TOP, name, TextStyle::Classic, 0xFFE1D2C8);
     panel_fill(framebuffer, HEALTH_BAR_LEFT, HEALTH_BAR_TOP, HEALTH_BAR_WIDTH, HEALTH_BAR_HEIGHT, 0xC8141414);
     const f32 fraction = health_fraction(local.health, local.max_health);
     const i32 width = saturating_cast<i32>(fraction * static_cast<f32>(HEALTH_BAR_WIDTH));
@@ -219,65 +305,56 @@ void draw_name_and_health(Framebuffer& framebuffer, const EntityState& local, st
 void draw_status_row(Framebuffer& framebuffer, const DungeonRun& run, const EntityState& local,
                      const IconAtlas* atlas)
 {
-    i32 x = 24;
-    if ((local.buffs & 1) != 0) {
-        panel_fill(framebuffer, x, STATUS_Y, STATUS_CELL, STATUS_CELL, 0xFF32781E);
-        if (!draw_icon(atlas, framebuffer, x, STATUS_Y, STATUS_CELL, food_buff_key(run.input.food_kind_eaten)))
-            paint_kind_icon(atlas, framebuffer, x, STATUS_Y, ItemKind::Food, 0xFF9B5523);
-        draw_cell_timer(framebuffer, x, seconds_text(local.food_cooldown).view(), WHITE);
-        x += STATUS_STEP;
-    }
-    if (local.ability_active) {
-        const ClassHud* hud = class_hud(run.class_);
-        panel_fill(framebuffer, x, STATUS_Y, STATUS_CELL, STATUS_CELL,
-                   hud != nullptr ? hud->ability_colour : 0xFF505050);
-        bool drawn = false;
-        if (hud != nullptr) {
-            HudText key;
-            key.append("ability.").append(hud->word).append("_y");
-            drawn = draw_icon(atlas, framebuffer, x, STATUS_Y, STATUS_CELL, key.view());
+    visit_status_cells(run, local, [&](const StatusCell& cell) {
+        switch (cell.kind) {
+        case StatusCellKind::Food: draw_food_cell(framebuffer, run, cell, atlas); break;
+        case StatusCellKind::Ability: draw_ability_cell(framebuffer, run, cell, atlas); break;
+        case StatusCellKind::Stun: draw_timed_cell(framebuffer, cell, Glyph::Stun, atlas); break;
+        case StatusCellKind::Bleed: draw_timed_cell(framebuffer, cell, Glyph::Bleed, atlas); break;
+        case StatusCellKind::Effect: draw_effect_cell(framebuffer, cell, atlas); break;
         }
-        if (!drawn)
-            paint_class_glyph(framebuffer, x, STATUS_Y, run.class_);
-        draw_cell_timer(framebuffer, x, seconds_text(local.ability_effect_ticks).view(), WHITE);
-        x += STATUS_STEP;
-    }
-    if (run.stun_ticks != 0) {
-        draw_timed_cell(framebuffer, x, STUN_ICON, Glyph::Stun, run.stun_ticks, atlas);
-        x += STATUS_STEP;
-    }
-    if (run.bleed_ticks != 0) {
-        draw_timed_cell(framebuffer, x, BLEED_ICON, Glyph::Bleed, run.bleed_ticks, atlas);
-        x += STATUS_STEP;
-    }
-    for (const LocalEffect& effect : run.local_effects) {
-        // The list comes from the server; cells past the screen's edge would
-        // show nothing.
-        if (x >= SCREEN_WIDTH)
-            break;
-        const StatusEffectIcon* icon = status_effect_icon(effect.kind);
-        if (icon == nullptr || !(effect.remaining > 0.0f))
-            continue;
-        draw_effect_cell(framebuffer, x, effect, *icon, atlas);
-        x += STATUS_STEP;
-    }
+    });
+}
+
+std::optional<ScreenRect> status_row_box(const DungeonRun& run, const EntityState* local)
+{
+    if (local == nullptr)
+        return std::nullopt;
+    std::optional<ScreenRect> row;
+    visit_status_cells(run, *local, [&row](const StatusCell& cell) {
+        const ScreenRect timer = cell_timer_box(cell);
+        const i32 left = std::min(cell.x, timer.x);
+        const i32 right = std::max(cell.x + STATUS_CELL, timer.x + timer.w);
+        const i32 first = row ? std::min(row->x, left) : left;
+        row = ScreenRect{first, STATUS_Y, right - first, timer.y + timer.h - STATUS_Y};
+    });
+    return row;
+}
+
+std::optional<ScreenRect> team_panel_box(const DungeonRun& run)
+{
+    if (!run.link.latest_snapshot)
+        return std::nullopt;
+    const u32 count =
+        collect_visible_allies(run.link.latest_snapshot->entities, run.link.player_id, run.world.team_colours).count;
+    if (count == 0)
+        return std::nullopt;
+    return ScreenRect{TEAM_PANEL_LEFT, TEAM_PANEL_TOP, TEAM_PANEL_WIDTH, 18 * static_cast<i32>(count) + 20};
 }
 
 void draw_team_panel(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    if (!run.link.latest_snapshot)
+    const std::optional<ScreenRect> box = team_panel_box(run);
+    if (!box)
         return;
     const VisibleAllies allies = collect_visible_allies(run.link.latest_snapshot->entities, run.link.player_id, run.world.team_colours);
-    if (allies.count == 0)
-        return;
     const i32 n = static_cast<i32>(allies.count);
-    const i32 x0 = TEAM_PANEL_LEFT;
     constexpr Colour LINE = 0xFF645028;
-    panel_fill(framebuffer, x0, 12, 130, 18 * n + 20, 0xC80E0808);
-    panel_fill(framebuffer, x0, 12, 130, 1, LINE);
-    panel_fill(framebuffer, x0, 18 * n + 31, 130, 1, LINE);
-    panel_fill(framebuffer, x0, 12, 1, 18 * n + 20, LINE);
-    panel_fill(framebuffer, SCREEN_WIDTH - 13, 12, 1, 18 * n + 20, LINE);
+    panel_fill(framebuffer, box->x, box->y, box->w, box->h, 0xC80E0808);
+    panel_fill(framebuffer, box->x, box->y, box->w, 1, LINE);
+    panel_fill(framebuffer, box->x, box->y + box->h - 1, box->w, 1, LINE);
+    panel_fill(framebuffer, box->x, box->y, 1, box->h, LINE);
+    panel_fill(framebuffer, box->x + box->w - 1, box->y, 1, box->h, LINE);
     HudText title;
     title.append("TEAM (").append_decimal(allies.count).append(')');
     panel_text(framebuffer, SCREEN_WIDTH - 138, 15, title.view(), TextStyle::PixelSmall, 0xFFFFB414);
@@ -302,16 +379,30 @@ void draw_team_panel(Framebuffer& framebuffer, const DungeonRun& run)
     }
 }
 
-void draw_portal_countdown(Framebuffer& framebuffer, const DungeonRun& run)
+std::optional<ScreenRect> portal_countdown_box(const DungeonRun& run)
 {
     const std::optional<PortalLabel> label = portal_label(run.portal_opens_in_ticks, run.collapse_in_ticks);
     if (!label)
-        return;
+        return std::nullopt;
     const i32 width = 9 * static_cast<i32>(label->text.length());
-    const i32 x = (SCREEN_WIDTH - width) / 2;
-    const i32 y = run.hud.shutdown_seconds ? COUNTDOWN_UNDER_BANNER_Y : 8;
-    draw_shadowed_text(framebuffer, x, y, label->text.view(), TextStyle::Classic, 0xB4000000, label->colour);
-    panel_fill(framebuffer, x, y + 9, width, 1, label->colour);
+    ScreenRect box{(SCREEN_WIDTH - width) / 2, run.hud.shutdown_seconds ? COUNTDOWN_UNDER_BANNER_Y : 8, width + 1,
+                   COUNTDOWN_HEIGHT};
+    // Drawn after the status row, the countdown under the banner moves up
+    // off the row's cells when they reach under its underline.
+    const std::optional<ScreenRect> row = status_row_box(run, local_entity(run));
+    if (row && row->overlaps(box))
+        box.y = STATUS_Y - COUNTDOWN_HEIGHT;
+    return box;
+}
+
+void draw_portal_countdown(Framebuffer& framebuffer, const DungeonRun& run)
+{
+    const std::optional<PortalLabel> label = portal_label(run.portal_opens_in_ticks, run.collapse_in_ticks);
+    const std::optional<ScreenRect> box = portal_countdown_box(run);
+    if (!label || !box)
+        return;
+    draw_shadowed_text(framebuffer, box->x, box->y, label->text.view(), TextStyle::Classic, 0xB4000000, label->colour);
+    panel_fill(framebuffer, box->x, box->y + 9, box->w - 1, 1, label->colour);
 }
 
 void draw_crucible_corner_label(Framebuffer& framebuffer, const DungeonRun& run)

@@ -17,7 +17,7 @@ namespace morva {
 
 namespace {
 
-constexpr i32 LIST_TOP = 22;
+constexpr i32 LIST_TOP = CRUCIBLE_LIST_TOP;
 constexpr i32 DETAIL_X = 392;
 constexpr i32 DETAIL_W = SCREEN_WIDTH - 398;
 constexpr i32 LARGE_ADVANCE = 13;

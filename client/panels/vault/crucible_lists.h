@@ -3,6 +3,8 @@
 // takes and the progress of the item smelting now.
 #pragma once
 
+#include "client/panels/compact_strips.h"
+#include "client/panels/vault/crucible_rows.h"
 #include "model/ints.h"
 #include "model/records/item.h"
 #include "model/records/town_records.h"
@@ -15,6 +17,16 @@
 namespace morva {
 
 inline constexpr u32 CRUCIBLE_VISIBLE_ROWS = 12;
+// Both panels list their rows from row 22, so the visible ones end at row 430.
+inline constexpr i32 CRUCIBLE_LIST_TOP = 22;
+inline constexpr i32 CRUCIBLE_LIST_BOTTOM = CRUCIBLE_LIST_TOP + ITEM_ROW_HEIGHT * static_cast<i32>(CRUCIBLE_VISIBLE_ROWS);
+// The header and the foot lines of both panels run across the screen; under
+// the list, above the foot lines and left of the detail column, two slots
+// side by side are free for the strips that stay up over the panel. The
+// dungeon's panel keeps its portal timer in the corner under the first.
+inline constexpr ScreenRect CRUCIBLE_FIRST_SLOT = left_slot(CRUCIBLE_LIST_BOTTOM + 1);
+inline constexpr ScreenRect CRUCIBLE_SECOND_SLOT =
+    left_slot(CRUCIBLE_LIST_BOTTOM + 1, 2 * SLOT_MARGIN + COMPACT_STRIP_WIDTH);
 // The crucible holds this many items: the one smelting and the queue.
 inline constexpr u32 CRUCIBLE_CAPACITY = 15;
 

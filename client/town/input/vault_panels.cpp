@@ -633,7 +633,7 @@ void draw_vault_panel(Framebuffer& fb, const VaultPanel& vault)
 
 namespace {
 
-constexpr ItemRowLayout CRUCIBLE_ROWS{.top = 22, .text_offset = 9, .text_height = 12, .char_width = 13,
+constexpr ItemRowLayout CRUCIBLE_ROWS{.top = CRUCIBLE_LIST_TOP, .text_offset = 9, .text_height = 12, .char_width = 13,
                                       .style = TextStyle::ClassicLarge};
 constexpr i32 DETAIL_X = 392;
 constexpr i32 DETAIL_W = SCREEN_WIDTH - 398;

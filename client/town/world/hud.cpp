@@ -3,6 +3,7 @@
 
 #include "client/core/clock.h"
 
+#include "client/panels/compact_strips.h"
 #include "client/panels/hud_text.h"
 #include "client/panels/panel_draw.h"
 #include "client/panels/social/portal_panel.h"
@@ -170,17 +171,6 @@ void draw_objective_markers(const TownState& town, Framebuffer& framebuffer, con
     }
 }
 
-// A strip's compact form: one line of small text in a box with an accent bar
-// at its left edge, the text cut to the box.
-void draw_compact_strip(Framebuffer& framebuffer, const HudBox& box, std::string_view text, Colour fill, Colour accent,
-                        Colour colour)
-{
-    panel_fill(framebuffer, box.x, box.y, box.w, box.h, fill);
-    panel_fill(framebuffer, box.x, box.y, 2, box.h, accent);
-    draw_text_in_span(framebuffer, {box.x + COMPACT_TEXT_INSET, box.w - COMPACT_TEXT_INSET - COMPACT_TEXT_END},
-                      box.y + COMPACT_TEXT_TOP, text, TextStyle::PixelSmall, colour);
-}
-
 // The member's call and the shutdown banner in their compact form: the call
 // alone, without the tier's line, in the member strip's colours; the
 // banner's text in its own.
@@ -192,12 +182,10 @@ void draw_compact_clock_strips(const TownState& town, Framebuffer& framebuffer, 
         draw_compact_strip(framebuffer, layout.box(HudStrip::QueueStrip), call.text, 0xDC100A08u, 0xFFFFB414u,
                            call.colour);
     }
-    if (layout.shows(HudStrip::ShutdownBanner)) {
-        BannerBuffer buffer;
-        draw_compact_strip(framebuffer, layout.box(HudStrip::ShutdownBanner),
-                           shutdown_banner_text(*town.shutdown_seconds, buffer), 0xDC780000u, 0xFFFF5050u,
-                           0xFFFF5050u);
-    }
+    // The layout's box is already the banner's compact box, which stands in
+    // it as in its slot.
+    if (layout.shows(HudStrip::ShutdownBanner))
+        draw_compact_shutdown_banner(framebuffer, layout.box(HudStrip::ShutdownBanner), *town.shutdown_seconds);
 }
 
 // A party member's countdown to the portal, then the shutdown banner: what

@@ -2,8 +2,10 @@
 // them is drawn.
 #include "client/town/world/hud_layout.h"
 
+#include "client/panels/compact_strips.h"
 #include "client/panels/social/portal_panel.h"
 #include "client/panels/social/social_panel.h"
+#include "client/panels/vault/crucible_lists.h"
 #include "client/panels/town_banners.h"
 #include "client/render/text.h"
 #include "client/town/talk/npc_dialogue.h"
@@ -16,10 +18,8 @@ namespace morva {
 
 namespace {
 
-// The rows of the crucible's and the social panel's slots: under the
-// crucible's twelve list rows, which end at row 430, above its status line at
-// H - 37; under the social panel's list, above its hint band at H - 14.
-constexpr i32 CRUCIBLE_SLOT_ROW = 431;
+// The row of the social panel's slots: under its list, above its hint band
+// at H - 14.
 constexpr i32 SOCIAL_SLOT_ROW = 444;
 // The quick-chat wheel's header: the previous category's name ends by x 92,
 // the current one's title, centred, spans x 275 to 366 at its longest, and
@@ -119,25 +119,8 @@ void place_clock_strips(const TownState& town, StripPlacer& placer)
                                                            SHUTDOWN_BANNER_TOP, SHUTDOWN_BANNER_HEIGHT));
 }
 
-// The compact strips' slots: 4 pixels in from the screen's side, in a row
-// of their own.
-constexpr i32 SLOT_MARGIN = 4;
-constexpr i32 TOP_SLOT_ROW = 0;
-constexpr i32 SECOND_SLOT_ROW = COMPACT_STRIP_HEIGHT + 1;
-constexpr i32 BOTTOM_SLOT_ROW = SCREEN_HEIGHT - COMPACT_STRIP_HEIGHT - 1;
-
 // The right edge of slots that keep left of the counters' widest text.
 constexpr i32 CLEAR_OF_COUNTERS = SCREEN_WIDTH - COUNTERS_WIDTH - SLOT_MARGIN;
-
-constexpr HudBox right_slot(i32 top, i32 right = SCREEN_WIDTH - SLOT_MARGIN)
-{
-    return {right - COMPACT_STRIP_WIDTH, top, COMPACT_STRIP_WIDTH, COMPACT_STRIP_HEIGHT};
-}
-
-constexpr HudBox left_slot(i32 top, i32 left = SLOT_MARGIN)
-{
-    return {left, top, COMPACT_STRIP_WIDTH, COMPACT_STRIP_HEIGHT};
-}
 
 void place_compact_clock_strips(const TownState& town, TownLayer covering, TownHudLayout& layout)
 {
@@ -150,11 +133,8 @@ void place_compact_clock_strips(const TownState& town, TownLayer covering, TownH
         QueueCallBuffer buffer;
         show(HudStrip::QueueStrip, compact_strip_box(slots.call, queue_call_line(*town.queue_overlay, buffer).text.size()));
     }
-    if (town.shutdown_seconds) {
-        BannerBuffer buffer;
-        show(HudStrip::ShutdownBanner,
-             compact_strip_box(slots.shutdown, shutdown_banner_text(*town.shutdown_seconds, buffer).size()));
-    }
+    if (town.shutdown_seconds)
+        show(HudStrip::ShutdownBanner, compact_shutdown_banner_box(slots.shutdown, *town.shutdown_seconds));
     layout.compact_clocks = true;
 }
 
@@ -202,8 +182,7 @@ ClockStripSlots clock_strip_slots(TownLayer screen)
     case TownLayer::Auction: return {left_slot(TOP_SLOT_ROW), left_slot(SECOND_SLOT_ROW)};
     // The crucible's header and hint run across the screen; under its list,
     // above the status line, the left side is free.
-    case TownLayer::Crucible:
-        return {left_slot(CRUCIBLE_SLOT_ROW), left_slot(CRUCIBLE_SLOT_ROW, 2 * SLOT_MARGIN + COMPACT_STRIP_WIDTH)};
+    case TownLayer::Crucible: return {CRUCIBLE_FIRST_SLOT, CRUCIBLE_SECOND_SLOT};
     // The social panel's server line and tabs fill its top, its hint the
     // bottom; between the list and the hint the right side is free, left of
     // the counters that show through it.
@@ -223,17 +202,8 @@ ClockStripSlots clock_strip_slots(TownLayer screen)
         return {right_slot(TOP_SLOT_ROW, WHEEL_TITLE_RIGHT + COMPACT_STRIP_WIDTH), left_slot(TOP_SLOT_ROW, WHEEL_PAGER_RIGHT)};
     // Every other screen keeps its first rows free at the top right, above
     // its title, and its last rows at the bottom right, beside its hints.
-    default: return {right_slot(TOP_SLOT_ROW), right_slot(BOTTOM_SLOT_ROW)};
+    default: return {TOP_RIGHT_SLOT, BOTTOM_RIGHT_SLOT};
     }
-}
-
-HudBox compact_strip_box(const HudBox& slot, std::size_t length)
-{
-    const i64 wanted = COMPACT_TEXT_INSET + static_cast<i64>(length) * text_advance(TextStyle::PixelSmall) +
-                       COMPACT_TEXT_END;
-    const i32 width = static_cast<i32>(std::min<i64>(wanted, slot.w));
-    const bool at_left = i64{slot.x} * 2 + slot.w < SCREEN_WIDTH;
-    return {at_left ? slot.x : slot.x + slot.w - width, slot.y, width, slot.h};
 }
 
 TownHudLayout layout_town_hud(const TownState& town, HudFrame frame, TownLayer covering, PromptKind prompt)

@@ -46,25 +46,14 @@ enum class HudFrame : u8 { World, FullScreen };
 
 // Over a screen that covers the world (a full-screen panel, or the social
 // panel, the trade window, the quick-chat wheel or another player's loadout),
-// the two strips with a clock take a compact form: one line of small text in
-// a box COMPACT_STRIP_HEIGHT rows tall and at most COMPACT_STRIP_WIDTH wide,
-// each in a slot of its own that the screen leaves free whatever it shows,
-// so that neither hides a text of the screen or a row the player acts on.
-// The box keeps to the side of its slot nearer the screen's edge.
-inline constexpr i32 COMPACT_STRIP_HEIGHT = 10;
-inline constexpr i32 COMPACT_STRIP_WIDTH = 182;
-// The compact text's place in its box: in from the left edge, past the
-// accent bar; the room after it; down from the top.
-inline constexpr i32 COMPACT_TEXT_INSET = 5;
-inline constexpr i32 COMPACT_TEXT_END = 3;
-inline constexpr i32 COMPACT_TEXT_TOP = 2;
+// the two strips with a clock take their compact form, each in a slot of its
+// own that the screen leaves free whatever it shows, so that neither hides a
+// text of the screen or a row the player acts on.
 struct ClockStripSlots {
     HudBox call;     // a party member's call to the portal
     HudBox shutdown; // the shutdown banner
 };
 ClockStripSlots clock_strip_slots(TownLayer screen);
-// The compact box for a text of `length` bytes in `slot`.
-HudBox compact_strip_box(const HudBox& slot, std::size_t length);
 
 // The places of one frame's HUD.
 struct TownHudLayout {

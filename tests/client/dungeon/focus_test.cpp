@@ -651,14 +651,18 @@ std::vector<SendingClock> sending_clocks()
 }
 
 // Nothing the player cannot read acts for them: behind each picture that
-// hides the world (a full-screen panel, the lesson notes, RECONNECTING) no
-// clock of the world sends its message. With the world in view each does.
+// hides the world (a full-screen panel, the lesson notes or the bounty
+// journal, RECONNECTING) no clock of the world sends its message. With the
+// world in view each does.
 TEST_F(RunFocusTest, NoClockSendsAMessageWhileTheWorldIsHidden)
 {
     std::vector<FocusLayerCase> hiding;
     for (const FocusLayerCase& c : focus_layer_cases())
         if (covers_screen(c.layer) || c.layer == RunLayer::NotesPanel)
             hiding.push_back(c);
+    // Outside the tutorial the notes page is the bounty journal.
+    hiding.push_back({RunLayer::NotesPanel, "journal", [](RunFocusTest& t) { t.run->panels.notes_panel_open = true; },
+                      "BOUNTY JOURNAL", Button::Down, nullptr});
     for (const SendingClock& running : sending_clocks()) {
         const int frames = static_cast<int>((running.seconds + 0.2f) / 0.04f);
         SetUp();

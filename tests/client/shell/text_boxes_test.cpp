@@ -362,6 +362,25 @@ void track_lessons(DungeonRun& run)
     run.hud.objectives_light_hits = 2;
 }
 
+// A second ally, so that the TEAM panel reaches down to row 67.
+void add_second_ally(DungeonRun& run)
+{
+    EntityState ally;
+    ally.id = 11;
+    ally.health = 90.0f;
+    ally.max_health = 90.0f;
+    run.link.latest_snapshot->entities.push_back(ally);
+    run.world.team_colours[11] = 0xFF8CDC3C;
+    run.world.roster_names[11] = longest_name();
+}
+
+// `count` status cells along the row under the health bar.
+void add_status_cells(DungeonRun& run, u32 count)
+{
+    for (u32 i = 0; i < count; ++i)
+        run.local_effects.push_back(LocalEffect{450.0f, static_cast<u8>(i % 7), 900});
+}
+
 void open_chest_loot(DungeonRun& run)
 {
     LootPanel panel;
@@ -393,21 +412,64 @@ Rect recorded_fill(const DrawRecorder& recorder, Colour colour)
     return fills.size() == 1 ? fills[0] : Rect{};
 }
 
-// The HUD's strips along the top: the name over the health bar, the TEAM
-// panel, the portal's countdown with its shadow and underline, and the
-// shutdown banner.
+// The status row's cells, with their bars and the timers under them; none
+// without a cell.
+std::optional<Rect> status_row(const DrawRecorder& recorder)
+{
+    std::optional<Rect> row;
+    const auto add = [&row](const Rect& part) {
+        if (!row) {
+            row = part;
+            return;
+        }
+        const i32 right = std::max(row->x + row->w, part.x + part.w);
+        const i32 bottom = std::max(row->y + row->h, part.y + part.h);
+        row->x = std::min(row->x, part.x);
+        row->y = std::min(row->y, part.y);
+        row->w = right - row->x;
+        row->h = bottom - row->y;
+    };
+    for (const RecordedDraw& call : recorder.calls()) {
+        const bool cell = call.kind == PanelDrawCall::Kind::Fill && call.y == 47 && call.w == 32 && call.h == 32;
+        const bool timer = call.kind == PanelDrawCall::Kind::Text && call.y == 47 + 34;
+        if (cell || timer)
+            add(text_rect(call));
+    }
+    return row;
+}
+
+// The way-out banner's box, while it shows.
+std::optional<Rect> way_out_banner(const DrawRecorder& recorder)
+{
+    for (const RecordedDraw& call : recorder.of_kind(PanelDrawCall::Kind::Fill))
+        if (call.w == 488 && call.colour == 0xDC1E1814)
+            return Rect{drawn_area(call)};
+    return std::nullopt;
+}
+
+// The HUD's strips along the top: the name over the health bar, the status
+// row, the TEAM panel, the portal's countdown with its shadow and underline,
+// the way-out banner and the shutdown banner.
 std::vector<std::pair<std::string, Rect>> top_strips(const DrawRecorder& recorder)
 {
+    // The countdown's shadow is drawn first, a pixel right of and under it.
     Rect countdown = recorded_rect(recorder, "EXTRACT");
+    countdown.x -= 1;
+    countdown.y -= 1;
     countdown.w += 1;
     countdown.h = 10;
-    return {
+    std::vector<std::pair<std::string, Rect>> strips{
         {"name", recorded_rect(recorder, "MMMMMMM")},
         {"health bar", {{24, 24, 160, 20}}},
         {"TEAM panel", recorded_fill(recorder, 0xC80E0808)},
         {"portal countdown", countdown},
         {"shutdown banner", recorded_fill(recorder, 0xDC780000)},
     };
+    if (const std::optional<Rect> row = status_row(recorder))
+        strips.push_back({"status row", *row});
+    if (const std::optional<Rect> banner = way_out_banner(recorder))
+        strips.push_back({"way-out banner", *banner});
+    return strips;
 }
 
 // The lesson tracker's lines, each with its shadow one pixel right and down.
@@ -445,16 +507,17 @@ TEST_P(RunStrips, NoticesKeepClearOfTheOpenPanelTheHudAndEachOther)
     draw_run_overlay_pass(*framebuffer, run, assets, HudContext{nullptr, Nanoseconds{0}, 30});
     save_screen(*framebuffer, std::string("run_strips_") + c.name + ".png");
     std::vector<std::pair<std::string, Rect>> notices{
-        {"circle banner", recorded_rect(recorder, "WWWWWWW")},
         {"BAG FULL", recorded_rect(recorder, "BAG FULL")},
         {"gold line", recorded_rect(recorder, "WATCHER TRIPPED")},
     };
-    // The green line is the second text of W's in the frame, after the banner's.
+    if (run.hud.summon_failure.text)
+        notices.push_back({"circle banner", recorded_rect(recorder, "WWWWWWW")});
+    // The green line is the last text of W's in the frame, after the banner's.
     std::vector<Rect> lines;
     for (const RecordedDraw& call : recorder.of_kind(PanelDrawCall::Kind::Text))
         if (std::string_view(call.text).starts_with("WWWWWWW") && call.style == TextStyle::PixelMedium)
             lines.push_back(text_rect(call));
-    ASSERT_GE(lines.size(), 2u);
+    ASSERT_GE(lines.size(), run.hud.summon_failure.text ? 2u : 1u);
     notices.push_back({"green line", lines.back()});
     for (const auto& [name, rect] : notices) {
         EXPECT_FALSE(rect.meets(c.panel)) << name << " at " << rect << " lies on the panel " << c.panel;
@@ -469,7 +532,8 @@ TEST_P(RunStrips, NoticesKeepClearOfTheOpenPanelTheHudAndEachOther)
     for (auto& line : lesson_tracker_lines(recorder))
         strips.push_back(std::move(line));
     if (run.hud.objectives_known) {
-        EXPECT_EQ(strips.size(), notices.size() + 5 + 11) << "the tracker's title, eight lessons, goal and hint";
+        const std::size_t shown = notices.size() + 5 + (status_row(recorder) ? 1 : 0) + (way_out_banner(recorder) ? 1 : 0);
+        EXPECT_EQ(strips.size(), shown + 11) << "the tracker's title, eight lessons, goal and hint";
     }
     for (std::size_t i = 0; i < strips.size(); ++i) {
         for (std::size_t j = i + 1; j < strips.size(); ++j) {
@@ -495,7 +559,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   open_chest_loot(run);
                               },
                               CHEST_LOOT_PANEL},
-                    StripCase{"tutorial", track_lessons, {}}),
+                    StripCase{"tutorial", track_lessons, {}},
+                    // The circle's long refusal under the TEAM panel of a
+                    // party of three.
+                    StripCase{"two_allies", add_second_ally, {}},
+                    // A status row across the screen, under the countdown
+                    // and the circle's refusal.
+                    StripCase{"full_status_row", [](DungeonRun& run) { add_status_cells(run, 18); }, {}},
+                    // The tutorial's last lesson done: the way-out banner over
+                    // three status cells and the TEAM panel of a party of
+                    // three. The tutorial's dungeon has no circle.
+                    StripCase{"way_out",
+                              [](DungeonRun& run) {
+                                  track_lessons(run);
+                                  run.hud.objectives_mask = 255;
+                                  run.hud.objectives_banner = 5.0f;
+                                  run.hud.summon_failure.text.reset();
+                                  add_second_ally(run);
+                                  add_status_cells(run, 3);
+                              },
+                              {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The chat wheel's hint stays off the action bar it is drawn over in a run.

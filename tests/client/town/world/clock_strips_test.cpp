@@ -6,11 +6,11 @@
 #include "tests/client/town/screen_fixtures.h"
 #include "tests/support/draw_recorder.h"
 #include "tests/support/picture_hash.h"
+#include "tests/support/strip_checks.h"
 #include "tests/support/text_box_checks.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,28 +52,6 @@ bool strip_text(std::string_view text)
            text.starts_with("SERVER SHUTTING DOWN") || text == "STABLE - CO-OP" || text == "LEADER IS COVERING YOUR COST";
 }
 
-// A strip's box: the last fill drawn before its text that holds the text.
-ScreenRect strip_box(const std::vector<test::RecordedDraw>& calls, std::size_t text_index)
-{
-    const ScreenRect text = test::drawn_area(calls[text_index]);
-    for (std::size_t k = text_index; k-- > 0;) {
-        if (calls[k].kind != PanelDrawCall::Kind::Fill)
-            continue;
-        const ScreenRect fill = test::drawn_area(calls[k]);
-        if (fill.x <= text.x && fill.y <= text.y && i64{fill.x} + fill.w >= i64{text.x} + text.w &&
-            i64{fill.y} + fill.h >= i64{text.y} + text.h)
-            return fill;
-    }
-    return text;
-}
-
-// Whether the call is a text drawn again right after it one pixel off: a shadow.
-bool is_shadow(const std::vector<test::RecordedDraw>& calls, std::size_t k)
-{
-    return k + 1 < calls.size() && calls[k + 1].kind == PanelDrawCall::Kind::Text && calls[k + 1].text == calls[k].text &&
-           std::abs(calls[k + 1].x - calls[k].x) <= 1 && std::abs(calls[k + 1].y - calls[k].y) <= 1;
-}
-
 std::vector<test::RecordedDraw> recorded_frame(const TownState& town, Framebuffer& framebuffer)
 {
     test::DrawRecorder recorder;
@@ -81,67 +59,17 @@ std::vector<test::RecordedDraw> recorded_frame(const TownState& town, Framebuffe
     return recorder.calls();
 }
 
-// The texts of a frame that show whole: drawn, and covered by nothing after them.
-std::vector<test::RecordedDraw> texts_in_sight(const std::vector<test::RecordedDraw>& calls, const Framebuffer& picture)
-{
-    std::vector<test::RecordedDraw> seen;
-    for (std::size_t k = 0; k < calls.size(); ++k)
-        if (calls[k].kind == PanelDrawCall::Kind::Text && !test::blank(calls[k].text) && !is_shadow(calls, k) &&
-            test::text_shows_whole(picture, calls[k]))
-            seen.push_back(calls[k]);
-    return seen;
-}
-
-bool same_text(const test::RecordedDraw& a, const test::RecordedDraw& b)
-{
-    return a.text == b.text && a.x == b.x && a.y == b.y && a.style == b.style && a.colour == b.colour;
-}
-
-struct StripCheck {
-    std::vector<std::string> failures;
-    std::size_t strip_texts = 0;
-};
-
 // Draws the frame without the strips and with them: every text that was in
 // sight without them is still in sight with them, every text of theirs shows
 // whole, and their boxes stay apart.
-StripCheck check_strips(TownState& town, Framebuffer& framebuffer)
+test::StripCheck check_strips(TownState& town, Framebuffer& framebuffer)
 {
     const std::optional<QueueOverlay> call = std::exchange(town.queue_overlay, std::nullopt);
     const std::optional<u32> banner = std::exchange(town.shutdown_seconds, std::nullopt);
-    const std::vector<test::RecordedDraw> before = texts_in_sight(recorded_frame(town, framebuffer), framebuffer);
+    const std::vector<test::RecordedDraw> before = test::texts_in_sight(recorded_frame(town, framebuffer), framebuffer);
     town.queue_overlay = call;
     town.shutdown_seconds = banner;
-
-    const std::vector<test::RecordedDraw> calls = recorded_frame(town, framebuffer);
-    StripCheck check;
-    std::vector<ScreenRect> boxes;
-    for (std::size_t k = 0; k < calls.size(); ++k) {
-        if (calls[k].kind != PanelDrawCall::Kind::Text || !strip_text(calls[k].text) || is_shadow(calls, k))
-            continue;
-        ++check.strip_texts;
-        if (!test::text_shows_whole(framebuffer, calls[k]))
-            check.failures.push_back("'" + calls[k].text + "' does not show whole");
-        const ScreenRect box = strip_box(calls, k);
-        bool known = false;
-        for (const ScreenRect& other : boxes)
-            known = known || (other.x == box.x && other.y == box.y && other.w == box.w && other.h == box.h);
-        if (known)
-            continue;
-        for (const ScreenRect& other : boxes)
-            if (other.overlaps(box))
-                check.failures.push_back("the strips' boxes meet, at row " + std::to_string(box.y));
-        boxes.push_back(box);
-    }
-    for (const test::RecordedDraw& text : before) {
-        bool drawn = false;
-        for (const test::RecordedDraw& call : calls)
-            drawn = drawn || (call.kind == PanelDrawCall::Kind::Text && same_text(call, text));
-        if (drawn && !test::text_shows_whole(framebuffer, text))
-            check.failures.push_back("'" + text.text + "' at (" + std::to_string(text.x) + ", " +
-                                     std::to_string(text.y) + ") is covered");
-    }
-    return check;
+    return test::check_strips(before, recorded_frame(town, framebuffer), framebuffer, strip_text);
 }
 
 // Every screen that covers the world, and the conversation, with the call,
@@ -157,7 +85,7 @@ TEST(TownClockStrips, NoTextOfAScreenLiesUnderTheCallOrTheBanner)
             // screens drawn over it keep.
             draw_town_frame(town, *framebuffer, 30);
             screen.open(town);
-            const StripCheck check = check_strips(town, *framebuffer);
+            const test::StripCheck check = check_strips(town, *framebuffer);
             const std::string name = std::string(screen.name) + " with " + strips_name(strips);
             if (strips == Strips::Both)
                 test::save_screen(*framebuffer, "clock_strips_" + test::case_test_name(screen.name) + ".png");
@@ -244,7 +172,7 @@ TEST(TownClockStrips, OverTheVaultUpgradeOfferTheStripsStayWhereTheWorldHadThem)
         ++strips;
         bool again = false;
         for (const test::RecordedDraw& drawn : offer)
-            again = again || (drawn.kind == PanelDrawCall::Kind::Text && same_text(drawn, call));
+            again = again || (drawn.kind == PanelDrawCall::Kind::Text && test::same_text(drawn, call));
         EXPECT_TRUE(again) << "'" << call.text << "' at (" << call.x << ", " << call.y << ")";
     }
     EXPECT_GE(strips, 4u);

@@ -2,6 +2,7 @@
 // bubbles, the full-screen cases, and golden frames of a whole scene.
 #include "client/town/world/draw.h"
 
+#include "client/panels/compact_strips.h"
 #include "client/panels/inventory/item_texts.h"
 #include "client/panels/town_banners.h"
 #include "client/town/world/hud.h"
