@@ -1,14 +1,19 @@
 // What the desktop tools' tests share: a fresh folder of their own for each
-// test, removed after it.
+// test, removed after it, and a program started with its output in a log.
 #pragma once
 
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace morva::test {
 
@@ -25,5 +30,40 @@ protected:
     std::string m_prefix;
     std::filesystem::path m_dir;
 };
+
+// Whether a started program's log starts empty or goes on after what it holds.
+enum class LogStart { Fresh, Appended };
+
+// Starts `arguments[0]` (looked up on PATH when it holds no slash) with exactly
+// `environment` ("NAME=value" entries), from `folder` (this process's own when
+// empty), its input /dev/null and its output and errors into `log` (/dev/null
+// when empty). Descriptors opened without close-on-exec stay open in it.
+// Returns its process id, or -1 when it could not be started.
+inline pid_t spawn_with_log(std::vector<std::string> arguments, std::vector<std::string> environment,
+                            const std::filesystem::path& log, LogStart start, const std::filesystem::path& folder = {})
+{
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const std::string output = log.empty() ? std::string("/dev/null") : log.string();
+    const int mode = O_WRONLY | O_CREAT | (start == LogStart::Fresh ? O_TRUNC : O_APPEND);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), mode, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    const int error = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
 
 } // namespace morva::test
