@@ -99,15 +99,18 @@ void draw_panels_and_arrows(Framebuffer& framebuffer, const DungeonRun& run, Run
 void draw_notices(Framebuffer& framebuffer, const DungeonRun& run, RunLayer cover)
 {
     const bool world = cover == RunLayer::World;
-    if (world)
-        draw_circle_texts(framebuffer, run);
+    NoticeRows rows;
+    if (world) {
+        rows = notice_rows(run);
+        draw_circle_texts(framebuffer, run, rows);
+    }
     draw_hurt_flash(framebuffer, run.hud);
     draw_roar_tint(framebuffer, run.hud);
     if (world) {
-        draw_bag_full_notice(framebuffer, run);
-        draw_gold_notice(framebuffer, run);
+        draw_bag_full_notice(framebuffer, run, rows);
+        draw_gold_notice(framebuffer, run, rows);
         draw_watcher_marks(framebuffer, run);
-        draw_green_notice(framebuffer, run);
+        draw_green_notice(framebuffer, run, rows);
     } else {
         draw_page_notices(framebuffer, run, cover);
     }

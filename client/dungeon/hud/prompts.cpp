@@ -466,9 +466,8 @@ NoticeRows notice_rows(const DungeonRun& run)
     return rows;
 }
 
-void draw_circle_texts(Framebuffer& framebuffer, const DungeonRun& run)
+void draw_circle_texts(Framebuffer& framebuffer, const DungeonRun& run, const NoticeRows& rows)
 {
-    const NoticeRows rows = notice_rows(run);
     const CircleBanner banner = circle_banner(run);
     if (banner.text.length() > 0) {
         const ScreenRect box = circle_banner_box(banner);
@@ -489,26 +488,26 @@ u32 notice_alpha(f32 seconds_left, f32 peak)
     return static_cast<u32>(std::clamp(saturating_cast<i32>(std::min(seconds_left, 0.4f) / 0.4f * peak), 0, 255));
 }
 
-void draw_bag_full_notice(Framebuffer& framebuffer, const DungeonRun& run)
+void draw_bag_full_notice(Framebuffer& framebuffer, const DungeonRun& run, const NoticeRows& rows)
 {
     if (!(run.hud.bag_full_timer > 0.0f))
         return;
-    panel_text(framebuffer, (SCREEN_WIDTH - BAG_FULL_WIDTH) / 2, notice_rows(run).bag_full, "BAG FULL", TextStyle::PixelLarge,
+    panel_text(framebuffer, (SCREEN_WIDTH - BAG_FULL_WIDTH) / 2, rows.bag_full, "BAG FULL", TextStyle::PixelLarge,
                notice_alpha(run.hud.bag_full_timer, 220.0f) << 24 | BAG_FULL_RED);
 }
 
-void draw_gold_notice(Framebuffer& framebuffer, const DungeonRun& run)
+void draw_gold_notice(Framebuffer& framebuffer, const DungeonRun& run, const NoticeRows& rows)
 {
     if (run.hud.watcher.text)
-        draw_text_in_span(framebuffer, NOTICE_LINE_SPAN, notice_rows(run).gold, *run.hud.watcher.text,
+        draw_text_in_span(framebuffer, NOTICE_LINE_SPAN, rows.gold, *run.hud.watcher.text,
                           TextStyle::PixelMedium, notice_alpha(run.hud.watcher.timer, 220.0f) << 24 | GOLD_LINE,
                           TextAlign::Centre);
 }
 
-void draw_green_notice(Framebuffer& framebuffer, const DungeonRun& run)
+void draw_green_notice(Framebuffer& framebuffer, const DungeonRun& run, const NoticeRows& rows)
 {
     if (run.hud.notice.text)
-        draw_text_in_span(framebuffer, NOTICE_LINE_SPAN, notice_rows(run).green, *run.hud.notice.text,
+        draw_text_in_span(framebuffer, NOTICE_LINE_SPAN, rows.green, *run.hud.notice.text,
                           TextStyle::PixelMedium, notice_alpha(run.hud.notice.timer, 200.0f) << 24 | GREEN_LINE,
                           TextAlign::Centre);
 }

@@ -87,9 +87,11 @@ void draw_extraction_ring(Framebuffer& framebuffer, const DungeonRun& run);
 // ally; or the hint that one can be revived.
 void draw_downed_texts(Framebuffer& framebuffer, const DungeonRun& run);
 
+struct NoticeRows;
+
 // The circle's countdown banner or its refusal, then "A: FEED THE CIRCLE"
-// within 40 px of the circle's middle.
-void draw_circle_texts(Framebuffer& framebuffer, const DungeonRun& run);
+// within 40 px of the circle's middle, at the frame's notice rows.
+void draw_circle_texts(Framebuffer& framebuffer, const DungeonRun& run, const NoticeRows& rows);
 
 // The circle's countdown banner, or else its refusal; an empty text when
 // neither shows.
@@ -110,7 +112,7 @@ inline constexpr Colour GREEN_LINE = 0x78DC64;
 // panel or circle offer, a line of the lesson checklist or a strip placed
 // before them comes within 4 pixels; then the ones from the upper half of the
 // screen move up past it and the others down, or the other way where the
-// screen has no room for that.
+// screen has no room for that. Placed once a frame, for the drawers below.
 struct NoticeRows {
     i32 circle_banner = 56; // the box's top; its text 4 below
     i32 feed_prompt = SCREEN_HEIGHT - 110;
@@ -127,10 +129,10 @@ bool feed_prompt_shown(const DungeonRun& run);
 // The alpha byte of a fading notice: min(t, 0.4) / 0.4 of the peak, held to 0..255.
 u32 notice_alpha(f32 seconds_left, f32 peak);
 
-void draw_bag_full_notice(Framebuffer& framebuffer, const DungeonRun& run);
+void draw_bag_full_notice(Framebuffer& framebuffer, const DungeonRun& run, const NoticeRows& rows);
 // The gold line ("WATCHER TRIPPED").
-void draw_gold_notice(Framebuffer& framebuffer, const DungeonRun& run);
+void draw_gold_notice(Framebuffer& framebuffer, const DungeonRun& run, const NoticeRows& rows);
 // The green line (a shattered crystal ball, a loot share).
-void draw_green_notice(Framebuffer& framebuffer, const DungeonRun& run);
+void draw_green_notice(Framebuffer& framebuffer, const DungeonRun& run, const NoticeRows& rows);
 
 } // namespace morva

@@ -331,23 +331,37 @@ std::optional<ScreenRect> status_row_box(const DungeonRun& run, const EntityStat
     return row;
 }
 
-std::optional<ScreenRect> team_panel_box(const DungeonRun& run)
+namespace {
+
+// The allies the panel lists, none without a snapshot.
+VisibleAllies team_panel_allies(const DungeonRun& run)
 {
     if (!run.link.latest_snapshot)
-        return std::nullopt;
-    const u32 count =
-        collect_visible_allies(run.link.latest_snapshot->entities, run.link.player_id, run.world.team_colours).count;
+        return {};
+    return collect_visible_allies(run.link.latest_snapshot->entities, run.link.player_id, run.world.team_colours);
+}
+
+// The panel's box for that many allies; none for none.
+std::optional<ScreenRect> team_panel_box_for(u32 count)
+{
     if (count == 0)
         return std::nullopt;
     return ScreenRect{TEAM_PANEL_LEFT, TEAM_PANEL_TOP, TEAM_PANEL_WIDTH, 18 * static_cast<i32>(count) + 20};
 }
 
+} // namespace
+
+std::optional<ScreenRect> team_panel_box(const DungeonRun& run)
+{
+    return team_panel_box_for(team_panel_allies(run).count);
+}
+
 void draw_team_panel(Framebuffer& framebuffer, const DungeonRun& run)
 {
-    const std::optional<ScreenRect> box = team_panel_box(run);
+    const VisibleAllies allies = team_panel_allies(run);
+    const std::optional<ScreenRect> box = team_panel_box_for(allies.count);
     if (!box)
         return;
-    const VisibleAllies allies = collect_visible_allies(run.link.latest_snapshot->entities, run.link.player_id, run.world.team_colours);
     const i32 n = static_cast<i32>(allies.count);
     constexpr Colour LINE = 0xFF645028;
     panel_fill(framebuffer, box->x, box->y, box->w, box->h, 0xC80E0808);

@@ -25,7 +25,7 @@ struct DungeonRun;
 //   what it decodes to, at most 24 MiB (DECODE_BUDGET_BYTES);
 // - this budget, 6 MiB;
 // about 61 MiB in all, within the 64 MiB the client aims for. An honest run
-// keeps at most about 2.8 MB: 1024 floor items (MAX_GROUND_LOOT), a bag of
+// keeps at most about 2.9 MB: 1024 floor items (MAX_GROUND_LOOT), a bag of
 // 255 and ten worn items with the screen's copy, and the remains of a player
 // with all of that, each item with a name and a description at their cuts,
 // five affixes and three sockets (the tests count it).

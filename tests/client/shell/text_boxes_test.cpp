@@ -285,8 +285,8 @@ std::vector<BoxCase> box_cases()
                          run.hud.notice.text = longest_text();
                          run.hud.notice.timer = 2.0f;
                          draw_name_and_health(fb, EntityState{}, longest_name());
-                         draw_circle_texts(fb, run);
-                         draw_green_notice(fb, run);
+                         draw_circle_texts(fb, run, notice_rows(run));
+                         draw_green_notice(fb, run, notice_rows(run));
                      },
                      {{24, 14, 160, 8}, {24, 24, 160, 20}, {8, 56, W - 16, 22}, {8, 280, W - 16, 14}}});
     cases.push_back({"loading screen",

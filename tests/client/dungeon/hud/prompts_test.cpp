@@ -387,7 +387,7 @@ TEST(RunPrompts, CircleTextsAndTheFeedPrompt)
     run.hud.summon_countdown = 2.2f;
     Framebuffer framebuffer;
     DrawRecorder recorder;
-    draw_circle_texts(framebuffer, run);
+    draw_circle_texts(framebuffer, run, notice_rows(run));
     ASSERT_EQ(recorder.texts("THE CIRCLE STIRS - 3").size(), 2u);
     EXPECT_EQ(recorder.texts("THE CIRCLE STIRS - 3")[1].x, (SCREEN_WIDTH - 12 * 20) / 2);
     EXPECT_EQ(recorder.texts("A: FEED THE CIRCLE").size(), 2u);
@@ -395,7 +395,7 @@ TEST(RunPrompts, CircleTextsAndTheFeedPrompt)
     run.y += 1.0f;
     run.hud.summon_countdown.reset();
     run.hud.summon_failure.text = "Not enough cores";
-    draw_circle_texts(framebuffer, run);
+    draw_circle_texts(framebuffer, run, notice_rows(run));
     EXPECT_EQ(recorder.texts("NOT ENOUGH CORES").size(), 2u);
     EXPECT_TRUE(recorder.texts("A: FEED THE CIRCLE").empty());
 }
@@ -410,7 +410,7 @@ TEST(RunPrompts, NoticesFadeThroughTheirAlphaByte)
     run.hud.bag_full_timer = 0.2f;
     Framebuffer framebuffer;
     DrawRecorder recorder;
-    draw_bag_full_notice(framebuffer, run);
+    draw_bag_full_notice(framebuffer, run, notice_rows(run));
     ASSERT_TRUE(recorder.text("BAG FULL"));
     EXPECT_EQ(recorder.text("BAG FULL")->colour, 0x6EC82828u);
 }
