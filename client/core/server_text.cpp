@@ -1,8 +1,8 @@
-// Cutting server text to what the screen can show, and item sockets to their count.
+// Cutting server text to what the screen can show, lists to their bounds and
+// item sockets to their count.
 #include "client/core/server_text.h"
 
-#include "model/wire.h"
-
+#include <algorithm>
 #include <tuple>
 #include <utility>
 #include <variant>
@@ -14,73 +14,87 @@ namespace {
 // UTF-8, and the cut then falls where it falls.
 constexpr std::size_t SERVER_TEXT_UTF8_TAIL = 3;
 
-template <class T>
-constexpr bool server_text_secret_field(std::string_view name)
+// Keeps the first `keep` entries of a list in a buffer of their size:
+// resizing alone would keep the whole buffer the server's list filled.
+template <class List>
+std::size_t cut_list(List& list, std::size_t keep)
 {
-    if constexpr (requires { T::secret_field_names; }) {
-        for (std::string_view secret : T::secret_field_names)
-            if (secret == name)
-                return true;
-    }
-    return false;
+    if (list.size() <= keep)
+        return 0;
+    const std::size_t left_out = list.size() - keep;
+    List(std::make_move_iterator(list.begin()), std::make_move_iterator(list.begin() + static_cast<std::ptrdiff_t>(keep)))
+        .swap(list);
+    return left_out;
+}
+
+// The walk below counts list entries left out; texts and sockets are cut
+// without a count, as no honest message has either past its cap.
+template <class T, std::size_t TextCap, std::size_t ListCap>
+std::size_t cap_value(T& value);
+
+template <class T, class Fields, std::size_t... I>
+std::size_t cap_fields(Fields fields, std::index_sequence<I...>)
+{
+    return (std::size_t{0} + ... +
+            (server_bounds_detail::is_secret_field<T>(T::field_names[I])
+                 ? std::size_t{0}
+                 : cap_value<std::remove_cvref_t<std::tuple_element_t<I, Fields>>, server_text_cap(T::field_names[I]),
+                             server_list_bound(T::wire_name, T::field_names[I])>(std::get<I>(fields))));
 }
 
 template <class T>
-void cap_server_value(T& value, std::size_t limit);
-
-// Entries past the item's socket count stand for no socket at all.
-void cap_item_sockets(Item& item)
+std::size_t cap_record(T& record)
 {
-    if (item.sigils.size() <= item.augment_slots)
-        return;
-    // Resizing alone would keep the whole buffer the server's list filled.
-    using Sockets = decltype(item.sigils);
-    Sockets(item.sigils.begin(), item.sigils.begin() + item.augment_slots).swap(item.sigils);
-}
-
-template <class T>
-void cap_server_record(T& record)
-{
-    constexpr std::size_t count = T::field_names.size();
-    if constexpr (count > 0) {
-        auto fields = record.wire_fields();
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (
-                [&] {
-                    if constexpr (!server_text_secret_field<T>(T::field_names[I]))
-                        cap_server_value(std::get<I>(fields), server_text_cap(T::field_names[I]));
-                }(),
-                ...);
-        }(std::make_index_sequence<count>{});
-    }
+    std::size_t left_out = 0;
+    if constexpr (T::field_names.size() > 0)
+        left_out = cap_fields<T>(record.wire_fields(), std::make_index_sequence<T::field_names.size()>{});
+    // Entries past the item's sockets stand for no socket at all.
     if constexpr (std::is_same_v<T, Item>)
-        cap_item_sockets(record);
+        cut_list(record.sigils, std::min<std::size_t>(record.augment_slots, ITEM_SOCKETS_MAX));
+    return left_out;
 }
 
-template <class T>
-void cap_server_value(T& value, std::size_t limit)
+template <class T, std::size_t TextCap, std::size_t ListCap>
+std::size_t cap_value(T& value)
 {
     using namespace wire_detail;
     if constexpr (std::is_same_v<T, std::string>) {
-        cap_server_text(value, limit);
+        cap_server_text(value, TextCap);
+        return 0;
     } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
-        // Numbers carry no text.
+        return 0; // numbers carry no text
     } else if constexpr (is_optional<T>::value) {
-        if (value)
-            cap_server_value(*value, limit);
-    } else if constexpr (is_vector<T>::value || is_array<T>::value) {
+        return value ? cap_value<typename T::value_type, TextCap, ListCap>(*value) : 0;
+    } else if constexpr (is_vector<T>::value) {
+        static_assert(ListCap != NO_LIST_BOUND, "a list of a server record has no bound in SERVER_LIST_BOUNDS");
+        std::size_t left_out = cut_list(value, ListCap);
         for (auto& element : value)
-            cap_server_value(element, limit);
+            left_out += cap_value<typename T::value_type, TextCap, NO_LIST_BOUND>(element);
+        return left_out;
+    } else if constexpr (is_array<T>::value) {
+        std::size_t left_out = 0;
+        for (auto& element : value)
+            left_out += cap_value<typename T::value_type, TextCap, ListCap>(element);
+        return left_out;
     } else if constexpr (is_tuple<T>::value) {
-        std::apply([&](auto&... parts) { (cap_server_value(parts, limit), ...); }, value);
+        return std::apply(
+            [](auto&... parts) {
+                return (std::size_t{0} + ... + cap_value<std::remove_cvref_t<decltype(parts)>, TextCap, ListCap>(parts));
+            },
+            value);
     } else if constexpr (WireRecord<T>) {
-        cap_server_record(value);
+        return cap_record(value);
     } else if constexpr (is_variant<T>::value) {
-        std::visit([&](auto& alternative) { cap_server_value(alternative, limit); }, value);
+        return std::visit([](auto& alternative) {
+            return cap_value<std::remove_cvref_t<decltype(alternative)>, TextCap, ListCap>(alternative);
+        },
+                          value);
     } else if constexpr (is_tagged_union<T>::value) {
-        value.visit([&](auto& alternative) { cap_server_value(alternative, limit); });
+        return value.visit([](auto& alternative) {
+            return cap_value<std::remove_cvref_t<decltype(alternative)>, TextCap, ListCap>(alternative);
+        });
     } else {
-        static_assert(always_false<T>, "no text cap for this type");
+        static_assert(always_false<T>, "no cap for this type");
     }
 }
 
@@ -104,18 +118,11 @@ void cap_server_text(std::string& text, std::size_t max_bytes)
     std::string(text, 0, cut).swap(text);
 }
 
-std::size_t server_text_cap(std::string_view field_name)
+std::size_t cap_server_message(ServerMessage& message)
 {
-    const bool name = field_name == "name" || field_name.ends_with("_name") || field_name == "sender" ||
-                      field_name == "poster";
-    return name ? SERVER_NAME_MAX_BYTES : SERVER_TEXT_MAX_BYTES;
+    return message.value.visit([](auto& alternative) { return cap_record(alternative); });
 }
 
-void cap_server_message(ServerMessage& message)
-{
-    message.value.visit([](auto& alternative) { cap_server_value(alternative, SERVER_TEXT_MAX_BYTES); });
-}
-
-void cap_server_message(Item& item) { cap_server_record(item); }
+std::size_t cap_server_message(Item& item) { return cap_record(item); }
 
 } // namespace morva

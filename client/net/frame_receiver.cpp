@@ -24,7 +24,7 @@ FrameReceiver::FrameReceiver(FrameReceiver&& other) noexcept
       m_body_have(std::exchange(other.m_body_have, 0)), m_taken(std::exchange(other.m_taken, false)),
       m_lost(std::exchange(other.m_lost, false)), m_received_bytes(std::exchange(other.m_received_bytes, 0)),
       m_ahead(std::move(other.m_ahead)), m_ahead_size(std::exchange(other.m_ahead_size, 0)),
-      m_served(std::exchange(other.m_served, 0)), m_undecodable_lines(other.m_undecodable_lines)
+      m_served(std::exchange(other.m_served, 0)), m_log_lines(other.m_log_lines)
 {
     other.m_body.clear();
     other.m_ahead.clear();
@@ -46,7 +46,7 @@ FrameReceiver& FrameReceiver::operator=(FrameReceiver&& other) noexcept
         other.m_ahead.clear();
         m_ahead_size = std::exchange(other.m_ahead_size, 0);
         m_served = std::exchange(other.m_served, 0);
-        m_undecodable_lines = other.m_undecodable_lines;
+        m_log_lines = other.m_log_lines;
     }
     return *this;
 }
@@ -240,7 +240,7 @@ Expected<ServerMessage, FrameFailure> FrameReceiver::decode_taken(Expected<std::
 {
     if (!body)
         return unexpected(body.error());
-    auto message = decode_frame_body(*body, &m_undecodable_lines);
+    auto message = decode_frame_body(*body, &m_log_lines);
     // The message holds all it needs of the frame now.
     release_taken_frame();
     return message;

@@ -120,7 +120,7 @@ private:
     std::vector<u8> m_ahead;
     std::size_t m_ahead_size = 0;
     std::size_t m_served = 0;
-    RepeatedLogLine m_undecodable_lines;
+    FrameLogLines m_log_lines;
 };
 
 } // namespace morva

@@ -4,6 +4,7 @@
 #include "client/core/clock.h"
 #include "client/core/escape.h"
 #include "client/core/log.h"
+#include "client/core/server_text.h"
 #include "client/net/frame_receiver.h"
 #include "client/net/tcp_socket.h"
 
@@ -70,11 +71,20 @@ Expected<std::vector<u8>, FrameFailure> read_frame_with(int fd, u32 max_body_byt
     return body;
 }
 
-Expected<ServerMessage, FrameFailure> decode_frame(Expected<std::vector<u8>, FrameFailure> body)
+Expected<ServerMessage, FrameFailure> decode_frame(Expected<std::vector<u8>, FrameFailure> body,
+                                                  FrameLogLines* lines = nullptr)
 {
     if (!body)
         return unexpected(body.error());
-    return decode_frame_body(*body);
+    return decode_frame_body(*body, lines);
+}
+
+void note_line(RepeatedLogLine* repeated, const std::string& line)
+{
+    if (repeated)
+        repeated->note(line, MonotonicClock().now());
+    else
+        log_line(line);
 }
 
 std::optional<ServerMessage> message_or_nothing(Expected<ServerMessage, FrameFailure> message)
@@ -101,19 +111,21 @@ std::string undecodable_message_line(std::span<const u8> body, const WireError& 
     return line + "of " + std::to_string(body.size()) + " bytes did not decode: " + escape_text(error.text);
 }
 
-Expected<ServerMessage, FrameFailure> decode_frame_body(std::span<const u8> body, RepeatedLogLine* repeated)
+Expected<ServerMessage, FrameFailure> decode_frame_body(std::span<const u8> body, FrameLogLines* lines)
 {
     auto message = decode_server_message(body);
     if (!message) {
         // The frame's length is known, so the stream is still in step; what
         // the reader does next is its own choice.
-        const std::string line = undecodable_message_line(body, message.error());
-        if (repeated)
-            repeated->note(line, MonotonicClock().now());
-        else
-            log_line(line);
+        note_line(lines ? &lines->undecodable : nullptr, undecodable_message_line(body, message.error()));
         return unexpected(FrameFailure::Undecodable);
     }
+    // Every reader takes messages in here, so nothing holds a part of one
+    // before it is cut, awaited replies included.
+    if (const std::size_t left_out = cap_server_message(*message))
+        note_line(lines ? &lines->cut : nullptr,
+                  "[net] a server message " + std::string(server_message_variant_name(message->index())) + " had " +
+                      std::to_string(left_out) + " list entries past their bounds; they are left out");
     return std::move(*message);
 }
 
@@ -170,9 +182,9 @@ bool write_frame(int fd, std::span<const u8> body)
     return false;
 }
 
-Expected<ServerMessage, FrameFailure> receive_server_message(int fd)
+Expected<ServerMessage, FrameFailure> receive_server_message(int fd, FrameLogLines* lines)
 {
-    return decode_frame(read_frame(fd, MAX_SERVER_FRAME_BYTES));
+    return decode_frame(read_frame(fd, MAX_SERVER_FRAME_BYTES), lines);
 }
 
 Expected<ServerMessage, FrameFailure> receive_server_message_within(int fd, std::chrono::milliseconds limit)

@@ -40,11 +40,20 @@ u32 frame_body_length(const std::array<u8, 4>& prefix);
 // its tag names, the body's size and the decoder's reason.
 std::string undecodable_message_line(std::span<const u8> body, const WireError& error);
 
-// The server message in a whole frame's body; bytes after the message are
-// ignored. Undecodable when the body holds no message, and the reason is
-// logged: through `repeated` for a reader that can meet many such frames a
-// second, else as a line of its own.
-Expected<ServerMessage, FrameFailure> decode_frame_body(std::span<const u8> body, RepeatedLogLine* repeated = nullptr);
+// What a reader says of the frames it takes in, each at most once a second
+// with a count of the rest, for a reader that can meet many such frames a
+// second: bodies that hold no message, and messages cut to their bounds.
+struct FrameLogLines {
+    RepeatedLogLine undecodable;
+    RepeatedLogLine cut;
+};
+
+// The server message in a whole frame's body, cut as every message is taken
+// in (cap_server_message: texts, lists and sockets to their bounds); bytes
+// after the message are ignored. Undecodable when the body holds no message,
+// and the reason is logged, as is a message that lost list entries to its
+// bounds: through `lines` when the reader has them, else as lines of their own.
+Expected<ServerMessage, FrameFailure> decode_frame_body(std::span<const u8> body, FrameLogLines* lines = nullptr);
 
 // Reads one whole frame's body. A length above `max_body_bytes` is refused.
 // Reads take exactly the frame's bytes and nothing ahead of it.
@@ -65,7 +74,7 @@ Expected<std::vector<u8>, FrameFailure> read_frame_within(int fd, u32 max_body_b
 
 // Reads one frame and decodes the server message in it; bytes after the message
 // in the body are ignored. The failure says whether the link is still usable.
-Expected<ServerMessage, FrameFailure> receive_server_message(int fd);
+Expected<ServerMessage, FrameFailure> receive_server_message(int fd, FrameLogLines* lines = nullptr);
 
 // One server message within `limit` for the whole of it (see read_frame_within).
 Expected<ServerMessage, FrameFailure> receive_server_message_within(int fd, std::chrono::milliseconds limit);

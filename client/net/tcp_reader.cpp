@@ -2,7 +2,6 @@
 #include "client/net/tcp_reader.h"
 
 #include "client/core/log.h"
-#include "client/core/server_text.h"
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
 #include "model/held_bytes.h"
@@ -18,25 +17,20 @@ Channel<ServerMessage> make_run_message_channel()
     return make_channel<ServerMessage>(RUN_MESSAGE_QUEUE_LIMIT, RUN_MESSAGE_QUEUE_BYTES);
 }
 
-std::size_t take_in_run_message(ServerMessage& message)
-{
-    cap_server_message(message);
-    return held_bytes(message);
-}
-
 void tcp_reader_worker(UniqueFd stream, Sender<ServerMessage> sender)
 {
     // The connection comes from screens that poll it without blocking or wait
     // with a time-out; this thread waits for as long as the server is silent.
     set_nonblocking(stream.get(), false);
     clear_read_timeout(stream.get());
+    FrameLogLines log_lines;
     for (;;) {
         // Nothing is read while the run's queue is full: the bytes wait in the
         // socket, and the server is held back by TCP. While it waits here the
         // reader holds no frame and no message of its own.
         if (!sender.wait_for_room())
             return; // the run has ended; leaving closes the stream
-        auto message = receive_server_message(stream.get());
+        auto message = receive_server_message(stream.get(), &log_lines);
         if (!message && message.error() == FrameFailure::TimedOut)
             continue; // nothing of a frame was read, so the stream is still in step
         if (!message) {
@@ -45,7 +39,9 @@ void tcp_reader_worker(UniqueFd stream, Sender<ServerMessage> sender)
             log_line(std::string("[dungeon] server reader stopped on ") + why);
             return;
         }
-        const std::size_t bytes = take_in_run_message(*message);
+        // Cut as it was taken in (decode_frame_body), it weighs in the queue
+        // what it holds.
+        const std::size_t bytes = held_bytes(*message);
         if (!sender.send(std::move(*message), bytes))
             return; // the run has ended; leaving closes the stream
     }

@@ -24,12 +24,6 @@ inline constexpr std::size_t RUN_MESSAGE_QUEUE_BYTES = 4 * 1024 * 1024;
 // the first and each after a reconnect, fills one of these.
 Channel<ServerMessage> make_run_message_channel();
 
-// What happens to each message as it leaves the reader, before anything holds
-// it: every text is cut to what the screen can show and every item's socket
-// list to its socket count (each buffer given back). Returns the bytes the
-// message then holds, its weight in the queue.
-std::size_t take_in_run_message(ServerMessage& message);
-
 // Thread body. Blocks on the stream (no time-out of its own) and, while the
 // channel is full, on the channel; ends, closing the stream and dropping the
 // sender, when a read yields no message or when the receiver is gone. The run

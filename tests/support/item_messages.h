@@ -4,6 +4,7 @@
 // with more sigil entries than sockets, with what is kept of them.
 #pragma once
 
+#include "client/core/server_text.h"
 #include "model/server_message.h"
 
 #include <string>
@@ -44,6 +45,8 @@ inline std::vector<SocketCase> socket_cases()
     many[0] = ward;
     many[2] = agility;
     std::vector<std::optional<SigilEntry>> full(255, ward);
+    // An item keeps an entry for each of its first ITEM_SOCKETS_MAX sockets.
+    const std::vector<std::optional<SigilEntry>> kept_of_full(ITEM_SOCKETS_MAX, ward);
     return {
         {"10,000 entries for 2 sockets", item_with_sockets(2, many), item_with_sockets(2, {ward, std::nullopt})},
         {"entries without sockets", item_with_sockets(0, {ward, agility}), item_with_sockets(0, {})},
@@ -52,9 +55,12 @@ inline std::vector<SocketCase> socket_cases()
              one_more.push_back(agility);
              return one_more;
          }()),
-         item_with_sockets(255, full)},
+         item_with_sockets(255, kept_of_full)},
         {"fewer entries than sockets", item_with_sockets(3, {ward}), item_with_sockets(3, {ward})},
-        {"an entry for every socket", item_with_sockets(255, full), item_with_sockets(255, full)},
+        {"an entry for every one of 255 sockets", item_with_sockets(255, full), item_with_sockets(255, kept_of_full)},
+        {"an entry for every one of as many sockets as are kept",
+         item_with_sockets(ITEM_SOCKETS_MAX, std::vector<std::optional<SigilEntry>>(ITEM_SOCKETS_MAX, agility)),
+         item_with_sockets(ITEM_SOCKETS_MAX, std::vector<std::optional<SigilEntry>>(ITEM_SOCKETS_MAX, agility))},
     };
 }
 

@@ -3,7 +3,6 @@
 
 #include "client/core/log.h"
 #include "client/core/stop_request.h"
-#include "client/core/server_text.h"
 #include "client/net/framing.h"
 #include "client/net/tcp_socket.h"
 #include "client/panels/social/social_panel.h"
@@ -56,20 +55,10 @@ private:
     UniqueFd m_fd;
 };
 
-// Every message read from the town's connection passes here before any reader
-// looks at it: every string is cut to what the screen can show, and every
-// item's socket list to its socket count, before anything holds it, awaited
-// replies included.
-Expected<ServerMessage, FrameFailure> taken_town_message(Expected<ServerMessage, FrameFailure> message)
-{
-    if (message)
-        cap_server_message(*message);
-    return message;
-}
-
+// Every message read from the town's connection was cut as it was taken in
+// (decode_frame_body), awaited replies included.
 std::optional<ServerMessage> town_message_or_nothing(Expected<ServerMessage, FrameFailure> message)
 {
-    message = taken_town_message(std::move(message));
     if (!message)
         return std::nullopt;
     return std::move(*message);
@@ -413,7 +402,7 @@ void pump_town_messages(TownState& town)
         const u64 received_before = inbox.received_bytes();
         // The receiver lowers the budget by the bytes it reads; with none
         // left it reads nothing and the frame's pump ends.
-        auto message = taken_town_message(inbox.ready_message(socket.fd(), work_left));
+        auto message = inbox.ready_message(socket.fd(), work_left);
         if (inbox.received_bytes() != received_before)
             town.traffic_silence = 0.0f;
         if (!message) {
@@ -481,7 +470,7 @@ UniqueFd take_town_connection(TownState& town)
     if (town.town_socket.valid() && town.town_inbox.frame_started()) {
         const int fd = town.town_socket.get();
         const auto deadline = town_read_deadline(town, town_now(town) + HAND_OVER_FINISH_TIMEOUT);
-        auto message = taken_town_message(town.town_inbox.message_within(fd, deadline));
+        auto message = town.town_inbox.message_within(fd, deadline);
         if (message)
             apply_town_message(town, *message, Reader::Pump);
         if (town.town_inbox.frame_started()) {

@@ -3,6 +3,7 @@
 #include "client/core/server_text.h"
 
 #include "model/held_bytes.h"
+#include "tests/support/filled_messages.h"
 #include "tests/support/item_messages.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,82 @@ TEST(ServerTextCap, EveryItemOfAMessageKeepsAnEntryPerSocketAndNoMore)
             EXPECT_EQ(held_bytes(message), held_bytes(kept[i].message));
         }
     }
+}
+
+// The bytes the message's variant owns outside itself, and the most its
+// bounds let it own.
+std::size_t owned_by(const ServerMessage& message)
+{
+    return message.visit([](const auto& variant) { return owned_bytes(variant); });
+}
+
+std::size_t owned_at_most_by(const ServerMessage& message)
+{
+    return message.visit([](const auto& variant) { return owned_bytes_at_most<std::remove_cvref_t<decltype(variant)>>(); });
+}
+
+// Every list of every kind of message, however deep, keeps the entries within
+// its bound and no more, each text its cap, each item its sockets, all in
+// buffers of their size: what is kept is exactly the message filled to its
+// bounds, and nothing is left out of that one.
+TEST(ServerListBounds, EveryListOfEveryMessageIsCutToItsBound)
+{
+    u32 with_lists = 0;
+    for (u32 kind = 0; kind < SERVER_MESSAGE_VARIANT_COUNT; ++kind) {
+        SCOPED_TRACE(std::string(server_message_variant_name(kind)));
+        ServerMessage sent = test::filled_server_message(kind, {.entries_past_bound = 3, .bytes_past_cap = 5});
+        ServerMessage at_bounds = test::filled_server_message(kind);
+        const std::size_t left_out = cap_server_message(sent);
+        EXPECT_EQ(sent, at_bounds);
+        EXPECT_EQ(held_bytes(sent), held_bytes(at_bounds));
+        EXPECT_EQ(cap_server_message(at_bounds), 0u);
+        if (test::server_message_has_list(kind)) {
+            ++with_lists;
+            EXPECT_GE(left_out, 3u);
+        } else {
+            EXPECT_EQ(left_out, 0u);
+        }
+    }
+    // The kinds the bounds are about: those the sweeps send.
+    EXPECT_GE(with_lists, 40u);
+}
+
+// What a message can hold once cut is known from its bounds alone, before any
+// message comes: an item filled to every bound holds exactly that, and no
+// message holds more than its kind's figure.
+TEST(ServerListBounds, TheBoundsGiveTheMostAMessageHolds)
+{
+    const ServerMessage picked =
+        test::filled_server_message(ServerMessage::Variant::index_of<ServerMessage::ItemPickedUp>);
+    const Item& item = picked.get_if<ServerMessage::ItemPickedUp>()->item;
+    EXPECT_EQ(item.affixes.size(), ITEM_AFFIXES_MAX);
+    EXPECT_EQ(item.sigils.size(), ITEM_SOCKETS_MAX);
+    EXPECT_EQ(owned_bytes(item), owned_bytes_at_most<Item>());
+    for (u32 kind = 0; kind < SERVER_MESSAGE_VARIANT_COUNT; ++kind) {
+        const ServerMessage message = test::filled_server_message(kind);
+        EXPECT_LE(owned_by(message), owned_at_most_by(message)) << server_message_variant_name(kind);
+    }
+}
+
+// An item keeps a stat bonus for each stat and more, up to the bound; the
+// 780,000 bonuses of a hostile loot are cut to it and give their buffer back.
+TEST(ServerListBounds, AnItemKeepsItsFirstAffixesUpToTheBound)
+{
+    Item honest;
+    honest.affixes = {{AffixStat::AttackFlat, 3}, {AffixStat::PhysDefense, 2}, {AffixStat::Ward, 1},
+                      {AffixStat::Agility, 4}, {AffixStat::MaxHealth, 9}};
+    Item kept = honest;
+    EXPECT_EQ(cap_server_message(kept), 0u);
+    EXPECT_EQ(kept, honest);
+
+    Item hostile = honest;
+    hostile.affixes.resize(780'000, Affix{AffixStat::Ward, 1});
+    ServerMessage loot = ServerMessage::LootDropped{hostile, 3, 4};
+    EXPECT_EQ(cap_server_message(loot), 780'000u - ITEM_AFFIXES_MAX);
+    const Item& cut = loot.get_if<ServerMessage::LootDropped>()->item;
+    ASSERT_EQ(cut.affixes.size(), ITEM_AFFIXES_MAX);
+    EXPECT_TRUE(std::equal(honest.affixes.begin(), honest.affixes.end(), cut.affixes.begin()));
+    EXPECT_EQ(cut.affixes.capacity(), ITEM_AFFIXES_MAX);
 }
 
 } // namespace

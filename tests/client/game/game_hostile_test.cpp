@@ -271,8 +271,9 @@ std::vector<SocketProbe> socket_probes()
 // goal and within what one message and the run's budget can add to it, with
 // the honest loot after it applied. Each item's empty entries are
 // cut where the reader takes it in, so each loot and pick-up keeps a few
-// hundred bytes; the chest is all within its sockets, and the run's budget
-// refuses it before its panel copies it. The peak of each is printed.
+// hundred bytes; the chest is cut there to the items a chest can hold, each
+// to the sockets an item keeps, and its panel opens on them. The peak of each
+// is printed.
 TEST(GameHostileSlowOnFixedPort, LootOfEmptySigilEntriesLeavesTheRunWithinItsMemory)
 {
     if (!test::is_loopback_ipv4(LAN_SERVER_HOST))
@@ -314,8 +315,9 @@ TEST(GameHostileSlowOnFixedPort, LootOfEmptySigilEntriesLeavesTheRunWithinItsMem
     const std::vector<std::string> lines = client.lines();
     EXPECT_EQ(lines_with(lines, "[client] loot dropped: Socketed"), 11u);
     EXPECT_EQ(lines_with(lines, "[client] picked up: Socketed"), 10u);
-    EXPECT_EQ(lines_with(lines, "[client] a server message ChestLoot not applied: "), 1u);
-    EXPECT_EQ(lines_with(lines, "[client] chest popup"), 0u);
+    EXPECT_EQ(lines_with(lines, "[client] a server message ChestLoot not applied: "), 0u);
+    EXPECT_EQ(lines_with(lines, "[net] a server message ChestLoot had "), 1u);
+    EXPECT_EQ(lines_with(lines, "[client] chest popup"), 1u);
     EXPECT_EQ(client.stop(), 0);
 }
 

@@ -1,6 +1,8 @@
 // A frame assembled over several non-blocking reads on a socket pair.
 #include "client/net/frame_receiver.h"
 
+#include "client/core/server_text.h"
+
 #include "client/core/stop_request.h"
 #include "client/net/tcp_socket.h"
 #include "client/platform/unique_fd.h"
@@ -384,7 +386,9 @@ TEST(FrameReceiver, AFrameIsHeldOnlyUntilItsMessageIsDecoded)
         peer.join();
         const auto* snapshot = message->get_if<ServerMessage::HubSnapshot>();
         ASSERT_NE(snapshot, nullptr);
-        EXPECT_EQ(snapshot->players.size(), 2 * FrameReceiver::KEPT_BODY_BYTES / 29);
+        // The whole frame was read and decoded; the town keeps its players'
+        // bound of it.
+        EXPECT_EQ(snapshot->players.size(), server_list_bound("HubSnapshot", "players"));
         EXPECT_LE(most_held, body.size() + FrameReceiver::AHEAD_BYTES) << "the frame and the look, no more";
         EXPECT_LE(receiver.held_bytes(), FrameReceiver::AHEAD_BYTES) << "the frame went once decoded";
     }

@@ -287,13 +287,13 @@ TEST(TcpReader, TheReaderStopsAtTheByteBoundAndReadsOnAsTheRunDrains)
         Item item;
         item.name = std::string(SERVER_NAME_MAX_BYTES, 'n');
         item.description = std::string(SERVER_TEXT_MAX_BYTES, 'd');
-        return ServerMessage::ChestLoot{x, 0, std::vector<Item>(1000, item), false};
+        return ServerMessage::ChestLoot{x, 0, std::vector<Item>(server_list_bound("ChestLoot", "items"), item), false};
     };
     auto sample = decode_frame_body(encode_server_message(full_chest(0)));
     ASSERT_TRUE(sample);
-    const std::size_t each = take_in_run_message(*sample);
+    const std::size_t each = held_bytes(*sample);
     const std::size_t held_at_stop = (RUN_MESSAGE_QUEUE_BYTES + each - 1) / each;
-    constexpr u16 sent = 12;
+    constexpr u16 sent = 20;
     ASSERT_LT(held_at_stop, sent);
 
     NumberedFrame frame = numbered_frame(full_chest);
@@ -315,7 +315,7 @@ TEST(TcpReader, TheReaderStopsAtTheByteBoundAndReadsOnAsTheRunDrains)
         const auto* chest = message->get_if<ServerMessage::ChestLoot>();
         ASSERT_TRUE(chest) << i;
         EXPECT_EQ(chest->chest_x, i);
-        EXPECT_EQ(chest->items.size(), 1000u);
+        EXPECT_EQ(chest->items.size(), server_list_bound("ChestLoot", "items"));
     }
 }
 

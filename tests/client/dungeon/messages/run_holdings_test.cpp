@@ -156,6 +156,7 @@ struct FloodCase {
     std::function<std::vector<std::vector<u8>>()> flood; // message bodies
     std::size_t refused;
     std::size_t kept; // entries on the floor and in the bag
+    bool loot_panel = false;
 };
 
 std::vector<std::vector<u8>> ten(const std::function<SM(u64)>& make)
@@ -171,14 +172,12 @@ std::vector<std::vector<u8>> ten_bodies(const std::vector<u8>& body) { return st
 // Floods through the run's reader, and an honest loot and pick-up after each:
 // the run's charge and what it keeps stay within the budget after every
 // frame, what would pass it is logged once and counted, and the honest loot
-// after it is applied. Items of many empty sigil entries are cut where the
-// reader takes them in, so all ten lie on the floor or in the bag.
+// after it is applied. Items of many empty sigil entries or many affixes,
+// and chests of many items, are cut where the reader takes them in, so all
+// ten lie on the floor or in the bag, and the chest's panel opens on what
+// its bound keeps: none of them comes near the budget.
 TEST(RunHoldings, AFloodIsHeldToTheBudgetAndTheHonestLootAfterItIsApplied)
 {
-    // An affixed item costs its 1.6 MB on the floor, and in the bag twice (the
-    // screen's copy) and once more for each copy the player's presses may make
-    // of it; the chest costs its 24 MB. The budget of 6 MiB takes three such
-    // items on the floor, none in the bag and no such chest.
     const FloodCase cases[] = {
         {"ten loot with 1,572,000 empty sigil entries",
          [] {
@@ -193,12 +192,12 @@ TEST(RunHoldings, AFloodIsHeldToTheBudgetAndTheHonestLootAfterItIsApplied)
          },
          0, 1}, // one item picked up ten times
         {"ten loot with 200,000 affixes",
-         [] { return ten([](u64 id) { return SM::LootDropped{item_with_affixes(id, HOSTILE_AFFIXES), 3, 4}; }); }, 7, 3},
+         [] { return ten([](u64 id) { return SM::LootDropped{item_with_affixes(id, HOSTILE_AFFIXES), 3, 4}; }); }, 0, 10},
         {"ten pick-ups with 200,000 affixes",
-         [] { return ten([](u64 id) { return SM::ItemPickedUp{item_with_affixes(id, HOSTILE_AFFIXES)}; }); }, 10, 0},
+         [] { return ten([](u64 id) { return SM::ItemPickedUp{item_with_affixes(id, HOSTILE_AFFIXES)}; }); }, 0, 10},
         {"a chest of 5,800 items with every socket",
          [] { return std::vector<std::vector<u8>>{test::body_with_repeated_element(test::chest_of_full_sockets, 5800)}; },
-         1, 0},
+         0, 0, true},
     };
     for (const FloodCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,7 +215,7 @@ TEST(RunHoldings, AFloodIsHeldToTheBudgetAndTheHonestLootAfterItIsApplied)
         EXPECT_TRUE(on_the_floor(r.run, 800));
         EXPECT_TRUE(in_the_bag(r.run, 801));
         EXPECT_EQ(r.run.world.ground_loot.size() + r.run.bag.size(), c.kept + 2);
-        EXPECT_FALSE(r.run.panels.loot_panel);
+        EXPECT_EQ(r.run.panels.loot_panel.has_value(), c.loot_panel);
 
         // A second later the next refusal writes a line with the count held back.
         if (c.refused == 0)
