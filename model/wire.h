@@ -30,13 +30,15 @@ inline constexpr std::size_t MAX_PREALLOC_BYTES = 1'048'576;
 // (list buffers and texts too long to live inside their strings). Bytes on the
 // wire are no measure of it: an absent sigil is one byte there and sixteen in
 // memory, so a frame of 8 MiB could ask for 128 MiB, the handheld's whole
-// memory. An honest message stays far below: the densest list a whole frame
-// can carry, a town snapshot of 289,000 players with empty names, decodes to
-// about 18.5 MB, and a frame of items with their texts at the cut to about
-// 10 MB. Three times the largest frame, the figure leaves the client at rest
-// (about 23 MB), the frame (8 MiB) and the decoded message within the 64 MiB
-// the client aims for. A message that would pass it fails to decode whole.
-inline constexpr std::size_t DECODE_BUDGET_BYTES = 24 * 1024 * 1024;
+// memory. An honest message stays far below: the largest the client keeps
+// any of, a run entry with the largest map, holds about 2 MB, and a frame of
+// items with their texts at the cut decodes to about 10 MB. One and a half
+// times the largest frame, the figure takes any frame of texts whole, and
+// leaves the client at rest with everything it keeps from the server (the
+// stores' bounds), the frame (8 MiB) and the decoded message within the
+// 64 MiB the client aims for. A message that would pass it fails to decode
+// whole.
+inline constexpr std::size_t DECODE_BUDGET_BYTES = 12 * 1024 * 1024;
 
 // What the allocator adds to every block it hands out: its size word and the
 // rounding of the block to two words, taken at the most.

@@ -9,10 +9,12 @@
 #include "client/town/link/snapshot.h"
 #include "model/datagrams.h"
 #include "tests/support/expanding_bodies.h"
+#include "tests/support/filled_messages.h"
 #include "tests/support/harness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -113,12 +115,6 @@ TEST(DecodeBudget, HonestMessagesAsLargeAsTheClientSeesDecodeWhole)
              HubPlayerState player{7, std::string(SERVER_NAME_MAX_BYTES, 'p'), CharacterClass::Warrior, 1, 2, 3, 0};
              return encode_server_message(SM::HubSnapshot{std::vector(MAX_TOWN_PLAYERS, player), 256, 0});
          }},
-        {"a frame of town players with empty names",
-         [] {
-             return test::body_filled_with(
-                 [](std::size_t n) { return SM::HubSnapshot{std::vector<HubPlayerState>(n), 0, 0}; },
-                 MAX_SERVER_FRAME_BYTES);
-         }},
         {"a frame of chest items, texts at the cut",
          [] {
              return test::body_filled_with(
@@ -172,6 +168,8 @@ TEST(DecodeBudget, FramesBuiltToExpandAreRefusedOrDecodeWithinTheBudget)
          true},
         {"a chest of items with empty texts and lists",
          [](std::size_t n) { return SM::ChestLoot{1, 2, std::vector<Item>(n), false}; }, false},
+        {"town players with empty names",
+         [](std::size_t n) { return SM::HubSnapshot{std::vector<HubPlayerState>(n), 0, 0}; }, false},
         {"friends with empty names",
          [](std::size_t n) {
              FriendEntry friend_entry{1, "", CharacterClass::Ranger, friend_status::InDungeon{}};
@@ -207,6 +205,25 @@ TEST(DecodeBudget, FramesBuiltToExpandAreRefusedOrDecodeWithinTheBudget)
             EXPECT_LE(*peak_kb, *before_kb + (DECODE_BUDGET_BYTES + 4 * 1024 * 1024) / 1024) << c.name;
         }
     }
+}
+
+// Every kind of message as large as its bounds let the client keep any of it
+// (every list full, every text at its cap) decodes whole, well within the
+// budget: the budget refuses only what no honest server sends.
+TEST(DecodeBudget, EveryKindFilledToItsBoundsDecodesWhole)
+{
+    std::size_t largest = 0;
+    for (u32 kind = 0; kind < SERVER_MESSAGE_VARIANT_COUNT; ++kind) {
+        const SM message = test::filled_server_message(kind);
+        const std::vector<u8> body = encode_server_message(message);
+        WireReader r(body);
+        const auto decoded = decode_server_message(r);
+        ASSERT_TRUE(decoded) << server_message_variant_name(kind) << ": " << decoded.error().text;
+        EXPECT_EQ(*decoded, message) << server_message_variant_name(kind);
+        largest = std::max<std::size_t>(largest, r.charged());
+    }
+    std::printf("[memory] the largest message at its bounds holds %zu bytes\n", largest);
+    EXPECT_LE(largest, DECODE_BUDGET_BYTES / 4);
 }
 
 } // namespace

@@ -50,9 +50,14 @@ std::vector<u8> body_filled_with(const Make& make, std::size_t body_bytes)
     return body_with_repeated_element(make, body_bytes > none ? (body_bytes - none) / element : 0);
 }
 
-// The most empty sigil entries one item can carry within a decode's budget:
-// 1.57 MB on the wire, 24 MiB decoded.
-inline constexpr std::size_t SOCKETS_WITHIN_THE_DECODE_BUDGET = 1'572'000;
+// Nearly the most empty sigil entries one item can carry within a decode's
+// budget: 780 kB on the wire, 12 MiB decoded.
+inline constexpr std::size_t SOCKETS_WITHIN_THE_DECODE_BUDGET = 780'000;
+static_assert(SOCKETS_WITHIN_THE_DECODE_BUDGET * 16 < DECODE_BUDGET_BYTES - 64 * 1024);
+
+// Nearly the most items of 255 empty sockets a chest can carry within a
+// decode's budget: 730 kB on the wire, 12 MiB decoded.
+inline constexpr std::size_t FULL_SOCKET_ITEMS_WITHIN_THE_DECODE_BUDGET = 2'800;
 
 // An item with `sockets` empty sigil entries (and no sockets to put them in):
 // one byte each on the wire, sixteen in memory.
@@ -78,8 +83,8 @@ inline ServerMessage pick_up_with_empty_sockets(std::size_t sockets)
 }
 
 // A chest of `count` items, each with the 255 sockets its one byte allows,
-// all empty: 5,800 of them are 1.9 MB on the wire and 24 MiB decoded, and
-// nothing of them past their sockets.
+// all empty: FULL_SOCKET_ITEMS_WITHIN_THE_DECODE_BUDGET of them nearly fill a
+// decode's budget, and nothing of them is past their sockets.
 inline ServerMessage chest_of_full_sockets(std::size_t count)
 {
     Item item = item_with_empty_sockets(255);

@@ -30,19 +30,17 @@ namespace morva::test {
 // - the client at rest: code, the back buffer and the frame file, fonts and
 //   art, in a run its baked ground; about 23 MB over the whole-game walk;
 // - one server message at a time while it is taken in: its frame, at most
-//   8 MiB (MAX_SERVER_FRAME_BYTES), and what it decodes to, at most 24 MiB
+//   8 MiB (MAX_SERVER_FRAME_BYTES), and what it decodes to, at most 12 MiB
 //   (DECODE_BUDGET_BYTES; the hostile town's loot that asks for more is
 //   refused); the largest a walk decodes is the hostile town's snapshot of
-//   289,000 players of 64 bytes, 18.5 MB besides its frame, which makes that
-//   town's peak of about 50 MB;
+//   196,000 players of 64 bytes, 12 MiB besides its frame;
 // - in a run, the reader's queue: at most 4 MiB of cut messages and the one
 //   that crossed it (RUN_MESSAGE_QUEUE_BYTES); the hostile run's flood of
 //   60 loot with texts of 2 MiB adds about 4 MB (the test checks its share);
 // - in a run, what it keeps from the server's messages: at most 6 MiB
-//   (RUN_HOLDINGS_BUDGET); the hostile loot of 1,572,000 empty sigil
-//   entries, cut as it is taken in, and the chest of 5,800 full socket lists,
-//   which the budget refuses, peak at about 44 MB, their decode's 24 MiB on
-//   top of the run at rest;
+//   (RUN_HOLDINGS_BUDGET); the hostile loot of 780,000 empty sigil entries
+//   and the chest of 2,800 full socket lists, cut as they are taken in, peak
+//   at their decode's 12 MiB on top of the run at rest;
 // - in a crowded town, the figure sheets: at most 192 of 160 KiB, about
 //   31 MB (TOWN_FIGURE_SHEETS); the crowd tests peak at 43 and 49 MB.
 // The largest sum, the hostile town's 50 MB, leaves 14 MB for what the

@@ -22,9 +22,9 @@ struct DungeonRun;
 // - the reader's queue with the message the run is applying, below 4 MiB
 //   (RUN_MESSAGE_QUEUE_BYTES) while the reader takes the next message in;
 // - that next message: its frame, at most 8 MiB (MAX_SERVER_FRAME_BYTES), and
-//   what it decodes to, at most 24 MiB (DECODE_BUDGET_BYTES);
+//   what it decodes to, at most 12 MiB (DECODE_BUDGET_BYTES);
 // - this budget, 6 MiB;
-// about 61 MiB in all, within the 64 MiB the client aims for. An honest run
+// about 49 MiB in all, within the 64 MiB the client aims for. An honest run
 // keeps at most about 2.9 MB: 1024 floor items (MAX_GROUND_LOOT), a bag of
 // 255 and ten worn items with the screen's copy, and the remains of a player
 // with all of that, each item with a name and a description at their cuts,

@@ -46,14 +46,16 @@ std::string hostile_text(char fill)
     return text;
 }
 
-// The largest HubSnapshot one frame can carry: players with empty names are 29
-// bytes each on the wire, 289,000 and more of them in 8 MiB.
+// The largest HubSnapshot that decodes: players with empty names are 29 bytes
+// each on the wire and 64 in memory, so a decode's budget takes about 196,000
+// of them, 5.7 MB on the wire.
 std::vector<u8> crowded_snapshot_frame()
 {
     ServerMessage::HubSnapshot snapshot;
     const std::size_t each = encode_server_message(ServerMessage::HubSnapshot{{HubPlayerState{}}, 0, 0}).size() -
                              encode_server_message(ServerMessage::HubSnapshot{{}, 0, 0}).size();
-    const std::size_t count = (MAX_SERVER_FRAME_BYTES - 64) / each;
+    const std::size_t count = std::min((MAX_SERVER_FRAME_BYTES - 64) / each,
+                                       (DECODE_BUDGET_BYTES - 64 * 1024) / sizeof(HubPlayerState));
     snapshot.players.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         snapshot.players[i].player_id = static_cast<u32>(1000 + i);
@@ -244,18 +246,18 @@ std::vector<SocketProbe> socket_probes()
         test::body_with_repeated_element(test::loot_with_empty_sockets, test::SOCKETS_WITHIN_THE_DECODE_BUDGET);
     const std::vector<u8> pick_up =
         test::body_with_repeated_element(test::pick_up_with_empty_sockets, test::SOCKETS_WITHIN_THE_DECODE_BUDGET);
-    const std::vector<u8> chest = test::body_with_repeated_element(test::chest_of_full_sockets, 5800);
+    const std::vector<u8> chest = test::body_with_repeated_element(test::chest_of_full_sockets, test::FULL_SOCKET_ITEMS_WITHIN_THE_DECODE_BUDGET);
     const auto honest_loot = [](u64 id) {
         return test::send(ServerMessage::LootDropped{
             test::walk_item(id, "honest loot " + std::to_string(id), ItemKind::Helmet, Rarity::Common),
             test::WALK_LOOT_X, test::WALK_LOOT_Y});
     };
     std::vector<SocketProbe> probes{
-        {"ten loot with 1,572,000 empty sigil entries", spaced(loot, 10), "[client] loot dropped: honest loot 801"},
-        {"ten pick-ups with 1,572,000 empty sigil entries", spaced(pick_up, 10),
+        {"ten loot with 780,000 empty sigil entries", spaced(loot, 10), "[client] loot dropped: honest loot 801"},
+        {"ten pick-ups with 780,000 empty sigil entries", spaced(pick_up, 10),
          "[client] picked up: honest pick-up x1"},
-        {"one loot with 1,572,000 empty sigil entries", spaced(loot, 1), "[client] loot dropped: honest loot 803"},
-        {"a chest of 5,800 items with 255 empty sockets each", spaced(chest, 1),
+        {"one loot with 780,000 empty sigil entries", spaced(loot, 1), "[client] loot dropped: honest loot 803"},
+        {"a chest of 2,800 items with 255 empty sockets each", spaced(chest, 1),
          "[client] loot dropped: honest loot 804"},
     };
     probes[0].steps.push_back(honest_loot(801));

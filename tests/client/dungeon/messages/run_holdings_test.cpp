@@ -179,13 +179,13 @@ std::vector<std::vector<u8>> ten_bodies(const std::vector<u8>& body) { return st
 TEST(RunHoldings, AFloodIsHeldToTheBudgetAndTheHonestLootAfterItIsApplied)
 {
     const FloodCase cases[] = {
-        {"ten loot with 1,572,000 empty sigil entries",
+        {"ten loot with 780,000 empty sigil entries",
          [] {
              return ten_bodies(test::body_with_repeated_element(test::loot_with_empty_sockets,
                                                                 test::SOCKETS_WITHIN_THE_DECODE_BUDGET));
          },
          0, 10},
-        {"ten pick-ups with 1,572,000 empty sigil entries",
+        {"ten pick-ups with 780,000 empty sigil entries",
          [] {
              return ten_bodies(test::body_with_repeated_element(test::pick_up_with_empty_sockets,
                                                                 test::SOCKETS_WITHIN_THE_DECODE_BUDGET));
@@ -195,8 +195,8 @@ TEST(RunHoldings, AFloodIsHeldToTheBudgetAndTheHonestLootAfterItIsApplied)
          [] { return ten([](u64 id) { return SM::LootDropped{item_with_affixes(id, HOSTILE_AFFIXES), 3, 4}; }); }, 0, 10},
         {"ten pick-ups with 200,000 affixes",
          [] { return ten([](u64 id) { return SM::ItemPickedUp{item_with_affixes(id, HOSTILE_AFFIXES)}; }); }, 0, 10},
-        {"a chest of 5,800 items with every socket",
-         [] { return std::vector<std::vector<u8>>{test::body_with_repeated_element(test::chest_of_full_sockets, 5800)}; },
+        {"a chest of 2,800 items with every socket",
+         [] { return std::vector<std::vector<u8>>{test::body_with_repeated_element(test::chest_of_full_sockets, test::FULL_SOCKET_ITEMS_WITHIN_THE_DECODE_BUDGET)}; },
          0, 0, true},
     };
     for (const FloodCase& c : cases) {
