@@ -9,13 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,40 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string launch_read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void launch_write(const fs::path& path, const std::string& text, fs::perms perms)
-{
-    std::ofstream(path, std::ios::binary) << text;
-    fs::permissions(path, perms);
-}
-
 // The script as scripts/build-device makes it from the template.
 std::string launch_script_text()
 {
-    std::string text = launch_read(test::data_path("../../scripts/launch.sh.in"));
+    std::string text = test::read_text_file(test::script_path("launch.sh.in"));
     const std::string MARK = "@LIBRARY_FOLDER@";
     for (std::size_t at = text.find(MARK); at != std::string::npos; at = text.find(MARK, at))
         text.replace(at, MARK.size(), "lib");
     return text;
-}
-
-// Runs `arguments` in `folder` with exactly the environment given, its output
-// into `log`; its exit code, or nothing when it could not start or was killed.
-std::optional<int> launch_run(const std::vector<std::string>& arguments, const fs::path& folder,
-                              std::vector<std::string> environment, const fs::path& log)
-{
-    const pid_t pid = test::spawn_with_log(arguments, std::move(environment), log, test::LogStart::Fresh, folder);
-    if (pid <= 0)
-        return std::nullopt;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return std::nullopt;
-    return WEXITSTATUS(status);
 }
 
 // A shell the script runs under, and the ls it may use.
@@ -112,8 +82,8 @@ protected:
         m_dir = fs::canonical(m_dir);
         m_package = m_dir / "SD card/App folder/morva";
         fs::create_directories(m_package / "lib");
-        launch_write(m_package / "launch.sh", launch_script_text(), fs::perms(0755));
-        launch_write(m_package / "morva", LAUNCH_CLIENT_STAND_IN, fs::perms(0755));
+        test::write_text_file(m_package / "launch.sh", launch_script_text(), fs::perms(0755));
+        test::write_text_file(m_package / "morva", LAUNCH_CLIENT_STAND_IN, fs::perms(0755));
     }
 
     // Removes what a case made: everything in the test's folder but the
@@ -199,7 +169,7 @@ TEST_F(LaunchScriptTest, StartsTheClientInThePackageFolderHoweverTheScriptIsReac
             }
             for (const char* decoy : c.decoys) {
                 fs::create_directories(m_dir / decoy);
-                launch_write(m_dir / decoy / "morva", LAUNCH_CLIENT_STAND_IN, fs::perms(0755));
+                test::write_text_file(m_dir / decoy / "morva", LAUNCH_CLIENT_STAND_IN, fs::perms(0755));
             }
             std::string start = c.start;
             if (start.starts_with('/'))
@@ -207,9 +177,9 @@ TEST_F(LaunchScriptTest, StartsTheClientInThePackageFolderHoweverTheScriptIsReac
             std::vector<std::string> arguments = shell.command;
             arguments.insert(arguments.end(), {start, "two words", ""});
             const fs::path log = m_dir / "log";
-            const auto status = launch_run(arguments, m_dir / c.folder, {"PATH=" + tools.string()}, log);
-            ASSERT_EQ(status, 0) << launch_read(log);
-            EXPECT_EQ(launch_read(m_package / "started"), m_package.string() + "\nlib\n2\ntwo words\n\n");
+            const auto status = test::run_to_exit(arguments, {"PATH=" + tools.string()}, log, m_dir / c.folder);
+            ASSERT_EQ(status, 0) << test::read_text_file(log);
+            EXPECT_EQ(test::read_text_file(m_package / "started"), m_package.string() + "\nlib\n2\ntwo words\n\n");
             for (const char* decoy : c.decoys)
                 EXPECT_FALSE(fs::exists(m_dir / decoy / "started")) << "the client started in " << decoy;
         }
@@ -223,10 +193,10 @@ TEST_F(LaunchScriptTest, PutsTheBundledLibrariesBeforeTheFirmwaresOwn)
         std::vector<std::string> arguments = shell.command;
         arguments.push_back((m_package / "launch.sh").string());
         const fs::path log = m_dir / "log";
-        const auto status = launch_run(arguments, "/",
-                                       {"PATH=" + tools_folder(shell).string(), "LD_LIBRARY_PATH=/firmware/lib"}, log);
-        ASSERT_EQ(status, 0) << launch_read(log);
-        EXPECT_EQ(launch_read(m_package / "started"), m_package.string() + "\nlib:/firmware/lib\n0\n");
+        const auto status = test::run_to_exit(
+            arguments, {"PATH=" + tools_folder(shell).string(), "LD_LIBRARY_PATH=/firmware/lib"}, log, "/");
+        ASSERT_EQ(status, 0) << test::read_text_file(log);
+        EXPECT_EQ(test::read_text_file(m_package / "started"), m_package.string() + "\nlib:/firmware/lib\n0\n");
     }
 }
 
