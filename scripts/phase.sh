@@ -7,7 +7,6 @@
 # every test it ran passed but the device build was left out.
 SKIPPED_STATUS=77
 
-
 # The number of jobs a build runs: CMAKE_BUILD_PARALLEL_LEVEL when it is set
 # (cmake --build reads it too, but -j would override it), else one per core.
 build_jobs() {
