@@ -1,5 +1,12 @@
 # What the scripts share, sourced, not run.
 #
+# The exit status of a script that could not do its work on this machine at
+# all, told apart from one that failed: scripts/build-device's when the
+# machine cannot install armhf packages, scripts/test-device-package's when it
+# cannot give a namespace binfmt_misc of its own, and scripts/test's own when
+# every test it ran passed but the device build was left out.
+SKIPPED_STATUS=77
+
 # The number of jobs a build runs: CMAKE_BUILD_PARALLEL_LEVEL when it is set
 # (cmake --build reads it too, but -j would override it), else one per core.
 build_jobs() {

@@ -9,13 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,40 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string launch_read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void launch_write(const fs::path& path, const std::string& text, fs::perms perms)
-{
-    std::ofstream(path, std::ios::binary) << text;
-    fs::permissions(path, perms);
-}
-
 // The script as scripts/build-device makes it from the template.
 std::string launch_script_text()
 {
-    std::string text = launch_read(test::data_path("../../scripts/launch.sh.in"));
+    std::string text = test::read_text_file(test::script_path("launch.sh.in"));
     const std::string MARK = "@LIBRARY_FOLDER@";
     for (std::size_t at = text.find(MARK); at != std::string::npos; at = text.find(MARK, at))
         text.replace(at, MARK.size(), "lib");
     return text;
-}
-
-// Runs `arguments` in `folder` with exactly the environment given, its output
-// into `log`; its exit code, or nothing when it could not start or was killed.
-std::optional<int> launch_run(const std::vector<std::string>& arguments, const fs::path& folder,
-                              std::vector<std::string> environment, const fs::path& log)
-{
-    const pid_t pid = test::spawn_with_log(arguments, std::move(environment), log, test::LogStart::Fresh, folder);
-    if (pid <= 0)
-        return std::nullopt;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return std::nullopt;
-    return WEXITSTATUS(status);
 }
 
 // A shell the script runs under, and the ls it may use.
@@ -80,8 +50,11 @@ std::vector<LaunchShell> launch_shells()
 }
 
 // How a case reaches the script: the file it starts (a path from `folder`, or
-// absolute) and the links it makes first, each "link path" -> "target" from the
-// test's folder (an absolute target is written under the test's folder too).
+// absolute) and the links it makes first, in order, each "link path" ->
+// "target" from the test's folder (an absolute target is written under the
+// test's folder too). Decoys are folders with a client stand-in of their own,
+// where a script that took a path's ".." by its text rather than by the folder
+// the kernel reached would start the client.
 struct LaunchLink {
     const char* path;
     const char* target;
@@ -92,7 +65,12 @@ struct LaunchCase {
     const char* folder;
     const char* start;
     std::vector<LaunchLink> links;
+    std::vector<const char*> decoys;
 };
+
+// The client stand-in: it says where it runs and what it was given.
+const std::string LAUNCH_CLIENT_STAND_IN =
+    "#!/bin/sh\n{ pwd -P; printf '%s\\n' \"$LD_LIBRARY_PATH\" \"$#\" \"$@\"; } >started\n";
 
 class LaunchScriptTest : public test::ToolsFolderTest {
 protected:
@@ -104,11 +82,25 @@ protected:
         m_dir = fs::canonical(m_dir);
         m_package = m_dir / "SD card/App folder/morva";
         fs::create_directories(m_package / "lib");
-        launch_write(m_package / "launch.sh", launch_script_text(), fs::perms(0755));
-        // The client stand-in says where it runs and what it was given.
-        launch_write(m_package / "morva",
-                     "#!/bin/sh\n{ pwd -P; printf '%s\\n' \"$LD_LIBRARY_PATH\" \"$#\" \"$@\"; } >started\n",
-                     fs::perms(0755));
+        test::write_text_file(m_package / "launch.sh", launch_script_text(), fs::perms(0755));
+        test::write_text_file(m_package / "morva", LAUNCH_CLIENT_STAND_IN, fs::perms(0755));
+    }
+
+    // Removes what a case made: everything in the test's folder but the
+    // package, the folders on the way to it and the tools' folders.
+    void remove_case_files()
+    {
+        fs::remove(m_package / "started");
+        fs::path level = m_dir;
+        for (const fs::path& kept : m_package.lexically_relative(m_dir)) {
+            std::vector<fs::path> made;
+            for (const fs::directory_entry& entry : fs::directory_iterator(level))
+                if (entry.path().filename() != kept && !entry.path().filename().string().starts_with("tools "))
+                    made.push_back(entry.path());
+            for (const fs::path& path : made)
+                fs::remove_all(path);
+            level /= kept;
+        }
     }
 
     // The folder holding only `ls`, the one tool the script may use.
@@ -126,43 +118,58 @@ protected:
 TEST_F(LaunchScriptTest, StartsTheClientInThePackageFolderHoweverTheScriptIsReached)
 {
     const LaunchCase cases[] = {
-        {"the script by its absolute path", "", "/SD card/App folder/morva/launch.sh", {}},
-        {"the script by a path from another folder", "SD card", "App folder/morva/launch.sh", {}},
-        {"the script by its name in its own folder", "SD card/App folder/morva", "launch.sh", {}},
+        {"the script by its absolute path", "", "/SD card/App folder/morva/launch.sh", {}, {}},
+        {"the script by a path from another folder", "SD card", "App folder/morva/launch.sh", {}, {}},
+        {"the script by its name in its own folder", "SD card/App folder/morva", "launch.sh", {}, {}},
         {"a menu folder's link with an absolute target",
          "",
          "/Menu folder/Morva game",
-         {{"Menu folder/Morva game", "SD card/App folder/morva/launch.sh", true}}},
+         {{"Menu folder/Morva game", "SD card/App folder/morva/launch.sh", true}}, {}},
         {"a link with a relative target, by its name in its own folder",
          "Menu folder",
          "Morva game",
-         {{"Menu folder/Morva game", "../SD card/App folder/morva/launch.sh", false}}},
+         {{"Menu folder/Morva game", "../SD card/App folder/morva/launch.sh", false}}, {}},
         {"a link to a link to a link, relative, absolute, relative",
          "SD card",
          "../Menu folder/first link",
          {{"Menu folder/first link", "../Links/second link", false},
           {"Links/second link", "Links/deeper/third link", true},
-          {"Links/deeper/third link", "../../SD card/App folder/morva/launch.sh", false}}},
+          {"Links/deeper/third link", "../../SD card/App folder/morva/launch.sh", false}}, {}},
         {"a link into a link to the package folder",
          "Menu folder",
          "Morva game",
          {{"Package alias", "SD card/App folder/morva", false},
-          {"Menu folder/Morva game", "../Package alias/launch.sh", false}}},
+          {"Menu folder/Morva game", "../Package alias/launch.sh", false}}, {}},
         {"a link whose name holds an arrow",
          "",
          "/Menu folder/Morva -> game",
-         {{"Menu folder/Morva -> game", "SD card/App folder/morva/launch.sh", true}}},
+         {{"Menu folder/Morva -> game", "SD card/App folder/morva/launch.sh", true}},
+         {}},
+        {"a link in a menu folder reached through a link, with a relative target",
+         "",
+         "Menu link/Morva game",
+         {{"SD card/App folder/Menu/Morva game", "../morva/launch.sh", false},
+          {"Menu link", "SD card/App folder/Menu", false}},
+         {}},
+        {"the same, beside a folder where the target's \"..\" taken as text leads",
+         "",
+         "Menu link/Morva game",
+         {{"SD card/App folder/Menu/Morva game", "../morva/launch.sh", false},
+          {"Menu link", "SD card/App folder/Menu", false}},
+         {"morva"}},
     };
     for (const LaunchShell& shell : launch_shells()) {
         const fs::path tools = tools_folder(shell);
         for (const LaunchCase& c : cases) {
             SCOPED_TRACE(shell.name + ": " + c.name);
-            fs::remove(m_package / "started");
-            for (const fs::path folder : {"Menu folder", "Links", "Package alias"})
-                fs::remove_all(m_dir / folder);
+            remove_case_files();
             for (const LaunchLink& link : c.links) {
                 fs::create_directories((m_dir / link.path).parent_path());
                 fs::create_symlink(link.absolute ? m_dir / link.target : fs::path(link.target), m_dir / link.path);
+            }
+            for (const char* decoy : c.decoys) {
+                fs::create_directories(m_dir / decoy);
+                test::write_text_file(m_dir / decoy / "morva", LAUNCH_CLIENT_STAND_IN, fs::perms(0755));
             }
             std::string start = c.start;
             if (start.starts_with('/'))
@@ -170,9 +177,11 @@ TEST_F(LaunchScriptTest, StartsTheClientInThePackageFolderHoweverTheScriptIsReac
             std::vector<std::string> arguments = shell.command;
             arguments.insert(arguments.end(), {start, "two words", ""});
             const fs::path log = m_dir / "log";
-            const auto status = launch_run(arguments, m_dir / c.folder, {"PATH=" + tools.string()}, log);
-            ASSERT_EQ(status, 0) << launch_read(log);
-            EXPECT_EQ(launch_read(m_package / "started"), m_package.string() + "\nlib\n2\ntwo words\n\n");
+            const auto status = test::run_to_exit(arguments, {"PATH=" + tools.string()}, log, m_dir / c.folder);
+            ASSERT_EQ(status, 0) << test::read_text_file(log);
+            EXPECT_EQ(test::read_text_file(m_package / "started"), m_package.string() + "\nlib\n2\ntwo words\n\n");
+            for (const char* decoy : c.decoys)
+                EXPECT_FALSE(fs::exists(m_dir / decoy / "started")) << "the client started in " << decoy;
         }
     }
 }
@@ -184,10 +193,10 @@ TEST_F(LaunchScriptTest, PutsTheBundledLibrariesBeforeTheFirmwaresOwn)
         std::vector<std::string> arguments = shell.command;
         arguments.push_back((m_package / "launch.sh").string());
         const fs::path log = m_dir / "log";
-        const auto status = launch_run(arguments, "/",
-                                       {"PATH=" + tools_folder(shell).string(), "LD_LIBRARY_PATH=/firmware/lib"}, log);
-        ASSERT_EQ(status, 0) << launch_read(log);
-        EXPECT_EQ(launch_read(m_package / "started"), m_package.string() + "\nlib:/firmware/lib\n0\n");
+        const auto status = test::run_to_exit(
+            arguments, {"PATH=" + tools_folder(shell).string(), "LD_LIBRARY_PATH=/firmware/lib"}, log, "/");
+        ASSERT_EQ(status, 0) << test::read_text_file(log);
+        EXPECT_EQ(test::read_text_file(m_package / "started"), m_package.string() + "\nlib:/firmware/lib\n0\n");
     }
 }
 

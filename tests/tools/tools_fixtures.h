@@ -1,5 +1,6 @@
-// What the desktop tools' tests share: a fresh folder of their own for each
-// test, removed after it, and a program started with its output in a log.
+// What the tools' tests share: a fresh folder of their own for each test,
+// removed after it, whole text files, the scripts under scripts/, and a
+// program started with its output in a log.
 #pragma once
 
 #include "tests/support/test_paths.h"
@@ -8,9 +9,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +69,41 @@ inline pid_t spawn_with_log(std::vector<std::string> arguments, std::vector<std:
     const int error = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;
+}
+
+// The whole of a file as text; empty when it cannot be read.
+inline std::string read_text_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Writes `text` as the whole of a file, with the given permissions.
+inline void write_text_file(const std::filesystem::path& path, const std::string& text,
+                            std::filesystem::perms perms = std::filesystem::perms(0644))
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    std::filesystem::permissions(path, perms);
+}
+
+// scripts/<name> in the source tree.
+inline std::filesystem::path script_path(const std::string& name)
+{
+    return data_path("../../scripts/" + name);
+}
+
+// Runs `arguments` as spawn_with_log starts them, the log afresh, and waits
+// for the end: its exit code, or nothing when it could not start or was killed.
+inline std::optional<int> run_to_exit(std::vector<std::string> arguments, std::vector<std::string> environment,
+                                      const std::filesystem::path& log, const std::filesystem::path& folder = {})
+{
+    const pid_t pid = spawn_with_log(std::move(arguments), std::move(environment), log, LogStart::Fresh, folder);
+    if (pid <= 0)
+        return std::nullopt;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return std::nullopt;
+    return WEXITSTATUS(status);
 }
 
 } // namespace morva::test

@@ -79,12 +79,6 @@ bool window_test_write(const fs::path& path, const std::vector<u8>& bytes)
     return static_cast<bool>(out);
 }
 
-std::string window_test_read_text(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The window tool beside this test program in the build tree; nothing when
 // the build had no SDL2 and so made none.
 std::optional<fs::path> window_tool()
@@ -230,7 +224,7 @@ struct WindowTestPpm {
 
 std::optional<WindowTestPpm> window_test_read_ppm(const fs::path& path)
 {
-    const std::string bytes = window_test_read_text(path);
+    const std::string bytes = test::read_text_file(path);
     std::istringstream header(bytes);
     std::string magic;
     int maximum = 0;
@@ -300,7 +294,7 @@ std::string window_sanitizer_options()
 // nor on the abstract socket of the same name.
 std::string window_test_display_without_server()
 {
-    const std::string sockets = window_test_read_text("/proc/net/unix");
+    const std::string sockets = test::read_text_file("/proc/net/unix");
     for (int number = 871;; ++number) {
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
         if (!fs::exists(socket) && sockets.find(socket + "\n") == std::string::npos)
@@ -344,7 +338,7 @@ TEST_F(DesktopWindow, ShowsThePanelFileUprightAndSendsKeysAsTheBridgeDoes)
     ASSERT_GE(fifo_fd, 0);
 
     VirtualDisplay display;
-    ASSERT_TRUE(display.start(*xvfb, m_dir / "xvfb.log")) << window_test_read_text(m_dir / "xvfb.log");
+    ASSERT_TRUE(display.start(*xvfb, m_dir / "xvfb.log")) << test::read_text_file(m_dir / "xvfb.log");
 
     const fs::path screenshot = m_dir / "window.ppm";
     const fs::path log = m_dir / "window.log";
@@ -353,10 +347,10 @@ TEST_F(DesktopWindow, ShowsThePanelFileUprightAndSendsKeysAsTheBridgeDoes)
     ASSERT_TRUE(window.start({tool->string(), "--ready-file", ready.string(), "--screenshot", screenshot.string(),
                               "--press-key", "Z", frame_file.string(), fifo.string()},
                              {"DISPLAY=" + display.name(), window_sanitizer_options()}, log));
-    ASSERT_TRUE(window_test_wait_for(screenshot, std::chrono::seconds(30))) << window_test_read_text(log);
+    ASSERT_TRUE(window_test_wait_for(screenshot, std::chrono::seconds(30))) << test::read_text_file(log);
     // The first picture shown is the one the screenshot holds, so the window
     // has said it is up by now.
-    EXPECT_TRUE(window_test_wait_for(ready, std::chrono::seconds(10))) << window_test_read_text(log);
+    EXPECT_TRUE(window_test_wait_for(ready, std::chrono::seconds(10))) << test::read_text_file(log);
     EXPECT_FALSE(fs::exists(m_dir / "window.ready.part"));
 
     std::optional<WindowTestPpm> shown = window_test_read_ppm(screenshot);
@@ -395,7 +389,7 @@ TEST_F(DesktopWindow, ShowsThePanelFileUprightAndSendsKeysAsTheBridgeDoes)
     ASSERT_TRUE(write_button_event(bridge_pipe[1], Button::A, false));
     const std::vector<u8> bridge = window_test_read_bytes(bridge_pipe[0], 4 * sizeof(input_event),
                                                           std::chrono::seconds(1));
-    ASSERT_EQ(sent.size(), bridge.size()) << window_test_read_text(log);
+    ASSERT_EQ(sent.size(), bridge.size()) << test::read_text_file(log);
     const std::string press = "1/" + std::to_string(key_code_for_button(Button::A)) + "/1";
     const std::string release = "1/" + std::to_string(key_code_for_button(Button::A)) + "/0";
     EXPECT_EQ(window_test_records(sent), (std::vector<std::string>{press, "0/0/0", release, "0/0/0"}));
@@ -410,7 +404,7 @@ TEST_F(DesktopWindow, ShowsThePanelFileUprightAndSendsKeysAsTheBridgeDoes)
     ::close(fifo_fd);
 
     // scripts/run stops the window with SIGTERM; that is a clean stop.
-    EXPECT_EQ(window.stop(), 0) << window_test_read_text(log);
+    EXPECT_EQ(window.stop(), 0) << test::read_text_file(log);
 }
 
 // With DISPLAY naming no X server, SDL would fall back to a driver that draws
@@ -434,7 +428,7 @@ TEST_F(DesktopWindow, EndsWithAReasonWhenDisplayNamesNoServer)
                              log));
     // It ends by itself (the test stops it if it hangs).
     const std::optional<int> status = window.wait_for_exit(std::chrono::seconds(30));
-    const std::string said = window_test_read_text(log);
+    const std::string said = test::read_text_file(log);
     EXPECT_EQ(status, std::optional<int>(1)) << said;
     const std::string expected = "[window] no X server or Wayland compositor answers (DISPLAY=" + display
         + ", WAYLAND_DISPLAY=(unset))";
