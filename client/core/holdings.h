@@ -1,0 +1,64 @@
+// The stores the client fills from the server's messages, each with the most
+// it can hold: a count bound on its entries and a size bound on each entry,
+// applied where the message is taken in, so that the worst case of every
+// store, and of all of them together, is known before any message comes.
+#pragma once
+
+#include "client/core/server_text.h"
+#include "model/wire.h"
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace morva {
+
+// One store and its bounds: the town's and the run's tables list one of these
+// for every list, map, sheet or panel copy a server message fills or causes
+// to be built.
+struct HoldingBound {
+    std::string_view name; // the store, as the state names it
+    std::size_t entries;   // the most entries it holds
+    std::size_t bytes;     // the most bytes it holds, as owned_bytes counts them
+};
+
+// What a store holds now, measured as its bound is.
+struct HoldingMeasure {
+    std::string_view name;
+    std::size_t entries = 0;
+    std::size_t bytes = 0;
+};
+
+// The most bytes a list of at most `entries` elements of a protocol record
+// holds once every message it came from was cut: its buffer and what each
+// element owns at most. A list that grows by appending may hold a buffer
+// twice its entries; `buffer_entries` says how many its buffer can take.
+template <class T>
+constexpr std::size_t list_bytes_at_most(std::size_t entries, std::size_t buffer_entries)
+{
+    return static_cast<std::size_t>(held_block_bytes(u64{buffer_entries} * sizeof(T)) +
+                                    u64{entries} * owned_bytes_at_most<T>());
+}
+
+template <class T>
+constexpr std::size_t list_bytes_at_most(std::size_t entries)
+{
+    return list_bytes_at_most<T>(entries, entries);
+}
+
+// The sum of a table's byte bounds.
+constexpr std::size_t holdings_bytes_at_most(std::span<const HoldingBound> table)
+{
+    std::size_t total = 0;
+    for (const HoldingBound& bound : table)
+        total += bound.bytes;
+    return total;
+}
+
+// The client's memory goal on the handheld (128 MB in all, shared with the
+// system), against which every bound is chosen: the client at rest, one
+// message in flight (its frame and what it decodes to) and everything the
+// tables list, together.
+inline constexpr std::size_t CLIENT_MEMORY_GOAL_BYTES = 64 * 1024 * 1024;
+
+} // namespace morva
