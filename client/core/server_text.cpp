@@ -32,14 +32,35 @@ std::size_t cut_list(List& list, std::size_t keep)
 template <class T, std::size_t TextCap, std::size_t ListCap>
 std::size_t cap_value(T& value);
 
+// A credential is kept whole or not at all.
+std::size_t cap_credential(std::string& credential)
+{
+    if (credential.size() <= SERVER_CREDENTIAL_MAX_BYTES)
+        return 0;
+    std::string().swap(credential);
+    return 1;
+}
+
+std::size_t cap_credential(std::optional<std::string>& credential)
+{
+    if (!credential || credential->size() <= SERVER_CREDENTIAL_MAX_BYTES)
+        return 0;
+    credential.reset();
+    return 1;
+}
+
 template <class T, class Fields, std::size_t... I>
 std::size_t cap_fields(Fields fields, std::index_sequence<I...>)
 {
     return (std::size_t{0} + ... +
-            (server_bounds_detail::is_secret_field<T>(T::field_names[I])
-                 ? std::size_t{0}
-                 : cap_value<std::remove_cvref_t<std::tuple_element_t<I, Fields>>, server_text_cap(T::field_names[I]),
-                             server_list_bound(T::wire_name, T::field_names[I])>(std::get<I>(fields))));
+            [&] {
+                if constexpr (server_bounds_detail::is_secret_field<T>(T::field_names[I]))
+                    return cap_credential(std::get<I>(fields));
+                else
+                    return cap_value<std::remove_cvref_t<std::tuple_element_t<I, Fields>>,
+                                     server_text_cap(T::field_names[I]),
+                                     server_list_bound(T::wire_name, T::field_names[I])>(std::get<I>(fields));
+            }());
 }
 
 template <class T>

@@ -39,9 +39,11 @@ constexpr std::size_t server_text_cap(std::string_view field_name)
     return name ? SERVER_NAME_MAX_BYTES : SERVER_TEXT_MAX_BYTES;
 }
 
-// A field that holds a credential is never cut: a cut token signs nobody in.
-// The frame is its only bound.
-inline constexpr std::size_t SERVER_CREDENTIAL_MAX_BYTES = 8'388'608;
+// A field that holds a credential (a session token) is never cut: a cut token
+// signs nobody in. One longer than this is no token an honest server issues,
+// and is left out whole, so the sign-in fails as on any reply without one;
+// kept, it would go into config.toml, which is read back only up to 1 MiB.
+inline constexpr std::size_t SERVER_CREDENTIAL_MAX_BYTES = 4096;
 
 // The most stat bonuses an item keeps. An honest item has one for each of
 // the five stats at most, and every screen that shows them gives each a row
@@ -152,8 +154,9 @@ constexpr std::size_t server_list_bound(std::string_view record, std::string_vie
 // Caps every string in the message (or item), however deep in its records,
 // by its field's name, every list to its bound, and every item's socket list
 // to its socket count; a cut list moves into a buffer of its new size. Fields
-// that hold a credential are left whole. Returns how many list entries were
-// left out, so the reader can say so.
+// that hold a credential are left whole, or left out when they are past
+// SERVER_CREDENTIAL_MAX_BYTES. Returns how many list entries and credentials
+// were left out, so the reader can say so.
 std::size_t cap_server_message(ServerMessage& message);
 std::size_t cap_server_message(Item& item);
 

@@ -125,7 +125,7 @@ Expected<ServerMessage, FrameFailure> decode_frame_body(std::span<const u8> body
     if (const std::size_t left_out = cap_server_message(*message))
         note_line(lines ? &lines->cut : nullptr,
                   "[net] a server message " + std::string(server_message_variant_name(message->index())) + " had " +
-                      std::to_string(left_out) + " list entries past their bounds; they are left out");
+                      std::to_string(left_out) + " entries past their bounds; they are left out");
     return std::move(*message);
 }
 

@@ -84,12 +84,26 @@ TEST(ServerTextCap, EveryStringOfAMessageIsCutByItsFieldsName)
 
 TEST(ServerTextCap, ACredentialIsLeftWhole)
 {
-    const std::string token(4000, 't');
+    const std::string token(SERVER_CREDENTIAL_MAX_BYTES, 't');
     ServerMessage login = ServerMessage::LoginResult{true, std::string(4000, 'e'), token, {}};
-    cap_server_message(login);
+    EXPECT_EQ(cap_server_message(login), 0u);
     const auto& result = *login.get_if<ServerMessage::LoginResult>();
     EXPECT_EQ(result.session_token, token);
     EXPECT_EQ(result.error->size(), SERVER_TEXT_MAX_BYTES);
+}
+
+// A token longer than any an honest server issues is left out whole rather
+// than cut (a cut token signs nobody in), so the sign-in sees a reply without
+// one, and nothing goes into the configuration file that it could not read back.
+TEST(ServerTextCap, ACredentialPastItsBoundIsLeftOutWhole)
+{
+    const std::string token(SERVER_CREDENTIAL_MAX_BYTES + 1, 't');
+    ServerMessage login = ServerMessage::LoginResult{true, std::nullopt, token, {}};
+    EXPECT_EQ(cap_server_message(login), 1u);
+    EXPECT_FALSE(login.get_if<ServerMessage::LoginResult>()->session_token);
+    ServerMessage registered = ServerMessage::RegisterResult{true, std::nullopt, std::string(1 << 20, 't'), {}};
+    EXPECT_EQ(cap_server_message(registered), 1u);
+    EXPECT_FALSE(registered.get_if<ServerMessage::RegisterResult>()->session_token);
 }
 
 // Every item of every message keeps its sockets' entries and no more, in a
