@@ -198,18 +198,46 @@ std::size_t column_spans(const ScaledPlan& plan, std::array<ColumnSpan, SCREEN_W
     return count;
 }
 
-// 0 leaves the destination, 255 copies the source bytes, anything else blends.
-inline void put_with_source_alpha(u8* destination, u32 word)
+// Runs `draw(at, count, word)` for every run of `count` neighbouring
+// destination pixels from `at` on that show one source pixel, its word read
+// once a row. False, and nothing drawn, when a pixel the plan reads lies past
+// the end of the source: the caller then goes pixel by pixel.
+template <class Pixels, class Draw>
+bool run_scaled_spans(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPlan& plan, const Pixels& source,
+                      Draw draw)
 {
-    const u32 alpha = colour_alpha(word);
+    // Rows and columns only grow with i and j: when the last pixel read
+    // exists, every other one does too.
+    const u64 last_row_base = source_row_base(blit.stride, source_row(blit, plan.i_end - 1));
+    const u64 last_column = plan.source_column[static_cast<std::size_t>(plan.j_end - 1 - plan.j_begin)];
+    if (!source_pixel_exists(last_row_base, last_column, source.count())) {
+        return false;
+    }
+    std::array<ColumnSpan, SCREEN_WIDTH> spans; // uninitialised, as the plan's columns
+    const std::size_t span_count = column_spans(plan, spans);
+    run_scaled_rows(framebuffer, blit, plan, [&](u8* destination, u64 row_base, i64) {
+        for (std::size_t k = 0; k < span_count; ++k) {
+            const ColumnSpan& span = spans[k];
+            draw(destination + std::size_t{span.first} * 4, span.count, source.word(row_base + span.column));
+        }
+    });
+    return true;
+}
+
+// A run of pixels showing `word` with `alpha`: 0 leaves them, 255 stores the
+// word, anything else blends each over what it covers.
+inline void put_span(u8* at, u32 count, u32 word, u32 alpha)
+{
     if (alpha == 0) {
         return;
     }
     if (alpha == 255) {
-        store_pixel(destination, word);
+        for (u32 c = 0; c < count; ++c)
+            store_pixel(at + std::size_t{c} * 4, word);
         return;
     }
-    store_pixel(destination, blend_opaque(load_pixel(destination), word, alpha));
+    for (u32 c = 0; c < count; ++c)
+        store_pixel(at + std::size_t{c} * 4, blend_opaque(load_pixel(at + std::size_t{c} * 4), word, alpha));
 }
 
 // Whether all `count` pixels from `pixel` on are fully opaque.
@@ -512,26 +540,15 @@ void blit_scaled_alpha_of(Framebuffer& framebuffer, const Pixels& source, u32 st
     if (opacity == 0 || !plan_scaled(blit, plan)) {
         return;
     }
-    if (opacity == 255) {
-        // ⌊a·255/255⌋ is a: the plain source-alpha rule.
-        run_scaled<true>(framebuffer, blit, plan, source,
-                         [](u8* destination, u32 word, i64, i64) { put_with_source_alpha(destination, word); });
-        return;
-    }
+    // ⌊a·255/255⌋ is a: at 255 the plain source-alpha rule. Blending with
+    // 255 gives the source bytes, and only a source alpha of 255 reaches it,
+    // so the word is stored as it is.
     const u32 scale = opacity;
-    run_scaled<true>(framebuffer, blit, plan, source, [scale](u8* destination, u32 word, i64, i64) {
-        const u32 alpha = colour_alpha(word) * scale / 255;
-        if (alpha == 0) {
-            return;
-        }
-        // Blending with 255 gives the source bytes, and only a source
-        // alpha of 255 reaches it, so the word is stored as it is.
-        if (alpha == 255) {
-            store_pixel(destination, word);
-            return;
-        }
-        store_pixel(destination, blend_opaque(load_pixel(destination), word, alpha));
-    });
+    const auto put = [scale](u8* at, u32 count, u32 word) { put_span(at, count, word, colour_alpha(word) * scale / 255); };
+    // A source pixel scaled up covers neighbouring destination pixels: where
+    // every pixel read exists, each is looked at once a row for all of them.
+    if (!run_scaled_spans(framebuffer, blit, plan, source, put))
+        run_scaled<true>(framebuffer, blit, plan, source, [&](u8* at, u32 word, i64, i64) { put(at, 1, word); });
 }
 
 template <class Pixels>
@@ -546,20 +563,13 @@ void blit_tinted_of(Framebuffer& framebuffer, const Pixels& source, u32 stride, 
     if (tint_alpha == 0 || !plan_scaled(blit, plan)) {
         return;
     }
-    if (tint_alpha == 255) {
-        const u32 tint = (colour & COLOUR_MASK) | ALPHA_MASK;
-        run_scaled<true>(framebuffer, blit, plan, source, [tint](u8* destination, u32 word, i64, i64) {
-            if (colour_alpha(word) != 0) {
-                store_pixel(destination, tint);
-            }
-        });
-        return;
-    }
-    run_scaled<true>(framebuffer, blit, plan, source, [colour, tint_alpha](u8* destination, u32 word, i64, i64) {
-        if (colour_alpha(word) != 0) {
-            store_pixel(destination, blend_opaque(load_pixel(destination), colour, tint_alpha));
-        }
-    });
+    // An opaque tint is stored as an opaque word; a fainter one blends.
+    const u32 tint = tint_alpha == 255 ? (colour & COLOUR_MASK) | ALPHA_MASK : colour;
+    const auto put = [tint, tint_alpha](u8* at, u32 count, u32 word) {
+        put_span(at, count, tint, colour_alpha(word) != 0 ? tint_alpha : 0);
+    };
+    if (!run_scaled_spans(framebuffer, blit, plan, source, put))
+        run_scaled<true>(framebuffer, blit, plan, source, [&](u8* at, u32 word, i64, i64) { put(at, 1, word); });
 }
 
 } // namespace
