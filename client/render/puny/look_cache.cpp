@@ -150,6 +150,16 @@ const PlayerLook* LookCache::look_of(u32 player_id) const
     return found == m_looks.end() ? nullptr : &found->second.look;
 }
 
+std::vector<u32> LookCache::look_ids() const
+{
+    std::vector<u32> ids;
+    ids.reserve(m_looks.size());
+    for (const auto& entry : m_looks)
+        ids.push_back(entry.first);
+    std::sort(ids.begin(), ids.end()); // a hash map has no order of its own
+    return ids;
+}
+
 std::size_t LookCache::sheet_bytes() const
 {
     std::size_t bytes = static_cast<std::size_t>(held_block_bytes(u64{m_slots.capacity()} * sizeof(LookSheetSlot)));

@@ -95,6 +95,8 @@ public:
     // The player's look when one is kept.
     const PlayerLook* look_of(u32 player_id) const;
 
+    // The players whose looks are kept, in increasing order.
+    std::vector<u32> look_ids() const;
     std::size_t look_count() const { return m_looks.size(); }
     std::size_t sheet_count() const { return m_slots.size(); }
     bool has_look(u32 player_id) const { return m_looks.contains(player_id); }
