@@ -544,7 +544,9 @@ void blit_scaled_alpha_of(Framebuffer& framebuffer, const Pixels& source, u32 st
     // 255 gives the source bytes, and only a source alpha of 255 reaches it,
     // so the word is stored as it is.
     const u32 scale = opacity;
-    const auto put = [scale](u8* at, u32 count, u32 word) { put_span(at, count, word, colour_alpha(word) * scale / 255); };
+    const auto put = [scale](u8* at, u32 count, u32 word) {
+        put_span(at, count, word, colour_alpha(word) * scale / 255);
+    };
     // A source pixel scaled up covers neighbouring destination pixels: where
     // every pixel read exists, each is looked at once a row for all of them.
     if (!run_scaled_spans(framebuffer, blit, plan, source, put))

@@ -106,7 +106,8 @@ WorldPoint direction_between(WorldPoint from, WorldPoint to)
 // A living player's figure: the Warrior's glow under it, the Ranger's
 // silhouette in its place, the void shift's partial figure, or the cell after
 // the charge's afterimages; then the mark of a marked player over it.
-void draw_living_remote(Framebuffer& framebuffer, const DungeonRun& run, PlayerSheet sheet, const EntityState& entity, ScreenPoint screen, WorldPoint moved, SheetCell cell)
+void draw_living_remote(Framebuffer& framebuffer, const DungeonRun& run, PlayerSheet sheet, const EntityState& entity,
+                        ScreenPoint screen, WorldPoint moved, SheetCell cell)
 {
     if (entity.ability_active && is_class(entity, CharacterClass::Warrior))
         draw_warrior_glow(framebuffer, sheet, screen, cell, run.world.anim_clock);

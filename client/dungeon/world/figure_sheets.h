@@ -1,4 +1,4 @@
-// The other players' sheets a run keeps: how many, built how fast, held in how many bytes, and the pass that readies those a frame draws.
+// The other players' sheets a run keeps (how many, built how fast, in how many bytes) and the pass that readies them.
 #pragma once
 
 #include "client/core/run_entry.h"
@@ -22,7 +22,8 @@ inline constexpr u32 RUN_FIGURE_COLUMNS = PUNY_SHEET_COLUMNS;
 // sheets go to the players the frames draw, least recently drawn first.
 inline constexpr std::size_t RUN_FIGURE_SHEETS = 16;
 // The most sheets built for one frame. A whole sheet takes about five times
-// the work of one of the town's figures, so four take what the town's 24 do:
+// the work of one of the town's figures, so four take about what the town's
+// 24 do:
 // a server that changes every look on screen every frame slows the run down
 // but never stops its frames.
 inline constexpr std::size_t RUN_FIGURE_BUILDS_PER_FRAME = 4;

@@ -1,4 +1,4 @@
-// Other players' looks, the few bytes each appearance takes, and a bounded cache of the paper-doll sheets built from them.
+// Other players' looks, a few bytes each, and a bounded cache of the paper-doll sheets built from them.
 #pragma once
 
 #include "client/render/indexed_sprite.h"
