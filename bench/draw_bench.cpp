@@ -1,6 +1,8 @@
 // Drawing primitives over the 640×480 back buffer, each beside a plain memcpy of
 // the same number of bytes so that the figures read as ratios.
 #include "client/render/blit.h"
+#include "client/render/indexed_sprite.h"
+#include "client/render/sprite.h"
 #include "client/render/rect.h"
 #include "client/render/sweeps.h"
 #include "client/render/text.h"
@@ -22,8 +24,12 @@ constexpr std::int64_t SPRITE_BYTES = SPRITE_COUNT * 32 * 32 * 4;
 constexpr int SWEEP_SIZE = 200;
 constexpr std::int64_t SWEEP_BYTES = SWEEP_SIZE * SWEEP_SIZE * 4;
 constexpr int TEXT_LINES = 40;
+// Sixteen player figures drawn 83×83 from whole paper-doll sheets, each three
+// times (plain, faded and as a silhouette, the three ways the run draws them).
+constexpr int FIGURE_COUNT = 16;
+constexpr std::int64_t FIGURE_BYTES = FIGURE_COUNT * 3 * 83 * 83 * 4;
 
-BENCHMARK(BM_Memcpy)->Arg(SCREEN_BYTES)->Arg(SPRITE_BYTES)->Arg(SWEEP_BYTES);
+BENCHMARK(BM_Memcpy)->Arg(SCREEN_BYTES)->Arg(SPRITE_BYTES)->Arg(SWEEP_BYTES)->Arg(FIGURE_BYTES);
 
 // A 16×16 sprite with a transparent corner and a half-transparent band, so each
 // alpha branch is taken.
@@ -104,6 +110,78 @@ void BM_BlitScaledAlpha200Sprites(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * SPRITE_BYTES);
 }
 BENCHMARK(BM_BlitScaledAlpha200Sprites);
+
+// A whole 928×256 paper-doll sheet whose every 32×32 cell holds a figure of a
+// few shades, on a transparent background, as a built sheet is.
+Sprite figure_sheet(std::uint8_t tone)
+{
+    Sprite sheet{928, 256, std::vector<std::uint8_t>(std::size_t{928} * 256 * 4, 0)};
+    for (std::uint32_t y = 0; y < 256; ++y) {
+        for (std::uint32_t x = 0; x < 928; ++x) {
+            const std::uint32_t cx = x % 32;
+            const std::uint32_t cy = y % 32;
+            if (cx < 9 || cx >= 23 || cy < 4)
+                continue;
+            std::uint8_t* p = sheet.pixels.data() + (std::size_t{y} * 928 + x) * 4;
+            p[0] = tone;
+            p[1] = static_cast<std::uint8_t>(60 + 8 * (x / 32));
+            p[2] = static_cast<std::uint8_t>(cy < 12 ? 200 : 90);
+            p[3] = 255;
+        }
+    }
+    return sheet;
+}
+
+// Each figure a cell of its own sheet, in a grid over the screen.
+template <class Draw>
+void draw_figures(Draw&& draw)
+{
+    for (int k = 0; k < FIGURE_COUNT; ++k) {
+        const auto column = static_cast<std::uint32_t>(k * 5 % 29);
+        const SourceRect from{column * 32, static_cast<std::uint32_t>(k % 8) * 32, 32, 32};
+        const DestRect to{(k % 6) * 100 + 10, (k / 6) * 120 + 30, 83, 83};
+        draw(static_cast<std::size_t>(k), from, to);
+    }
+}
+
+// The figures from sheets of four bytes a pixel, as the run drew every player.
+void BM_PlayerFiguresFromSheets(benchmark::State& state)
+{
+    Framebuffer framebuffer;
+    std::vector<Sprite> sheets;
+    for (int k = 0; k < FIGURE_COUNT; ++k)
+        sheets.push_back(figure_sheet(static_cast<std::uint8_t>(15 * k)));
+    for (auto _ : state) {
+        draw_figures([&](std::size_t k, SourceRect from, DestRect to) {
+            blit_scaled(framebuffer, sheets[k].pixels, 928, from, to);
+            blit_scaled_alpha(framebuffer, sheets[k].pixels, 928, from, to, 160);
+            blit_tinted(framebuffer, sheets[k].pixels, 928, from, to, 0x80C80000u);
+        });
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * FIGURE_BYTES);
+}
+BENCHMARK(BM_PlayerFiguresFromSheets);
+
+// The same figures from the sheets of one byte a pixel the run's cache keeps
+// for other players: the same pixels drawn.
+void BM_PlayerFiguresFromIndexedSheets(benchmark::State& state)
+{
+    Framebuffer framebuffer;
+    std::vector<IndexedSprite> sheets;
+    for (int k = 0; k < FIGURE_COUNT; ++k)
+        sheets.push_back(index_sprite(figure_sheet(static_cast<std::uint8_t>(15 * k))));
+    for (auto _ : state) {
+        draw_figures([&](std::size_t k, SourceRect from, DestRect to) {
+            blit_scaled(framebuffer, sheets[k], from, to);
+            blit_scaled_alpha(framebuffer, sheets[k], from, to, 160);
+            blit_tinted(framebuffer, sheets[k], from, to, 0x80C80000u);
+        });
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * FIGURE_BYTES);
+}
+BENCHMARK(BM_PlayerFiguresFromIndexedSheets);
 
 void BM_TextScreen(benchmark::State& state)
 {

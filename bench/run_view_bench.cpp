@@ -89,7 +89,12 @@ struct HeavyScene {
             other.max_health = 100.0f;
             other.marked = i % 2 == 0;
             snapshot.entities.push_back(other);
-            run.world.remote_sheets[other.id] = solid_sheet(928, 256, static_cast<u8>(40 * i));
+            // Each its own look, with the weapon the poses' swings show, and
+            // its sheet in the cache as the frame that first drew it built it.
+            PlayerLook look;
+            look.recipe.hair_color = static_cast<u8>(i);
+            look.gear.weapon = static_cast<u8>((i + 1) % 4);
+            run.world.other_looks.put_sheet(other.id, look, solid_sheet(928, 256, static_cast<u8>(40 * i)));
             run.world.roster_names[other.id] = "Player" + std::to_string(i);
         }
         for (u32 i = 0; i < 50; ++i) {
@@ -148,7 +153,6 @@ void add_remains_and_poses(HeavyScene& scene)
         other.buffs = 0x02;
         other.rooted = i == 3;
         run.world.remote_swings[other.id] = RemoteSwing{static_cast<i32>(i % 3), 0.0f};
-        run.world.remote_weapons[other.id] = static_cast<u8>(i % 4);
         store_chat_bubble(run.world.chat_bubbles, other.id, "On my way");
     }
     store_chat_bubble(run.world.chat_bubbles, run.link.player_id, "Need help!");

@@ -6,6 +6,7 @@
 #include "model/records/item.h"
 #include "model/records/town_records.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,12 @@ struct DungeonAlly {
     CharacterClass class_ = CharacterClass::Warrior;
     bool operator==(const DungeonAlly&) const = default;
 };
+
+// The most roster entries a run takes in. A player takes at least about 100
+// bytes of a snapshot datagram (8192 bytes), so no frame could show more than
+// about 80 players; the run's name and colour maps, and the looks it keeps of
+// the other players, are keyed by this list.
+inline constexpr std::size_t MAX_RUN_ROSTER = 128;
 
 struct RunEntryData {
     u32 player_id = 0;

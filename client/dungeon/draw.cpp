@@ -6,6 +6,7 @@
 
 #include "client/dungeon/world/camera.h"
 #include "client/dungeon/world/characters.h"
+#include "client/dungeon/world/figure_sheets.h"
 #include "client/dungeon/world/figures.h"
 #include "client/dungeon/world/remains.h"
 #include "client/render/rect.h"
@@ -196,8 +197,9 @@ void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAsse
     if (!world_is_shown(run))
         return;
     const f32 dt = animation_step(run);
-    // 1. Camera.
+    // 1. Camera, and the sheets of the other players this frame draws.
     const RunCamera camera = update_run_camera(run);
+    ready_run_figures(run, camera);
     const DungeonCellInputs cells{run.world.map, run.world.baked, view_of(assets.tileset), run.world.tile_layers,
                                   assets.tileset_config.void_tile, run.world.tile_animations};
     // 2. Ground.

@@ -12,6 +12,7 @@
 #include "client/dungeon/messages/run_holdings.h"
 #include "client/dungeon/link/sockets.h"
 #include "client/dungeon/panels/panel_records.h"
+#include "client/dungeon/world/figure_sheets.h"
 #include "client/dungeon/world/view_records.h"
 #include "client/dungeon/link/snapshot_records.h"
 #include "client/net/reconnect.h"
@@ -163,8 +164,11 @@ struct RunWorldState {
     std::vector<DungeonAlly> party; // the loading screen's party lines
     std::map<u32, std::string> roster_names;
     std::map<u32, Colour> team_colours;
-    std::unordered_map<u32, Sprite> remote_sheets;
-    std::unordered_map<u32, u8> remote_weapons;
+    // The other players' looks (the weapon a figure swings with among them)
+    // and the sheets built from them for the frames that draw them.
+    LookCache other_looks{RUN_LOOK_LIMITS};
+    // Appearances for players outside the roster, logged at most once a second with a count.
+    RepeatedLogLine ignored_appearances;
     PunyLibrary puny;
     std::vector<GroundLoot> ground_loot;
     std::vector<ImpactParticle> impact_particles;

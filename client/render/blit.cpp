@@ -111,40 +111,9 @@ void run_scaled_rows(Framebuffer& framebuffer, const ScaledBlit& blit, const Sca
     }
 }
 
-// Runs `draw(destination, source_pixel, i, j)` for every planned pixel. With
-// CHECK_EACH, source pixels past the end of the bytes are skipped (rows that lie
-// wholly inside the source skip the check); without it the caller has already
-// made sure every pixel the plan reads exists.
-template <bool CHECK_EACH, class Draw>
-void run_scaled(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPlan& plan, Draw draw)
-{
-    const u8* source = blit.source.data();
-    const u64 pixel_count = blit.source.size() / 4;
-    const std::size_t columns = static_cast<std::size_t>(plan.j_end - plan.j_begin);
-    // Source columns grow with j, so the last one is the furthest a row reads.
-    const u64 last_column = plan.source_column[columns - 1];
-    run_scaled_rows(framebuffer, blit, plan, [&](u8* destination, u64 row_base, i64 i) {
-        if (CHECK_EACH && !source_pixel_exists(row_base, last_column, pixel_count)) {
-            // Part of this row lies past the end of the source: check pixel by pixel.
-            for (std::size_t k = 0; k < columns; ++k, destination += 4) {
-                const u64 u = plan.source_column[k];
-                if (source_pixel_exists(row_base, u, pixel_count)) {
-                    draw(destination, source + (row_base + u) * 4, i, plan.j_begin + static_cast<i64>(k));
-                }
-            }
-            return;
-        }
-        const u8* source_row_start = source + row_base * 4;
-        for (std::size_t k = 0; k < columns; ++k, destination += 4) {
-            draw(destination, source_row_start + plan.source_column[k] * 4, i,
-                 plan.j_begin + static_cast<i64>(k));
-        }
-    });
-}
-
-// The two kinds of picture a window blit reads, as pixel indices counted row
-// by row: four bytes B, G, R, A a pixel, or one byte a pixel naming a word of
-// a palette. Each says where a pixel's bytes are, its word, and whether it
+// The two kinds of picture a blit reads, as pixel indices counted row by
+// row: four bytes B, G, R, A a pixel, or one byte a pixel naming a word of a
+// palette. Each says where a pixel's bytes are, its word, and whether it
 // shows at all.
 struct WordPixels {
     std::span<const u8> bytes;
@@ -178,6 +147,35 @@ void prefetch_rows(const Pixels& source, u32 stride, SourceRect from)
     }
 }
 
+// Runs `draw(destination, word, i, j)` for every planned pixel, with the word
+// of the source pixel it shows. With CHECK_EACH, source pixels past the end of
+// the picture are skipped (rows that lie wholly inside it skip the check);
+// without it the caller has already made sure every pixel the plan reads exists.
+template <bool CHECK_EACH, class Pixels, class Draw>
+void run_scaled(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPlan& plan, const Pixels& source,
+                Draw draw)
+{
+    const u64 pixel_count = source.count();
+    const std::size_t columns = static_cast<std::size_t>(plan.j_end - plan.j_begin);
+    // Source columns grow with j, so the last one is the furthest a row reads.
+    const u64 last_column = plan.source_column[columns - 1];
+    run_scaled_rows(framebuffer, blit, plan, [&](u8* destination, u64 row_base, i64 i) {
+        if (CHECK_EACH && !source_pixel_exists(row_base, last_column, pixel_count)) {
+            // Part of this row lies past the end of the source: check pixel by pixel.
+            for (std::size_t k = 0; k < columns; ++k, destination += 4) {
+                const u64 u = plan.source_column[k];
+                if (source_pixel_exists(row_base, u, pixel_count)) {
+                    draw(destination, source.word(row_base + u), i, plan.j_begin + static_cast<i64>(k));
+                }
+            }
+            return;
+        }
+        for (std::size_t k = 0; k < columns; ++k, destination += 4) {
+            draw(destination, source.word(row_base + plan.source_column[k]), i, plan.j_begin + static_cast<i64>(k));
+        }
+    });
+}
+
 // Destination columns [first, first + count) of a plan's clipped span (counted
 // from j_begin) that all show source column `column`.
 struct ColumnSpan {
@@ -200,18 +198,46 @@ std::size_t column_spans(const ScaledPlan& plan, std::array<ColumnSpan, SCREEN_W
     return count;
 }
 
-// 0 leaves the destination, 255 copies the source bytes, anything else blends.
-inline void put_with_source_alpha(u8* destination, const u8* pixel)
+// Runs `draw(at, count, word)` for every run of `count` neighbouring
+// destination pixels from `at` on that show one source pixel, its word read
+// once a row. False, and nothing drawn, when a pixel the plan reads lies past
+// the end of the source: the caller then goes pixel by pixel.
+template <class Pixels, class Draw>
+bool run_scaled_spans(Framebuffer& framebuffer, const ScaledBlit& blit, const ScaledPlan& plan, const Pixels& source,
+                      Draw draw)
 {
-    const u32 alpha = pixel[3];
+    // Rows and columns only grow with i and j: when the last pixel read
+    // exists, every other one does too.
+    const u64 last_row_base = source_row_base(blit.stride, source_row(blit, plan.i_end - 1));
+    const u64 last_column = plan.source_column[static_cast<std::size_t>(plan.j_end - 1 - plan.j_begin)];
+    if (!source_pixel_exists(last_row_base, last_column, source.count())) {
+        return false;
+    }
+    std::array<ColumnSpan, SCREEN_WIDTH> spans; // uninitialised, as the plan's columns
+    const std::size_t span_count = column_spans(plan, spans);
+    run_scaled_rows(framebuffer, blit, plan, [&](u8* destination, u64 row_base, i64) {
+        for (std::size_t k = 0; k < span_count; ++k) {
+            const ColumnSpan& span = spans[k];
+            draw(destination + std::size_t{span.first} * 4, span.count, source.word(row_base + span.column));
+        }
+    });
+    return true;
+}
+
+// A run of pixels showing `word` with `alpha`: 0 leaves them, 255 stores the
+// word, anything else blends each over what it covers.
+inline void put_span(u8* at, u32 count, u32 word, u32 alpha)
+{
     if (alpha == 0) {
         return;
     }
     if (alpha == 255) {
-        std::memcpy(destination, pixel, 4);
+        for (u32 c = 0; c < count; ++c)
+            store_pixel(at + std::size_t{c} * 4, word);
         return;
     }
-    store_pixel(destination, blend_opaque(load_pixel(destination), load_pixel(pixel), alpha));
+    for (u32 c = 0; c < count; ++c)
+        store_pixel(at + std::size_t{c} * 4, blend_opaque(load_pixel(at + std::size_t{c} * 4), word, alpha));
 }
 
 // Whether all `count` pixels from `pixel` on are fully opaque.
@@ -405,6 +431,11 @@ void blit_scaled(Framebuffer& framebuffer, std::span<const u8> source, u32 strid
     blit_scaled_window(framebuffer, source, stride, from, to, WHOLE_SCREEN);
 }
 
+void blit_scaled(Framebuffer& framebuffer, const IndexedSprite& picture, SourceRect from, DestRect to)
+{
+    blit_scaled_window(framebuffer, picture, from, to, WHOLE_SCREEN);
+}
+
 void blit_doubled(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from, i32 dx, i32 dy)
 {
     const auto [sx, sy, sw, sh] = from;
@@ -494,39 +525,67 @@ void blit_doubled(Framebuffer& framebuffer, std::span<const u8> source, u32 stri
     }
 }
 
-void blit_scaled_alpha(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from,
-                       DestRect to, u8 opacity)
+namespace {
+
+template <class Pixels>
+void blit_scaled_alpha_of(Framebuffer& framebuffer, const Pixels& source, u32 stride, SourceRect from, DestRect to,
+                          u8 opacity)
 {
     const auto [sx, sy, sw, sh] = from;
     const auto [dx, dy, dw, dh] = to;
-    const ScaledBlit blit{source, stride, sx, sy, sw, sh, dx, dy, dw, dh};
+    // The blit's own span is only read by the blits of four bytes a pixel that
+    // walk it themselves; these read the source through `source`.
+    const ScaledBlit blit{{}, stride, sx, sy, sw, sh, dx, dy, dw, dh};
     ScaledPlan plan;
     if (opacity == 0 || !plan_scaled(blit, plan)) {
         return;
     }
-    if (opacity == 255) {
-        // ⌊a·255/255⌋ is a: the plain source-alpha rule.
-        run_scaled<true>(framebuffer, blit, plan,
-                         [](u8* destination, const u8* pixel, i64, i64) {
-                             put_with_source_alpha(destination, pixel);
-                         });
+    // ⌊a·255/255⌋ is a: at 255 the plain source-alpha rule. Blending with
+    // 255 gives the source bytes, and only a source alpha of 255 reaches it,
+    // so the word is stored as it is.
+    const u32 scale = opacity;
+    const auto put = [scale](u8* at, u32 count, u32 word) {
+        put_span(at, count, word, colour_alpha(word) * scale / 255);
+    };
+    // A source pixel scaled up covers neighbouring destination pixels: where
+    // every pixel read exists, each is looked at once a row for all of them.
+    if (!run_scaled_spans(framebuffer, blit, plan, source, put))
+        run_scaled<true>(framebuffer, blit, plan, source, [&](u8* at, u32 word, i64, i64) { put(at, 1, word); });
+}
+
+template <class Pixels>
+void blit_tinted_of(Framebuffer& framebuffer, const Pixels& source, u32 stride, SourceRect from, DestRect to,
+                    Colour colour)
+{
+    const auto [sx, sy, sw, sh] = from;
+    const auto [dx, dy, dw, dh] = to;
+    const u32 tint_alpha = colour_alpha(colour);
+    const ScaledBlit blit{{}, stride, sx, sy, sw, sh, dx, dy, dw, dh};
+    ScaledPlan plan;
+    if (tint_alpha == 0 || !plan_scaled(blit, plan)) {
         return;
     }
-    const u32 scale = opacity;
-    run_scaled<true>(framebuffer, blit, plan,
-                     [scale](u8* destination, const u8* pixel, i64, i64) {
-                         const u32 alpha = pixel[3] * scale / 255;
-                         if (alpha == 0) {
-                             return;
-                         }
-                         // Blending with 255 gives the source bytes, and only a source
-                         // alpha of 255 reaches it, so the word is stored as it is.
-                         if (alpha == 255) {
-                             std::memcpy(destination, pixel, 4);
-                             return;
-                         }
-                         store_pixel(destination, blend_opaque(load_pixel(destination), load_pixel(pixel), alpha));
-                     });
+    // An opaque tint is stored as an opaque word; a fainter one blends.
+    const u32 tint = tint_alpha == 255 ? (colour & COLOUR_MASK) | ALPHA_MASK : colour;
+    const auto put = [tint, tint_alpha](u8* at, u32 count, u32 word) {
+        put_span(at, count, tint, colour_alpha(word) != 0 ? tint_alpha : 0);
+    };
+    if (!run_scaled_spans(framebuffer, blit, plan, source, put))
+        run_scaled<true>(framebuffer, blit, plan, source, [&](u8* at, u32 word, i64, i64) { put(at, 1, word); });
+}
+
+} // namespace
+
+void blit_scaled_alpha(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from,
+                       DestRect to, u8 opacity)
+{
+    blit_scaled_alpha_of(framebuffer, WordPixels{source}, stride, from, to, opacity);
+}
+
+void blit_scaled_alpha(Framebuffer& framebuffer, const IndexedSprite& picture, SourceRect from, DestRect to,
+                       u8 opacity)
+{
+    blit_scaled_alpha_of(framebuffer, pixels_of(picture), picture.width, from, to, opacity);
 }
 
 void blit_scaled_masked(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from,
@@ -586,48 +645,26 @@ void blit_scaled_masked(Framebuffer& framebuffer, std::span<const u8> source, u3
         });
         return;
     }
-    run_scaled<true>(framebuffer, blit, plan,
-                     [scale, weights, mask_stride](u8* destination, const u8* pixel, i64 i,
-                                                   i64 j) {
-                         const u32 weighted =
-                             pixel[3] * scale / 255 * weights[static_cast<u64>(i) * mask_stride +
-                                                              static_cast<u64>(j)];
+    run_scaled<true>(framebuffer, blit, plan, WordPixels{source},
+                     [scale, weights, mask_stride](u8* destination, u32 word, i64 i, i64 j) {
+                         const u32 weighted = colour_alpha(word) * scale / 255 *
+                                              weights[static_cast<u64>(i) * mask_stride + static_cast<u64>(j)];
                          if (weighted < 255) {
                              return;
                          }
-                         store_pixel(destination,
-                                     blend_opaque(load_pixel(destination), load_pixel(pixel), weighted / 255));
+                         store_pixel(destination, blend_opaque(load_pixel(destination), word, weighted / 255));
                      });
 }
 
 void blit_tinted(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from, DestRect to,
                  Colour colour)
 {
-    const auto [sx, sy, sw, sh] = from;
-    const auto [dx, dy, dw, dh] = to;
-    const u32 tint_alpha = colour_alpha(colour);
-    const ScaledBlit blit{source, stride, sx, sy, sw, sh, dx, dy, dw, dh};
-    ScaledPlan plan;
-    if (tint_alpha == 0 || !plan_scaled(blit, plan)) {
-        return;
-    }
-    if (tint_alpha == 255) {
-        const u32 word = (colour & COLOUR_MASK) | ALPHA_MASK;
-        run_scaled<true>(framebuffer, blit, plan,
-                         [word](u8* destination, const u8* pixel, i64, i64) {
-                             if (pixel[3] != 0) {
-                                 store_pixel(destination, word);
-                             }
-                         });
-        return;
-    }
-    run_scaled<true>(framebuffer, blit, plan,
-                     [colour, tint_alpha](u8* destination, const u8* pixel, i64,
-                                          i64) {
-                         if (pixel[3] != 0) {
-                             store_pixel(destination, blend_opaque(load_pixel(destination), colour, tint_alpha));
-                         }
-                     });
+    blit_tinted_of(framebuffer, WordPixels{source}, stride, from, to, colour);
+}
+
+void blit_tinted(Framebuffer& framebuffer, const IndexedSprite& picture, SourceRect from, DestRect to, Colour colour)
+{
+    blit_tinted_of(framebuffer, pixels_of(picture), picture.width, from, to, colour);
 }
 
 void upscale_world_view(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect window,

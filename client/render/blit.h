@@ -41,7 +41,9 @@ std::optional<DestRect> opaque_window(std::span<const u8> source, u32 stride, So
 // inside the source. Draws nothing.
 void prefetch_source_rect(std::span<const u8> source, u32 stride, SourceRect from);
 
-// The same three for a picture of one byte a pixel, whose stride is its width.
+// The same for a picture of one byte a pixel, whose stride is its width: the
+// same pixels as the picture of four bytes a pixel it was indexed from.
+void blit_scaled(Framebuffer& framebuffer, const IndexedSprite& picture, SourceRect from, DestRect to);
 void blit_scaled_window(Framebuffer& framebuffer, const IndexedSprite& picture, SourceRect from, DestRect to,
                         DestRect window);
 std::optional<DestRect> opaque_window(const IndexedSprite& picture, SourceRect from, DestRect to);
@@ -54,6 +56,8 @@ void blit_doubled(Framebuffer& framebuffer, std::span<const u8> source, u32 stri
 // the end of the bytes are skipped one by one.
 void blit_scaled_alpha(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from,
                        DestRect to, u8 opacity);
+void blit_scaled_alpha(Framebuffer& framebuffer, const IndexedSprite& picture, SourceRect from, DestRect to,
+                       u8 opacity);
 
 // As blit_scaled_alpha with a further per-pixel weight: `mask` holds
 // to.width·to.height bytes in destination space, row-major. A mask shorter than that draws nothing.
@@ -67,6 +71,7 @@ void blit_scaled_masked(Framebuffer& framebuffer, std::span<const u8> source, u3
 // A colour with alpha 0 draws nothing.
 void blit_tinted(Framebuffer& framebuffer, std::span<const u8> source, u32 stride, SourceRect from, DestRect to,
                  Colour colour);
+void blit_tinted(Framebuffer& framebuffer, const IndexedSprite& picture, SourceRect from, DestRect to, Colour colour);
 
 // Draws the world at twice its size: source pixel (window.x + k, window.y + i)
 // becomes the 2×2 block at (2k − shift_x, 2i − shift_y), copied as whole words. The world view

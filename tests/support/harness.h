@@ -41,8 +41,11 @@ namespace morva::test {
 //   (RUN_HOLDINGS_BUDGET); the hostile loot of 780,000 empty sigil entries
 //   and the chest of 2,800 full socket lists, cut as they are taken in, peak
 //   at their decode's 12 MiB on top of the run at rest;
-// - in a crowded town, the figure sheets: at most 192 of 160 KiB, about
-//   31 MB (TOWN_FIGURE_SHEETS); the crowd tests peak at 43 and 49 MB.
+// - in a crowded town, the figure sheets: at most 256 of 41 KiB, about
+//   10.7 MB (TOWN_FIGURE_SHEETS); the crowd tests peak at 23 to 31 MB;
+// - in a run, the other players' sheets: at most 16 of 232 KiB, about 3.8 MB
+//   (RUN_FIGURE_SHEET_BYTES_AT_MOST); a run of 128 players with a look each
+//   peaks at about 24 MB.
 // The largest sum, the hostile town's 50 MB, leaves 14 MB for what the
 // machine's load can move: the allocator keeps freed blocks in a cache per
 // thread, and how much stays there depends on the order in which the threads

@@ -207,12 +207,10 @@ void log_first_snapshot(const DungeonRun& run, const WorldSnapshot& snapshot)
     std::vector<u32> allies;
     for (const auto& entry : run.world.team_colours)
         allies.push_back(entry.first);
-    std::vector<u32> sheets;
-    for (const auto& entry : run.world.remote_sheets)
-        sheets.push_back(entry.first);
-    std::sort(sheets.begin(), sheets.end()); // a hash map has no order of its own
+    // The sheets are built as frames draw the players, so the looks are what
+    // the run has of the other players by now.
     log_line("[udp] team_colors ally ids=" + bracketed(allies) + " self=" + std::to_string(run.link.player_id) +
-             " other_sheets=" + bracketed(sheets));
+             " other_looks=" + bracketed(run.world.other_looks.look_ids()));
     std::vector<u32> enemies;
     for (const EntityState& player : snapshot.entities)
         if (player.id != run.link.player_id && !run.world.team_colours.contains(player.id))

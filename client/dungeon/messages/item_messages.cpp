@@ -23,17 +23,24 @@ bool is_run_player(const DungeonRun& run, u32 player_id)
 void apply_player_appearance(DungeonRun& run, const server_messages::PlayerAppearance& message)
 {
     if (!is_run_player(run, message.player_id)) {
-        log_line("[client] appearance for player " + std::to_string(message.player_id) +
-                 " who is not in this run — ignored");
+        run.world.ignored_appearances.note("[client] appearance for player " + std::to_string(message.player_id) +
+                                               " who is not in this run — ignored",
+                                           run_now(run));
         return;
     }
-    Sprite sheet = build_puny_sprite(run.world.puny, message.recipe, message.gear);
     if (message.player_id == run.link.player_id) {
-        run.local_sheet = std::move(sheet);
+        run.local_sheet = build_puny_sprite(run.world.puny, message.recipe, message.gear);
         return;
     }
-    run.world.remote_sheets[message.player_id] = std::move(sheet);
-    run.world.remote_weapons[message.player_id] = message.gear.weapon;
+    // Only the look is kept here, a few bytes: its sheet is built when a frame
+    // draws the player, within the frame's builds and the cache's bytes. The
+    // roster holds no more players than the looks kept, so none is refused
+    // unless a roster grew past its cap.
+    if (!run.world.other_looks.store(message.player_id, PlayerLook{message.recipe, message.gear}))
+        run.world.ignored_appearances.note("[client] appearance for player " + std::to_string(message.player_id) +
+                                               " beyond the " + std::to_string(RUN_LOOKS_KEPT) +
+                                               " players' looks the run keeps — ignored",
+                                           run_now(run));
 }
 
 void apply_loot_dropped(DungeonRun& run, const server_messages::LootDropped& message)

@@ -24,8 +24,9 @@ inline constexpr f32 LOOT_SHARE_NOTICE_SECONDS = 2.5f;
 // Whether the id is a player of this run: the local player or one of the roster.
 bool is_run_player(const DungeonRun& run, u32 player_id);
 
-// Rebuilds a player's sheet from the recipe and gear. Ids outside the run's
-// roster are logged and ignored, so a server cannot grow the sheet map.
+// Rebuilds the local player's sheet from the recipe and gear, or keeps another
+// player's look for the frames that draw them. Ids outside the run's roster
+// are ignored, with a line a second at most, so a server cannot grow the looks.
 void apply_player_appearance(DungeonRun& run, const server_messages::PlayerAppearance& message);
 
 void apply_loot_dropped(DungeonRun& run, const server_messages::LootDropped& message);

@@ -24,7 +24,9 @@ struct DungeonRun;
 // - that next message: its frame, at most 8 MiB (MAX_SERVER_FRAME_BYTES), and
 //   what it decodes to, at most 12 MiB (DECODE_BUDGET_BYTES);
 // - this budget, 6 MiB;
-// about 49 MiB in all, within the 64 MiB the client aims for. An honest run
+// - the other players' sheets, at most about 3.8 MB
+//   (RUN_FIGURE_SHEET_BYTES_AT_MOST, client/dungeon/world/figure_sheets.h);
+// about 53 MiB in all, within the 64 MiB the client aims for. An honest run
 // keeps at most about 2.9 MB: 1024 floor items (MAX_GROUND_LOOT), a bag of
 // 255 and ten worn items with the screen's copy, and the remains of a player
 // with all of that, each item with a name and a description at their cuts,

@@ -61,7 +61,7 @@ u32 fall_column(f32 seconds, f32 first, f32 second)
 }
 
 // The Warrior's red glow under the figure while its ability runs.
-void draw_warrior_glow(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoint at, SheetCell cell, f32 anim_clock)
+void draw_warrior_glow(Framebuffer& framebuffer, PlayerSheet sheet, ScreenPoint at, SheetCell cell, f32 anim_clock)
 {
     const f32 s = std::sin(3.0f * std::numbers::pi_v<f32> * anim_clock);
     const u8 alpha = pulse_alpha(140.0f, 40.0f, 3.0f, anim_clock);
@@ -106,8 +106,8 @@ WorldPoint direction_between(WorldPoint from, WorldPoint to)
 // A living player's figure: the Warrior's glow under it, the Ranger's
 // silhouette in its place, the void shift's partial figure, or the cell after
 // the charge's afterimages; then the mark of a marked player over it.
-void draw_living_remote(Framebuffer& framebuffer, const DungeonRun& run, const Sprite& sheet,
-                        const EntityState& entity, ScreenPoint screen, WorldPoint moved, SheetCell cell)
+void draw_living_remote(Framebuffer& framebuffer, const DungeonRun& run, PlayerSheet sheet, const EntityState& entity,
+                        ScreenPoint screen, WorldPoint moved, SheetCell cell)
 {
     if (entity.ability_active && is_class(entity, CharacterClass::Warrior))
         draw_warrior_glow(framebuffer, sheet, screen, cell, run.world.anim_clock);
@@ -168,14 +168,15 @@ std::optional<WeaponPoses> local_weapon(const DungeonRun& run)
     return std::nullopt;
 }
 
+// The weapon of the look the player's appearance gave; a sword before any came.
 const WeaponPoses& remote_weapon(const DungeonRun& run, u32 player_id)
 {
-    const auto found = run.world.remote_weapons.find(player_id);
-    if (found == run.world.remote_weapons.end())
+    const PlayerLook* look = run.world.other_looks.look_of(player_id);
+    if (look == nullptr)
         return SWORD_POSES;
-    if (found->second == REMOTE_BOW)
+    if (look->gear.weapon == REMOTE_BOW)
         return BOW_POSES;
-    if (found->second == REMOTE_STAFF)
+    if (look->gear.weapon == REMOTE_STAFF)
         return STAFF_POSES;
     return SWORD_POSES;
 }
@@ -304,12 +305,17 @@ void draw_local_character(Framebuffer& framebuffer, const DungeonRun& run, RunCa
                      team == run.world.team_colours.end() ? LOCAL_BUBBLE_WITHOUT_TEAM : team->second);
 }
 
+WorldPoint remote_player_position(const DungeonRun& run, const EntityState& entity)
+{
+    if (const auto shown = run.world.player_display_positions.find(entity.id); shown != run.world.player_display_positions.end())
+        return shown->second;
+    return WorldPoint{entity.x, entity.y};
+}
+
 void draw_remote_player(Framebuffer& framebuffer, DungeonRun& run, RunCamera camera, u32 index)
 {
     const EntityState& entity = run.link.latest_snapshot->entities[index];
-    WorldPoint at{entity.x, entity.y};
-    if (const auto shown = run.world.player_display_positions.find(entity.id); shown != run.world.player_display_positions.end())
-        at = shown->second;
+    WorldPoint at = remote_player_position(run, entity);
     auto [found, created] = run.world.remote_anims.try_emplace(entity.id);
     if (created) {
         found->second.prev_x = at.x;
@@ -323,8 +329,8 @@ void draw_remote_player(Framebuffer& framebuffer, DungeonRun& run, RunCamera cam
     if (alive && !downed && entity.stun_ticks != 0)
         at.x += (tick / 3) % 2 == 1 ? -2.0f : 2.0f; // 4 screen pixels
     const ScreenPoint screen = world_to_screen(at.x, at.y, camera);
-    const auto sheet_entry = run.world.remote_sheets.find(entity.id);
-    const Sprite* sheet = sheet_entry == run.world.remote_sheets.end() ? nullptr : &sheet_entry->second;
+    // Readied for this frame by ready_run_figures; none while the player waits for one.
+    const IndexedSprite* sheet = run.world.other_looks.sheet_of(entity.id);
 
     if (downed) {
         const auto seen = run.world.downed_time.find(entity.id);
@@ -367,16 +373,12 @@ void draw_remote_player(Framebuffer& framebuffer, DungeonRun& run, RunCamera cam
 void draw_decoy(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera, u32 index)
 {
     const DecoyState& decoy = run.link.latest_snapshot->decoys[index];
-    const Sprite* sheet = nullptr;
-    if (decoy.owner_id == run.link.player_id) {
-        sheet = &run.local_sheet;
-    } else if (const auto found = run.world.remote_sheets.find(decoy.owner_id); found != run.world.remote_sheets.end()) {
-        sheet = &found->second;
-    }
-    if (!sheet)
-        return;
     const SheetCell cell{0, facing_row(sign_of(decoy.facing_x), sign_of(decoy.facing_y))};
-    draw_player(framebuffer, *sheet, camera, decoy.x, decoy.y, cell, DECOY_OPACITY);
+    if (decoy.owner_id == run.link.player_id) {
+        draw_player(framebuffer, run.local_sheet, camera, decoy.x, decoy.y, cell, DECOY_OPACITY);
+    } else if (const IndexedSprite* sheet = run.world.other_looks.sheet_of(decoy.owner_id)) {
+        draw_player(framebuffer, *sheet, camera, decoy.x, decoy.y, cell, DECOY_OPACITY);
+    }
 }
 
 void draw_enemy_figure(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, RunCamera camera,
@@ -530,10 +532,7 @@ void draw_target_markers(Framebuffer& framebuffer, const DungeonRun& run, const 
         for (const EntityState& player : snapshot.entities) {
             if (player.id != *run.input.target_player)
                 continue;
-            WorldPoint at{player.x, player.y};
-            if (const auto shown = run.world.player_display_positions.find(player.id);
-                shown != run.world.player_display_positions.end())
-                at = shown->second;
+            const WorldPoint at = remote_player_position(run, player);
             const ScreenPoint s = world_to_screen(at.x, at.y, camera);
             draw_target_ring(framebuffer, i64{s.x} + 32, i64{s.y} + 40, TARGET_PLAYER_OUTER, TARGET_PLAYER_INNER);
             break;

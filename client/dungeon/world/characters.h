@@ -12,6 +12,10 @@
 
 namespace morva {
 
+// Where another player of the snapshot is drawn: its display position, else
+// the snapshot's.
+WorldPoint remote_player_position(const DungeonRun& run, const EntityState& entity);
+
 // The local character at its predicted position.
 void draw_local_character(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera);
 

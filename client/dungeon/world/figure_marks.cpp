@@ -78,7 +78,7 @@ void draw_ward_bubble(Framebuffer& framebuffer, ScreenPoint at, u8 ward_hits)
     draw_arc(framebuffer, x, y, WARD_RADIUS, WARD_RADIUS, 0.0f, 0.524f, WARD_ARC_THICKNESS, WARD_ARC_ALPHA, colour);
 }
 
-void draw_charge_afterimages(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoint at, SheetCell cell, f32 dx,
+void draw_charge_afterimages(Framebuffer& framebuffer, PlayerSheet sheet, ScreenPoint at, SheetCell cell, f32 dx,
                              f32 dy)
 {
     const auto behind = [&](f32 distance) {

@@ -17,7 +17,7 @@ void draw_ward_bubble(Framebuffer& framebuffer, ScreenPoint at, u8 ward_hits);
 
 // Two fading copies of the cell in the charge's green, 20 and 40 screen pixels
 // behind the figure along the unit direction (dx, dy).
-void draw_charge_afterimages(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoint at, SheetCell cell, f32 dx,
+void draw_charge_afterimages(Framebuffer& framebuffer, PlayerSheet sheet, ScreenPoint at, SheetCell cell, f32 dx,
                              f32 dy);
 
 // The local charge's chevron of 2×2 marks pointing along (dx, dy), flickering

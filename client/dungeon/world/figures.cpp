@@ -24,10 +24,29 @@ constexpr std::array<u32, 4> ENEMY_COLUMNS = {0, 1, 2, 1};
 constexpr std::array<u32, 4> PLAYER_STEP_FRAMES = {4, 6, 4, 6};
 constexpr i32 HEALTH_BAR_WIDTH = 28;
 constexpr Colour NAME_SHADOW = 0xB4000000u;
+// How far past its 83×83 cell a player figure's own pixels can be drawn: the
+// charge's far afterimage 40 pixels behind, the glow's 104 pixels centred on
+// it, the mark 10 pixels lower.
+constexpr i32 FIGURE_MARKS_REACH = 48;
 // No name the server sends is drawn longer than this.
 
+// The rows of an indexed sheet its indices hold whole.
+u64 indexed_rows(const IndexedSprite& sheet)
+{
+    const u64 rows = sheet.width == 0 ? 0 : sheet.indices.size() / sheet.width;
+    return rows < sheet.height ? rows : sheet.height;
+}
+
+bool sheet_has_rect(const PlayerSheet& sheet, u32 x, u32 y, u32 w, u32 h)
+{
+    if (const Sprite* own = sheet.own())
+        return sheet_has_rect(*own, x, y, w, h);
+    const IndexedSprite& cached = *sheet.cached();
+    return w > 0 && h > 0 && u64{x} + w <= cached.width && u64{y} + h <= indexed_rows(cached);
+}
+
 // Source rectangle of a player cell, or none when the sheet does not hold it.
-std::optional<SourceRect> player_cell_rect(const Sprite& sheet, SheetCell cell)
+std::optional<SourceRect> player_cell_rect(const PlayerSheet& sheet, SheetCell cell)
 {
     const u64 x = u64{cell.column} * PLAYER_CELL;
     const u64 y = u64{cell.row} * PLAYER_CELL;
@@ -35,6 +54,31 @@ std::optional<SourceRect> player_cell_rect(const Sprite& sheet, SheetCell cell)
         !sheet_has_rect(sheet, static_cast<u32>(x), static_cast<u32>(y), PLAYER_CELL, PLAYER_CELL))
         return std::nullopt;
     return SourceRect{static_cast<u32>(x), static_cast<u32>(y), PLAYER_CELL, PLAYER_CELL};
+}
+
+// The three blits a player cell is drawn with, from either kind of sheet.
+void blit_cell(Framebuffer& framebuffer, const PlayerSheet& sheet, SourceRect from, DestRect to)
+{
+    if (const Sprite* own = sheet.own())
+        blit_scaled(framebuffer, own->pixels, own->width, from, to);
+    else
+        blit_scaled(framebuffer, *sheet.cached(), from, to);
+}
+
+void blit_cell_alpha(Framebuffer& framebuffer, const PlayerSheet& sheet, SourceRect from, DestRect to, u8 opacity)
+{
+    if (const Sprite* own = sheet.own())
+        blit_scaled_alpha(framebuffer, own->pixels, own->width, from, to, opacity);
+    else
+        blit_scaled_alpha(framebuffer, *sheet.cached(), from, to, opacity);
+}
+
+void blit_cell_tinted(Framebuffer& framebuffer, const PlayerSheet& sheet, SourceRect from, DestRect to, Colour colour)
+{
+    if (const Sprite* own = sheet.own())
+        blit_tinted(framebuffer, own->pixels, own->width, from, to, colour);
+    else
+        blit_tinted(framebuffer, *sheet.cached(), from, to, colour);
 }
 
 std::optional<SourceRect> creature_frame_rect(const CreatureSheet& sheet, SheetCell cell)
@@ -91,13 +135,27 @@ bool sheet_has_rect(const Sprite& sheet, u32 x, u32 y, u32 w, u32 h)
     return w > 0 && h > 0 && u64{x} + w <= sheet.width && u64{y} + h <= height;
 }
 
-void draw_player(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera, f32 x, f32 y, SheetCell cell,
+bool PlayerSheet::has_pixels() const
+{
+    if (m_own != nullptr)
+        return m_own->width > 0 && !m_own->pixels.empty();
+    return m_cached->width > 0 && !m_cached->indices.empty();
+}
+
+bool player_figure_reaches_screen(ScreenPoint at)
+{
+    return rect_reaches_screen(i64{at.x} - PLAYER_OFFSET_X - FIGURE_MARKS_REACH,
+                               i64{at.y} - PLAYER_OFFSET_Y - FIGURE_MARKS_REACH, PLAYER_DRAWN + 2 * FIGURE_MARKS_REACH,
+                               PLAYER_DRAWN + 2 * FIGURE_MARKS_REACH);
+}
+
+void draw_player(Framebuffer& framebuffer, PlayerSheet sheet, RunCamera camera, f32 x, f32 y, SheetCell cell,
                  u8 opacity)
 {
     draw_player_cell(framebuffer, sheet, world_to_screen(x, y, camera), cell, opacity);
 }
 
-void draw_player_cell(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoint at, SheetCell cell, u8 opacity)
+void draw_player_cell(Framebuffer& framebuffer, PlayerSheet sheet, ScreenPoint at, SheetCell cell, u8 opacity)
 {
     const auto from = player_cell_rect(sheet, cell);
     if (!from || opacity == 0)
@@ -108,18 +166,18 @@ void draw_player_cell(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoint
         return;
     const DestRect to{static_cast<i32>(left), static_cast<i32>(top), PLAYER_DRAWN, PLAYER_DRAWN};
     if (opacity == 255)
-        blit_scaled(framebuffer, sheet.pixels, sheet.width, *from, to);
+        blit_cell(framebuffer, sheet, *from, to);
     else
-        blit_scaled_alpha(framebuffer, sheet.pixels, sheet.width, *from, to, opacity);
+        blit_cell_alpha(framebuffer, sheet, *from, to, opacity);
 }
 
-void draw_player_tinted(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera, f32 x, f32 y,
+void draw_player_tinted(Framebuffer& framebuffer, PlayerSheet sheet, RunCamera camera, f32 x, f32 y,
                         SheetCell cell, Colour colour, i32 size)
 {
     draw_player_cell_tinted(framebuffer, sheet, world_to_screen(x, y, camera), cell, colour, size);
 }
 
-void draw_player_cell_tinted(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoint at, SheetCell cell,
+void draw_player_cell_tinted(Framebuffer& framebuffer, PlayerSheet sheet, ScreenPoint at, SheetCell cell,
                              Colour colour, i32 size)
 {
     const auto from = player_cell_rect(sheet, cell);
@@ -130,19 +188,19 @@ void draw_player_cell_tinted(Framebuffer& framebuffer, const Sprite& sheet, Scre
     const i64 top = i64{at.y} - PLAYER_OFFSET_Y - grow;
     if (!rect_reaches_screen(left, top, size, size))
         return;
-    blit_tinted(framebuffer, sheet.pixels, sheet.width, *from,
-                DestRect{static_cast<i32>(left), static_cast<i32>(top), static_cast<u32>(size),
-                         static_cast<u32>(size)},
-                colour);
+    blit_cell_tinted(framebuffer, sheet, *from,
+                     DestRect{static_cast<i32>(left), static_cast<i32>(top), static_cast<u32>(size),
+                              static_cast<u32>(size)},
+                     colour);
 }
 
-bool draw_void_shift(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera, f32 x, f32 y, SheetCell cell,
+bool draw_void_shift(Framebuffer& framebuffer, PlayerSheet sheet, RunCamera camera, f32 x, f32 y, SheetCell cell,
                      VoidShiftTicks ticks)
 {
     return draw_void_shift_at(framebuffer, sheet, world_to_screen(x, y, camera), cell, ticks);
 }
 
-bool draw_void_shift_at(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoint at, SheetCell cell,
+bool draw_void_shift_at(Framebuffer& framebuffer, PlayerSheet sheet, ScreenPoint at, SheetCell cell,
                         VoidShiftTicks ticks)
 {
     i32 rows = 0;
@@ -172,10 +230,9 @@ bool draw_void_shift_at(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoi
     const i64 top = i64{at.y} - PLAYER_OFFSET_Y + PLAYER_DRAWN - height;
     if (!rect_reaches_screen(i64{at.x} - PLAYER_OFFSET_X, top, PLAYER_DRAWN, height))
         return true;
-    blit_scaled_alpha(framebuffer, sheet.pixels, sheet.width,
-                      SourceRect{from->x, from->y, PLAYER_CELL, static_cast<u32>(rows)},
-                      DestRect{at.x - PLAYER_OFFSET_X, static_cast<i32>(top), PLAYER_DRAWN, static_cast<u32>(height)},
-                      opacity);
+    blit_cell_alpha(framebuffer, sheet, SourceRect{from->x, from->y, PLAYER_CELL, static_cast<u32>(rows)},
+                    DestRect{at.x - PLAYER_OFFSET_X, static_cast<i32>(top), PLAYER_DRAWN, static_cast<u32>(height)},
+                    opacity);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "client/dungeon/link/snapshot_records.h"
 #include "client/render/framebuffer.h"
 #include "client/render/image_rect.h"
+#include "client/render/indexed_sprite.h"
 #include "client/render/sprite.h"
 
 #include <array>
@@ -48,19 +49,44 @@ u32 default_player_column(u32 step, bool moving);
 // of it never reads past a row into the next one.
 bool sheet_has_rect(const Sprite& sheet, u32 x, u32 y, u32 w, u32 h);
 
+// A player's paper-doll sheet as the run draws it: the local player's own, of
+// four bytes a pixel, or another player's from the run's cache, of one byte a
+// pixel. Either draws the same pixels. Borrows the sheet for the call.
+class PlayerSheet {
+public:
+    // Not explicit: a drawer is handed either sheet as it is.
+    PlayerSheet(const Sprite& own) : m_own(&own) {}
+    PlayerSheet(const IndexedSprite& cached) : m_cached(&cached) {}
+
+    const Sprite* own() const { return m_own; }
+    const IndexedSprite* cached() const { return m_cached; }
+    // Whether the sheet holds any pixel at all: a sheet that never arrived is empty.
+    bool has_pixels() const;
+
+private:
+    const Sprite* m_own = nullptr;
+    const IndexedSprite* m_cached = nullptr;
+};
+
+// Whether a figure whose cell's top-left is at `at` on the screen can show
+// any of its pixels there: its 83×83 cell, with room around it for what is
+// drawn of the cell beside it (the Warrior's glow, the mark, the charge's
+// afterimages 40 pixels behind).
+bool player_figure_reaches_screen(ScreenPoint at);
+
 // Draws a player cell 83×83 with its cell's top-left at world (x, y); opacity
 // 255 is the plain blit. A cell outside the sheet draws nothing.
-void draw_player(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera, f32 x, f32 y, SheetCell cell,
+void draw_player(Framebuffer& framebuffer, PlayerSheet sheet, RunCamera camera, f32 x, f32 y, SheetCell cell,
                  u8 opacity = 255);
 // The same with the cell's top-left already on the screen (what world_to_screen
 // gives), for figures moved by whole screen pixels (a stun hop, an afterimage).
-void draw_player_cell(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoint at, SheetCell cell,
+void draw_player_cell(Framebuffer& framebuffer, PlayerSheet sheet, ScreenPoint at, SheetCell cell,
                       u8 opacity = 255);
 // The same cell as a silhouette or glow in one colour, n×n, centred on the
 // normal 83×83 placement.
-void draw_player_tinted(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera, f32 x, f32 y,
+void draw_player_tinted(Framebuffer& framebuffer, PlayerSheet sheet, RunCamera camera, f32 x, f32 y,
                         SheetCell cell, Colour colour, i32 size);
-void draw_player_cell_tinted(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoint at, SheetCell cell,
+void draw_player_cell_tinted(Framebuffer& framebuffer, PlayerSheet sheet, ScreenPoint at, SheetCell cell,
                              Colour colour, i32 size);
 
 // The void shift's partial figure: the top rows of the cell, sinking into or
@@ -72,9 +98,9 @@ struct VoidShiftTicks {
     u8 emerge = 0;
     bool ghost = false;
 };
-bool draw_void_shift(Framebuffer& framebuffer, const Sprite& sheet, RunCamera camera, f32 x, f32 y, SheetCell cell,
+bool draw_void_shift(Framebuffer& framebuffer, PlayerSheet sheet, RunCamera camera, f32 x, f32 y, SheetCell cell,
                      VoidShiftTicks ticks);
-bool draw_void_shift_at(Framebuffer& framebuffer, const Sprite& sheet, ScreenPoint at, SheetCell cell,
+bool draw_void_shift_at(Framebuffer& framebuffer, PlayerSheet sheet, ScreenPoint at, SheetCell cell,
                         VoidShiftTicks ticks);
 
 // Another player's pose for this frame; advances its animation.

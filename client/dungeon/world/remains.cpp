@@ -20,16 +20,18 @@ constexpr Colour NAME = 0xFF8C8282u;
 // Remains this far past an edge of the screen can still show their name or body.
 constexpr i32 CULL_MARGIN = 96;
 
-const Sprite* corpse_sheet(const DungeonRun& run, u32 player_id)
+std::optional<PlayerSheet> corpse_sheet(const DungeonRun& run, u32 player_id)
 {
-    const Sprite* sheet = nullptr;
+    std::optional<PlayerSheet> sheet;
     if (player_id == run.link.player_id) {
-        sheet = &run.local_sheet;
-    } else if (const auto found = run.world.remote_sheets.find(player_id); found != run.world.remote_sheets.end()) {
-        sheet = &found->second;
+        sheet.emplace(run.local_sheet);
+    } else if (const IndexedSprite* cached = run.world.other_looks.sheet_of(player_id)) {
+        sheet.emplace(*cached);
     }
     // A sheet that never arrived is empty: the drawn fallback stands in for it.
-    return sheet && sheet->width > 0 && !sheet->pixels.empty() ? sheet : nullptr;
+    if (sheet && !sheet->has_pixels())
+        sheet.reset();
+    return sheet;
 }
 
 void draw_pool(Framebuffer& framebuffer, i32 x, i32 y, f32 age)
@@ -46,7 +48,7 @@ void draw_pool(Framebuffer& framebuffer, i32 x, i32 y, f32 age)
 
 void draw_body(Framebuffer& framebuffer, const DungeonRun& run, const Corpse& corpse, i32 x, i32 y)
 {
-    const Sprite* sheet = corpse_sheet(run, corpse.player_id);
+    const std::optional<PlayerSheet> sheet = corpse_sheet(run, corpse.player_id);
     if (!sheet) {
         fill_rect(framebuffer, x - 17, y - 43, 67, 73, BODY_FALLBACK);
         fill_rect(framebuffer, x - 13, y - 47, 59, 6, BODY_FALLBACK_TOP);
@@ -90,17 +92,25 @@ u8 corpse_shade_alpha(f32 age)
     return clamped_alpha(150.0f * darkening);
 }
 
+std::optional<ScreenPoint> remains_on_screen(MapCellPos tile, RunCamera camera)
+{
+    const ScreenPoint at =
+        world_to_screen(16.0f * static_cast<f32>(tile.first), 16.0f * static_cast<f32>(tile.second), camera);
+    if (at.x < -CULL_MARGIN || at.x > SCREEN_WIDTH + CULL_MARGIN || at.y < -CULL_MARGIN ||
+        at.y > SCREEN_HEIGHT + CULL_MARGIN)
+        return std::nullopt;
+    return at;
+}
+
 void draw_corpses(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera)
 {
     for (const auto& [tile, corpse] : run.world.corpses) {
-        const ScreenPoint at =
-            world_to_screen(16.0f * static_cast<f32>(tile.first), 16.0f * static_cast<f32>(tile.second), camera);
-        if (at.x < -CULL_MARGIN || at.x > SCREEN_WIDTH + CULL_MARGIN || at.y < -CULL_MARGIN ||
-            at.y > SCREEN_HEIGHT + CULL_MARGIN)
+        const std::optional<ScreenPoint> at = remains_on_screen(tile, camera);
+        if (!at)
             continue;
-        draw_pool(framebuffer, at.x, at.y, corpse.age);
-        draw_body(framebuffer, run, corpse, at.x, at.y);
-        draw_shadowed_name(framebuffer, corpse.name, centred_name_x(corpse.name, at.x + 16), at.y - 29, NAME);
+        draw_pool(framebuffer, at->x, at->y, corpse.age);
+        draw_body(framebuffer, run, corpse, at->x, at->y);
+        draw_shadowed_name(framebuffer, corpse.name, centred_name_x(corpse.name, at->x + 16), at->y - 29, NAME);
     }
 }
 

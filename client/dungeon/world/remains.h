@@ -6,6 +6,8 @@
 #include "client/dungeon/run_state.h"
 #include "client/render/framebuffer.h"
 
+#include <optional>
+
 namespace morva {
 
 // The pool's width in screen pixels at an age: 0 up to 0.1 s, growing to 75 at 0.6 s.
@@ -16,6 +18,10 @@ u32 corpse_column(f32 age);
 
 // How dark the lying body is: alpha 0 up to 0.5 s, growing to 150 at 0.9 s.
 u8 corpse_shade_alpha(f32 age);
+
+// Where the remains on a tile are drawn from: the tile's top-left on the
+// screen; none when they lie too far off the screen to show anything.
+std::optional<ScreenPoint> remains_on_screen(MapCellPos tile, RunCamera camera);
 
 // World pass step 7: every corpse near the screen, before the sorted pass so
 // the living stand over them.

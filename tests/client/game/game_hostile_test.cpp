@@ -7,11 +7,13 @@
 // goal: in the town, and in the run, measured on its own, where the flood adds
 // no more than the run's reader holds by its bounds. Then, under the
 // handheld's address-space limit, loot, pick-ups and a chest that fill a
-// decode's budget with empty sigil sockets.
+// decode's budget with empty sigil sockets, and a run of 128 players with a
+// look of their own each.
 #include "tests/client/game/game_walk_fixture.h"
 
 #include "client/core/server_text.h"
 #include "client/dungeon/messages/run_holdings.h"
+#include "client/dungeon/world/figure_sheets.h"
 #include "client/net/framing.h"
 #include "client/net/tcp_reader.h"
 #include "client/town/link/snapshot.h"
@@ -321,6 +323,88 @@ TEST(GameHostileSlowOnFixedPort, LootOfEmptySigilEntriesLeavesTheRunWithinItsMem
     EXPECT_EQ(lines_with(lines, "[net] a server message ChestLoot had "), 1u);
     EXPECT_EQ(lines_with(lines, "[client] chest popup"), 1u);
     EXPECT_EQ(client.stop(), 0);
+}
+
+// A look of its own for every other player of the crowded run, told apart by
+// the colours of its hair, skin and eyes (the walk's paper-doll art has a
+// ramp row for each), so no two share a sheet.
+PlayerLook crowd_look(u32 k)
+{
+    PlayerLook look;
+    look.recipe = DEFAULT_RECIPE;
+    look.recipe.hair_color = static_cast<u8>(k % 17);
+    look.recipe.skin_tone = static_cast<u8>(k / 17 % 7);
+    look.recipe.eye_color = static_cast<u8>(k / 119);
+    look.gear.weapon = static_cast<u8>(k % 4);
+    return look;
+}
+
+// The most the crowd can add to the run it finds, whatever the machine: the
+// run's sheets of the other players (RUN_FIGURE_SHEET_BYTES_AT_MOST), the one
+// sheet of four bytes a pixel being built and its copy of one byte a pixel,
+// and 4 MiB of headroom for the allocator's caches, as the probes above. The
+// appearances themselves are about 30 bytes each.
+constexpr std::uint64_t CROWD_GROWTH_KB =
+    (RUN_FIGURE_SHEET_BYTES_AT_MOST + PUNY_SHEET_BYTES + look_sheet_pixels(PUNY_SHEET_COLUMNS) + 4 * 1024 * 1024) /
+    1024;
+
+// The run of 128 players through the real client under the handheld's
+// limit: a Connected naming them, then a PlayerAppearance of a look of its
+// own for each other player, while the snapshots bring them onto the screen
+// sixteen at a time round the player; then an honest loot. The client stays
+// running within its memory goal and within what the run's sheets can add,
+// and applies the loot. Before, each look built a whole sheet of 950 KB the
+// run never charged, and the client ended with std::bad_alloc at the 56th.
+TEST(GameHostileSlowOnFixedPort, ARunOf128PlayersWithALookEachStaysWithinItsMemory)
+{
+    if (!test::is_loopback_ipv4(LAN_SERVER_HOST))
+        GTEST_SKIP() << "the LAN server is configured off loopback: " << LAN_SERVER_HOST;
+    ASSERT_TRUE(test::wait_for_free_port(LAN_SERVER_HOST, static_cast<u16>(GAME_PORT)));
+
+    constexpr u32 others = MAX_RUN_ROSTER - 1;
+    test::Script script = test::into_the_run_steps(others);
+    script.push_back(test::hold());
+    for (u32 k = 0; k < others; ++k) {
+        const PlayerLook look = crowd_look(k);
+        script.push_back(
+            test::send(ServerMessage::PlayerAppearance{test::WALK_CROWD_FIRST_ID + k, look.recipe, look.gear}));
+    }
+    // Long enough for every sixteen of the crowd to have come round the screen.
+    script.push_back(test::stall(3s));
+    script.push_back(test::send(ServerMessage::LootDropped{
+        test::walk_item(901, "honest loot 901", ItemKind::Helmet, Rarity::Common), test::WALK_LOOT_X,
+        test::WALK_LOOT_Y}));
+    test::ClientSetup setup = test::GameWalk::client_setup();
+    if (!test::INSTRUMENTED_CLIENT)
+        setup.address_space_limit_kb = test::HANDHELD_ADDRESS_SPACE_KB;
+    test::GameWalk walk(std::move(script), setup);
+    walk.world->crowd = others;
+    test::ScriptedServer& server = walk.server;
+    test::ClientProcess& client = walk.client;
+    ASSERT_TRUE(client.started()) << client.start_error();
+    ASSERT_TRUE(test::walk_into_the_run(client, server, "game_hostile_crowd"));
+
+    const auto resident = client.resident_kb();
+    ASSERT_TRUE(resident);
+    std::printf("[memory] 128 players: resident %llu kB before their looks\n",
+                static_cast<unsigned long long>(*resident));
+    ASSERT_TRUE(client.restart_peak_resident());
+    const std::size_t before = client.line_count();
+    server.release();
+    ASSERT_TRUE(client.wait_for_line("[client] loot dropped: honest loot 901", 60s, before))
+        << "the honest loot after the looks; the client's last line: "
+        << (client.line_count() > 0 ? client.lines().back() : std::string("none"));
+    ASSERT_TRUE(test::wait_for_frames_line(client, client.line_count())) << "no frames after it";
+    client.capture_png("game_hostile_crowd.png");
+    const std::uint64_t peak = test::expect_peak_within_goal(client, "a run of 128 players with a look each");
+    if (!test::INSTRUMENTED_CLIENT) {
+        EXPECT_LE(peak, *resident + CROWD_GROWTH_KB) << "what the looks added to the run";
+    }
+    ASSERT_TRUE(server.finished(30s));
+    EXPECT_EQ(client.stop(), 0);
+    const std::vector<std::string> lines = client.lines();
+    EXPECT_EQ(lines_with(lines, "bad_alloc"), 0u);
+    EXPECT_EQ(lines_with(lines, "[client] appearance for player"), 0u) << "every look is a roster player's";
 }
 
 } // namespace

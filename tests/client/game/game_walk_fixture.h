@@ -130,13 +130,57 @@ inline std::vector<std::pair<std::string, std::vector<u8>>> walk_assets()
     return assets;
 }
 
+// The other players of a crowded run, from this id on, one after another.
+inline constexpr u32 WALK_CROWD_FIRST_ID = 1000;
+// How many of them a snapshot shows at once, standing round the player, and
+// for how many snapshots before the next as many take their place: all of
+// them pass through the screen in turn, as many at once as a run's sheets hold.
+inline constexpr u32 WALK_CROWD_SHOWN = 16;
+inline constexpr u32 WALK_CROWD_SNAPSHOTS_EACH = 15;
+
 // The run server's world as the snapshots show it: the local player where its
-// last input said, and whether it is downed or dead.
+// last input said, whether it is downed or dead, and how many other players
+// the run's roster names (none unless a walk sets it before the run).
 struct RunWorld {
     std::atomic<u32> tick{0};
     std::atomic<bool> downed{false};
     std::atomic<bool> dead{false};
+    std::atomic<u32> crowd{0};
 };
+
+// The crowd's players a snapshot of this tick shows, round the local player
+// at (x, y): WALK_CROWD_SHOWN of them in a grid of four columns, the next
+// ones every WALK_CROWD_SNAPSHOTS_EACH ticks, wrapping round the crowd.
+inline std::vector<EntityState> crowd_in_view(u32 crowd, u32 tick, f32 x, f32 y)
+{
+    std::vector<EntityState> shown;
+    if (crowd == 0)
+        return shown;
+    const u32 first = tick / WALK_CROWD_SNAPSHOTS_EACH * WALK_CROWD_SHOWN;
+    for (u32 k = 0; k < WALK_CROWD_SHOWN && k < crowd; ++k) {
+        EntityState other;
+        other.id = WALK_CROWD_FIRST_ID + (first + k) % crowd;
+        other.x = x + 40.0f * (static_cast<f32>(k % 4) - 1.5f);
+        other.y = y + 28.0f * (static_cast<f32>(k / 4) - 2.0f);
+        other.class_ = CharacterClass::Ranger;
+        other.max_health = 100.0f;
+        other.health = 80.0f;
+        other.stamina = 100.0f;
+        other.stamina_max = 100.0f;
+        shown.push_back(other);
+    }
+    return shown;
+}
+
+// A roster of the walk's player and `others` more, on the other team, with
+// the ids crowd_in_view shows.
+inline std::vector<RosterEntry> crowd_roster(u32 others)
+{
+    std::vector<RosterEntry> roster{RosterEntry{WALK_PLAYER_ID, "Ash", CharacterClass::Warrior, 1, 1}};
+    for (u32 k = 0; k < others; ++k)
+        roster.push_back(RosterEntry{WALK_CROWD_FIRST_ID + k, "P" + std::to_string(k), CharacterClass::Ranger, 1, 2});
+    return roster;
+}
 
 // Answers every input datagram with a snapshot of the player at the input's
 // position that acknowledges its seq; the portal is open from the start.
@@ -158,7 +202,11 @@ inline DatagramAnswer answer_with_snapshots(std::shared_ptr<RunWorld> world)
             self.downed_frac = 0.5f;
         self.stamina = 100.0f;
         self.stamina_max = 100.0f;
-        answers.push_back(snapshot_datagram(++world->tick, {self}, input->seq));
+        const u32 tick = ++world->tick;
+        std::vector<EntityState> entities{self};
+        for (EntityState& other : crowd_in_view(world->crowd, tick, input->x, input->y))
+            entities.push_back(std::move(other));
+        answers.push_back(snapshot_datagram(tick, std::move(entities), input->seq));
         return answers;
     };
 }
@@ -218,9 +266,10 @@ inline void append_back_to_town_steps(Script& script)
 }
 
 // From the start-up ping to DungeonStart: the waiting room's steps, UNSTABLE's
-// queue answered at once with the run, and the ready count in two steps, each
-// held until the test has its picture of the loading screen.
-inline Script into_the_run_steps()
+// queue answered at once with the run (its roster the walk's player and
+// `crowd` others), and the ready count in two steps, each held until the test
+// has its picture of the loading screen.
+inline Script into_the_run_steps(u32 crowd = 0)
 {
     Script script = into_the_waiting_room_steps();
     ServerMessage::Connected connected;
@@ -228,7 +277,7 @@ inline Script into_the_run_steps()
     connected.player_id = WALK_PLAYER_ID;
     connected.run_token = WALK_RUN_TOKEN;
     connected.map = walk_dungeon_map();
-    connected.roster = {RosterEntry{WALK_PLAYER_ID, "Ash", CharacterClass::Warrior, 1, 1}};
+    connected.roster = crowd_roster(crowd);
     append_steps(script, {
                              send(std::move(connected)),
                              expect_eventually<ClientMessage::ReadyToPlay>(),

@@ -1,6 +1,7 @@
 // Scaled blits and the doubled world view: exact cases, and random cases against a
 // slow pixel-by-pixel reference that follows the rules literally.
 #include "client/render/blit.h"
+#include "client/render/indexed_sprite.h"
 #include "tests/client/render/render_test_support.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,77 @@ std::string kind_name(const testing::TestParamInfo<Kind>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Blits, RandomBlits, testing::Values(Kind::Scaled, Kind::Alpha, Kind::Masked, Kind::Tinted),
+                         kind_name);
+
+// A random case whose source is whole rows of a picture as wide as its
+// stride, every pixel one of a few words of their own alphas (clear, opaque
+// and between): a picture an indexed sprite holds exactly.
+BlitCase few_colour_case(std::mt19937& random)
+{
+    BlitCase c = random_case(random);
+    const std::size_t rows = c.source.size() / 4 / c.stride;
+    c.source.resize(rows * c.stride * 4);
+    std::vector<std::uint32_t> words = {0, 0xFF000000u, 0x80FFFFFFu};
+    for (int k = 0; k < 37; ++k) {
+        const std::uint32_t alpha = k % 3 == 0 ? 255u : static_cast<std::uint32_t>(random() % 256);
+        words.push_back((alpha << 24) | (static_cast<std::uint32_t>(random()) & 0x00FFFFFFu));
+    }
+    for (std::size_t k = 0; k < c.source.size() / 4; ++k)
+        std::memcpy(c.source.data() + k * 4, &words[random() % words.size()], 4);
+    return c;
+}
+
+void run_indexed_blit(Framebuffer& framebuffer, Kind kind, const BlitCase& c, const IndexedSprite& picture)
+{
+    const SourceRect from{c.sx, c.sy, c.sw, c.sh};
+    const DestRect to{c.dx, c.dy, c.dw, c.dh};
+    switch (kind) {
+    case Kind::Scaled:
+        blit_scaled(framebuffer, picture, from, to);
+        break;
+    case Kind::Alpha:
+        blit_scaled_alpha(framebuffer, picture, from, to, c.opacity);
+        break;
+    case Kind::Tinted:
+        blit_tinted(framebuffer, picture, from, to, c.colour);
+        break;
+    case Kind::Masked:
+        FAIL() << "no masked blit of an indexed picture";
+    }
+}
+
+class RandomIndexedBlits : public testing::TestWithParam<Kind> {};
+
+// The blits of a picture of one byte a pixel draw exactly what the rules say
+// for the sprite it was indexed from, clipped and scaled alike.
+TEST_P(RandomIndexedBlits, MatchTheReferenceOfTheSpriteTheyWereIndexedFrom)
+{
+    std::mt19937 random(4321 + static_cast<int>(GetParam()));
+    Framebuffer framebuffer;
+    fill_noise(framebuffer, random);
+    Framebuffer expected;
+    expected.back = framebuffer.back;
+    int rounds_that_drew = 0;
+    for (int round = 0; round < 400; ++round) {
+        const BlitCase c = few_colour_case(random);
+        const std::uint32_t rows = static_cast<std::uint32_t>(c.source.size() / 4 / c.stride);
+        const IndexedSprite picture = index_sprite(Sprite{c.stride, rows, c.source});
+        ASSERT_EQ(picture.nearest_colours, 0u);
+        const std::vector<std::uint8_t> before = framebuffer.back;
+        reference_blit(expected, GetParam(), c);
+        run_indexed_blit(framebuffer, GetParam(), c, picture);
+        ASSERT_EQ(first_difference(expected, framebuffer), "")
+            << "round " << round << " picture " << c.stride << "x" << rows << " src (" << c.sx << "," << c.sy << " "
+            << c.sw << "x" << c.sh << ") dst (" << c.dx << "," << c.dy << " " << c.dw << "x" << c.dh << ") opacity "
+            << int(c.opacity);
+        rounds_that_drew += before != framebuffer.back ? 1 : 0;
+    }
+    // The plain blit draws nothing of a cell that reaches past the picture,
+    // which these cases ask for often; the others draw what they can read.
+    EXPECT_GT(rounds_that_drew, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blits, RandomIndexedBlits, testing::Values(Kind::Scaled, Kind::Alpha, Kind::Tinted),
                          kind_name);
 
 // A 16×16 source whose pixel (u, v) is opaque with blue u, green v.

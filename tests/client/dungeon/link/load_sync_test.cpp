@@ -219,9 +219,11 @@ TEST(LoadSync, PickedUpItemsAndAppearancesWhileLoading)
     ASSERT_EQ(r.run->bag.size(), 1u);
     EXPECT_EQ(r.run->bag[0].id, 6u);
     EXPECT_EQ(r.run->bag[0].amount, 0u);
-    EXPECT_EQ(r.run->world.remote_weapons.at(9), 2);
-    EXPECT_TRUE(r.run->world.remote_sheets.contains(9));
-    EXPECT_FALSE(r.run->world.remote_sheets.contains(12345));
+    // The looks are kept; their sheets are built when a frame draws the players.
+    ASSERT_NE(r.run->world.other_looks.look_of(9), nullptr);
+    EXPECT_EQ(r.run->world.other_looks.look_of(9)->gear.weapon, 2);
+    EXPECT_FALSE(r.run->world.other_looks.has_look(12345));
+    EXPECT_EQ(r.run->world.other_looks.look_count(), 1u);
     EXPECT_EQ(r.run->bag_capacity, 20);
     EXPECT_EQ(r.run->equipped.size(), 1u);
 }

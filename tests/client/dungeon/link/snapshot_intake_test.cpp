@@ -348,14 +348,14 @@ TEST(SnapshotIntake, TheFirstSnapshotWritesThreeLines)
 {
     SnapshotRun r;
     r.run.world.team_colours = {{9, 0xFF00FF00}, {3, 0xFF0000FF}};
-    r.run.world.remote_sheets[12];
-    r.run.world.remote_sheets[4];
+    r.run.world.other_looks.store(12, PlayerLook{});
+    r.run.world.other_looks.store(4, PlayerLook{});
     testing::internal::CaptureStderr();
     r.apply(with_players(77, {player(OWN_ID, 1.0f), player(9, 1.0f), player(20, 1.0f), player(21, 1.0f)}));
     r.apply(with_players(78, {}));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, "[udp] first snapshot tick=77 entities=4 enemies=0\n"
-                   "[udp] team_colors ally ids=[3, 9] self=7 other_sheets=[4, 12]\n"
+                   "[udp] team_colors ally ids=[3, 9] self=7 other_looks=[4, 12]\n"
                    "[udp] enemy players in snapshot=[20, 21]\n");
 }
 

@@ -169,11 +169,16 @@ TEST(RunMessages, AFrameAppliesABoundedNumberOfMessages)
     MessageRun r;
     for (u32 i = 0; i < 10000; ++i)
         r.send(SM::PlayerAppearance{1000 + i, {}, {}});
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(r.drain());
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(r.left_in_channel(), 10000u - MAX_RUN_MESSAGES_PER_FRAME);
-    // Players outside the run's roster never get a sheet.
-    EXPECT_TRUE(r.run.world.remote_sheets.empty());
-    EXPECT_TRUE(r.run.world.remote_weapons.empty());
+    // Players outside the run's roster never get a look or a sheet, and the
+    // flood of them is one line, not a line each.
+    EXPECT_EQ(r.run.world.other_looks.look_count(), 0u);
+    EXPECT_EQ(r.run.world.other_looks.sheet_count(), 0u);
+    EXPECT_EQ(log.find("who is not in this run"), log.rfind("who is not in this run"));
+    EXPECT_NE(log.find("[client] appearance for player 1000 who is not in this run"), std::string::npos);
 }
 
 TEST(RunMessages, AClosedChannelWithoutATokenLosesTheLink)

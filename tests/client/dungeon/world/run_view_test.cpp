@@ -91,11 +91,21 @@ struct ViewScene {
         run = fixture.build(test::tiny_map());
         run->loading = false;
         run->local_sheet = figure_sheet(29, 8, 32, 32, 200);
-        run->world.remote_sheets[9] = figure_sheet(29, 8, 32, 32, 90);
-        run->world.remote_sheets[11] = figure_sheet(29, 8, 32, 32, 150);
+        put_other(9, 90);
+        put_other(11, 150);
         fixture.assets.monster_sheets[5] = creature(24, 24, 30);
         fixture.assets.monster_sheets[6] = creature(16, 16, 240);
         fixture.assets.chest_sheet = figure_sheet(8, 4, 18, 32, 120);
+    }
+
+    // Another player's look (its weapon byte as given) with its figure sheet
+    // in the run's cache, as a frame that drew the player would have built it.
+    void put_other(u32 id, u8 tone, u8 weapon = 0)
+    {
+        PlayerLook look;
+        look.recipe.hair_color = tone;
+        look.gear.weapon = weapon;
+        run->world.other_looks.put_sheet(id, look, figure_sheet(29, 8, 32, 32, tone));
     }
 
     void draw()
@@ -495,8 +505,9 @@ TEST(RemoteSwingColumn, FollowsTheWeaponOfTheSwingingPlayer)
                                       {3, -1, std::nullopt}}};
     for (const Row& row : rows) {
         DungeonRun run;
-        if (row.weapon)
-            run.world.remote_weapons[9] = *row.weapon;
+        if (row.weapon) {
+            ASSERT_TRUE(run.world.other_looks.store(9, PlayerLook{{}, GearVisual{.weapon = *row.weapon}}));
+        }
         run.world.remote_swings[9] = RemoteSwing{row.frame, 0.0f};
         EXPECT_EQ(remote_swing_column(run, 9), row.column) << row.frame;
         EXPECT_EQ(remote_swing_column(run, 10), std::nullopt);
@@ -680,7 +691,7 @@ TEST(RunViewGolden, PosesChargesWardsBubblesAndSummons)
     cal.arcane_ward_hits = 1;
     snapshot.entities.push_back(cal);
     run.world.remote_anims[11] = PlayerAnim{.prev_x = 212.0f, .prev_y = 110.0f, .row = 2};
-    run.world.remote_weapons[9] = 2;
+    scene.put_other(9, 90, 2);
     run.world.remote_swings[9] = RemoteSwing{1, 0.0f};
     run.world.team_colours[7] = 0xFF3CA0FFu;
     run.world.team_colours[9] = 0xFF50DC50u;

@@ -1,0 +1,63 @@
+// The other players' sheets a run keeps (how many, built how fast, in how many bytes) and the pass that readies them.
+#pragma once
+
+#include "client/core/run_entry.h"
+#include "client/render/puny/look_cache.h"
+
+#include <cstddef>
+
+namespace morva {
+
+struct DungeonRun;
+struct RunCamera;
+
+// The run draws every column of a sheet (standing, walking, the attacks of
+// each weapon, the falls), so its sheets are whole: 928 x 256 pixels, 237,568
+// bytes at one byte a pixel where four bytes a pixel took 950,272.
+inline constexpr u32 RUN_FIGURE_COLUMNS = PUNY_SHEET_COLUMNS;
+// The most sheets kept at once: one for every other player of the largest
+// honest run (its parties make sixteen players, fifteen besides the local
+// one, whose own sheet is kept apart), and one to spare. An honest run's
+// players are all built once and drawn from their own sheets; beyond that the
+// sheets go to the players the frames draw, least recently drawn first.
+inline constexpr std::size_t RUN_FIGURE_SHEETS = 16;
+// The most sheets built for one frame. A whole sheet takes about five times
+// the work of one of the town's figures, so four take about what the town's
+// 24 do:
+// a server that changes every look on screen every frame slows the run down
+// but never stops its frames.
+inline constexpr std::size_t RUN_FIGURE_BUILDS_PER_FRAME = 4;
+// Every player a frame draws has its sheet within four frames whenever the
+// cache can hold every look the frames draw.
+inline constexpr std::size_t RUN_FIGURE_FRAMES_TO_BUILD =
+    (RUN_FIGURE_SHEETS + RUN_FIGURE_BUILDS_PER_FRAME - 1) / RUN_FIGURE_BUILDS_PER_FRAME;
+static_assert(RUN_FIGURE_FRAMES_TO_BUILD <= 4);
+// A look for every other player of the roster, and none for anyone else: the
+// roster is the run's own for its whole length, so no look needs forgetting.
+inline constexpr std::size_t RUN_LOOKS_KEPT = MAX_RUN_ROSTER - 1;
+
+inline constexpr LookCacheLimits RUN_LOOK_LIMITS{RUN_FIGURE_COLUMNS, RUN_FIGURE_SHEETS, RUN_FIGURE_BUILDS_PER_FRAME,
+                                                 RUN_LOOKS_KEPT, "[client]"};
+// The most the sheets hold: sixteen sheets of 237,568 bytes with the
+// allocator's overhead and the slots' one block, about 3.8 MB. With the
+// client at rest in a run, the reader's queue, the message being taken in and
+// the run's budget for what it keeps of the messages (about 60 MiB in all,
+// RUN_HOLDINGS_BUDGET), the client stays within the 64 MiB it aims for
+// however many looks a server sends; the looks themselves take a few bytes
+// each, at most RUN_LOOKS_KEPT of them.
+inline constexpr std::size_t RUN_FIGURE_SHEET_BYTES_AT_MOST = look_cache_bytes_at_most(RUN_LOOK_LIMITS);
+static_assert(RUN_FIGURE_SHEET_BYTES_AT_MOST <= 4 * 1024 * 1024);
+
+// Readies the sheets of the other players the frame is about to draw (their
+// figures, their decoys, their remains) within the frame's builds: sheets the
+// frame draws are claimed first, so no build replaces one of them.
+//
+// A player left without a sheet this frame is drawn as one whose look never
+// came: the name, the bars and the marks, without a figure. One plain figure
+// shared by all of them would cost a sheet more and would show each in the
+// same clothes and with the same weapon, gear they do not wear, which a
+// player would read as theirs; the name already marks where they stand, and
+// later frames give them their own sheets whenever the cache holds them all.
+void ready_run_figures(DungeonRun& run, RunCamera camera);
+
+} // namespace morva

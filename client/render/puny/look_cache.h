@@ -1,0 +1,132 @@
+// Other players' looks, a few bytes each, and a bounded cache of the paper-doll sheets built from them.
+#pragma once
+
+#include "client/render/indexed_sprite.h"
+#include "client/render/puny/library.h"
+#include "client/render/sprite.h"
+#include "model/ints.h"
+#include "model/records/item.h"
+#include "model/wire.h"
+
+#include <cstddef>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace morva {
+
+// What another player looks like, as the server sent it. Two players with
+// equal looks are drawn from one sheet.
+struct PlayerLook {
+    CharacterRecipe recipe;
+    GearVisual gear;
+    bool operator==(const PlayerLook&) const = default;
+};
+
+// What one cache keeps and does: the frame columns each sheet is composed to
+// (the first ones, all 29 at most), the most sheets it keeps, the most it
+// builds for one frame, the most players whose looks it keeps, and the tag its
+// log lines start with. The town and the run each have their own.
+struct LookCacheLimits {
+    u32 columns = PUNY_SHEET_COLUMNS;
+    std::size_t sheets = 0;
+    std::size_t builds_per_frame = 0;
+    std::size_t looks_kept = 0;
+    std::string_view log_tag;
+};
+
+// One sheet of the cache and the look it shows.
+struct LookSheetSlot {
+    PlayerLook look;
+    IndexedSprite sheet;
+    u64 drawn_in = 0; // the frame that last drew it
+};
+
+// The bytes of one sheet's pixels at one byte a pixel, `columns` frames wide.
+constexpr std::size_t look_sheet_pixels(u32 columns)
+{
+    return std::size_t{columns} * PUNY_FRAME_SIZE * PUNY_SHEET_HEIGHT;
+}
+
+// The most a cache of these limits holds in its sheets, by the rule every held
+// figure of the client follows (held_block_bytes: each block with the
+// allocator's overhead): the slots' one block, reserved whole, and each
+// slot's pixels. No sheet is kept wider or taller than the limits compose, so
+// the figure holds by construction.
+constexpr std::size_t look_cache_bytes_at_most(const LookCacheLimits& limits)
+{
+    return static_cast<std::size_t>(held_block_bytes(u64{limits.sheets} * sizeof(LookSheetSlot))) +
+           limits.sheets * static_cast<std::size_t>(held_block_bytes(look_sheet_pixels(limits.columns)));
+}
+
+// The looks by player, and the sheets built only for players a frame draws.
+// A sheet is shared by every player of the same look, and replaced least
+// recently drawn first, never one the current frame draws.
+class LookCache {
+public:
+    explicit LookCache(const LookCacheLimits& limits) : m_limits(limits) {}
+
+    // Keeps a player's look, replacing an earlier one. False, and nothing
+    // kept, when the player is new and the limits' number of looks is kept.
+    bool store(u32 player_id, const PlayerLook& look);
+    // Forgets the looks of the players not in `ids`; their sheets stay cached
+    // for anyone else with the same look until the space is needed.
+    void keep_only(const std::unordered_set<u32>& ids);
+    void forget(u32 player_id);
+
+    // Starts a frame's round of keep_drawn() and ready() calls: keep_drawn()
+    // for every player the frame draws, then ready() for each of them.
+    void begin_frame();
+    // Marks the player's sheet, when one is cached, as drawn by this frame, so
+    // that no ready() of the same frame replaces it.
+    void keep_drawn(u32 player_id);
+    // Makes sure the player's sheet is built for the frame about to be drawn:
+    // shared with an equal look when one is cached, else built (within the
+    // frame's builds), replacing the sheet drawn least recently but never one
+    // this frame draws too.
+    void ready(u32 player_id, PunyLibrary& library);
+    // Keeps the player's look and puts a sheet already built for it in the
+    // cache, as ready() would; only the columns the limits compose are kept.
+    void put_sheet(u32 player_id, const PlayerLook& look, const Sprite& sheet);
+
+    // The player's sheet when it is built for the look kept; none otherwise.
+    const IndexedSprite* sheet_of(u32 player_id) const;
+    // The player's look when one is kept.
+    const PlayerLook* look_of(u32 player_id) const;
+
+    // The players whose looks are kept, in increasing order.
+    std::vector<u32> look_ids() const;
+    std::size_t look_count() const { return m_looks.size(); }
+    std::size_t sheet_count() const { return m_slots.size(); }
+    bool has_look(u32 player_id) const { return m_looks.contains(player_id); }
+    // The sheets built since the cache began.
+    u64 sheets_built() const { return m_sheets_built; }
+    // What the sheets hold now, by the rule of look_cache_bytes_at_most.
+    std::size_t sheet_bytes() const;
+    const LookCacheLimits& limits() const { return m_limits; }
+
+private:
+    struct Entry {
+        PlayerLook look;
+        std::size_t slot = NO_SLOT;
+    };
+    static constexpr std::size_t NO_SLOT = static_cast<std::size_t>(-1);
+
+    bool slot_holds(const Entry& entry) const;
+    // Points the entry at a cached sheet of its look, when there is one.
+    bool find_cached(Entry& entry);
+    // The slot a new sheet goes into; none when every slot is drawn this frame.
+    std::size_t free_slot();
+    void fill_slot(std::size_t slot, const PlayerLook& look, const Sprite& sheet);
+
+    LookCacheLimits m_limits;
+    std::unordered_map<u32, Entry> m_looks;
+    std::vector<LookSheetSlot> m_slots;
+    u64 m_frame = 1;
+    std::size_t m_built_this_frame = 0;
+    u64 m_sheets_built = 0;
+    bool m_colours_logged = false;
+};
+
+} // namespace morva

@@ -1,0 +1,453 @@
+// The other players' sheets of a run: kept as looks, built only for the
+// players a frame draws and within its builds, shared by equal looks, bounded
+// by count and bytes, never replaced while a frame draws them, and drawn with
+// exactly the pixels of the whole sheets of four bytes a pixel.
+#include "client/dungeon/world/figure_sheets.h"
+
+#include "client/dungeon/draw.h"
+#include "client/dungeon/messages/item_messages.h"
+#include "client/dungeon/world/camera.h"
+#include "client/dungeon/world/characters.h"
+#include "client/dungeon/world/figures.h"
+#include "client/render/puny/sheet.h"
+#include "tests/client/frontend/characters/charselect_test_support.h"
+#include "tests/support/picture_hash.h"
+#include "tests/support/run_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace morva {
+namespace {
+
+constexpr u32 CROWD_LOCAL = 7;
+constexpr u32 FIRST_OTHER_ID = 100;
+// Centred on world (336, 120): the screen shows world x 176..496 and y 0..240.
+constexpr RunCamera CROWD_CAMERA{20.0f, 7.5f};
+// An honest run's other players: sixteen players in all.
+constexpr u32 HONEST_OTHERS = 15;
+
+// A look of its own for every number; with the preview art each is told apart
+// by its hair, skin and eyes.
+PlayerLook crowd_look(u32 number)
+{
+    PlayerLook look;
+    look.recipe.hair_color = static_cast<u8>(number % 17);
+    look.recipe.skin_tone = static_cast<u8>(number / 17 % 7);
+    look.recipe.eye_color = static_cast<u8>(number / 119);
+    return look;
+}
+
+EntityState crowd_player(u32 id, f32 x, f32 y)
+{
+    EntityState player;
+    player.id = id;
+    player.x = x;
+    player.y = y;
+    player.health = 50.0f;
+    player.max_health = 100.0f;
+    player.class_ = CharacterClass::Warrior;
+    return player;
+}
+
+// Player k's place among up to 128 on the screen around the camera.
+WorldPoint crowd_place(u32 k)
+{
+    return {190.0f + 18.0f * static_cast<f32>(k % 16), 12.0f + 24.0f * static_cast<f32>(k / 16 % 8)};
+}
+
+// A playing run with `count` other players on its roster and in its snapshot,
+// all on the screen, each sent a look of its own; no look has a sheet yet.
+// The paper-doll library is empty unless a test gives it art: every sheet is
+// then built transparent, quickly, at its whole size.
+struct OthersRun {
+    DungeonRun run;
+
+    explicit OthersRun(u32 count)
+    {
+        run.loading = false;
+        run.link.player_id = CROWD_LOCAL;
+        run.world.puny = new_puny_library("/nonexistent/puny");
+        WorldSnapshot snapshot;
+        snapshot.tick = 10;
+        snapshot.entities.push_back(crowd_player(CROWD_LOCAL, 336.0f, 120.0f));
+        for (u32 k = 0; k < count; ++k) {
+            const u32 id = FIRST_OTHER_ID + k;
+            run.world.roster_names[id] = "P" + std::to_string(k);
+            const WorldPoint at = crowd_place(k);
+            snapshot.entities.push_back(crowd_player(id, at.x, at.y));
+        }
+        run.link.latest_snapshot = std::move(snapshot);
+        for (u32 k = 0; k < count; ++k)
+            appear(FIRST_OTHER_ID + k, crowd_look(k));
+    }
+
+    void appear(u32 id, const PlayerLook& look)
+    {
+        apply_player_appearance(run, server_messages::PlayerAppearance{id, look.recipe, look.gear});
+    }
+
+    std::vector<u32> others() const
+    {
+        std::vector<u32> ids;
+        for (const EntityState& entity : run.link.latest_snapshot->entities)
+            if (entity.id != CROWD_LOCAL)
+                ids.push_back(entity.id);
+        return ids;
+    }
+
+    // The other players whose figures the frame draws.
+    std::vector<u32> drawn() const
+    {
+        std::vector<u32> ids;
+        for (const EntityState& entity : run.link.latest_snapshot->entities)
+            if (entity.id != CROWD_LOCAL &&
+                player_figure_reaches_screen(world_to_screen(entity.x, entity.y, CROWD_CAMERA)))
+                ids.push_back(entity.id);
+        return ids;
+    }
+
+    const IndexedSprite* sheet_of(u32 id) const { return run.world.other_looks.sheet_of(id); }
+
+    // The players of `ids` that have a sheet now.
+    std::set<u32> with_sheets(const std::vector<u32>& ids) const
+    {
+        std::set<u32> found;
+        for (const u32 id : ids)
+            if (sheet_of(id) != nullptr)
+                found.insert(id);
+        return found;
+    }
+
+    // One frame's readying, checked against the cache's bounds: no more
+    // builds than a frame's, no more sheets or bytes than the cache's, and
+    // every player the frame draws who had a sheet still has that sheet.
+    void frame()
+    {
+        const LookCache& looks = run.world.other_looks;
+        std::map<u32, const IndexedSprite*> before;
+        for (const u32 id : drawn())
+            if (const IndexedSprite* sheet = sheet_of(id))
+                before[id] = sheet;
+        const u64 built = looks.sheets_built();
+        ready_run_figures(run, CROWD_CAMERA);
+        EXPECT_LE(looks.sheets_built() - built, RUN_FIGURE_BUILDS_PER_FRAME);
+        EXPECT_LE(looks.sheet_count(), RUN_FIGURE_SHEETS);
+        EXPECT_LE(looks.sheet_bytes(), RUN_FIGURE_SHEET_BYTES_AT_MOST);
+        for (const auto& [id, sheet] : before)
+            EXPECT_EQ(sheet_of(id), sheet) << "the sheet of player " << id << ", drawn by this frame, was replaced";
+    }
+};
+
+TEST(RunFigureSheets, TheBoundsHoldSixteenWholeSheetsInAboutFourMegabytes)
+{
+    EXPECT_EQ(RUN_LOOK_LIMITS.columns, PUNY_SHEET_COLUMNS);
+    EXPECT_EQ(look_sheet_pixels(RUN_FIGURE_COLUMNS), 237'568u);
+    EXPECT_GE(RUN_FIGURE_SHEETS, HONEST_OTHERS);
+    EXPECT_GE(RUN_FIGURE_SHEET_BYTES_AT_MOST, RUN_FIGURE_SHEETS * 237'568u);
+    EXPECT_LE(RUN_FIGURE_SHEET_BYTES_AT_MOST, 4u * 1024 * 1024);
+    EXPECT_EQ(RUN_LOOKS_KEPT + 1, MAX_RUN_ROSTER);
+}
+
+// The fifteen other players of an honest run, all on the screen, each with a
+// look of its own: every one is drawn from a sheet of its own within four
+// frames, and none is built again while they stay.
+TEST(RunFigureSheets, AnHonestRunsPlayersAreEachBuiltOnceAndKept)
+{
+    OthersRun r(HONEST_OTHERS);
+    const std::vector<u32> others = r.others();
+    EXPECT_EQ(r.run.world.other_looks.sheet_count(), 0u) << "nothing is built before a frame draws it";
+    for (std::size_t frame = 0; frame < RUN_FIGURE_FRAMES_TO_BUILD; ++frame)
+        r.frame();
+    EXPECT_EQ(r.with_sheets(others).size(), HONEST_OTHERS);
+    EXPECT_EQ(r.run.world.other_looks.sheet_count(), HONEST_OTHERS);
+    std::set<const IndexedSprite*> distinct;
+    for (const u32 id : others) {
+        distinct.insert(r.sheet_of(id));
+        EXPECT_EQ(r.sheet_of(id)->width, PUNY_SHEET_WIDTH);
+        EXPECT_EQ(r.sheet_of(id)->height, PUNY_SHEET_HEIGHT);
+    }
+    EXPECT_EQ(distinct.size(), HONEST_OTHERS);
+
+    const u64 built = r.run.world.other_looks.sheets_built();
+    EXPECT_EQ(built, HONEST_OTHERS);
+    for (int frame = 0; frame < 60; ++frame)
+        r.frame();
+    EXPECT_EQ(r.run.world.other_looks.sheets_built(), built) << "no sheet is built again";
+    EXPECT_EQ(r.with_sheets(others).size(), HONEST_OTHERS);
+}
+
+// A server that names 128 players and gives each other one a look of its own,
+// all on the screen: the cache holds its sixteen sheets and its bytes, builds
+// a frame's four at most, and once full keeps the sheets the frames draw
+// rather than trading them round (every frame checks its bounds).
+TEST(RunFigureSheets, ACrowdOfDistinctLooksStaysWithinTheCacheAndKeepsTheSheetsAFrameDraws)
+{
+    OthersRun r(MAX_RUN_ROSTER - 1);
+    const std::vector<u32> others = r.others();
+    EXPECT_EQ(r.run.world.other_looks.look_count(), MAX_RUN_ROSTER - 1);
+    for (int frame = 0; frame < 20; ++frame)
+        r.frame();
+    const std::set<u32> kept = r.with_sheets(others);
+    EXPECT_EQ(kept.size(), RUN_FIGURE_SHEETS);
+    EXPECT_EQ(r.run.world.other_looks.sheets_built(), RUN_FIGURE_SHEETS);
+    EXPECT_LE(r.run.world.other_looks.sheet_bytes(), RUN_FIGURE_SHEET_BYTES_AT_MOST);
+    for (int frame = 0; frame < 10; ++frame)
+        r.frame();
+    EXPECT_EQ(r.with_sheets(others), kept);
+    EXPECT_EQ(r.run.world.other_looks.sheets_built(), RUN_FIGURE_SHEETS);
+}
+
+// The cache full of sheets the frame draws, and a player without one drawn
+// ahead of them (its remains, then its figure first in the snapshot): no
+// build takes the place of a sheet a figure later in the frame shows.
+TEST(RunFigureSheets, APlayerDrawnAheadOfAFullCacheTakesNoSheetTheFrameDraws)
+{
+    OthersRun r(RUN_FIGURE_SHEETS + 1);
+    std::vector<EntityState>& entities = r.run.link.latest_snapshot->entities;
+    const EntityState last = entities.back();
+    entities.back().x = 5000.0f;
+    for (std::size_t frame = 0; frame < RUN_FIGURE_FRAMES_TO_BUILD; ++frame)
+        r.frame();
+    const std::set<u32> kept = r.with_sheets(r.others());
+    ASSERT_EQ(kept.size(), RUN_FIGURE_SHEETS);
+
+    r.run.world.corpses[MapCellPos{18, 4}] = Corpse{"P16", last.id, 1, 2.0f};
+    r.frame();
+    entities.pop_back();
+    entities.insert(entities.begin(), last);
+    r.frame();
+    EXPECT_EQ(r.with_sheets(r.others()), kept);
+    EXPECT_EQ(r.sheet_of(last.id), nullptr);
+}
+
+// The same 127 looks, shown sixteen players at a time while the rest stand far
+// off the screen: each group the cache can hold is drawn from its own sheets
+// within four frames of coming into view, however many looks went before.
+TEST(RunFigureSheets, EveryGroupThatFitsTheCacheHasItsSheetsWithinFourFrames)
+{
+    OthersRun r(MAX_RUN_ROSTER - 1);
+    std::vector<EntityState>& entities = r.run.link.latest_snapshot->entities;
+    const u32 others = MAX_RUN_ROSTER - 1;
+    for (u32 first = 0; first < others; first += RUN_FIGURE_SHEETS) {
+        SCOPED_TRACE(first);
+        std::vector<u32> group;
+        for (u32 k = 0; k < others; ++k) {
+            EntityState& entity = entities[k + 1];
+            const bool shown = k >= first && k < first + RUN_FIGURE_SHEETS;
+            const WorldPoint at = crowd_place(k - first);
+            entity.x = shown ? at.x : 5000.0f + static_cast<f32>(k);
+            entity.y = shown ? at.y : 5000.0f;
+            if (shown)
+                group.push_back(entity.id);
+        }
+        std::size_t frames = 0;
+        while (r.with_sheets(group).size() < group.size() && frames <= RUN_FIGURE_FRAMES_TO_BUILD) {
+            r.frame();
+            ++frames;
+        }
+        EXPECT_LE(frames, RUN_FIGURE_FRAMES_TO_BUILD);
+        EXPECT_EQ(r.with_sheets(group).size(), group.size());
+    }
+    EXPECT_LE(r.run.world.other_looks.sheet_count(), RUN_FIGURE_SHEETS);
+}
+
+// Players who look alike, a decoy of one and the remains of another are all
+// drawn from one sheet, built once.
+TEST(RunFigureSheets, EqualLooksShareOneSheetWithTheirDecoysAndRemains)
+{
+    OthersRun r(10);
+    for (u32 k = 0; k < 10; ++k)
+        r.appear(FIRST_OTHER_ID + k, crowd_look(3));
+    r.run.link.latest_snapshot->decoys.push_back(DecoyState{300.0f, 100.0f, FIRST_OTHER_ID + 2});
+    r.run.world.corpses[MapCellPos{18, 4}] = Corpse{"P4", FIRST_OTHER_ID + 4, 1, 2.0f};
+    r.frame();
+    EXPECT_EQ(r.run.world.other_looks.sheet_count(), 1u);
+    EXPECT_EQ(r.run.world.other_looks.sheets_built(), 1u);
+    for (const u32 id : r.others())
+        EXPECT_EQ(r.sheet_of(id), r.sheet_of(FIRST_OTHER_ID));
+}
+
+// Only what a frame draws is built: a player far off the screen waits, while
+// the remains or the decoy of a player who is off the screen get its sheet.
+TEST(RunFigureSheets, OnlyPlayersTheFrameDrawsGetSheets)
+{
+    OthersRun r(3);
+    std::vector<EntityState>& entities = r.run.link.latest_snapshot->entities;
+    for (std::size_t k = 1; k < entities.size(); ++k)
+        entities[k].x = 2000.0f;
+    r.frame();
+    EXPECT_EQ(r.run.world.other_looks.sheet_count(), 0u);
+    r.run.world.corpses[MapCellPos{18, 4}] = Corpse{"P1", FIRST_OTHER_ID + 1, 1, 2.0f};
+    r.run.world.corpses[MapCellPos{120, 4}] = Corpse{"P0", FIRST_OTHER_ID, 1, 2.0f}; // far off the screen
+    r.run.link.latest_snapshot->decoys.push_back(DecoyState{300.0f, 100.0f, FIRST_OTHER_ID + 2});
+    r.frame();
+    EXPECT_EQ(r.sheet_of(FIRST_OTHER_ID), nullptr);
+    EXPECT_NE(r.sheet_of(FIRST_OTHER_ID + 1), nullptr);
+    EXPECT_NE(r.sheet_of(FIRST_OTHER_ID + 2), nullptr);
+}
+
+// A new look replaces the player's sheet (the old one is not drawn for it
+// even before the next frame builds the new one), and the weapon its swings
+// show follows the look.
+TEST(RunFigureSheets, ANewLookReplacesThePlayersSheetAndWeapon)
+{
+    OthersRun r(1);
+    PlayerLook bow = crowd_look(4);
+    bow.gear.weapon = 2;
+    PlayerLook staff = crowd_look(5);
+    staff.gear.weapon = 3;
+    r.appear(FIRST_OTHER_ID, bow);
+    r.frame();
+    ASSERT_NE(r.sheet_of(FIRST_OTHER_ID), nullptr);
+    r.run.world.remote_swings[FIRST_OTHER_ID] = RemoteSwing{0, 0.0f};
+    EXPECT_EQ(remote_swing_column(r.run, FIRST_OTHER_ID), 10u);
+    const u64 built = r.run.world.other_looks.sheets_built();
+
+    r.appear(FIRST_OTHER_ID, staff);
+    EXPECT_EQ(r.sheet_of(FIRST_OTHER_ID), nullptr);
+    EXPECT_EQ(remote_swing_column(r.run, FIRST_OTHER_ID), 13u);
+    r.frame();
+    ASSERT_NE(r.sheet_of(FIRST_OTHER_ID), nullptr);
+    EXPECT_EQ(r.run.world.other_looks.sheets_built(), built + 1);
+    EXPECT_EQ(*r.run.world.other_looks.look_of(FIRST_OTHER_ID), staff);
+}
+
+// The looks of players outside the roster are never kept, and the run keeps
+// no more looks than its roster has other players.
+TEST(RunFigureSheets, OnlyTheRostersPlayersLooksAreKept)
+{
+    OthersRun r(2);
+    r.appear(5000, crowd_look(1));
+    r.appear(CROWD_LOCAL, crowd_look(2)); // the local player's own sheet, kept apart
+    EXPECT_EQ(r.run.world.other_looks.look_count(), 2u);
+    EXPECT_FALSE(r.run.world.other_looks.has_look(5000));
+    EXPECT_FALSE(r.run.world.other_looks.has_look(CROWD_LOCAL));
+    EXPECT_EQ(r.run.local_sheet.width, PUNY_SHEET_WIDTH);
+}
+
+// Every cell of a player's sheet, drawn plain, faded and as a silhouette,
+// shows exactly what the whole sheet of four bytes a pixel the run built
+// before showed: the paper-doll art indexes without a colour lost.
+TEST(RunFigureSheets, AnHonestPlayerIsDrawnExactlyAsFromItsSheetOfFourBytesAPixel)
+{
+    const test::PreviewArt art;
+    PunyLibrary library = new_puny_library(art.asset_root() + "/puny");
+    PlayerLook bearded = crowd_look(40);
+    bearded.recipe.facial_hair = 0;
+    bearded.gear.weapon = 2;
+    for (const PlayerLook& look : {crowd_look(0), crowd_look(21), bearded}) {
+        LookCache cache(RUN_LOOK_LIMITS);
+        ASSERT_TRUE(cache.store(1, look));
+        cache.begin_frame();
+        cache.ready(1, library);
+        const IndexedSprite* cached = cache.sheet_of(1);
+        ASSERT_NE(cached, nullptr);
+        EXPECT_EQ(cached->nearest_colours, 0u);
+        const Sprite whole = build_puny_sprite(library, look.recipe, look.gear);
+        ASSERT_EQ(cached->width, whole.width);
+        Framebuffer expected;
+        Framebuffer drawn;
+        for (u32 row = 0; row < PUNY_SHEET_ROWS; ++row) {
+            for (u32 column = 0; column < PUNY_SHEET_COLUMNS; ++column) {
+                const SheetCell cell{column, row};
+                const ScreenPoint at{static_cast<i32>(column % 7) * 90 + 9, static_cast<i32>(row % 4) * 110 + 19};
+                for (Framebuffer* framebuffer : {&expected, &drawn}) {
+                    std::fill(framebuffer->back.begin(), framebuffer->back.end(), u8{0x30});
+                }
+                draw_player_cell(expected, whole, at, cell);
+                draw_player_cell(drawn, *cached, at, cell);
+                draw_player_cell(expected, whole, ScreenPoint{at.x + 40, at.y}, cell, 120);
+                draw_player_cell(drawn, *cached, ScreenPoint{at.x + 40, at.y}, cell, 120);
+                draw_player_cell_tinted(expected, whole, ScreenPoint{at.x, at.y + 40}, cell, 0x80C80000u, 90);
+                draw_player_cell_tinted(drawn, *cached, ScreenPoint{at.x, at.y + 40}, cell, 0x80C80000u, 90);
+                ASSERT_EQ(test::picture_hash(drawn.back), test::picture_hash(expected.back))
+                    << "cell " << column << ", " << row;
+            }
+        }
+    }
+}
+
+// A run drawn whole through the world view, with the preview art: sixteen
+// other players and their remains, and `extra` more with looks of their own.
+struct DrawnCrowd {
+    test::RunFixture fixture;
+    test::PreviewArt art;
+    std::unique_ptr<DungeonRun> run;
+
+    DrawnCrowd(u32 count, std::optional<u32> without_look = std::nullopt)
+    {
+        run = fixture.build(test::tiny_map());
+        run->loading = false;
+        run->world.puny = new_puny_library(art.asset_root() + "/puny");
+        run->x = 336.0f;
+        run->y = 120.0f;
+        WorldSnapshot snapshot;
+        snapshot.tick = 30;
+        snapshot.entities.push_back(crowd_player(run->link.player_id, 336.0f, 120.0f));
+        for (u32 k = 0; k < count; ++k) {
+            const u32 id = FIRST_OTHER_ID + k;
+            run->world.roster_names[id] = "P" + std::to_string(k);
+            snapshot.entities.push_back(crowd_player(id, 250.0f + 36.0f * static_cast<f32>(k % 5),
+                                                  40.0f + 40.0f * static_cast<f32>(k / 5)));
+            if (without_look != id) {
+                const PlayerLook look = crowd_look(k);
+                apply_player_appearance(*run, server_messages::PlayerAppearance{id, look.recipe, look.gear});
+            }
+        }
+        run->link.latest_snapshot = std::move(snapshot);
+    }
+
+    void draw()
+    {
+        std::fill(fixture.framebuffer.back.begin(), fixture.framebuffer.back.end(), u8{0});
+        draw_run_world(fixture.framebuffer, *run, fixture.assets);
+    }
+};
+
+// One more distinct look on the screen than the cache holds: once the frames
+// have built what fits, the player left without a sheet is drawn as one whose
+// look never came (the name and the bars, no figure), pixel for pixel, and
+// the sixteen others from their own sheets.
+TEST(RunFigureSheets, APlayerLeftWithoutASheetIsDrawnAsOneWhoseLookNeverCame)
+{
+    const u32 count = RUN_FIGURE_SHEETS + 1;
+    DrawnCrowd crowd(count);
+    for (std::size_t frame = 0; frame <= RUN_FIGURE_FRAMES_TO_BUILD; ++frame)
+        crowd.draw();
+    std::vector<u32> without;
+    for (u32 k = 0; k < count; ++k)
+        if (crowd.run->world.other_looks.sheet_of(FIRST_OTHER_ID + k) == nullptr)
+            without.push_back(FIRST_OTHER_ID + k);
+    ASSERT_EQ(without.size(), 1u);
+    test::save_screen(crowd.fixture.framebuffer, "run_figure_sheets_crowd.png");
+
+    DrawnCrowd plain(count, without[0]);
+    for (std::size_t frame = 0; frame <= RUN_FIGURE_FRAMES_TO_BUILD; ++frame)
+        plain.draw();
+    EXPECT_EQ(test::picture_hash(crowd.fixture.framebuffer.back), test::picture_hash(plain.fixture.framebuffer.back));
+    // The figures are drawn at all: the picture is not the one without any look.
+    DrawnCrowd nobody(0);
+    nobody.draw();
+    EXPECT_NE(test::picture_hash(crowd.fixture.framebuffer.back), test::picture_hash(nobody.fixture.framebuffer.back));
+}
+
+// A full-screen panel hides the world: no figure is drawn, none is built.
+TEST(RunFigureSheets, NoneIsBuiltBehindAFullScreenPanel)
+{
+    DrawnCrowd crowd(3);
+    crowd.run->panels.spawn_menu_open = true;
+    crowd.draw();
+    EXPECT_EQ(crowd.run->world.other_looks.sheets_built(), 0u);
+    crowd.run->panels.spawn_menu_open = false;
+    crowd.draw();
+    EXPECT_EQ(crowd.run->world.other_looks.sheets_built(), 3u);
+}
+
+} // namespace
+} // namespace morva
