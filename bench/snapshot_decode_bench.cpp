@@ -4,8 +4,8 @@
 // and weighing it, for a chest of many items and for loot with oversized texts.
 // Each is paired with a plain copy of the same bytes, so the figures read as ratios.
 #include "client/core/server_text.h"
-#include "client/net/tcp_reader.h"
 #include "model/datagrams.h"
+#include "model/held_bytes.h"
 #include "model/server_message.h"
 
 #include <benchmark/benchmark.h>
@@ -89,7 +89,8 @@ std::vector<u8> oversized_loot(std::size_t bytes)
     return encode_server_message(ServerMessage::LootDropped{std::move(item), 1, 2});
 }
 
-// Decodes the message, and with `take_in` also does what the run's reader does next.
+// Decodes the message, and with `take_in` also cuts and weighs it as every
+// reader takes a message in.
 void decode_message(benchmark::State& state, const std::vector<u8>& bytes, bool take_in)
 {
     for (auto _ : state) {
@@ -97,7 +98,7 @@ void decode_message(benchmark::State& state, const std::vector<u8>& bytes, bool 
         if (!message)
             state.SkipWithError("message did not decode");
         else if (take_in)
-            benchmark::DoNotOptimize(take_in_run_message(*message));
+            benchmark::DoNotOptimize(cap_server_message(*message) + held_bytes(*message));
         benchmark::DoNotOptimize(message);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));

@@ -1,7 +1,9 @@
 // Fuzzes a whole run frame: hostile snapshots from the server's own address,
 // hostile server messages and random buttons, fed into a run built on the tiny
 // test map and drawn every frame. A run that ends is built again.
+#include "client/net/framing.h"
 #include "client/net/tcp_reader.h"
+#include "model/held_bytes.h"
 #include "model/datagrams.h"
 #include "model/server_message.h"
 #include "tests/support/run_fixture.h"
@@ -20,6 +22,8 @@ struct FuzzRun {
     test::RunFixture fixture;
     std::unique_ptr<DungeonRun> run;
     int server_end = -1; // the other end of the run's game stream
+    // What decoding the bodies says, once a second at most.
+    FrameLogLines frame_lines;
 
     void rebuild()
     {
@@ -72,10 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size)
             const std::vector<u8> datagram(body, body + std::min(length, MAX_SNAPSHOT_DATAGRAM_BYTES));
             state.fixture.server.send_to_port(test::run_udp_port(*state.run), datagram);
         } else if (tag == 1) {
-            WireReader reader(body, length);
-            if (auto message = decode_server_message(reader)) {
-                // As the run's reader hands it over.
-                const std::size_t bytes = take_in_run_message(*message);
+            // As the run's reader takes it in and hands it over.
+            if (auto message = decode_frame_body(std::span<const u8>(body, length), &state.frame_lines)) {
+                const std::size_t bytes = held_bytes(*message);
                 state.fixture.messages->send(std::move(*message), bytes);
             }
         } else {
