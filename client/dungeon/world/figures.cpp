@@ -22,7 +22,7 @@ constexpr u32 ENEMY_WALK_STEP_FRAMES = 5;
 constexpr u32 ENEMY_LUNGE_STEP_FRAMES = 2;
 constexpr std::array<u32, 4> ENEMY_COLUMNS = {0, 1, 2, 1};
 constexpr std::array<u32, 4> PLAYER_STEP_FRAMES = {4, 6, 4, 6};
-constexpr i32 HEALTH_BAR_WIDTH = 28;
+constexpr i32 FIGURE_HEALTH_BAR_WIDTH = 28;
 constexpr Colour NAME_SHADOW = 0xB4000000u;
 // How far past its 83×83 cell a player figure's own pixels can be drawn: the
 // charge's far afterimage 40 pixels behind, the glow's 104 pixels centred on
@@ -379,7 +379,7 @@ HealthBarFill enemy_health_fill(f32 health, f32 max_health)
         f = 0.0f;
     if (f > 1.0f)
         f = 1.0f;
-    const i32 width = saturating_cast<i32>(static_cast<f32>(HEALTH_BAR_WIDTH) * f);
+    const i32 width = saturating_cast<i32>(static_cast<f32>(FIGURE_HEALTH_BAR_WIDTH) * f);
     if (f >= 0.5f) {
         const u32 r = clamped_alpha((1.0f - f) * 380.0f);
         return {width, 0xFF00B414u | (r << 16)};

@@ -24,7 +24,7 @@
 namespace morva {
 namespace {
 
-constexpr u32 LOCAL_ID = 7;
+constexpr u32 STRIPS_LOCAL_ID = 7;
 constexpr u32 ALLY_ID = 9;
 // The circle's refusal and the loot share carry the server's texts.
 constexpr std::string_view REFUSAL = "THE CIRCLE REFUSES AN OFFERING FROM ONE WHO CARRIES NO CORE";
@@ -44,12 +44,12 @@ DungeonRun run_with_a_far_ally()
 {
     DungeonRun run;
     run.loading = false;
-    run.link.player_id = LOCAL_ID;
+    run.link.player_id = STRIPS_LOCAL_ID;
     run.character = test::make_character("Kestrelwood the Unbowed");
     run.x = 200.0f;
     run.y = 200.0f;
     WorldSnapshot snapshot;
-    for (const auto& [id, x] : {std::pair{LOCAL_ID, 200.0f}, std::pair{ALLY_ID, 4000.0f}}) {
+    for (const auto& [id, x] : {std::pair{STRIPS_LOCAL_ID, 200.0f}, std::pair{ALLY_ID, 4000.0f}}) {
         EntityState player;
         player.id = id;
         player.x = x;
@@ -59,7 +59,7 @@ DungeonRun run_with_a_far_ally()
         snapshot.entities.push_back(player);
     }
     run.link.latest_snapshot = snapshot;
-    run.world.team_colours = {{LOCAL_ID, 0xFF3CC8DC}, {ALLY_ID, 0xFFDC8C3C}};
+    run.world.team_colours = {{STRIPS_LOCAL_ID, 0xFF3CC8DC}, {ALLY_ID, 0xFFDC8C3C}};
     return run;
 }
 
