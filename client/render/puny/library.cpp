@@ -1,5 +1,8 @@
 // Loading and caching palette ramps and layer art, and measuring where headwear sits in each frame.
 #include "client/render/puny/library.h"
+
+#include "client/core/clock.h"
+#include "client/core/escape.h"
 #include "model/ints.h"
 
 #include <algorithm>
@@ -68,34 +71,75 @@ void apply_substitutions(DecodedImage& image, std::span<const ColourSubstitution
     }
 }
 
+// Names are plain file names by the time they reach a line, but the line
+// escapes them anyway: the rule is the log's, not the caller's.
+std::string layer_file(std::string_view category, std::string_view asset)
+{
+    return "layers/" + escape_text(category) + "/" + escape_text(asset) + ".png";
+}
+
+void note_art_line(PunyLibrary& library, std::string_view line)
+{
+    library.art_notes.note(line, MonotonicClock().now());
+}
+
+std::string size_text(u32 width, u32 height) { return std::to_string(width) + " x " + std::to_string(height); }
+
 } // namespace
 
-const PaletteRamp* load_palette_ramp(PunyLibrary& library, std::string_view ramp_name)
+const PaletteRamp* keep_palette_ramp(PunyLibrary& library, std::string_view ramp_name, DecodedImage&& image)
 {
-    std::string key(ramp_name);
-    if (auto found = library.ramps.find(key); found != library.ramps.end())
-        return &found->second;
-    if (!is_plain_puny_name(ramp_name))
-        return nullptr;
-    auto image = load_image_asset_owned(library.dir + "/palettes/" + key + "-ramps.png");
-    if (!image)
-        return nullptr;
-
     PaletteRamp ramp;
-    for (u32 y = 0; y < image->height; ++y) {
+    for (u32 y = 0; y < image.height; ++y) {
         if (!is_dropped_ramp_row(ramp_name, y))
-            ramp.rows.push_back(ramp_row_pixels(*image, y));
+            ramp.rows.push_back(ramp_row_pixels(image, y));
     }
     ramp.file_rows = static_cast<u32>(ramp.rows.size());
     for (RampRow& row : builtin_ramp_rows(ramp_name))
         ramp.rows.push_back(std::move(row));
-    return &library.ramps.emplace(std::move(key), std::move(ramp)).first->second;
+    return &library.ramps.insert_or_assign(std::string(ramp_name), std::move(ramp)).first->second;
 }
 
-const DecodedImage* load_puny_image(PunyLibrary& library, std::string_view category, std::string_view asset,
+const PaletteRamp* load_palette_ramp(PunyLibrary& library, std::string_view ramp_name)
+{
+    if (auto found = library.ramps.find(std::string(ramp_name)); found != library.ramps.end())
+        return &found->second;
+    if (!is_plain_puny_name(ramp_name))
+        return nullptr;
+    auto image = load_image_asset_owned(library.dir + "/palettes/" + std::string(ramp_name) + "-ramps.png");
+    if (!image)
+        return nullptr;
+    return keep_palette_ramp(library, ramp_name, std::move(*image));
+}
+
+const PunyLayerArt* keep_puny_image(PunyLibrary& library, std::string_view category, std::string_view asset,
+                                    std::span<const ColourSubstitution> substitutions, DecodedImage&& image)
+{
+    const u32 width = image.width;
+    const u32 height = image.height;
+    if (!substitutions.empty())
+        apply_substitutions(image, substitutions);
+    PunyLayerIntake intake = make_puny_layer_art(std::move(image));
+    if (intake.cut || intake.nearest_colours > 0) {
+        std::string line = "[puny] " + layer_file(category, asset) + " is " + size_text(width, height) + ":";
+        if (intake.cut)
+            line += " only the " + size_text(intake.art.width, intake.art.height) + " pixels a sheet draws are kept";
+        if (intake.cut && intake.nearest_colours > 0)
+            line += ";";
+        if (intake.nearest_colours > 0)
+            line += " " + std::to_string(intake.nearest_colours) +
+                    " colours past its palette are drawn as the nearest kept";
+        note_art_line(library, line);
+    }
+    std::string key = std::string(category) + "/" + std::string(asset) + "/" + std::to_string(substitutions.size());
+    return &library.images.insert_or_assign(std::move(key), std::move(intake.art)).first->second;
+}
+
+const PunyLayerArt* load_puny_image(PunyLibrary& library, std::string_view category, std::string_view asset,
                                     std::span<const ColourSubstitution> substitutions)
 {
-    std::string key = std::string(category) + "/" + std::string(asset) + "/" + std::to_string(substitutions.size());
+    const std::string key =
+        std::string(category) + "/" + std::string(asset) + "/" + std::to_string(substitutions.size());
     if (auto found = library.images.find(key); found != library.images.end())
         return &found->second;
     if (!is_plain_puny_name(category) || !is_plain_puny_name(asset))
@@ -104,9 +148,7 @@ const DecodedImage* load_puny_image(PunyLibrary& library, std::string_view categ
                                         ".png");
     if (!image)
         return nullptr;
-    if (!substitutions.empty())
-        apply_substitutions(*image, substitutions);
-    return &library.images.emplace(std::move(key), std::move(*image)).first->second;
+    return keep_puny_image(library, category, asset, substitutions, std::move(*image));
 }
 
 std::array<std::optional<u8>, PUNY_FRAME_COUNT> frame_top_rows(PunyLibrary& library,
@@ -114,28 +156,17 @@ std::array<std::optional<u8>, PUNY_FRAME_COUNT> frame_top_rows(PunyLibrary& libr
                                                                          std::string_view asset)
 {
     std::array<std::optional<u8>, PUNY_FRAME_COUNT> tops{};
-    const DecodedImage* image = load_puny_image(library, category, asset);
-    if (!image || image->width < PUNY_FRAME_SIZE || image->height < PUNY_FRAME_SIZE)
+    const PunyLayerArt* art = load_puny_image(library, category, asset);
+    if (!art)
         return tops;
-    if (image->rgba.size() < std::size_t{image->width} * image->height * 4)
-        return tops;
-    const u32 columns = std::min(image->width / PUNY_FRAME_SIZE, PUNY_SHEET_COLUMNS);
-    const u32 rows = std::min(image->height / PUNY_FRAME_SIZE, PUNY_SHEET_ROWS);
-    const std::size_t stride = std::size_t{image->width} * 4;
+    // Only whole frames are measured; a partial one at the art's edge has none.
+    const u32 columns = std::min(art->width / PUNY_FRAME_SIZE, PUNY_SHEET_COLUMNS);
+    const u32 rows = std::min(art->height / PUNY_FRAME_SIZE, PUNY_SHEET_ROWS);
     for (u32 frame_row = 0; frame_row < rows; ++frame_row) {
         for (u32 column = 0; column < columns; ++column) {
-            std::optional<u8>& top = tops[frame_row * PUNY_SHEET_COLUMNS + column];
-            for (u32 dy = 0; dy < PUNY_FRAME_SIZE && !top; ++dy) {
-                const u8* line = image->rgba.data() +
-                                           std::size_t{frame_row * PUNY_FRAME_SIZE + dy} * stride +
-                                           std::size_t{column * PUNY_FRAME_SIZE} * 4;
-                for (u32 dx = 0; dx < PUNY_FRAME_SIZE; ++dx) {
-                    if (line[dx * 4 + 3] != 0) {
-                        top = static_cast<u8>(dy);
-                        break;
-                    }
-                }
-            }
+            const PunyFrameBox& box = art->frame(frame_row, column);
+            if (box.height > 0)
+                tops[frame_row * PUNY_SHEET_COLUMNS + column] = box.top;
         }
     }
     return tops;

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "client/assets/image_loader.h"
+#include "client/core/repeated_log_line.h"
+#include "client/render/puny/geometry.h"
+#include "client/render/puny/layer_art.h"
 #include "client/render/puny/ramp.h"
 #include "model/ints.h"
 
@@ -14,16 +17,6 @@
 #include <vector>
 
 namespace morva {
-
-// Sheet geometry shared by the layer art and the composed sheets: 29 columns
-// by 8 rows (one per facing) of 32 x 32 frames.
-inline constexpr u32 PUNY_FRAME_SIZE = 32;
-inline constexpr u32 PUNY_SHEET_COLUMNS = 29;
-inline constexpr u32 PUNY_SHEET_ROWS = 8;
-inline constexpr u32 PUNY_SHEET_WIDTH = PUNY_SHEET_COLUMNS * PUNY_FRAME_SIZE;  // 928
-inline constexpr u32 PUNY_SHEET_HEIGHT = PUNY_SHEET_ROWS * PUNY_FRAME_SIZE;    // 256
-inline constexpr u32 PUNY_FRAME_COUNT = PUNY_SHEET_COLUMNS * PUNY_SHEET_ROWS;  // 232
-inline constexpr std::size_t PUNY_SHEET_BYTES = std::size_t{PUNY_SHEET_WIDTH} * PUNY_SHEET_HEIGHT * 4;
 
 struct Rgb {
     u8 r = 0;
@@ -47,7 +40,9 @@ struct PunyLibrary {
     // Key "{category}/{asset}/{substitution count}". The substitution lists are
     // the module's two fixed lists, whose lengths differ, so the count tells
     // them apart.
-    std::unordered_map<std::string, DecodedImage> images;
+    std::unordered_map<std::string, PunyLayerArt> images;
+    // Layer art cut or indexed to the nearest colours, at most a line a second.
+    RepeatedLogLine art_notes;
 };
 
 PunyLibrary new_puny_library(std::string dir);
@@ -61,10 +56,21 @@ bool is_plain_puny_name(std::string_view name);
 // stays valid as long as the library.
 const PaletteRamp* load_palette_ramp(PunyLibrary& library, std::string_view ramp_name);
 
-// "{dir}/layers/{category}/{asset}.png" in 8-bit RGBA, with the substitutions
-// applied to fully opaque pixels (first matching pair wins); null when missing.
-const DecodedImage* load_puny_image(PunyLibrary& library, std::string_view category, std::string_view asset,
+// Keeps a decoded ramp image as the ramp of that name, as a load from its
+// file does.
+const PaletteRamp* keep_palette_ramp(PunyLibrary& library, std::string_view ramp_name, DecodedImage&& image);
+
+// "{dir}/layers/{category}/{asset}.png" with the substitutions applied to fully
+// opaque pixels (first matching pair wins), kept as layer art; null when
+// missing. An image larger than the sheet keeps only the sheet's part, and one
+// of more colours than a palette holds draws the rest as the nearest kept,
+// each with a line in the log. The pointer stays valid as long as the library.
+const PunyLayerArt* load_puny_image(PunyLibrary& library, std::string_view category, std::string_view asset,
                                     std::span<const ColourSubstitution> substitutions = {});
+
+// Keeps a decoded layer image under those names, as a load from its file does.
+const PunyLayerArt* keep_puny_image(PunyLibrary& library, std::string_view category, std::string_view asset,
+                                    std::span<const ColourSubstitution> substitutions, DecodedImage&& image);
 
 // The pixels of one image row as ramp entries, left to right.
 RampRow ramp_row_pixels(const DecodedImage& image, u32 y);
