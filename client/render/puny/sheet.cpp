@@ -126,6 +126,7 @@ u32 sheet_width_of(u32 columns) { return std::min(columns, PUNY_SHEET_COLUMNS) *
 std::vector<u8> compose_columns(PunyLibrary& library, std::span<const PunyLayer> layers, const PunyProgress& progress,
                                 u32 columns)
 {
+    const PunyBuild build(library);
     const u32 width = sheet_width_of(columns);
     std::vector<u8> sheet(std::size_t{width} * PUNY_SHEET_HEIGHT * 4, 0);
     const std::size_t count = layers.size();
@@ -158,18 +159,21 @@ Sprite build_puny_sprite(PunyLibrary& library, const CharacterRecipe& recipe, co
 Sprite build_puny_sprite_with(PunyLibrary& library, const CharacterRecipe& recipe, const GearVisual& gear,
                               const PunyProgress& progress)
 {
+    const PunyBuild build(library);
     const std::vector<PunyLayer> layers = build_puny_layers(library, recipe, gear);
     return finish_sheet(compose_puny_sheet(library, layers, progress));
 }
 
 Sprite build_puny_figure(PunyLibrary& library, const CharacterRecipe& recipe, const GearVisual& gear, u32 columns)
 {
+    const PunyBuild build(library);
     const std::vector<PunyLayer> layers = build_puny_layers(library, recipe, gear);
     return sprite_from_rgba(sheet_width_of(columns), PUNY_SHEET_HEIGHT, compose_columns(library, layers, {}, columns));
 }
 
 std::vector<PunyLayer> npc_puny_layers(PunyLibrary& library, std::span<const NpcPunyLayer> entries)
 {
+    const PunyBuild build(library);
     std::vector<PunyLayer> layers;
     for (const NpcPunyLayer& entry : entries) {
         if (!entry.asset)
@@ -195,6 +199,7 @@ std::vector<PunyLayer> npc_puny_layers(PunyLibrary& library, std::span<const Npc
 
 Sprite build_npc_puny_sprite(PunyLibrary& library, std::span<const NpcPunyLayer> entries)
 {
+    const PunyBuild build(library);
     const std::vector<PunyLayer> layers = npc_puny_layers(library, entries);
     return finish_sheet(compose_puny_sheet(library, layers));
 }
