@@ -97,6 +97,12 @@ inline constexpr PunyArtCacheLimits PUNY_LAYER_CACHE_LIMITS{
 inline constexpr std::size_t PUNY_LAYER_CACHE_BYTES_AT_MOST = puny_art_cache_bytes_at_most(PUNY_LAYER_CACHE_LIMITS);
 static_assert(PUNY_LAYER_CACHE_BYTES_AT_MOST <= 6 * 1024 * 1024);
 
+// One library's art as the holdings tables list it; measure() reports it by
+// the same name.
+inline constexpr std::string_view PUNY_LAYER_CACHE_HOLDING_NAME = "paper-doll art";
+inline constexpr HoldingBound PUNY_LAYER_CACHE_HOLDING{PUNY_LAYER_CACHE_HOLDING_NAME, PUNY_LAYER_CACHE_ENTRIES,
+                                                       PUNY_LAYER_CACHE_BYTES_AT_MOST};
+
 // Layer art and ramps by name, within the limits' entries and bytes. A new
 // entry replaces the least recently used ones it needs the room of, never one
 // the build in progress has asked for: while a build is open (begin_build),
@@ -130,7 +136,7 @@ public:
     std::size_t art_bytes() const { return m_art_bytes; }
     // The entries the build in progress uses; none outside a build.
     std::size_t pinned_count() const;
-    HoldingMeasure measure() const { return {"paper-doll art", entry_count(), bytes()}; }
+    HoldingMeasure measure() const { return {PUNY_LAYER_CACHE_HOLDING_NAME, entry_count(), bytes()}; }
     const PunyArtCacheLimits& limits() const { return m_limits; }
 
 private:

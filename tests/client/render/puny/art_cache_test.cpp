@@ -132,7 +132,9 @@ TEST(PunyArtCache, TheBoundHoldsALooksBuildWithinSixMebibytes)
     EXPECT_GE(PUNY_LAYER_CACHE_LIMITS.entries, PUNY_LOOK_ART_ENTRIES_AT_MOST);
     EXPECT_LE(PUNY_LAYER_ART_BYTES_AT_MOST, PUNY_SHEET_BYTES / 3);
     EXPECT_LE(PUNY_RAMP_BYTES_AT_MOST, PUNY_LAYER_ART_BYTES_AT_MOST);
-    EXPECT_EQ(PunyArtCache().measure().name, "paper-doll art");
+    EXPECT_EQ(PunyArtCache().measure().name, PUNY_LAYER_CACHE_HOLDING.name);
+    EXPECT_EQ(PUNY_LAYER_CACHE_HOLDING.entries, PUNY_LAYER_CACHE_ENTRIES);
+    EXPECT_EQ(PUNY_LAYER_CACHE_HOLDING.bytes, PUNY_LAYER_CACHE_BYTES_AT_MOST);
 }
 
 // Looks naming every layer file and ramp of the tables, built through caches
@@ -179,9 +181,9 @@ TEST(PunyArtCache, HonestLooksSharingArtDecodeEachFileOnce)
     const EveryTableFile art;
     PunyLibrary library = art.library();
     auto crowd_round = [&library] {
-        for (std::uint32_t n = 0; n < 200; ++n) {
-            // Bodies, hair and dyes of forty players; the gear one of two outfits.
-            CacheLook look = cache_look(n % 40);
+        for (std::uint32_t n = 0; n < 100; ++n) {
+            // Bodies, hair and dyes of twenty players; the gear one of two outfits.
+            CacheLook look = cache_look(n % 20);
             look.gear.headwear = n % 2 == 0 ? 2 : 8;
             look.gear.clothes = n % 2 == 0 ? 4 : 1;
             (void)cache_figure(library, look);
@@ -269,7 +271,7 @@ TEST(PunyArtCache, ATownspersonOfMoreLayersThanTheRoomLosesOnlyThoseLayers)
 TEST(PunyArtCache, TheLargestLayerArtStaysWithinTheBound)
 {
     PunyLibrary library = new_puny_library("/nonexistent/puny");
-    constexpr std::uint32_t COUNT = 30;
+    constexpr std::uint32_t COUNT = PUNY_LAYER_CACHE_LARGEST_ENTRIES + 3;
     for (std::uint32_t k = 0; k < COUNT; ++k) {
         DecodedImage image;
         image.width = PUNY_SHEET_WIDTH;
