@@ -77,14 +77,15 @@ constexpr std::size_t puny_art_cache_bytes_at_most(const PunyArtCacheLimits& lim
     return static_cast<std::size_t>(held_block_bytes(u64{limits.entries} * sizeof(PunyArtEntry))) + limits.art_bytes;
 }
 
-// Every screen's library keeps at most 128 entries, far more than the 55 layer
-// files and the 13 ramps the art tables name, so that a town of honest looks
-// keeps all its art once decoded, and at most 24 entries of the largest
-// charge: a build of a look takes at most 19 at once (the layers' rule,
-// PUNY_LOOK_ART_ENTRIES_AT_MOST), so one build's art always fits, with room to
-// spare for the art the next build shares with it. Honest layer art keeps only
-// its figures' pixels, a fifth to a tenth of the sheet, so the same bytes hold
-// about a hundred honest entries.
+// Every screen's library keeps at most 128 entries, far more than the 68 the
+// art tables name (53 layer files, two of them recoloured as well, and 13
+// ramps), so that a town of honest looks keeps all its art once decoded, and
+// at most 24 entries of the largest charge: a build of a look takes at most 19
+// at once (the layers' rule, PUNY_LOOK_ART_ENTRIES_AT_MOST), so one build's art
+// always fits, with room to spare for the art the next build shares with it.
+// Layer art keeps only the boxes its figures fill (the test art's body a third
+// of the sheet, its hair a tenth), so the same bytes hold several times as
+// many entries of such art as of the largest.
 inline constexpr std::size_t PUNY_LAYER_CACHE_ENTRIES = 128;
 inline constexpr std::size_t PUNY_LAYER_CACHE_LARGEST_ENTRIES = 24;
 inline constexpr PunyArtCacheLimits PUNY_LAYER_CACHE_LIMITS{
@@ -92,8 +93,8 @@ inline constexpr PunyArtCacheLimits PUNY_LAYER_CACHE_LIMITS{
 
 // The most one library's art holds, however many looks name however large
 // art: about 5.5 MiB (5,784,960 bytes of art and the places of 128 entries on
-// a 64-bit machine), where keeping every layer file the tables name decoded
-// took about 53 MB.
+// a 64-bit machine), where keeping the 55 layers the tables name decoded took
+// about 52 MB.
 inline constexpr std::size_t PUNY_LAYER_CACHE_BYTES_AT_MOST = puny_art_cache_bytes_at_most(PUNY_LAYER_CACHE_LIMITS);
 static_assert(PUNY_LAYER_CACHE_BYTES_AT_MOST <= 6 * 1024 * 1024);
 
