@@ -1,5 +1,5 @@
 // Composing one paper-doll sheet of ten recoloured layers, against a plain copy of the sheet's 950,272 bytes.
-// The art is placed in the library's caches, as after the first sheet a screen builds, so the
+// The art is placed in the library's cache, as after the first sheet a screen builds, so the
 // figures are the composition alone and not PNG decoding.
 #include "client/render/indexed_sprite.h"
 #include "client/render/puny/sheet.h"
@@ -41,19 +41,20 @@ RampRow shades(std::size_t count, std::uint8_t base)
     return row;
 }
 
-PaletteRamp ramp_of(const RampRow& row0, std::uint32_t image_rows, std::string_view name)
+// A ramp image of `image_rows` colourways of row 0's length.
+DecodedImage ramp_image(const RampRow& row0, std::uint32_t image_rows)
 {
-    PaletteRamp ramp;
+    DecodedImage image;
+    image.width = static_cast<std::uint32_t>(row0.size());
+    image.height = image_rows;
     for (std::uint32_t y = 0; y < image_rows; ++y) {
-        RampRow row = row0;
-        for (PunyPixel& entry : row)
+        for (PunyPixel entry : row0) {
             entry ^= (y * 0x0F0F0F) & 0xFFFFFF;
-        ramp.rows.push_back(row);
+            image.rgba.resize(image.rgba.size() + 4);
+            write_puny_pixel(image.rgba.data() + image.rgba.size() - 4, entry);
+        }
     }
-    ramp.file_rows = image_rows;
-    for (RampRow& row : builtin_ramp_rows(name))
-        ramp.rows.push_back(std::move(row));
-    return ramp;
+    return image;
 }
 
 struct CachedCharacter {
@@ -62,24 +63,24 @@ struct CachedCharacter {
         library = new_puny_library("/nonexistent/puny");
         const RampRow skin = shades(3, 120), cloth = shades(3, 60), leather = shades(3, 40), metal = shades(7, 30),
                       hair = shades(5, 90), eyes = shades(1, 20), mage = shades(7, 70);
-        library.ramps["skin"] = ramp_of(skin, 7, "skin");
-        library.ramps["tunic"] = ramp_of(cloth, 5, "tunic");
-        library.ramps["leather"] = ramp_of(leather, 3, "leather");
-        library.ramps["metal"] = ramp_of(metal, 4, "metal");
-        library.ramps["hair"] = ramp_of(hair, 4, "hair");
-        library.ramps["eyes"] = ramp_of(eyes, 10, "eyes");
-        library.ramps["mage"] = ramp_of(mage, 3, "mage");
-        library.ramps["esper-eye"] = ramp_of(eyes, 3, "esper-eye");
-        library.images["race/human/0"] = figure_art(10, 6, 12, 24, skin);
-        library.images["shoes/leather-boots/0"] = figure_art(11, 27, 10, 3, leather);
-        library.images["clothes/tunic/0"] = figure_art(10, 15, 12, 10, cloth);
-        library.images["gloves/metal-gloves/0"] = figure_art(8, 21, 16, 3, metal);
-        library.images["hair/m1/0"] = figure_art(10, 4, 12, 6, hair);
-        library.images["facial-hair/beard1/0"] = figure_art(12, 12, 8, 3, hair);
-        library.images["eyes/eyes/0"] = figure_art(13, 10, 6, 1, eyes);
-        library.images["eyelashes/m1/0"] = figure_art(13, 9, 6, 1, eyes);
-        library.images["headwear/esper-hat/0"] = figure_art(8, 0, 16, 8, mage);
-        library.images["weapon-overlay/weapon-overlay/0"] = figure_art(23, 8, 3, 16, metal);
+        keep_palette_ramp(library, "skin", ramp_image(skin, 7));
+        keep_palette_ramp(library, "tunic", ramp_image(cloth, 5));
+        keep_palette_ramp(library, "leather", ramp_image(leather, 3));
+        keep_palette_ramp(library, "metal", ramp_image(metal, 4));
+        keep_palette_ramp(library, "hair", ramp_image(hair, 4));
+        keep_palette_ramp(library, "eyes", ramp_image(eyes, 10));
+        keep_palette_ramp(library, "mage", ramp_image(mage, 3));
+        keep_palette_ramp(library, "esper-eye", ramp_image(eyes, 3));
+        keep_puny_image(library, "race", "human", {}, figure_art(10, 6, 12, 24, skin));
+        keep_puny_image(library, "shoes", "leather-boots", {}, figure_art(11, 27, 10, 3, leather));
+        keep_puny_image(library, "clothes", "tunic", {}, figure_art(10, 15, 12, 10, cloth));
+        keep_puny_image(library, "gloves", "metal-gloves", {}, figure_art(8, 21, 16, 3, metal));
+        keep_puny_image(library, "hair", "m1", {}, figure_art(10, 4, 12, 6, hair));
+        keep_puny_image(library, "facial-hair", "beard1", {}, figure_art(12, 12, 8, 3, hair));
+        keep_puny_image(library, "eyes", "eyes", {}, figure_art(13, 10, 6, 1, eyes));
+        keep_puny_image(library, "eyelashes", "m1", {}, figure_art(13, 9, 6, 1, eyes));
+        keep_puny_image(library, "headwear", "esper-hat", {}, figure_art(8, 0, 16, 8, mage));
+        keep_puny_image(library, "weapon-overlay", "weapon-overlay", {}, figure_art(23, 8, 3, 16, metal));
         recipe = {.skin_tone = 3, .hair = 4, .hair_color = 6, .facial_hair = 0, .facial_color = 2, .eye_color = 4,
                   .eyelashes = 3};
         gear = {.headwear = 14, .headwear_dye = 0x52, .clothes = 1, .clothes_dye = 3, .gloves = 1, .gloves_dye = 7,
@@ -143,6 +144,22 @@ void BM_BuildTownFigure(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * PUNY_SHEET_BYTES);
 }
 BENCHMARK(BM_BuildTownFigure)->Unit(benchmark::kMillisecond);
+
+// What a layer read again after it was let go costs besides its PNG decoding:
+// the decoded body's 950,272 bytes (copied in each time, as the decoder hands
+// over a fresh buffer) cut, indexed and boxed into the cache.
+void BM_KeepLayerArt(benchmark::State& state)
+{
+    CachedCharacter character;
+    const DecodedImage body = figure_art(10, 6, 12, 24, shades(3, 120));
+    for (auto _ : state) {
+        DecodedImage decoded = body;
+        const PunyLayerArt* art = keep_puny_image(character.library, "race", "human", {}, std::move(decoded));
+        benchmark::DoNotOptimize(art);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * PUNY_SHEET_BYTES);
+}
+BENCHMARK(BM_KeepLayerArt)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace morva

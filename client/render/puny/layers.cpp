@@ -68,7 +68,9 @@ PunyLayer layer_visual_args(PunyLibrary& library, const GearArt& art, u8 dye, u8
 std::vector<PunyLayer> build_puny_layers(PunyLibrary& library, const CharacterRecipe& recipe,
                                          const GearVisual& gear)
 {
+    const PunyBuild build(library);
     std::vector<PunyLayer> layers;
+    layers.reserve(PUNY_LOOK_LAYERS_AT_MOST);
     layers.push_back(body_part_layer("race", "human", "skin", recipe.skin_tone % 7u));
     if (gear.boots < BOOTS_ART.size())
         layers.push_back(layer_visual_args(library, BOOTS_ART[gear.boots], gear.boots_dye, gear.boots_row,

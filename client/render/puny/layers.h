@@ -114,9 +114,21 @@ inline constexpr u8 ROW_FROM_DYE = 255;
 PunyLayer layer_visual_args(PunyLibrary& library, const GearArt& art, u8 dye, u8 row,
                             u8 accent);
 
+// The most entries of the art cache a look's build asks for at once: its ten
+// layers (body, boots, clothes, gloves, hair, facial hair, eyes, eyelashes,
+// headwear, weapon), the headwear once more without its recolouring to measure
+// its offsets, and eight ramps (skin, the boots', the clothes', the gloves',
+// hair, eyes, the headwear's and its accent's). The library's cache always has
+// room for them, so no look loses a layer for want of it.
+inline constexpr std::size_t PUNY_LOOK_LAYERS_AT_MOST = 10;
+inline constexpr std::size_t PUNY_LOOK_ART_ENTRIES_AT_MOST = PUNY_LOOK_LAYERS_AT_MOST + 1 + 8;
+static_assert(PUNY_LOOK_ART_ENTRIES_AT_MOST <= PUNY_LAYER_CACHE_LIMITS.entries);
+static_assert(PUNY_LOOK_ART_ENTRIES_AT_MOST * PUNY_ART_ENTRY_BYTES_AT_MOST <= PUNY_LAYER_CACHE_LIMITS.art_bytes);
+
 // Body, boots, clothes, gloves, hair, facial hair, eyes, eyelashes, headwear
-// and weapon overlay, in that order; a byte outside its table leaves its layer
-// out, while the body and the eyes are always present.
+// and weapon overlay, in that order (PUNY_LOOK_LAYERS_AT_MOST); a byte outside
+// its table leaves its layer out, while the body and the eyes are always
+// present.
 std::vector<PunyLayer> build_puny_layers(PunyLibrary& library, const CharacterRecipe& recipe,
                                          const GearVisual& gear);
 

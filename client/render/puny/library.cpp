@@ -1,21 +1,25 @@
-// Loading and caching palette ramps and layer art, and measuring where headwear sits in each frame.
+// Loading ramps and layer art into the library's cache, and measuring where headwear sits in each frame.
 #include "client/render/puny/library.h"
+
+#include "client/core/clock.h"
+#include "client/core/escape.h"
 #include "model/ints.h"
 
 #include <algorithm>
 
 namespace morva {
 
-PunyLibrary new_puny_library(std::string dir)
+PunyLibrary new_puny_library(std::string dir, const PunyArtCacheLimits& limits)
 {
     PunyLibrary library;
     library.dir = std::move(dir);
+    library.art = PunyArtCache(limits);
     return library;
 }
 
 bool is_plain_puny_name(std::string_view name)
 {
-    if (name.empty() || name.front() == '.')
+    if (name.empty() || name.front() == '.' || name.size() > PUNY_NAME_BYTES_AT_MOST)
         return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -68,45 +72,127 @@ void apply_substitutions(DecodedImage& image, std::span<const ColourSubstitution
     }
 }
 
+// Names are plain file names by the time they reach a line, but the line
+// escapes them anyway: the rule is the log's, not the caller's.
+std::string layer_file(std::string_view category, std::string_view asset)
+{
+    return "layers/" + escape_text(category) + "/" + escape_text(asset) + ".png";
+}
+
+std::string ramp_file(std::string_view ramp_name) { return "palettes/" + escape_text(ramp_name) + "-ramps.png"; }
+
+void note_art_line(PunyLibrary& library, std::string_view line)
+{
+    library.art_notes.note(line, MonotonicClock().now());
+}
+
+std::string size_text(u32 width, u32 height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+void note_no_room(PunyLibrary& library, const std::string& file)
+{
+    note_art_line(library, "[puny] " + file + " left out: the art the build in progress holds leaves no room for it (" +
+                               std::to_string(library.art.pinned_count()) + " entries, " +
+                               std::to_string(library.art.bytes()) + " bytes held)");
+}
+
 } // namespace
+
+const PaletteRamp* keep_palette_ramp(PunyLibrary& library, std::string_view ramp_name, DecodedImage&& image)
+{
+    const u32 image_rows = static_cast<u32>(
+        std::min<u64>(image.height, image.width == 0 ? 0 : image.rgba.size() / 4 / image.width));
+    std::vector<u32> kept_rows;
+    bool cut = image.width > PUNY_RAMP_SHADES_AT_MOST;
+    for (u32 y = 0; y < image_rows; ++y) {
+        if (is_dropped_ramp_row(ramp_name, y))
+            continue;
+        if (kept_rows.size() == PUNY_RAMP_ROWS_AT_MOST) {
+            cut = true;
+            break;
+        }
+        kept_rows.push_back(y);
+    }
+    const u32 shades = std::min(image.width, PUNY_RAMP_SHADES_AT_MOST);
+    if (cut)
+        note_art_line(library, "[puny] " + ramp_file(ramp_name) + " is " + size_text(image.width, image.height) +
+                                   ": only its first " + std::to_string(kept_rows.size()) + " rows of " +
+                                   std::to_string(shades) + " shades are kept");
+
+    std::vector<RampRow> builtin = builtin_ramp_rows(ramp_name);
+    PaletteRamp ramp;
+    // Each list is reserved at its length, so the ramp holds what its charge says.
+    ramp.rows.reserve(kept_rows.size() + builtin.size());
+    const std::size_t stride = std::size_t{image.width} * 4;
+    for (const u32 y : kept_rows) {
+        RampRow& row = ramp.rows.emplace_back();
+        row.reserve(shades);
+        const u8* line = image.rgba.data() + std::size_t{y} * stride;
+        for (u32 x = 0; x < shades; ++x)
+            row.push_back(read_puny_pixel(line + std::size_t{x} * 4));
+    }
+    ramp.file_rows = static_cast<u32>(ramp.rows.size());
+    for (RampRow& row : builtin)
+        ramp.rows.push_back(std::move(row));
+    image = {};
+    const PaletteRamp* kept = library.art.keep_ramp(ramp_name, std::move(ramp));
+    if (!kept)
+        note_no_room(library, ramp_file(ramp_name));
+    return kept;
+}
 
 const PaletteRamp* load_palette_ramp(PunyLibrary& library, std::string_view ramp_name)
 {
-    std::string key(ramp_name);
-    if (auto found = library.ramps.find(key); found != library.ramps.end())
-        return &found->second;
+    if (const PaletteRamp* kept = library.art.find_ramp(ramp_name))
+        return kept;
     if (!is_plain_puny_name(ramp_name))
         return nullptr;
-    auto image = load_image_asset_owned(library.dir + "/palettes/" + key + "-ramps.png");
+    auto image = load_image_asset_owned(library.dir + "/palettes/" + std::string(ramp_name) + "-ramps.png");
     if (!image)
         return nullptr;
-
-    PaletteRamp ramp;
-    for (u32 y = 0; y < image->height; ++y) {
-        if (!is_dropped_ramp_row(ramp_name, y))
-            ramp.rows.push_back(ramp_row_pixels(*image, y));
-    }
-    ramp.file_rows = static_cast<u32>(ramp.rows.size());
-    for (RampRow& row : builtin_ramp_rows(ramp_name))
-        ramp.rows.push_back(std::move(row));
-    return &library.ramps.emplace(std::move(key), std::move(ramp)).first->second;
+    library.files_decoded += 1;
+    return keep_palette_ramp(library, ramp_name, std::move(*image));
 }
 
-const DecodedImage* load_puny_image(PunyLibrary& library, std::string_view category, std::string_view asset,
+const PunyLayerArt* keep_puny_image(PunyLibrary& library, std::string_view category, std::string_view asset,
+                                    std::span<const ColourSubstitution> substitutions, DecodedImage&& image)
+{
+    const u32 width = image.width;
+    const u32 height = image.height;
+    if (!substitutions.empty())
+        apply_substitutions(image, substitutions);
+    PunyLayerIntake intake = make_puny_layer_art(std::move(image));
+    if (intake.cut || intake.nearest_colours > 0) {
+        std::string line = "[puny] " + layer_file(category, asset) + " is " + size_text(width, height) + ":";
+        if (intake.cut)
+            line += " only the " + size_text(intake.art.width, intake.art.height) + " pixels a sheet draws are kept";
+        if (intake.cut && intake.nearest_colours > 0)
+            line += ";";
+        if (intake.nearest_colours > 0)
+            line += " " + std::to_string(intake.nearest_colours) +
+                    " colours past its palette are drawn as the nearest kept";
+        note_art_line(library, line);
+    }
+    const PunyLayerArt* kept = library.art.keep_layer(category, asset, static_cast<u32>(substitutions.size()),
+                                                      std::move(intake.art));
+    if (!kept)
+        note_no_room(library, layer_file(category, asset));
+    return kept;
+}
+
+const PunyLayerArt* load_puny_image(PunyLibrary& library, std::string_view category, std::string_view asset,
                                     std::span<const ColourSubstitution> substitutions)
 {
-    std::string key = std::string(category) + "/" + std::string(asset) + "/" + std::to_string(substitutions.size());
-    if (auto found = library.images.find(key); found != library.images.end())
-        return &found->second;
+    const u32 substitution_count = static_cast<u32>(substitutions.size());
+    if (const PunyLayerArt* kept = library.art.find_layer(category, asset, substitution_count))
+        return kept;
     if (!is_plain_puny_name(category) || !is_plain_puny_name(asset))
         return nullptr;
     auto image = load_image_asset_owned(library.dir + "/layers/" + std::string(category) + "/" + std::string(asset) +
                                         ".png");
     if (!image)
         return nullptr;
-    if (!substitutions.empty())
-        apply_substitutions(*image, substitutions);
-    return &library.images.emplace(std::move(key), std::move(*image)).first->second;
+    library.files_decoded += 1;
+    return keep_puny_image(library, category, asset, substitutions, std::move(*image));
 }
 
 std::array<std::optional<u8>, PUNY_FRAME_COUNT> frame_top_rows(PunyLibrary& library,
@@ -114,28 +200,17 @@ std::array<std::optional<u8>, PUNY_FRAME_COUNT> frame_top_rows(PunyLibrary& libr
                                                                          std::string_view asset)
 {
     std::array<std::optional<u8>, PUNY_FRAME_COUNT> tops{};
-    const DecodedImage* image = load_puny_image(library, category, asset);
-    if (!image || image->width < PUNY_FRAME_SIZE || image->height < PUNY_FRAME_SIZE)
+    const PunyLayerArt* art = load_puny_image(library, category, asset);
+    if (!art)
         return tops;
-    if (image->rgba.size() < std::size_t{image->width} * image->height * 4)
-        return tops;
-    const u32 columns = std::min(image->width / PUNY_FRAME_SIZE, PUNY_SHEET_COLUMNS);
-    const u32 rows = std::min(image->height / PUNY_FRAME_SIZE, PUNY_SHEET_ROWS);
-    const std::size_t stride = std::size_t{image->width} * 4;
+    // Only whole frames are measured; a partial one at the art's edge has none.
+    const u32 columns = std::min(art->width / PUNY_FRAME_SIZE, PUNY_SHEET_COLUMNS);
+    const u32 rows = std::min(art->height / PUNY_FRAME_SIZE, PUNY_SHEET_ROWS);
     for (u32 frame_row = 0; frame_row < rows; ++frame_row) {
         for (u32 column = 0; column < columns; ++column) {
-            std::optional<u8>& top = tops[frame_row * PUNY_SHEET_COLUMNS + column];
-            for (u32 dy = 0; dy < PUNY_FRAME_SIZE && !top; ++dy) {
-                const u8* line = image->rgba.data() +
-                                           std::size_t{frame_row * PUNY_FRAME_SIZE + dy} * stride +
-                                           std::size_t{column * PUNY_FRAME_SIZE} * 4;
-                for (u32 dx = 0; dx < PUNY_FRAME_SIZE; ++dx) {
-                    if (line[dx * 4 + 3] != 0) {
-                        top = static_cast<u8>(dy);
-                        break;
-                    }
-                }
-            }
+            const PunyFrameBox& box = art->frame(frame_row, column);
+            if (box.height > 0)
+                tops[frame_row * PUNY_SHEET_COLUMNS + column] = box.top;
         }
     }
     return tops;

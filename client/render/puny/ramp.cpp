@@ -151,6 +151,12 @@ constexpr std::array<std::array<Rgb8, HAIR_SHADES>, HAIR_ROWS> HAIR_COLOUR_ROWS 
     {{{104, 72, 50}, {88, 60, 41}, {72, 48, 33}, {56, 37, 26}, {42, 27, 19}}},
 }};
 
+static_assert(DYE_COUNT <= PUNY_BUILTIN_RAMP_ROWS_AT_MOST && HAIR_ROWS <= PUNY_BUILTIN_RAMP_ROWS_AT_MOST);
+static_assert(HAIR_SHADES <= PUNY_BUILTIN_RAMP_SHADES_AT_MOST);
+static_assert(std::all_of(GEAR_RAMP_SHAPES.begin(), GEAR_RAMP_SHAPES.end(), [](const GearRampShape& shape) {
+    return shape.length <= PUNY_BUILTIN_RAMP_SHADES_AT_MOST;
+}));
+
 PunyPixel to_pixel(Rgb8 colour)
 {
     return puny_pixel(colour.r, colour.g, colour.b);

@@ -3,6 +3,7 @@
 
 #include "model/ints.h"
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -69,5 +70,10 @@ RampMap make_ramp_map(std::span<const RampRow> rows, std::size_t row_count, u32 
 // the dye shop's order, for the gear ramps, and six hair colours for "hair".
 // Other names get none.
 std::vector<RampRow> builtin_ramp_rows(std::string_view ramp_name);
+
+// The most built-in rows a ramp gets (one per dye colour), and the most shades
+// one of them has (the musketeer ramp's nine).
+inline constexpr std::size_t PUNY_BUILTIN_RAMP_ROWS_AT_MOST = 20;
+inline constexpr std::size_t PUNY_BUILTIN_RAMP_SHADES_AT_MOST = 9;
 
 } // namespace morva

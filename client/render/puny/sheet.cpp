@@ -3,7 +3,7 @@
 #include "model/ints.h"
 
 #include <algorithm>
-#include <bit>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -58,96 +58,56 @@ RampMap layer_colour_map(PunyLibrary& library, const PunyLayer& layer)
 
 constexpr u32 SKIP_RUN = 8;
 
-// Whether the eight pixels starting at `rgba` all have alpha 0, read as four
-// 64-bit words whose alpha bytes are the 4th and 8th bytes of each.
-bool is_transparent_run(const u8* rgba)
+// Whether the eight indices starting at `indices` are all 0, the transparent place.
+bool is_transparent_run(const u8* indices)
 {
-    constexpr u64 ALPHA_BYTES =
-        std::endian::native == std::endian::little ? 0xFF000000FF000000ull : 0x000000FF000000FFull;
-    u64 words[4];
-    std::memcpy(words, rgba, sizeof words);
-    return ((words[0] | words[1] | words[2] | words[3]) & ALPHA_BYTES) == 0;
+    u64 word;
+    std::memcpy(&word, indices, sizeof word);
+    return word == 0;
 }
 
-// A layer's colour map laid out for the pixel loop: open addressing over a
-// power-of-two table, one multiply and usually one probe a lookup. Keys are
-// opaque pixels, so the transparent word 0 marks an empty slot.
-class FlatPixelMap {
-public:
-    explicit FlatPixelMap(const RampMap& map)
-    {
-        u32 bits = 4;
-        while ((std::size_t{1} << bits) < map.size() * 2)
-            ++bits;
-        m_shift = 32 - bits;
-        m_keys.assign(std::size_t{1} << bits, 0);
-        m_values.assign(m_keys.size(), 0);
-        for (const auto& [from, to] : map) {
-            if (from == 0)
-                continue;
-            std::size_t slot = slot_of(from);
-            while (m_keys[slot] != 0)
-                slot = (slot + 1) & (m_keys.size() - 1);
-            m_keys[slot] = from;
-            m_values[slot] = to;
-        }
-        m_empty = map.empty();
-    }
-
-    bool empty() const { return m_empty; }
-
-    // The mapped pixel, or the pixel itself when the map does not hold it.
-    PunyPixel apply(PunyPixel pixel) const
-    {
-        for (std::size_t slot = slot_of(pixel);; slot = (slot + 1) & (m_keys.size() - 1)) {
-            if (m_keys[slot] == pixel)
-                return m_values[slot];
-            if (m_keys[slot] == 0)
-                return pixel;
-        }
-    }
-
-private:
-    std::size_t slot_of(PunyPixel pixel) const { return (pixel * 2654435761u) >> m_shift; }
-
-    std::vector<PunyPixel> m_keys;
-    std::vector<PunyPixel> m_values;
-    u32 m_shift = 28;
-    bool m_empty = true;
-};
-
 // Draws the layer into a sheet of the first `sheet_width` columns of pixels.
-void draw_layer(std::vector<u8>& sheet, u32 sheet_width, const DecodedImage& image, const RampMap& ramp_map,
+// The art's rows are drawn top first, so where the headwear offsets move two
+// pixels onto one place, the one lower in the art wins, as it always has.
+void draw_layer(std::vector<u8>& sheet, u32 sheet_width, const PunyLayerArt& art, const RampMap& ramp_map,
                 const std::optional<std::vector<i32>>& frame_offsets)
 {
-    const FlatPixelMap map(ramp_map);
-    const u32 width = std::min(image.width, sheet_width);
-    const u32 height = std::min(image.height, PUNY_SHEET_HEIGHT);
-    const std::size_t stride = std::size_t{image.width} * 4;
-    if (image.rgba.size() < stride * image.height)
-        return;
+    // The map recolours colours, not places: each colour of the palette is
+    // looked up once, and every pixel then reads its colour by its index.
+    std::array<PunyPixel, PALETTE_SIZE> colours{};
+    for (std::size_t k = 1; k < art.palette.size() && k < PALETTE_SIZE; ++k) {
+        const auto mapped = ramp_map.find(art.palette[k]);
+        colours[k] = mapped == ramp_map.end() ? art.palette[k] : mapped->second;
+    }
+    const u32 columns = std::min(art.frame_columns, sheet_width / PUNY_FRAME_SIZE);
+    const u32 height = std::min(art.height, PUNY_SHEET_HEIGHT);
     for (u32 y = 0; y < height; ++y) {
-        const u8* line = image.rgba.data() + std::size_t{y} * stride;
-        for (u32 x = 0; x < width; ++x) {
-            // Most of a layer is transparent: empty runs are passed over whole.
-            if (x % SKIP_RUN == 0 && x + SKIP_RUN <= width && is_transparent_run(line + std::size_t{x} * 4)) {
-                x += SKIP_RUN - 1;
+        const u32 frame_row = y / PUNY_FRAME_SIZE;
+        const u32 dy = y % PUNY_FRAME_SIZE;
+        for (u32 column = 0; column < columns; ++column) {
+            const PunyFrameBox& box = art.frame(frame_row, column);
+            if (dy < box.top || dy >= u32{box.top} + box.height)
                 continue;
-            }
-            PunyPixel pixel = read_puny_pixel(line + std::size_t{x} * 4);
-            if (!is_opaque(pixel))
-                continue;
-            if (!map.empty())
-                pixel = map.apply(pixel);
             i64 row = y;
             if (frame_offsets) {
-                const std::size_t frame = std::size_t{y / PUNY_FRAME_SIZE} * PUNY_SHEET_COLUMNS + x / PUNY_FRAME_SIZE;
+                const std::size_t frame = std::size_t{frame_row} * PUNY_SHEET_COLUMNS + column;
                 if (frame < frame_offsets->size())
                     row += (*frame_offsets)[frame];
             }
             if (row < 0 || row >= PUNY_SHEET_HEIGHT)
                 continue;
-            write_puny_pixel(sheet.data() + (static_cast<std::size_t>(row) * sheet_width + x) * 4, pixel);
+            const u8* source = art.indices.data() + box.offset + std::size_t{dy - box.top} * box.width;
+            u8* target = sheet.data() +
+                         (static_cast<std::size_t>(row) * sheet_width + column * PUNY_FRAME_SIZE + box.left) * 4;
+            for (u32 i = 0; i < box.width; ++i) {
+                // Most of a box is still transparent: empty runs are passed over whole.
+                if (i % SKIP_RUN == 0 && i + SKIP_RUN <= box.width && is_transparent_run(source + i)) {
+                    i += SKIP_RUN - 1;
+                    continue;
+                }
+                if (source[i] != 0)
+                    write_puny_pixel(target + std::size_t{i} * 4, colours[source[i]]);
+            }
         }
     }
 }
@@ -166,6 +126,7 @@ u32 sheet_width_of(u32 columns) { return std::min(columns, PUNY_SHEET_COLUMNS) *
 std::vector<u8> compose_columns(PunyLibrary& library, std::span<const PunyLayer> layers, const PunyProgress& progress,
                                 u32 columns)
 {
+    const PunyBuild build(library);
     const u32 width = sheet_width_of(columns);
     std::vector<u8> sheet(std::size_t{width} * PUNY_SHEET_HEIGHT * 4, 0);
     const std::size_t count = layers.size();
@@ -174,10 +135,10 @@ std::vector<u8> compose_columns(PunyLibrary& library, std::span<const PunyLayer>
             progress(static_cast<float>(k) / static_cast<float>(count));
         const PunyLayer& layer = layers[k];
         const RampMap map = layer_colour_map(library, layer);
-        const DecodedImage* image = load_puny_image(library, layer.category, layer.asset, layer.substitutions);
-        if (!image)
+        const PunyLayerArt* art = load_puny_image(library, layer.category, layer.asset, layer.substitutions);
+        if (!art)
             continue;
-        draw_layer(sheet, width, *image, map, layer.frame_offsets);
+        draw_layer(sheet, width, *art, map, layer.frame_offsets);
     }
     return sheet;
 }
@@ -198,18 +159,21 @@ Sprite build_puny_sprite(PunyLibrary& library, const CharacterRecipe& recipe, co
 Sprite build_puny_sprite_with(PunyLibrary& library, const CharacterRecipe& recipe, const GearVisual& gear,
                               const PunyProgress& progress)
 {
+    const PunyBuild build(library);
     const std::vector<PunyLayer> layers = build_puny_layers(library, recipe, gear);
     return finish_sheet(compose_puny_sheet(library, layers, progress));
 }
 
 Sprite build_puny_figure(PunyLibrary& library, const CharacterRecipe& recipe, const GearVisual& gear, u32 columns)
 {
+    const PunyBuild build(library);
     const std::vector<PunyLayer> layers = build_puny_layers(library, recipe, gear);
     return sprite_from_rgba(sheet_width_of(columns), PUNY_SHEET_HEIGHT, compose_columns(library, layers, {}, columns));
 }
 
 std::vector<PunyLayer> npc_puny_layers(PunyLibrary& library, std::span<const NpcPunyLayer> entries)
 {
+    const PunyBuild build(library);
     std::vector<PunyLayer> layers;
     for (const NpcPunyLayer& entry : entries) {
         if (!entry.asset)
@@ -235,6 +199,7 @@ std::vector<PunyLayer> npc_puny_layers(PunyLibrary& library, std::span<const Npc
 
 Sprite build_npc_puny_sprite(PunyLibrary& library, std::span<const NpcPunyLayer> entries)
 {
+    const PunyBuild build(library);
     const std::vector<PunyLayer> layers = npc_puny_layers(library, entries);
     return finish_sheet(compose_puny_sheet(library, layers));
 }

@@ -180,7 +180,7 @@ TEST(PunyRampLoading, FailuresAreNotCachedAndSuccessesAre)
     EXPECT_EQ(load_palette_ramp(library, "metal"), nullptr);
     art.put_bytes("palettes/metal-ramps.png", "not a png");
     EXPECT_EQ(load_palette_ramp(library, "metal"), nullptr);
-    EXPECT_TRUE(library.ramps.empty());
+    EXPECT_EQ(library.art.entry_count(), 0u);
 
     art.put_ramp("metal", {{A}, {B}});
     const PaletteRamp* first = load_palette_ramp(library, "metal");

@@ -1,0 +1,134 @@
+// Cutting a decoded layer image to the sheet, indexing its colours and keeping each frame's opaque box.
+#include "client/render/puny/layer_art.h"
+
+#include "client/render/sprite.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace morva {
+
+namespace {
+
+// The frame's box of non-zero indices within a width x height picture.
+PunyFrameBox opaque_box(const std::vector<u8>& indices, u32 width, u32 height, u32 row, u32 column)
+{
+    const u32 left = column * PUNY_FRAME_SIZE;
+    const u32 top = row * PUNY_FRAME_SIZE;
+    const u32 right = std::min(left + PUNY_FRAME_SIZE, width);
+    const u32 bottom = std::min(top + PUNY_FRAME_SIZE, height);
+    u32 min_x = right, max_x = left, min_y = bottom, max_y = top;
+    for (u32 y = top; y < bottom; ++y) {
+        const u8* line = indices.data() + std::size_t{y} * width;
+        for (u32 x = left; x < right; ++x) {
+            if (line[x] == 0)
+                continue;
+            min_x = std::min(min_x, x);
+            max_x = std::max(max_x, x + 1);
+            min_y = std::min(min_y, y);
+            max_y = std::max(max_y, y + 1);
+        }
+    }
+    PunyFrameBox box;
+    if (min_x >= max_x)
+        return box;
+    box.left = static_cast<u8>(min_x - left);
+    box.top = static_cast<u8>(min_y - top);
+    box.width = static_cast<u8>(max_x - min_x);
+    box.height = static_cast<u8>(max_y - min_y);
+    return box;
+}
+
+} // namespace
+
+PunyLayerIntake make_puny_layer_art(DecodedImage&& image)
+{
+    PunyLayerIntake intake;
+    const u64 rows_held = image.width == 0 ? 0 : image.rgba.size() / 4 / image.width;
+    const u32 width = std::min(image.width, PUNY_SHEET_WIDTH);
+    const u32 height = static_cast<u32>(std::min<u64>({image.height, rows_held, PUNY_SHEET_HEIGHT}));
+    intake.cut = image.width > PUNY_SHEET_WIDTH || image.height > PUNY_SHEET_HEIGHT;
+    if (width == 0 || height == 0)
+        return intake;
+
+    // The rows move up in place into the cut width, each to a place at or
+    // before its own, so the decoded buffer is the only one of its size.
+    const std::size_t source_stride = std::size_t{image.width} * 4;
+    const std::size_t stride = std::size_t{width} * 4;
+    if (stride != source_stride)
+        for (u32 y = 1; y < height; ++y)
+            std::memmove(image.rgba.data() + y * stride, image.rgba.data() + y * source_stride, stride);
+    image.rgba.resize(stride * height);
+
+    // index_sprite reads each pixel as a little-endian word and knows only its
+    // alpha byte at the top, so the R, G, B, A words index as they are.
+    Sprite words{width, height, std::move(image.rgba)};
+    const IndexedSprite picture = index_sprite(words);
+    words.pixels = {};
+    intake.nearest_colours = picture.nearest_colours;
+
+    PunyLayerArt& art = intake.art;
+    art.width = width;
+    art.height = height;
+    art.frame_columns = (width + PUNY_FRAME_SIZE - 1) / PUNY_FRAME_SIZE;
+    art.frame_rows = (height + PUNY_FRAME_SIZE - 1) / PUNY_FRAME_SIZE;
+    art.frames.resize(std::size_t{art.frame_columns} * art.frame_rows);
+    std::size_t kept = 0;
+    for (u32 row = 0; row < art.frame_rows; ++row) {
+        for (u32 column = 0; column < art.frame_columns; ++column) {
+            PunyFrameBox& box = art.frames[std::size_t{row} * art.frame_columns + column];
+            box = opaque_box(picture.indices, width, height, row, column);
+            box.offset = static_cast<u32>(kept);
+            kept += std::size_t{box.width} * box.height;
+        }
+    }
+    art.indices.resize(kept);
+    for (u32 row = 0; row < art.frame_rows; ++row) {
+        for (u32 column = 0; column < art.frame_columns; ++column) {
+            const PunyFrameBox& box = art.frame(row, column);
+            const u32 x = column * PUNY_FRAME_SIZE + box.left;
+            for (u32 dy = 0; dy < box.height; ++dy) {
+                const u32 y = row * PUNY_FRAME_SIZE + box.top + dy;
+                std::memcpy(art.indices.data() + box.offset + std::size_t{dy} * box.width,
+                            picture.indices.data() + std::size_t{y} * width + x, box.width);
+            }
+        }
+    }
+    // The places given are 1 upwards without a gap, and every one holds an
+    // opaque, so non-zero, word.
+    std::size_t used = 1;
+    while (used < PALETTE_SIZE && picture.palette[used] != 0)
+        ++used;
+    art.palette.assign(picture.palette.begin(), picture.palette.begin() + static_cast<std::ptrdiff_t>(used));
+    return intake;
+}
+
+bool is_whole_puny_layer_art(const PunyLayerArt& art)
+{
+    if (art.width > PUNY_SHEET_WIDTH || art.height > PUNY_SHEET_HEIGHT || art.palette.size() > PALETTE_SIZE)
+        return false;
+    if (art.frame_columns != (art.width + PUNY_FRAME_SIZE - 1) / PUNY_FRAME_SIZE ||
+        art.frame_rows != (art.height + PUNY_FRAME_SIZE - 1) / PUNY_FRAME_SIZE ||
+        art.frames.size() != std::size_t{art.frame_columns} * art.frame_rows)
+        return false;
+    for (u32 row = 0; row < art.frame_rows; ++row) {
+        for (u32 column = 0; column < art.frame_columns; ++column) {
+            const PunyFrameBox& box = art.frame(row, column);
+            const u32 frame_width = std::min(PUNY_FRAME_SIZE, art.width - column * PUNY_FRAME_SIZE);
+            const u32 frame_height = std::min(PUNY_FRAME_SIZE, art.height - row * PUNY_FRAME_SIZE);
+            if (u32{box.left} + box.width > frame_width || u32{box.top} + box.height > frame_height ||
+                u64{box.offset} + u64{box.width} * box.height > art.indices.size())
+                return false;
+        }
+    }
+    return true;
+}
+
+std::size_t puny_layer_art_bytes(const PunyLayerArt& art)
+{
+    return static_cast<std::size_t>(held_block_bytes(u64{art.frames.capacity()} * sizeof(PunyFrameBox)) +
+                                    held_block_bytes(art.indices.capacity()) +
+                                    held_block_bytes(u64{art.palette.capacity()} * sizeof(PunyPixel)));
+}
+
+} // namespace morva
