@@ -104,8 +104,6 @@ struct RunFacing {
     bool operator==(const RunFacing&) const = default;
 };
 
-using TorchTiles = std::unordered_map<MapCellPos, u8, CellPosHash>;
-
 // The run's link: its sockets and channels, the snapshots as they arrive, the
 // load and sync handshake, the reconnect, the input datagrams' numbering and
 // what reconciliation measures.
@@ -154,7 +152,6 @@ struct RunWorldState {
     CellSet platform_tiles;
     CellSet chest_tiles;
     CellSet breakable_tiles;
-    TorchTiles torch_tiles;
     CellSet blocked_tiles;
     AnimationTable tile_animations;
     TileLayerTable tile_layers; // the tileset description's drawing pass of each tile

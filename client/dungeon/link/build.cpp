@@ -20,21 +20,23 @@ constexpr float BAKE_START = 0.55f;
 constexpr float BAKE_SPAN = 0.43f;
 constexpr u32 LAST_TILE = 0xFFFF;
 
-void add_tile(CellSet& tiles, u32 x, u32 y)
+void add_tile(std::vector<MapCellPos>& tiles, u32 x, u32 y)
 {
     // A crucible or clutter object at the map's far edge cannot make a tile
     // wrap round to column or row 0.
     if (x <= LAST_TILE && y <= LAST_TILE)
-        tiles.insert({static_cast<u16>(x), static_cast<u16>(y)});
+        tiles.emplace_back(static_cast<u16>(x), static_cast<u16>(y));
 }
 
+// The cells of a whole list, sorted into their set at once.
 template <class Cells>
 CellSet tiles_of(const Cells& cells)
 {
-    CellSet tiles;
+    std::vector<MapCellPos> tiles;
+    tiles.reserve(cells.size());
     for (const auto& cell : cells)
-        tiles.insert({std::get<0>(cell), std::get<1>(cell)});
-    return tiles;
+        tiles.emplace_back(std::get<0>(cell), std::get<1>(cell));
+    return CellSet::of(tiles);
 }
 
 // The run's start position: the map's spawn tile in pixels.
@@ -85,7 +87,7 @@ void apply_entry_kind(DungeonRun& run, const DungeonRunRequest& request)
 
 CellSet collect_blocked_tiles(const DungeonMap& map, const TilesetConfig& config)
 {
-    CellSet blocked;
+    std::vector<MapCellPos> blocked;
     for (const auto& [cx, cy] : map.crucibles)
         for (u32 dy = 0; dy < CRUCIBLE_SIDE; ++dy)
             for (u32 dx = 0; dx < CRUCIBLE_SIDE; ++dx)
@@ -106,7 +108,7 @@ CellSet collect_blocked_tiles(const DungeonMap& map, const TilesetConfig& config
             break;
         }
     }
-    return blocked;
+    return CellSet::of(blocked);
 }
 
 std::unique_ptr<DungeonRun> build_dungeon_run(DungeonRunRequest request, const DungeonAssets& assets,
@@ -151,8 +153,6 @@ std::unique_ptr<DungeonRun> build_dungeon_run(DungeonRunRequest request, const D
 
     run->world.canal_tiles = tiles_of(map.canal);
     run->world.platform_tiles = tiles_of(map.platforms);
-    for (const auto& [x, y, variant] : map.torches)
-        run->world.torch_tiles[{x, y}] = variant;
     run->world.chests = map.chests;
     run->world.chest_tiles = tiles_of(map.chests);
     run->world.breakable_tiles = tiles_of(map.breakables);

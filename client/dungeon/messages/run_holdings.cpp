@@ -98,12 +98,22 @@ std::size_t corpse_bytes(const CellMap<Corpse>& corpses)
     return total;
 }
 
+std::size_t cell_set_bytes(const CellSet& cells) { return block(cells.capacity() * sizeof(u32)); }
+
+// What one more cell may take: while the list grows, the new one beside the old.
+u64 cell_set_insert_cost(const CellSet& cells)
+{
+    if (cells.size() < cells.capacity())
+        return 0;
+    return held_block_bytes((cells.size() + cells.size() / 8 + 16) * sizeof(u32));
+}
+
 // The entries the run's messages add to the maps kept by tile, and the
 // chests they add to the map's.
 std::size_t tile_state_bytes(const RunWorldState& world)
 {
-    return block(world.chests.capacity() * sizeof(MapKindCell)) + map_bytes(world.chest_tiles) +
-           map_bytes(world.chest_opened) + map_bytes(world.chest_open_timers) + map_bytes(world.emptied_chests) +
+    return block(world.chests.capacity() * sizeof(MapKindCell)) + cell_set_bytes(world.chest_tiles) +
+           map_bytes(world.chest_opened) + map_bytes(world.chest_open_timers) + cell_set_bytes(world.emptied_chests) +
            map_bytes(world.breakable_states) + map_bytes(world.crucible_lit) + corpse_bytes(world.corpses);
 }
 
@@ -180,11 +190,11 @@ u64 growth_cost(const DungeonRun& run, const ServerMessage& message)
     if (const auto* remains = message.get_if<SM::CorpseLoot>())
         return block(remains->items.size() / 8 + 8);
     if (message.is<SM::ChestSpawned>())
-        return append_cost(world.chests, 1) + map_insert_cost(world.chest_tiles);
+        return append_cost(world.chests, 1) + cell_set_insert_cost(world.chest_tiles);
     if (message.is<SM::ChestOpened>())
         return map_insert_cost(world.chest_opened) + map_insert_cost(world.chest_open_timers);
     if (message.is<SM::ChestEmpty>())
-        return map_insert_cost(world.emptied_chests);
+        return cell_set_insert_cost(world.emptied_chests);
     if (message.is<SM::CorpseSpawned>())
         return map_insert_cost(world.corpses);
     if (message.is<SM::BreakableDestroyed>())

@@ -77,7 +77,8 @@ TEST(RunBuild, IndexesTheMapAndStartsLoading)
     EXPECT_TRUE(run->world.platform_tiles.contains({5, 5}));
     EXPECT_TRUE(run->world.chest_tiles.contains({6, 6}));
     EXPECT_TRUE(run->world.breakable_tiles.contains({8, 8}));
-    EXPECT_EQ(run->world.torch_tiles.at({5, 0}), 0);
+    // The torches are drawn from the run's map itself.
+    EXPECT_EQ(run->world.map.torches, (std::vector<MapKindCell>{{5, 0, 0}}));
     EXPECT_EQ(run->world.baked.width, 48u);
     EXPECT_EQ(run->world.prerendered.image.width, 48u * 16 + 320);
     EXPECT_EQ(run->local_sheet.width, 928u);
