@@ -201,7 +201,7 @@ void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAsse
     const DungeonCellInputs cells{run.world.map, run.world.baked, view_of(assets.tileset), run.world.tile_layers,
                                   assets.tileset_config.void_tile, run.world.tile_animations};
     // 2. Ground.
-    draw_dungeon_ground(framebuffer, cells, run.world.prerendered.image.pixels.empty() ? nullptr : &run.world.prerendered,
+    draw_dungeon_ground(framebuffer, cells, run.world.ground.cells.pixels.empty() ? nullptr : &run.world.ground,
                         camera.x, camera.y, run.clock);
     // 3. The summoning circle.
     draw_summoning_circle(framebuffer, run, assets, camera);

@@ -147,7 +147,7 @@ struct RunWorldState {
     std::unordered_map<u32, f32> downed_time;
     DungeonMap map;
     BakedLayers baked;
-    GroundImage prerendered;
+    GroundWindow ground; // the ground picture near the camera
     CellSet canal_tiles;
     CellSet platform_tiles;
     CellSet chest_tiles;

@@ -56,9 +56,10 @@ struct BakedLayers {
     bool operator==(const BakedLayers&) const = default;
 };
 
-// The largest map the client bakes. The baked layers take 157 bytes a cell and
-// the ground image drawn from them 1,024 bytes a cell plus its margins, so a map
-// within these limits needs under 60 MB for both, inside the handheld's 64 MB.
+// The largest map the client bakes. The baked layers take 157 bytes a cell,
+// 6.3 MB for a map of 40,000 cells; the ground drawn from them is kept as a
+// window of the same size for every map (GroundWindow, client/tiles/ground.h),
+// where the whole picture took 1,024 bytes a cell and its margins, 48 MB.
 inline constexpr u32 MAX_BAKE_SIDE = 512;
 inline constexpr u64 MAX_BAKE_CELLS = 40'000;
 

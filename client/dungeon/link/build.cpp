@@ -192,15 +192,17 @@ std::unique_ptr<DungeonRun> build_dungeon_run(DungeonRunRequest request, const D
     const Nanoseconds started = run_now(*run);
     const DungeonCellInputs inputs{map, run->world.baked, view_of(assets.tileset), run->world.tile_layers, config.void_tile,
                                    run->world.tile_animations};
-    auto ground = prerender_layers(inputs);
+    // The ground is painted as the camera reaches it, into a window of the
+    // same size for every map.
+    auto ground = make_ground_window(inputs);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(run_now(*run) - started);
     if (ground) {
-        run->world.prerendered = std::move(*ground);
+        run->world.ground = std::move(*ground);
     } else {
-        log_line("[client] ground not pre-rendered: " + ground.error());
+        log_line("[client] ground not painted: " + ground.error());
     }
     log_line("[client] map baked in " + std::to_string(took.count()) + "ms — " +
-             std::to_string(run->world.prerendered.animated.size()) + " anim tiles");
+             std::to_string(run->world.ground.animated.size()) + " anim tiles");
 
     run->link.last_snapshot_at = run_now(*run);
     apply_entry_kind(*run, request);

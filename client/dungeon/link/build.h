@@ -1,5 +1,5 @@
 // Building a run from the server's entry data and the loaded images: the local
-// paper-doll sheet, the map's tile sets, the baked and pre-rendered ground, and
+// paper-doll sheet, the map's tile sets, the baked layers and the ground's window, and
 // the UDP socket with its registration datagram.
 #pragma once
 
