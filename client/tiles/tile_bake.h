@@ -16,17 +16,25 @@
 namespace morva {
 
 // One layer entry: whether it holds a tile, and which (tileset column and row
-// in 16-pixel units). An empty entry's column and row mean nothing.
+// in 16-pixel units). An empty entry's column and row mean nothing. Six bytes
+// each: a map of 40,000 cells has twelve layers of them, 2.9 MB where twelve
+// bytes each took 5.8 MB.
 struct TileRef {
-    u32 present = 0;
-    u32 col = 0;
-    u32 row = 0;
+    u8 present = 0;
+    u16 col = 0;
+    u16 row = 0;
     bool operator==(const TileRef&) const = default;
 };
 
+// A tileset image is at most 8192 pixels a side, 512 tiles; a position past
+// the last u16 (from a tileset description) is held there, outside every
+// image, where it draws nothing, as it did.
 inline TileRef tile_ref(std::optional<TilePos> tile)
 {
-    return tile ? TileRef{1, tile->col, tile->row} : TileRef{};
+    if (!tile)
+        return TileRef{};
+    const auto held = [](u32 value) { return static_cast<u16>(value < 0xFFFF ? value : 0xFFFF); };
+    return TileRef{1, held(tile->col), held(tile->row)};
 }
 
 // The eighteen per-cell layers of a dungeon map, each width × height entries in
