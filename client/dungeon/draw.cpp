@@ -1,6 +1,7 @@
 // The run frame's drawing step: the world, then the HUD and panels.
 #include "client/dungeon/draw.h"
 
+#include "client/dungeon/messages/combat_upkeep.h"
 #include "client/dungeon/world/particles.h"
 #include "client/dungeon/world/objects.h"
 
@@ -81,6 +82,12 @@ void note_seen_objects(DungeonRun& run, RunCamera camera)
 }
 
 } // namespace
+
+std::size_t depth_list_entries_at_most(const DungeonMap& map)
+{
+    return 1 + map.chests.size() + MAX_SPAWNED_CHESTS + map.breakables.size() + map.crucibles.size() +
+           SNAPSHOT_PLAYERS_AT_MOST + SNAPSHOT_ENEMIES_AT_MOST + SNAPSHOT_DECOYS_AT_MOST + MAX_EFFECT_ENTRIES;
+}
 
 void build_run_depth_list(DungeonRun& run, const DungeonAssets& assets)
 {

@@ -202,7 +202,8 @@ struct RunWorldState {
     // Chests, corpses, breakables and crucibles (the chest messages own these).
     std::vector<MapKindCell> chests; // the map's chests, to which ChestSpawned appends
     CellSet emptied_chests;
-    CellMap<Corpse> corpses;
+    CellMap<Corpse> corpses; // at most MAX_RUN_CORPSES
+    u32 corpses_spawned = 0;
     // Combat and world effects (the combat messages own these).
     std::vector<GroundZone> zones;
     std::vector<Beam> beams;

@@ -9,6 +9,7 @@
 #include "client/core/channel.h"
 #include "client/core/run_entry.h"
 #include "client/dungeon/dungeon_run.h"
+#include "client/dungeon/link/build.h"
 #include "client/platform/unique_fd.h"
 #include "client/render/framebuffer.h"
 #include "client/render/panel.h"
@@ -67,11 +68,6 @@ inline constexpr std::array<Colour, 3> ALLY_COLOUR_CYCLE = {0xFF3CA0FF, 0xFFFFDC
 // is none), or the address inside the brackets of an IPv6 literal
 // ("[::1]:9876" gives "[::1]:9877"); an empty host becomes "127.0.0.1".
 std::string udp_server_text(std::string_view server_address);
-
-// The most roster entries a run takes in. A player takes at least about 100
-// bytes of a snapshot datagram (8192 bytes), so no frame could show more than
-// about 80 players; the run's name and colour maps are keyed by this list.
-inline constexpr std::size_t MAX_RUN_ROSTER = 128;
 
 // Keeps the local player's entry and the first others up to MAX_RUN_ROSTER
 // entries in all, each name cut to what the screen can show.

@@ -109,6 +109,9 @@ const GroundLoot* loot_in_reach(const DungeonRun& run)
 // The hit shows at once: one more crack and a shake, until the third breaks it.
 void crack_breakable(DungeonRun& run, MapCellPos tile)
 {
+    if (!run.world.breakable_states.contains(tile) &&
+        !room_for_object_state(run, run.world.breakable_states.size(), "broken breakables"))
+        return;
     u8& cracks = run.world.breakable_states[tile];
     if (cracks >= BREAKABLE_BROKEN)
         return;

@@ -3,6 +3,7 @@
 
 #include "client/assets/gear_look.h"
 #include "client/core/log.h"
+#include "client/dungeon/draw.h"
 #include "client/dungeon/tables.h"
 #include "client/render/puny/sheet.h"
 #include "client/tiles/crucible.h"
@@ -83,6 +84,17 @@ void apply_entry_kind(DungeonRun& run, const DungeonRunRequest& request)
     }
 }
 
+// The map's overlays, canals, platforms and enemy spawns are read only to bake
+// the layers and build the cell sets; the run lets them go once those are
+// made, up to 800 KB of a map at its bounds.
+void forget_baked_lists(DungeonMap& map)
+{
+    std::vector<MapOverlayCell>().swap(map.overlays);
+    std::vector<MapCanalCell>().swap(map.canal);
+    std::vector<MapCellPos>().swap(map.platforms);
+    std::vector<MapCellPos>().swap(map.enemy_spawns);
+}
+
 } // namespace
 
 CellSet collect_blocked_tiles(const DungeonMap& map, const TilesetConfig& config)
@@ -123,7 +135,12 @@ std::unique_ptr<DungeonRun> build_dungeon_run(DungeonRunRequest request, const D
     run->link.player_id = request.player_id;
     run->link.run_token = request.run_token;
     run->link.server_address = std::move(request.server_address);
-    run->link.session_token = std::move(request.session_token);
+    if (request.session_token.size() <= RUN_SESSION_TOKEN_MAX_BYTES)
+        run->link.session_token = std::move(request.session_token);
+    else
+        log_line("[client] a session token of " + std::to_string(request.session_token.size()) +
+                 " bytes is longer than a run keeps (" + std::to_string(RUN_SESSION_TOKEN_MAX_BYTES) +
+                 "): this run cannot reconnect");
     run->world.tier = static_cast<u8>(request.portal_mode);
     run->world.party = std::move(request.allies);
     run->world.roster_names = std::move(request.player_names);
@@ -153,7 +170,11 @@ std::unique_ptr<DungeonRun> build_dungeon_run(DungeonRunRequest request, const D
 
     run->world.canal_tiles = tiles_of(map.canal);
     run->world.platform_tiles = tiles_of(map.platforms);
-    run->world.chests = map.chests;
+    // The chests the server spawns join the map's own, up to their bound, in
+    // room given once.
+    run->world.chests.reserve(map.chests.size() + MAX_SPAWNED_CHESTS);
+    run->world.chests.assign(map.chests.begin(), map.chests.end());
+    run->world.draw_list.reserve(depth_list_entries_at_most(map));
     run->world.chest_tiles = tiles_of(map.chests);
     run->world.breakable_tiles = tiles_of(map.breakables);
     run->world.blocked_tiles = collect_blocked_tiles(map, config);
@@ -203,6 +224,7 @@ std::unique_ptr<DungeonRun> build_dungeon_run(DungeonRunRequest request, const D
     }
     log_line("[client] map baked in " + std::to_string(took.count()) + "ms — " +
              std::to_string(run->world.ground.animated.size()) + " anim tiles");
+    forget_baked_lists(run->world.map);
 
     run->link.last_snapshot_at = run_now(*run);
     apply_entry_kind(*run, request);

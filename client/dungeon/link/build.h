@@ -20,6 +20,16 @@
 namespace morva {
 
 // What the builder of the run gets; it takes over the map and the maps.
+// The longest session token a run keeps for its reconnect. A token is never
+// cut (a cut token signs nobody in), and a signed token is a few hundred
+// bytes; a longer one is not kept, and the run cannot reconnect with it.
+inline constexpr std::size_t RUN_SESSION_TOKEN_MAX_BYTES = 4096;
+
+// The most roster entries a run takes in. A player takes at least 100 bytes of
+// a snapshot datagram (8192 bytes), so no frame could show more than 81
+// players; the run's name and colour maps are keyed by this list.
+inline constexpr std::size_t MAX_RUN_ROSTER = 128;
+
 struct DungeonRunRequest {
     RunEntryKind kind = RunEntryKind::Match;
     DungeonMap map;

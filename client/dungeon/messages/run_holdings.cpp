@@ -207,6 +207,20 @@ u64 growth_cost(const DungeonRun& run, const ServerMessage& message)
 
 } // namespace
 
+void note_left_out(DungeonRun& run, std::string_view line)
+{
+    run.holdings.left_out.note(line, run_now(run));
+}
+
+bool room_for_object_state(DungeonRun& run, std::size_t entries, std::string_view store)
+{
+    if (entries < MAX_OBJECT_STATES)
+        return true;
+    note_left_out(run, "[client] a state left out: the run's " + std::string(store) + " keeps " +
+                           std::to_string(MAX_OBJECT_STATES) + " tiles");
+    return false;
+}
+
 std::size_t measure_run_holdings(const DungeonRun& run)
 {
     const std::size_t bag = owned_bytes(run.bag) + owned_bytes(run.equipped);

@@ -9,10 +9,36 @@
 #include "model/server_message.h"
 
 #include <cstddef>
+#include <string_view>
 
 namespace morva {
 
 struct DungeonRun;
+
+// Each store the run's messages fill has a bound of its own, so that no
+// message, however many of them come, can fill the budget below: a store that
+// reaches its bound lets its oldest entry go, where the newest is what the
+// player needs (the floor's loot, remains, spawned chests), or refuses the new
+// entry with a line a second that counts them, where an honest server never
+// sends more (the bag, the objects' states).
+
+// The bag's entries: its capacity saturates at 255 cells, and the server
+// answers a full bag with BagFull, so an honest bag never holds more. A new
+// entry past this is refused.
+inline constexpr std::size_t MAX_RUN_BAG_ENTRIES = 256;
+// The remains kept on the map, one a player who fell: a run takes in 128
+// players (the roster), so twice that is never reached honestly; past it the
+// oldest remains go.
+inline constexpr std::size_t MAX_RUN_CORPSES = 256;
+// The chests the server spawns beside the map's own: an honest run spawns a
+// few hundred at most (400 in the largest the tests play); past this the
+// oldest spawned chest goes.
+inline constexpr std::size_t MAX_SPAWNED_CHESTS = 1024;
+// The tiles each store of object states keeps (opened and emptied chests, the
+// lids opening, broken and shaking breakables). Only a tile that holds such an
+// object takes a state, so an honest map with fewer objects never reaches it;
+// past it a new tile's state is refused.
+inline constexpr std::size_t MAX_OBJECT_STATES = 2048;
 
 // The most a run keeps from the server's messages: the floor's loot, corpses
 // and chests, the bag and the worn items with the inventory screen's copy of
@@ -43,7 +69,16 @@ struct RunHoldings {
     std::size_t largest_item = 0; // bytes, with the item itself
     // Messages refused for the budget, logged at most once a second with a count.
     RepeatedLogLine refusals;
+    // Entries a store's bound left out or let go, logged the same way.
+    RepeatedLogLine left_out;
 };
+
+// Counts an entry a store's bound left out or let go into the run's line.
+void note_left_out(DungeonRun& run, std::string_view line);
+
+// Whether a store of object states holding `entries` may take the state of one
+// more tile; when it may not, the refusal is counted into the run's line.
+bool room_for_object_state(DungeonRun& run, std::size_t entries, std::string_view store);
 
 // What the run keeps from the server's messages now, with what the player's
 // presses may copy of it before the next count: the inventory screen's copy
