@@ -85,9 +85,10 @@ void apply_chest_spawned(DungeonRun& run, const server_messages::ChestSpawned& m
     const u16 x = message.chest_x;
     const u16 y = message.chest_y;
     log_line("[client] chest type=" + std::to_string(message.chest_type) + " spawned at " + tile_text(x, y));
-    const bool listed = std::any_of(run.world.chests.begin(), run.world.chests.end(), [&](const MapKindCell& chest) {
-        return std::get<0>(chest) == x && std::get<1>(chest) == y;
-    });
+    // The chest tiles list every chest of the run, the map's and the spawned
+    // ones, and are looked up rather than the list walked: a flood of spawns
+    // on a map of many chests costs a frame a few look-ups each.
+    const bool listed = run.world.chest_tiles.contains({x, y});
     if (listed || !inside_map(run, x, y, "spawned chest"))
         return;
     if (run.world.chests.size() >= run.world.map.chests.size() + MAX_SPAWNED_CHESTS)
