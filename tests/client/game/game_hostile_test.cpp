@@ -365,7 +365,10 @@ TEST(GameHostileSlowOnFixedPort, LootOfEmptySigilEntriesLeavesTheRunWithinItsMem
     EXPECT_EQ(lines_with(lines, "[client] loot dropped: Affixed"), 1u);
     EXPECT_EQ(lines_with(lines, "[client] loot dropped: jjjj"), JUNK_LOOT_COUNT);
     EXPECT_EQ(lines_with(lines, " not applied: the run keeps "), 0u);
-    EXPECT_EQ(lines_with(lines, "[net] a server message ChestLoot had "), 1u);
+    // The chest was cut where it was read to the items a chest holds; the line
+    // saying so shares its second with the loot's before it, so the popup's
+    // count tells it.
+    EXPECT_EQ(lines_with(lines, "[client] chest popup: 288 item(s)"), 1u);
     EXPECT_EQ(lines_with(lines, "[client] chest popup"), 2u);
     EXPECT_EQ(client.stop(), 0);
 }
