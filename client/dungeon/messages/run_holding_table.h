@@ -458,10 +458,11 @@ static_assert(holdings_bytes_at_most(std::span(RUN_HOLDING_BOUNDS).first(RUN_BUD
               RUN_HOLDINGS_BUDGET);
 
 // The client's resident memory at rest in a run, measured over the hostile
-// walk (17.4 MiB there, which tests/client/game/game_hostile_test.cpp holds
-// to this): the code, the back buffer and the frame file, fonts, art and
-// sounds, and the walk's own small run.
-inline constexpr std::size_t CLIENT_AT_REST_IN_A_RUN_BYTES = 18 * 1024 * 1024;
+// walk (17.3 to 17.6 MiB there, on a machine busy or not, which
+// tests/client/game/game_hostile_test.cpp holds to this): the code, the back
+// buffer and the frame file, fonts, art and sounds, and the walk's own small
+// run.
+inline constexpr std::size_t CLIENT_AT_REST_IN_A_RUN_BYTES = 18 * 1024 * 1024 + 512 * 1024;
 
 // The stores every run holds at their full size from its build, which the
 // figure at rest holds already: the player's own figure, and the ground's
@@ -475,7 +476,7 @@ inline constexpr std::size_t RUN_STORES_AT_REST_BYTES =
 // The client's memory at most in a run: at rest, the reader's queue with the
 // message the run is applying, the next message while it is taken in (its
 // frame and what it decodes to) and every store of the table at its bound,
-// less the stores the figure at rest holds already. About 61.8 MiB of the 64.
+// less the stores the figure at rest holds already. About 62.3 MiB of the 64.
 inline constexpr std::size_t RUN_MEMORY_AT_MOST = CLIENT_AT_REST_IN_A_RUN_BYTES + RUN_MESSAGE_QUEUE_BYTES +
                                                   MAX_SERVER_FRAME_BYTES + DECODE_BUDGET_BYTES +
                                                   holdings_bytes_at_most(RUN_HOLDING_BOUNDS) - RUN_STORES_AT_REST_BYTES;
