@@ -70,8 +70,8 @@ struct HeavyScene {
         run.world.tile_layers = build_tile_layer_table(assets.tileset_config);
         const DungeonCellInputs inputs{run.world.map, run.world.baked, view_of(assets.tileset), run.world.tile_layers,
                                        assets.tileset_config.void_tile, run.world.tile_animations};
-        if (auto ground = prerender_layers(inputs))
-            run.world.prerendered = std::move(*ground);
+        if (auto ground = make_ground_window(inputs))
+            run.world.ground = std::move(*ground);
         run.local_sheet = solid_sheet(928, 256, 200);
         assets.monster_sheets[5] = CreatureSheet{solid_sheet(72, 96, 40), 24, 24};
         assets.monster_sheets[6] = CreatureSheet{solid_sheet(48, 64, 120), 16, 16};

@@ -1,7 +1,8 @@
 // The dungeon's per-frame ground work beside a plain memcpy of one back buffer:
-// the map view (the doubled window of the ground image), the animated cells
-// with every visible cell water, and the fringe pass with its depth test on a
-// map dense with walls. The ground pre-render, once per run, is timed too.
+// the map view (the doubled window of the ground image), the same from the
+// window a run keeps while its camera walks, the animated cells with every
+// visible cell water, and the fringe pass with its depth test on a map dense
+// with walls. The whole ground picture, painted at once, is timed too.
 #include "client/render/framebuffer.h"
 #include "client/tiles/ground.h"
 #include "client/tiles/map_view.h"
@@ -65,6 +66,27 @@ void BM_DrawMapView(benchmark::State& state)
     }
 }
 
+// The run's ground: the window readied and copied out while the camera walks
+// across the map, crossing a cell's edge every sixteenth frame, as a player
+// walking right does; the cells it paints as they come into view are counted.
+void BM_DrawGroundWindowWalking(benchmark::State& state)
+{
+    const BenchRun run(generated_dungeon(128, 128));
+    const auto in = run.inputs();
+    GroundWindow window = std::move(*make_ground_window(in));
+    Framebuffer framebuffer;
+    f32 cam = 40.0f;
+    for (auto _ : state) {
+        ready_ground_window(window, in, cam, 50.03125f);
+        draw_ground_window(framebuffer, window, cam, 50.03125f);
+        cam = cam > 80.0f ? 40.0f : cam + 0.0625f;
+        benchmark::DoNotOptimize(framebuffer.back.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["cells_painted"] =
+        benchmark::Counter(static_cast<double>(window.cells_painted), benchmark::Counter::kAvgIterations);
+}
+
 void BM_DrawAnimCellsAllWater(benchmark::State& state)
 {
     DungeonMap map;
@@ -123,6 +145,7 @@ void BM_PrerenderLayers(benchmark::State& state)
 
 BENCHMARK(BM_Memcpy)->Arg(static_cast<std::int64_t>(BACK_BUFFER_BYTES));
 BENCHMARK(BM_DrawMapView);
+BENCHMARK(BM_DrawGroundWindowWalking);
 BENCHMARK(BM_DrawAnimCellsAllWater);
 BENCHMARK(BM_FringePassWallDense);
 BENCHMARK(BM_PrerenderLayers)->Unit(benchmark::kMillisecond);

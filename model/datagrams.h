@@ -17,6 +17,25 @@ namespace morva {
 // A snapshot must fit in one datagram of this size; the run receives into a buffer of it.
 inline constexpr std::size_t MAX_SNAPSHOT_DATAGRAM_BYTES = 8192;
 
+// The fewest bytes an element of each of a snapshot's lists takes on the wire
+// (every optional field absent), and so the most entries of that kind one
+// snapshot can carry: what bounds every map the run keys by entity ids.
+inline constexpr std::size_t SNAPSHOT_PLAYER_WIRE_BYTES = 100;
+inline constexpr std::size_t SNAPSHOT_ENEMY_WIRE_BYTES = 44;
+inline constexpr std::size_t SNAPSHOT_PROJECTILE_WIRE_BYTES = 26;
+inline constexpr std::size_t SNAPSHOT_DECOY_WIRE_BYTES = 18;
+inline constexpr std::size_t SNAPSHOT_ENEMY_PROJECTILE_WIRE_BYTES = 24;
+inline constexpr std::size_t SNAPSHOT_ZONE_WIRE_BYTES = 20;
+inline constexpr std::size_t SNAPSHOT_TRAP_WIRE_BYTES = 13;
+inline constexpr std::size_t SNAPSHOT_PLAYERS_AT_MOST = MAX_SNAPSHOT_DATAGRAM_BYTES / SNAPSHOT_PLAYER_WIRE_BYTES;
+inline constexpr std::size_t SNAPSHOT_ENEMIES_AT_MOST = MAX_SNAPSHOT_DATAGRAM_BYTES / SNAPSHOT_ENEMY_WIRE_BYTES;
+inline constexpr std::size_t SNAPSHOT_PROJECTILES_AT_MOST = MAX_SNAPSHOT_DATAGRAM_BYTES / SNAPSHOT_PROJECTILE_WIRE_BYTES;
+inline constexpr std::size_t SNAPSHOT_DECOYS_AT_MOST = MAX_SNAPSHOT_DATAGRAM_BYTES / SNAPSHOT_DECOY_WIRE_BYTES;
+inline constexpr std::size_t SNAPSHOT_ENEMY_PROJECTILES_AT_MOST =
+    MAX_SNAPSHOT_DATAGRAM_BYTES / SNAPSHOT_ENEMY_PROJECTILE_WIRE_BYTES;
+inline constexpr std::size_t SNAPSHOT_ZONES_AT_MOST = MAX_SNAPSHOT_DATAGRAM_BYTES / SNAPSHOT_ZONE_WIRE_BYTES;
+inline constexpr std::size_t SNAPSHOT_TRAPS_AT_MOST = MAX_SNAPSHOT_DATAGRAM_BYTES / SNAPSHOT_TRAP_WIRE_BYTES;
+
 // The index also selects the zone texture.
 MORVA_ENUM(GroundZoneKind, WebZone, SporeCloud, MagmaPool, VoidField, VineZone, FireBreath, SmokeCloud, ThornWall,
            Sanctuary)

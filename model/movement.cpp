@@ -3,7 +3,9 @@
 
 #include "model/numeric.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace morva {
 
@@ -44,14 +46,36 @@ bool corner_allowed(const DungeonMap& map, const CellSet& hard_cells, const Cell
            is_floor(map, col + 1, row);
 }
 
+// The first and last cell along one axis whose inner span [16c + 3, 16c + 13]
+// could overlap the span from `low` to `high`, one cell wider each way than
+// the arithmetic needs, held to the cells a map can have.
+std::pair<i64, i64> candidate_cells(f32 low, f32 high)
+{
+    const i64 first = std::max<i64>(i64{saturating_floor<i32>((low - 13.0f) / TILE)} - 1, 0);
+    const i64 last = std::min<i64>(i64{saturating_floor<i32>((high - 3.0f) / TILE)} + 1, 0xFFFF);
+    return {first, last};
+}
+
+// Only the few cells near the new box can hold an inner box it overlaps, so
+// they are looked up rather than every cell of the set walked: a set of a
+// whole map's cells costs a move a handful of look-ups. Each candidate is
+// judged by the same arithmetic as before, so the outcome is the same.
 bool enters_any(const BlockerRect& old_box, const BlockerRect& new_box, const CellSet& cells)
 {
-    for (const auto& [col, row] : cells) {
-        f32 left = TILE * static_cast<f32>(col);
-        f32 top = TILE * static_cast<f32>(row);
-        BlockerRect inner{left + 3.0f, top + 3.0f, left + 13.0f, top + 13.0f};
-        if (boxes_overlap(new_box, inner) && !boxes_overlap(old_box, inner))
-            return true;
+    if (cells.empty())
+        return false;
+    const auto [first_col, last_col] = candidate_cells(new_box.x0, new_box.x1);
+    const auto [first_row, last_row] = candidate_cells(new_box.y0, new_box.y1);
+    for (i64 col = first_col; col <= last_col; ++col) {
+        for (i64 row = first_row; row <= last_row; ++row) {
+            if (!cells.contains(MapCellPos{static_cast<u16>(col), static_cast<u16>(row)}))
+                continue;
+            f32 left = TILE * static_cast<f32>(col);
+            f32 top = TILE * static_cast<f32>(row);
+            BlockerRect inner{left + 3.0f, top + 3.0f, left + 13.0f, top + 13.0f};
+            if (boxes_overlap(new_box, inner) && !boxes_overlap(old_box, inner))
+                return true;
+        }
     }
     return false;
 }

@@ -2,12 +2,12 @@
 // it, so the client can predict its own character between snapshots.
 #pragma once
 
+#include "model/cell_set.h"
 #include "model/records/dungeon_map.h"
 
 #include <cstddef>
 #include <functional>
 #include <span>
-#include <unordered_set>
 
 namespace morva {
 
@@ -25,7 +25,6 @@ struct CellPosHash {
         return std::hash<u32>{}((u32{cell.first} << 16) | cell.second);
     }
 };
-using CellSet = std::unordered_set<MapCellPos, CellPosHash>;
 
 // An axis-aligned box in world pixels; overlaps are strict, so touching edges do not count.
 struct BlockerRect {

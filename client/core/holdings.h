@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace morva {
 
@@ -45,6 +46,67 @@ constexpr std::size_t list_bytes_at_most(std::size_t entries)
 {
     return list_bytes_at_most<T>(entries, entries);
 }
+
+// The bytes of the standard containers a store is kept in, the same rule for
+// its bound and for its measure: every block with the allocator's overhead
+// (held_block_bytes).
+namespace holding_bytes {
+
+constexpr std::size_t block(std::size_t bytes) { return static_cast<std::size_t>(held_block_bytes(bytes)); }
+
+// A list of `buffer` plain elements of T.
+template <class T>
+constexpr std::size_t list(std::size_t buffer)
+{
+    return block(buffer * sizeof(T));
+}
+
+// A node of a hash map or set of the standard library: the entry, the link to
+// the next node and the hash kept beside it.
+template <class Value>
+constexpr std::size_t hash_node()
+{
+    return block(sizeof(Value) + 2 * sizeof(void*));
+}
+
+// A hash map or set that has held at most `entries` at once: its nodes, and
+// its buckets, which grow to about twice the most entries and stay there.
+template <class Value>
+constexpr std::size_t hash_map(std::size_t entries)
+{
+    return entries * hash_node<Value>() + block((2 * entries + 64) * sizeof(void*));
+}
+
+// A node of an ordered map or set: the entry and the tree's three links and colour.
+template <class Value>
+constexpr std::size_t tree_node()
+{
+    return block(sizeof(Value) + 4 * sizeof(void*));
+}
+
+// What a list's buffer holds now, its elements' own buffers aside.
+template <class T>
+std::size_t buffer_of(const std::vector<T>& list)
+{
+    return block(list.capacity() * sizeof(T));
+}
+
+// What a hash map or set holds now: its nodes, counted as hash_map counts
+// them, and its buckets.
+template <class Map>
+std::size_t hash_map_of(const Map& map)
+{
+    return map.size() * hash_node<typename Map::value_type>() + block(map.bucket_count() * sizeof(void*));
+}
+
+// What an ordered map or set holds now.
+template <class Map>
+std::size_t tree_of(const Map& map)
+{
+    return map.size() * tree_node<typename Map::value_type>();
+}
+
+} // namespace holding_bytes
 
 // The sum of a table's byte bounds.
 constexpr std::size_t holdings_bytes_at_most(std::span<const HoldingBound> table)

@@ -1,6 +1,7 @@
 // The run frame's drawing step: the world, then the HUD and panels.
 #include "client/dungeon/draw.h"
 
+#include "client/dungeon/messages/combat_upkeep.h"
 #include "client/dungeon/world/particles.h"
 #include "client/dungeon/world/objects.h"
 
@@ -82,6 +83,12 @@ void note_seen_objects(DungeonRun& run, RunCamera camera)
 }
 
 } // namespace
+
+std::size_t depth_list_entries_at_most(const DungeonMap& map)
+{
+    return 1 + map.chests.size() + MAX_SPAWNED_CHESTS + map.breakables.size() + map.crucibles.size() +
+           SNAPSHOT_PLAYERS_AT_MOST + SNAPSHOT_ENEMIES_AT_MOST + SNAPSHOT_DECOYS_AT_MOST + MAX_EFFECT_ENTRIES;
+}
 
 void build_run_depth_list(DungeonRun& run, const DungeonAssets& assets)
 {
@@ -203,7 +210,7 @@ void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAsse
     const DungeonCellInputs cells{run.world.map, run.world.baked, view_of(assets.tileset), run.world.tile_layers,
                                   assets.tileset_config.void_tile, run.world.tile_animations};
     // 2. Ground.
-    draw_dungeon_ground(framebuffer, cells, run.world.prerendered.image.pixels.empty() ? nullptr : &run.world.prerendered,
+    draw_dungeon_ground(framebuffer, cells, run.world.ground.cells.pixels.empty() ? nullptr : &run.world.ground,
                         camera.x, camera.y, run.clock);
     // 3. The summoning circle.
     draw_summoning_circle(framebuffer, run, assets, camera);

@@ -19,4 +19,11 @@ void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAsse
 // and a depth that is not a number sorts last.
 void build_run_depth_list(DungeonRun& run, const DungeonAssets& assets);
 
+// The most entries the depth list of a run on this map can take: the local
+// character, every chest (the map's and the most the server may spawn),
+// breakable and crucible of the map, the most players, enemies and decoys a
+// snapshot carries, and the falling enemies. The build gives the list this
+// room once, so it never grows by doubling past it.
+std::size_t depth_list_entries_at_most(const DungeonMap& map);
+
 } // namespace morva

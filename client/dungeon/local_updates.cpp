@@ -186,7 +186,8 @@ void tick_food(DungeonRun& run, f32 dt)
     }
     run.food_tick_timer -= dt;
     if (run.food_tick_timer <= 0.0f) {
-        run.world.floating_texts.push_back(FloatingText{.x = run.x + 16.0f, .y = run.y, .value = FOOD_HEAL_NUMBER, .heal = true});
+        push_capped(run.world.floating_texts,
+                    FloatingText{.x = run.x + 16.0f, .y = run.y, .value = FOOD_HEAL_NUMBER, .heal = true});
         run.food_tick_timer += FOOD_HEAL_INTERVAL;
     }
 }

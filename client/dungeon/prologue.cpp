@@ -1,6 +1,8 @@
 // The run frame's prologue.
 #include "client/dungeon/prologue.h"
 
+#include "client/dungeon/messages/combat_upkeep.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,9 +19,9 @@ void watch_position_jump(DungeonRun& run)
         run.jump_watch_pos = {run.x, run.y};
         return;
     }
-    run.world.impact_particles.push_back(
-        {run.jump_watch_pos.x + 16.0f, run.jump_watch_pos.y + 18.0f, 1, JUMP_PARTICLE_FRAMES});
-    run.world.impact_particles.push_back({run.x + 16.0f, run.y + 18.0f, 2, JUMP_PARTICLE_FRAMES});
+    push_capped(run.world.impact_particles,
+                ImpactParticle{run.jump_watch_pos.x + 16.0f, run.jump_watch_pos.y + 18.0f, 1, JUMP_PARTICLE_FRAMES});
+    push_capped(run.world.impact_particles, ImpactParticle{run.x + 16.0f, run.y + 18.0f, 2, JUMP_PARTICLE_FRAMES});
     run.jump_watch_frames = 0;
 }
 

@@ -105,8 +105,6 @@ struct RunFacing {
     bool operator==(const RunFacing&) const = default;
 };
 
-using TorchTiles = std::unordered_map<MapCellPos, u8, CellPosHash>;
-
 // The run's link: its sockets and channels, the snapshots as they arrive, the
 // load and sync handshake, the reconnect, the input datagrams' numbering and
 // what reconciliation measures.
@@ -150,12 +148,11 @@ struct RunWorldState {
     std::unordered_map<u32, f32> downed_time;
     DungeonMap map;
     BakedLayers baked;
-    GroundImage prerendered;
+    GroundWindow ground; // the ground picture near the camera
     CellSet canal_tiles;
     CellSet platform_tiles;
     CellSet chest_tiles;
     CellSet breakable_tiles;
-    TorchTiles torch_tiles;
     CellSet blocked_tiles;
     AnimationTable tile_animations;
     TileLayerTable tile_layers; // the tileset description's drawing pass of each tile
@@ -209,7 +206,8 @@ struct RunWorldState {
     // Chests, corpses, breakables and crucibles (the chest messages own these).
     std::vector<MapKindCell> chests; // the map's chests, to which ChestSpawned appends
     CellSet emptied_chests;
-    CellMap<Corpse> corpses;
+    CellMap<Corpse> corpses; // at most MAX_RUN_CORPSES
+    u32 corpses_spawned = 0;
     // Combat and world effects (the combat messages own these).
     std::vector<GroundZone> zones;
     std::vector<Beam> beams;

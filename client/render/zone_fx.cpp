@@ -493,6 +493,42 @@ float zone_grow_scale(float elapsed)
     return 0.25f + 0.75f * s * s * (3.0f - 2.0f * s);
 }
 
+namespace {
+
+// Where a zone's masks of n × n bytes land on the surface, and whether any of
+// them does.
+struct ZonePlace {
+    i64 x0 = 0;
+    i64 y0 = 0;
+    bool on_surface = false;
+};
+
+ZonePlace zone_place(const GroundZoneSnapshot& zone, u32 n, float camera_x, float camera_y)
+{
+    const float half = static_cast<float>(n) / 2.0f;
+    // Positions from the server can be anything; this far out a zone is off
+    // the surface, and the sums below stay well inside 64 bits.
+    constexpr i64 FAR = i64{1} << 40;
+    ZonePlace place;
+    place.x0 = std::clamp(saturating_cast<i64>(static_cast<float>(SCREEN_WIDTH / 2) +
+                                               (2.0f * zone.x - 32.0f * camera_x) - half),
+                          -FAR, FAR);
+    place.y0 = std::clamp(saturating_cast<i64>(static_cast<float>(SCREEN_HEIGHT / 2) +
+                                               (2.0f * zone.y - 32.0f * camera_y) - half),
+                          -FAR, FAR);
+    const i64 size = n;
+    place.on_surface = !(size == 0 || place.x0 + size < 1 || place.y0 + size < 1 || place.x0 >= SCREEN_WIDTH ||
+                         place.y0 >= SCREEN_HEIGHT);
+    return place;
+}
+
+bool zone_reaches_surface(const GroundZoneSnapshot& zone, u32 n, float camera_x, float camera_y)
+{
+    return zone_place(zone, n, camera_x, camera_y).on_surface;
+}
+
+} // namespace
+
 void draw_ground_zones(Framebuffer& framebuffer, const ZoneTextureMap* textures,
                        std::span<const GroundZoneSnapshot> zones, ZoneMaskCache& cache, float camera_x,
                        float camera_y, float time, ZoneLayer layer)
@@ -539,6 +575,10 @@ void draw_ground_zones(Framebuffer& framebuffer, const ZoneTextureMap* textures,
         auto cached = cache.zones.find(zone.id);
         if (cached == cache.zones.end()) {
             const ZoneShape shape = zone_shape(zone.id, zone.radius);
+            // Masks are made only for a zone that reaches the surface, so the
+            // zones out of view take none of the budget from those in it.
+            if (!zone_reaches_surface(zone, shape.size, camera_x, camera_y))
+                continue;
             const std::size_t bytes = std::size_t{shape.size} * shape.size * ZONE_MASK_STEPS;
             if (cache.mask_bytes + bytes > MAX_ZONE_MASK_BYTES) {
                 if (!cache.budget_logged) {
@@ -557,18 +597,10 @@ void draw_ground_zones(Framebuffer& framebuffer, const ZoneTextureMap* textures,
             cached = cache.zones.emplace(zone.id, std::move(masks)).first;
         }
         const ZoneMasks& masks = cached->second;
-        const i64 n = masks.width;
-        const float half = static_cast<float>(masks.width) / 2.0f;
-        // Positions from the server can be anything; this far out a zone is off
-        // the surface, and the sums below stay well inside 64 bits.
-        constexpr i64 FAR = i64{1} << 40;
-        const i64 x0 = std::clamp(saturating_cast<i64>(static_cast<float>(SCREEN_WIDTH / 2) +
-                                                                         (2.0f * zone.x - 32.0f * camera_x) - half),
-                                           -FAR, FAR);
-        const i64 y0 = std::clamp(saturating_cast<i64>(static_cast<float>(SCREEN_HEIGHT / 2) +
-                                                                         (2.0f * zone.y - 32.0f * camera_y) - half),
-                                           -FAR, FAR);
-        if (n == 0 || x0 + n < 1 || y0 + n < 1 || x0 >= SCREEN_WIDTH || y0 >= SCREEN_HEIGHT) {
+        const ZonePlace place = zone_place(zone, masks.width, camera_x, camera_y);
+        const i64 x0 = place.x0;
+        const i64 y0 = place.y0;
+        if (!place.on_surface) {
             continue;
         }
         ZoneDraw draw{};

@@ -32,8 +32,11 @@ inline constexpr float ZONE_GROW_SECONDS = 0.35f;
 // masks under 2 MB whatever the server sends.
 inline constexpr float MAX_ZONE_RADIUS = 160.0f;
 // All masks of the cache together stay under this; a zone that would pass it is
-// not drawn (and logged once), so many large zones cannot exhaust memory.
-inline constexpr std::size_t MAX_ZONE_MASK_BYTES = std::size_t{16} << 20;
+// not drawn (and logged once), so many large zones cannot exhaust memory. Only
+// zones that reach the screen take masks: two of the largest (1.7 MB each,
+// covering the whole screen) or a few dozen of a usual size fit, and the run's
+// memory sum keeps room for exactly this much.
+inline constexpr std::size_t MAX_ZONE_MASK_BYTES = std::size_t{4} << 20;
 
 // Texture name -> four 16x16 frames one after another (B, G, R, A; frame f at byte f * 1024).
 using ZoneTextureMap = std::unordered_map<std::string, std::vector<u8>, FxNameHash, std::equal_to<>>;

@@ -9,6 +9,7 @@
 #include "client/core/channel.h"
 #include "client/core/run_entry.h"
 #include "client/dungeon/dungeon_run.h"
+#include "client/dungeon/link/build.h"
 #include "client/platform/unique_fd.h"
 #include "client/render/framebuffer.h"
 #include "client/render/panel.h"

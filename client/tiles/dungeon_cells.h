@@ -3,7 +3,7 @@
 // character standing in front of it, and the animated water and torch cells.
 //
 // A dungeon frame draws, in this order: the ground (draw_dungeon_ground: the
-// pre-rendered ground image with its animated cells, or passes 0 and 1); the
+// run's window of the ground picture with its animated cells, or passes 0 and 1); the
 // clutter's passes 0 and 1; the fallen breakables; the run's ground zones, loot
 // and portal; the depth-sorted chests, breakables, crucibles, characters and
 // enemies; projectiles, the grid overlay and the effects; the fringe
@@ -65,7 +65,7 @@ void draw_dungeon_cells(Framebuffer& framebuffer, const DungeonCellInputs& in, f
                         f32 reference_y, u8 pass, DepthTest depth_test);
 
 // Redraws the listed water and torch cells that reach the screen. The list must
-// be in row-major order, as prerender_layers makes it.
+// be in row-major order, as list_animated_cells makes it.
 void draw_anim_cells(Framebuffer& framebuffer, const DungeonCellInputs& in, std::span<const AnimatedCell> cells,
                      f32 cam_x, f32 cam_y, f32 time);
 

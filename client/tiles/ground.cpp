@@ -1,8 +1,9 @@
-// The ground pre-render: the map's tile passes composited 1:1 into one image.
+// The ground picture: the map's tile passes composited 1:1, whole or as a window.
 #include "client/tiles/ground.h"
 
 #include "client/render/pixel.h"
 #include "client/tiles/dungeon_cells_pass.h"
+#include "client/tiles/map_view.h"
 
 namespace morva {
 
@@ -57,6 +58,32 @@ void blit_tile_to_layer(Sprite& image, ImageView tileset, TilePos tile, u32 x, u
     }
 }
 
+void paint_ground_cell(Sprite& image, const DungeonCellInputs& in, u32 x, u32 y, u32 left, u32 top)
+{
+    GroundSink sink{image, in.tileset, left, top};
+    sink.fill(VOID_FILL);
+    const std::size_t i = std::size_t{y} * in.map.width + x;
+    for (u8 pass : {LAYER_GROUND, LAYER_MASK, LAYER_FRINGE})
+        paint_cell_pass(in, i, pass, PassTarget::GroundImage, sink);
+}
+
+std::vector<AnimatedCell> list_animated_cells(const DungeonCellInputs& in)
+{
+    std::vector<AnimatedCell> cells;
+    const BakedLayers& l = in.layers;
+    for (u32 y = 0; y < in.map.height; ++y) {
+        for (u32 x = 0; x < in.map.width; ++x) {
+            const std::size_t i = std::size_t{y} * in.map.width + x;
+            const bool water = l.canal_mask[i] && l.water[i].present;
+            const bool torch = !l.canal_mask[i] && l.torch[i].present;
+            if (water || torch)
+                cells.push_back(AnimatedCell{static_cast<u16>(x), static_cast<u16>(y)});
+        }
+    }
+    cells.shrink_to_fit();
+    return cells;
+}
+
 Expected<GroundImage, std::string> prerender_layers(const DungeonCellInputs& in)
 {
     if (!cell_inputs_fit(in))
@@ -70,20 +97,26 @@ Expected<GroundImage, std::string> prerender_layers(const DungeonCellInputs& in)
     image.pixels.resize(std::size_t{image.width} * image.height * 4);
     for (std::size_t p = 0; p < image.pixels.size(); p += 4)
         store_pixel(image.pixels.data() + p, VOID_FILL);
+    for (u32 y = 0; y < height; ++y)
+        for (u32 x = 0; x < width; ++x)
+            paint_ground_cell(image, in, x, y, x * TILE_SIZE + GROUND_MARGIN_X, y * TILE_SIZE + GROUND_MARGIN_Y);
+    ground.animated = list_animated_cells(in);
+    return ground;
+}
 
-    const BakedLayers& l = in.layers;
-    for (u32 y = 0; y < height; ++y) {
-        for (u32 x = 0; x < width; ++x) {
-            const std::size_t i = std::size_t{y} * width + x;
-            GroundSink sink{image, in.tileset, x * TILE_SIZE + GROUND_MARGIN_X, y * TILE_SIZE + GROUND_MARGIN_Y};
-            for (u8 pass : {LAYER_GROUND, LAYER_MASK, LAYER_FRINGE})
-                paint_cell_pass(in, i, pass, PassTarget::GroundImage, sink);
-            const bool water = l.canal_mask[i] && l.water[i].present;
-            const bool torch = !l.canal_mask[i] && l.torch[i].present;
-            if (water || torch)
-                ground.animated.push_back(AnimatedCell{static_cast<u16>(x), static_cast<u16>(y)});
-        }
-    }
+Expected<GroundWindow, std::string> make_ground_window(const DungeonCellInputs& in)
+{
+    if (!cell_inputs_fit(in))
+        return unexpected(std::string("the baked layers do not fit the map"));
+    GroundWindow ground;
+    ground.cells.width = GROUND_WINDOW_PIXELS;
+    ground.cells.height = GROUND_WINDOW_PIXELS;
+    ground.cells.pixels.resize(std::size_t{GROUND_WINDOW_PIXELS} * GROUND_WINDOW_PIXELS * 4);
+    ground.kept.assign(std::size_t{GROUND_WINDOW_CELLS} * GROUND_WINDOW_CELLS, GROUND_WINDOW_NOTHING);
+    ground.view.resize(std::size_t{MAP_VIEW_WIDTH} * MAP_VIEW_HEIGHT * 4);
+    ground.animated = list_animated_cells(in);
+    ground.picture_width = in.map.width * TILE_SIZE + 2 * GROUND_MARGIN_X;
+    ground.picture_height = in.map.height * TILE_SIZE + 2 * GROUND_MARGIN_Y;
     return ground;
 }
 

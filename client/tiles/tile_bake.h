@@ -16,17 +16,25 @@
 namespace morva {
 
 // One layer entry: whether it holds a tile, and which (tileset column and row
-// in 16-pixel units). An empty entry's column and row mean nothing.
+// in 16-pixel units). An empty entry's column and row mean nothing. Six bytes
+// each: a map of 40,000 cells has twelve layers of them, 2.9 MB where twelve
+// bytes each took 5.8 MB.
 struct TileRef {
-    u32 present = 0;
-    u32 col = 0;
-    u32 row = 0;
+    u8 present = 0;
+    u16 col = 0;
+    u16 row = 0;
     bool operator==(const TileRef&) const = default;
 };
 
+// A tileset image is at most 8192 pixels a side, 512 tiles; a position past
+// the last u16 (from a tileset description) is held there, outside every
+// image, where it draws nothing, as it did.
 inline TileRef tile_ref(std::optional<TilePos> tile)
 {
-    return tile ? TileRef{1, tile->col, tile->row} : TileRef{};
+    if (!tile)
+        return TileRef{};
+    const auto held = [](u32 value) { return static_cast<u16>(value < 0xFFFF ? value : 0xFFFF); };
+    return TileRef{1, held(tile->col), held(tile->row)};
 }
 
 // The eighteen per-cell layers of a dungeon map, each width × height entries in
@@ -56,9 +64,10 @@ struct BakedLayers {
     bool operator==(const BakedLayers&) const = default;
 };
 
-// The largest map the client bakes. The baked layers take 157 bytes a cell and
-// the ground image drawn from them 1,024 bytes a cell plus its margins, so a map
-// within these limits needs under 60 MB for both, inside the handheld's 64 MB.
+// The largest map the client bakes. The baked layers take 157 bytes a cell,
+// 6.3 MB for a map of 40,000 cells; the ground drawn from them is kept as a
+// window of the same size for every map (GroundWindow, client/tiles/ground.h),
+// where the whole picture took 1,024 bytes a cell and its margins, 48 MB.
 inline constexpr u32 MAX_BAKE_SIDE = 512;
 inline constexpr u64 MAX_BAKE_CELLS = 40'000;
 

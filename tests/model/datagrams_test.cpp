@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace morva {
 namespace {
 
@@ -127,6 +129,46 @@ TEST(WorldSnapshot, ElementSizes)
     EXPECT_EQ(wire_size(GroundZoneSnapshot{}), 20u);
     EXPECT_EQ(wire_size(TrapState{}), 13u);
     EXPECT_EQ(wire_size(TrapState{0, 0, 0, u8{2}}), 14u);
+
+    // The fewest bytes of each, which bound how many one datagram carries.
+    EXPECT_EQ(wire_size(EntityState{}), SNAPSHOT_PLAYER_WIRE_BYTES);
+    EXPECT_EQ(wire_size(EnemyState{}), SNAPSHOT_ENEMY_WIRE_BYTES);
+    EXPECT_EQ(wire_size(ProjectileState{}), SNAPSHOT_PROJECTILE_WIRE_BYTES);
+    EXPECT_EQ(wire_size(DecoyState{}), SNAPSHOT_DECOY_WIRE_BYTES);
+    EXPECT_EQ(wire_size(EnemyProjectileState{}), SNAPSHOT_ENEMY_PROJECTILE_WIRE_BYTES);
+    EXPECT_EQ(wire_size(GroundZoneSnapshot{}), SNAPSHOT_ZONE_WIRE_BYTES);
+    EXPECT_EQ(wire_size(TrapState{}), SNAPSHOT_TRAP_WIRE_BYTES);
+}
+
+// One entry more than the bound of its kind, each as small as it can be, no
+// longer fits a datagram, whatever the kind.
+TEST(WorldSnapshot, ADatagramCarriesNoMoreThanTheBoundOfEachKind)
+{
+    struct Case {
+        const char* name;
+        std::function<void(WorldSnapshot&, std::size_t)> fill;
+        std::size_t bound;
+    };
+    const Case cases[] = {
+        {"players", [](WorldSnapshot& s, std::size_t n) { s.entities.resize(n); }, SNAPSHOT_PLAYERS_AT_MOST},
+        {"enemies", [](WorldSnapshot& s, std::size_t n) { s.enemies.resize(n); }, SNAPSHOT_ENEMIES_AT_MOST},
+        {"projectiles", [](WorldSnapshot& s, std::size_t n) { s.projectiles.resize(n); }, SNAPSHOT_PROJECTILES_AT_MOST},
+        {"decoys", [](WorldSnapshot& s, std::size_t n) { s.decoys.resize(n); }, SNAPSHOT_DECOYS_AT_MOST},
+        {"enemy projectiles", [](WorldSnapshot& s, std::size_t n) { s.enemy_projectiles.resize(n); },
+         SNAPSHOT_ENEMY_PROJECTILES_AT_MOST},
+        {"zones", [](WorldSnapshot& s, std::size_t n) { s.ground_zones.resize(n); }, SNAPSHOT_ZONES_AT_MOST},
+        {"traps", [](WorldSnapshot& s, std::size_t n) { s.traps.resize(n); }, SNAPSHOT_TRAPS_AT_MOST},
+        {"sensors", [](WorldSnapshot& s, std::size_t n) { s.sensors.resize(n); }, SNAPSHOT_TRAPS_AT_MOST},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorldSnapshot snapshot;
+        c.fill(snapshot, c.bound + 1);
+        EXPECT_GT(encode_value(snapshot).size(), MAX_SNAPSHOT_DATAGRAM_BYTES);
+        // Within a few entries of the bound the datagram is nearly full.
+        c.fill(snapshot, c.bound - 8);
+        EXPECT_LE(encode_value(snapshot).size(), MAX_SNAPSHOT_DATAGRAM_BYTES);
+    }
 }
 
 // A snapshot holding one element in list `list` (0 entities ... 7 sensors).

@@ -170,5 +170,52 @@ TEST(Movement, ShortTilesListCountsAsWall)
     expect_move(map, deeper, run(map, deeper));
 }
 
+
+// Every blocker cell judged the way the rule first judged them, one by one:
+// the reference the look-up of nearby cells must agree with.
+bool enters_by_walking_every_cell(const BlockerRect& old_box, const BlockerRect& new_box, const CellSet& cells)
+{
+    for (const auto& [col, row] : cells) {
+        const f32 left = 16.0f * static_cast<f32>(col);
+        const f32 top = 16.0f * static_cast<f32>(row);
+        const BlockerRect inner{left + 3.0f, top + 3.0f, left + 13.0f, top + 13.0f};
+        if (boxes_overlap(new_box, inner) && !boxes_overlap(old_box, inner))
+            return true;
+    }
+    return false;
+}
+
+// The blocker test looks up only the cells near the new box; it refuses
+// exactly the moves that walking every blocker cell refuses, at whole and
+// fractional positions, across cell edges, at the map's first and last
+// columns and rows, and past them.
+TEST(Movement, NearbyBlockerLookUpsAgreeWithWalkingEveryCell)
+{
+    const CellSet blockers{{0, 0}, {1, 0}, {3, 2}, {4, 2}, {4, 3}, {7, 7}, {65535, 65535}, {65534, 0}, {0, 65535}};
+    const f32 starts[] = {-20.0f, -8.0f, 0.0f, 5.5f, 16.0f, 27.25f, 40.0f, 61.0f, 100.0f, 111.9f,
+                          1'048'530.0f, 1'048'550.5f, 1'048'600.0f};
+    const f32 steps[] = {-17.0f, -6.5f, -1.0f, -0.25f, 0.0f, 0.5f, 2.0f, 9.0f, 16.0f};
+    std::size_t refused = 0;
+    std::size_t judged = 0;
+    for (const f32 x : starts)
+        for (const f32 y : starts)
+            for (const f32 dx : steps)
+                for (const f32 dy : steps) {
+                    const BlockerRect old_box = foot_box(x, y);
+                    const BlockerRect new_box = foot_box(x + dx, y + dy);
+                    const bool expected = enters_by_walking_every_cell(old_box, new_box, blockers);
+                    ASSERT_EQ(enters_blocker_tile(old_box, new_box, blockers, NONE, NONE), expected)
+                        << "from (" << x << ", " << y << ") by (" << dx << ", " << dy << ")";
+                    refused += expected ? 1 : 0;
+                    ++judged;
+                }
+    // The sweep reaches both answers often.
+    EXPECT_GT(refused, judged / 50);
+    EXPECT_LT(refused, judged / 2);
+    // Not a number refuses nothing, as before.
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    EXPECT_FALSE(enters_blocker_tile(foot_box(0.0f, 0.0f), foot_box(nan, nan), blockers, NONE, NONE));
+}
+
 } // namespace
 } // namespace morva

@@ -92,6 +92,21 @@ inline ServerMessage chest_of_full_sockets(std::size_t count)
     return ServerMessage::ChestLoot{6, 6, std::vector<Item>(count, item), false};
 }
 
+// The stat bonuses of the loot that once filled a run's budget on its own:
+// 780,000 of them, eight bytes each in memory, 6.24 MB decoded, within one
+// decode's budget; the intake keeps ITEM_AFFIXES_MAX.
+inline constexpr std::size_t AFFIXES_OF_THE_LARGE_LOOT = 780'000;
+static_assert(AFFIXES_OF_THE_LARGE_LOOT * sizeof(Affix) < DECODE_BUDGET_BYTES - 64 * 1024);
+
+inline ServerMessage loot_with_affixes(std::size_t affixes)
+{
+    Item item = item_with_empty_sockets(0);
+    item.id = 67;
+    item.name = "Affixed";
+    item.affixes.assign(affixes, Affix{AffixStat::AttackFlat, 1});
+    return ServerMessage::LootDropped{std::move(item), 3, 4};
+}
+
 // Loot with more empty sockets than one decode has room for, in a body of
 // about 1.5 MiB.
 inline std::vector<u8> loot_over_the_decode_budget()

@@ -5,6 +5,7 @@
 
 #include <malloc.h>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -190,6 +191,28 @@ ServerMessage filled_server_message(u32 variant_index, const Filling& filling)
 bool server_message_has_list(u32 variant_index)
 {
     return alternative_has_list(variant_index, static_cast<const ServerMessage::Variant*>(nullptr));
+}
+
+std::size_t settled_heap_bytes()
+{
+#ifndef MORVA_TEST_ASAN
+    // Twice as many blocks of each small size as a thread's cache keeps (7),
+    // freed again: the cache is full, the rest go back to the free lists. The
+    // sizes step by eight, the finest the caches' sizes step by on any target.
+    constexpr std::size_t KEPT_A_SIZE = 7;
+    constexpr std::size_t LARGEST_KEPT = 1032;
+    std::array<void*, 2 * KEPT_A_SIZE> blocks{};
+    for (std::size_t size = 8; size <= LARGEST_KEPT; size += 8) {
+        for (void*& block : blocks) {
+            block = std::malloc(size);
+            // Seen by the compiler as used, so the pair is never left out.
+            asm volatile("" : : "r"(block) : "memory");
+        }
+        for (void* block : blocks)
+            std::free(block);
+    }
+#endif
+    return live_heap_bytes();
 }
 
 std::size_t live_heap_bytes()

@@ -40,4 +40,10 @@ bool server_message_has_list(u32 variant_index);
 // of a message shows here however it keeps it.
 std::size_t live_heap_bytes();
 
+// The same, read so that two readings on one thread compare what is really
+// held: the C library keeps a few freed small blocks of each size for the
+// thread's next allocations and counts them as in use, so each reading fills
+// every such cache first, and both hold the same of them.
+std::size_t settled_heap_bytes();
+
 } // namespace morva::test

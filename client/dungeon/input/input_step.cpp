@@ -9,6 +9,7 @@
 #include "client/dungeon/input/interactions.h"
 #include "client/dungeon/link/prediction.h"
 #include "client/dungeon/input/targeting.h"
+#include "client/dungeon/messages/combat_upkeep.h"
 #include "client/dungeon/panels/panel_input.h"
 #include "client/dungeon/panels/spawn_menu.h"
 #include "model/numeric.h"
@@ -108,6 +109,9 @@ const GroundLoot* loot_in_reach(const DungeonRun& run)
 // The hit shows at once: one more crack and a shake, until the third breaks it.
 void crack_breakable(DungeonRun& run, MapCellPos tile)
 {
+    if (!run.world.breakable_states.contains(tile) &&
+        !room_for_object_state(run, run.world.breakable_states.size(), "broken breakables"))
+        return;
     u8& cracks = run.world.breakable_states[tile];
     if (cracks >= BREAKABLE_BROKEN)
         return;
@@ -165,7 +169,7 @@ void add_particle(DungeonRun& run, ImpactParticle particle, f32 x, f32 y)
 {
     particle.x = x;
     particle.y = y;
-    run.world.impact_particles.push_back(particle);
+    push_capped(run.world.impact_particles, particle);
 }
 
 // X with a crystal ball (a soul-bound tome, or one with charges): five seconds
@@ -294,8 +298,8 @@ void use_quick_slot(DungeonRun& run, u32 slot)
     case 1:
         run.input.actions.health_potion = true;
         play_run_cue(run.sounds, "B8");
-        run.world.floating_texts.push_back(
-            FloatingText{.x = run.x + 16.0f, .y = run.y, .value = HEALTH_POTION_HEAL, .heal = true});
+        push_capped(run.world.floating_texts,
+                    FloatingText{.x = run.x + 16.0f, .y = run.y, .value = HEALTH_POTION_HEAL, .heal = true});
         break;
     default:
         run.input.actions.food = true;

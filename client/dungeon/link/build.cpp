@@ -3,6 +3,7 @@
 
 #include "client/assets/gear_look.h"
 #include "client/core/log.h"
+#include "client/dungeon/draw.h"
 #include "client/dungeon/tables.h"
 #include "client/render/puny/sheet.h"
 #include "client/tiles/crucible.h"
@@ -20,21 +21,23 @@ constexpr float BAKE_START = 0.55f;
 constexpr float BAKE_SPAN = 0.43f;
 constexpr u32 LAST_TILE = 0xFFFF;
 
-void add_tile(CellSet& tiles, u32 x, u32 y)
+void add_tile(std::vector<MapCellPos>& tiles, u32 x, u32 y)
 {
     // A crucible or clutter object at the map's far edge cannot make a tile
     // wrap round to column or row 0.
     if (x <= LAST_TILE && y <= LAST_TILE)
-        tiles.insert({static_cast<u16>(x), static_cast<u16>(y)});
+        tiles.emplace_back(static_cast<u16>(x), static_cast<u16>(y));
 }
 
+// The cells of a whole list, sorted into their set at once.
 template <class Cells>
 CellSet tiles_of(const Cells& cells)
 {
-    CellSet tiles;
+    std::vector<MapCellPos> tiles;
+    tiles.reserve(cells.size());
     for (const auto& cell : cells)
-        tiles.insert({std::get<0>(cell), std::get<1>(cell)});
-    return tiles;
+        tiles.emplace_back(std::get<0>(cell), std::get<1>(cell));
+    return CellSet::of(tiles);
 }
 
 // The run's start position: the map's spawn tile in pixels.
@@ -81,11 +84,22 @@ void apply_entry_kind(DungeonRun& run, const DungeonRunRequest& request)
     }
 }
 
+// The map's overlays, canals, platforms and enemy spawns are read only to bake
+// the layers and build the cell sets; the run lets them go once those are
+// made, up to 800 KB of a map at its bounds.
+void forget_baked_lists(DungeonMap& map)
+{
+    std::vector<MapOverlayCell>().swap(map.overlays);
+    std::vector<MapCanalCell>().swap(map.canal);
+    std::vector<MapCellPos>().swap(map.platforms);
+    std::vector<MapCellPos>().swap(map.enemy_spawns);
+}
+
 } // namespace
 
 CellSet collect_blocked_tiles(const DungeonMap& map, const TilesetConfig& config)
 {
-    CellSet blocked;
+    std::vector<MapCellPos> blocked;
     for (const auto& [cx, cy] : map.crucibles)
         for (u32 dy = 0; dy < CRUCIBLE_SIDE; ++dy)
             for (u32 dx = 0; dx < CRUCIBLE_SIDE; ++dx)
@@ -106,7 +120,7 @@ CellSet collect_blocked_tiles(const DungeonMap& map, const TilesetConfig& config
             break;
         }
     }
-    return blocked;
+    return CellSet::of(blocked);
 }
 
 std::unique_ptr<DungeonRun> build_dungeon_run(DungeonRunRequest request, const DungeonAssets& assets,
@@ -121,7 +135,12 @@ std::unique_ptr<DungeonRun> build_dungeon_run(DungeonRunRequest request, const D
     run->link.player_id = request.player_id;
     run->link.run_token = request.run_token;
     run->link.server_address = std::move(request.server_address);
-    run->link.session_token = std::move(request.session_token);
+    if (request.session_token.size() <= RUN_SESSION_TOKEN_MAX_BYTES)
+        run->link.session_token = std::move(request.session_token);
+    else
+        log_line("[client] a session token of " + std::to_string(request.session_token.size()) +
+                 " bytes is longer than a run keeps (" + std::to_string(RUN_SESSION_TOKEN_MAX_BYTES) +
+                 "): this run cannot reconnect");
     run->world.tier = static_cast<u8>(request.portal_mode);
     run->world.party = std::move(request.allies);
     run->world.roster_names = std::move(request.player_names);
@@ -151,9 +170,11 @@ std::unique_ptr<DungeonRun> build_dungeon_run(DungeonRunRequest request, const D
 
     run->world.canal_tiles = tiles_of(map.canal);
     run->world.platform_tiles = tiles_of(map.platforms);
-    for (const auto& [x, y, variant] : map.torches)
-        run->world.torch_tiles[{x, y}] = variant;
-    run->world.chests = map.chests;
+    // The chests the server spawns join the map's own, up to their bound, in
+    // room given once.
+    run->world.chests.reserve(map.chests.size() + MAX_SPAWNED_CHESTS);
+    run->world.chests.assign(map.chests.begin(), map.chests.end());
+    run->world.draw_list.reserve(depth_list_entries_at_most(map));
     run->world.chest_tiles = tiles_of(map.chests);
     run->world.breakable_tiles = tiles_of(map.breakables);
     run->world.blocked_tiles = collect_blocked_tiles(map, config);
@@ -192,15 +213,18 @@ std::unique_ptr<DungeonRun> build_dungeon_run(DungeonRunRequest request, const D
     const Nanoseconds started = run_now(*run);
     const DungeonCellInputs inputs{map, run->world.baked, view_of(assets.tileset), run->world.tile_layers, config.void_tile,
                                    run->world.tile_animations};
-    auto ground = prerender_layers(inputs);
+    // The ground is painted as the camera reaches it, into a window of the
+    // same size for every map.
+    auto ground = make_ground_window(inputs);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(run_now(*run) - started);
     if (ground) {
-        run->world.prerendered = std::move(*ground);
+        run->world.ground = std::move(*ground);
     } else {
-        log_line("[client] ground not pre-rendered: " + ground.error());
+        log_line("[client] ground not painted: " + ground.error());
     }
     log_line("[client] map baked in " + std::to_string(took.count()) + "ms — " +
-             std::to_string(run->world.prerendered.animated.size()) + " anim tiles");
+             std::to_string(run->world.ground.animated.size()) + " anim tiles");
+    forget_baked_lists(run->world.map);
 
     run->link.last_snapshot_at = run_now(*run);
     apply_entry_kind(*run, request);

@@ -1,5 +1,5 @@
 // Building a run from the server's entry data and the loaded images: the local
-// paper-doll sheet, the map's tile sets, the baked and pre-rendered ground, and
+// paper-doll sheet, the map's tile sets, the baked layers and the ground's window, and
 // the UDP socket with its registration datagram.
 #pragma once
 
@@ -20,6 +20,11 @@
 namespace morva {
 
 // What the builder of the run gets; it takes over the map and the maps.
+// The longest session token a run keeps for its reconnect. A token is never
+// cut (a cut token signs nobody in), and a signed token is a few hundred
+// bytes; a longer one is not kept, and the run cannot reconnect with it.
+inline constexpr std::size_t RUN_SESSION_TOKEN_MAX_BYTES = 4096;
+
 struct DungeonRunRequest {
     RunEntryKind kind = RunEntryKind::Match;
     DungeonMap map;

@@ -3,6 +3,7 @@
 
 #include "client/core/log.h"
 #include "client/dungeon/loading_screen.h"
+#include "client/dungeon/messages/combat_upkeep.h"
 #include "client/dungeon/messages/item_messages.h"
 #include "client/dungeon/messages/run_holdings.h"
 #include "client/dungeon/link/sockets.h"
@@ -136,7 +137,7 @@ void update_downed_players(DungeonRun& run, f32 dt)
             continue;
         auto entity = std::find_if(entities.begin(), entities.end(), [id](const EntityState& e) { return e.id == id; });
         if (entity != entities.end() && entity->health > 0.0f)
-            run.world.sparkle_bursts.push_back({entity->x + 16.0f, entity->y + 18.0f, SPARKLE_FRAMES});
+            push_capped(run.world.sparkle_bursts, SparkleBurst{entity->x + 16.0f, entity->y + 18.0f, SPARKLE_FRAMES});
     }
     std::erase_if(run.world.downed_time, [&](const auto& entry) { return !downed.contains(entry.first); });
     run.local_downed = std::any_of(entities.begin(), entities.end(),

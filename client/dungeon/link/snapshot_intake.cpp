@@ -5,6 +5,7 @@
 #include "client/core/log.h"
 #include "client/dungeon/hooks.h"
 #include "client/dungeon/link/sockets.h"
+#include "client/dungeon/messages/combat_upkeep.h"
 #include "model/numeric.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ u32 health_number(f32 amount)
 
 void push_damage_number(DungeonRun& run, f32 x, f32 y, f32 amount)
 {
-    run.world.floating_texts.push_back(FloatingText{.x = x, .y = y, .value = health_number(amount)});
+    push_capped(run.world.floating_texts, FloatingText{.x = x, .y = y, .value = health_number(amount)});
 }
 
 const EnemyState* find_enemy(const WorldSnapshot& snapshot, u32 id)
@@ -111,13 +112,13 @@ void apply_enemy(DungeonRun& run, const EnemyState& enemy)
         remembered_entry == run.link.last_health.end() ? std::nullopt : std::optional<f32>(remembered_entry->second);
     if (enemy.friendly_team) {
         if (enemy.health > 0.0f && run.link.seen_friendlies.insert(enemy.id).second)
-            run.world.impact_particles.push_back({enemy.x + 8.0f, enemy.y + 8.0f, 4, 12});
+            push_capped(run.world.impact_particles, ImpactParticle{enemy.x + 8.0f, enemy.y + 8.0f, 4, 12});
         if (remembered && enemy.health - *remembered >= FRIENDLY_HEAL_THRESHOLD) {
-            run.world.floating_texts.push_back(FloatingText{.x = enemy.x + 8.0f,
+            push_capped(run.world.floating_texts, FloatingText{.x = enemy.x + 8.0f,
                                                       .y = enemy.y,
                                                       .value = saturating_cast<u32>(enemy.health - *remembered),
                                                       .heal = true});
-            run.world.impact_particles.push_back({enemy.x + 8.0f, enemy.y + 12.0f, 5, 10});
+            push_capped(run.world.impact_particles, ImpactParticle{enemy.x + 8.0f, enemy.y + 12.0f, 5, 10});
         }
     }
     if (remembered && enemy.health < *remembered) {
@@ -129,7 +130,7 @@ void apply_enemy(DungeonRun& run, const EnemyState& enemy)
         push_damage_number(run, at.x + 8.0f, at.y, *remembered - enemy.health);
         play_run_cue(run.sounds, killed && enemy.kind > LAST_BOSS_KIND ? "H15" : "E6");
         if (killed)
-            run.world.dying_enemies.push_back(start_dying(enemy));
+            push_capped(run.world.dying_enemies, start_dying(enemy));
     }
     run.link.last_health[enemy.id] = enemy.health;
 }
@@ -259,7 +260,7 @@ void add_blink_trails(DungeonRun& run, const WorldSnapshot& snapshot)
         const f32 dx = enemy.x - before->x;
         const f32 dy = enemy.y - before->y;
         if (dx * dx + dy * dy > BLINK_TRAIL_DISTANCE_SQUARED)
-            run.world.blink_trails.push_back({enemy.kind, before->x, before->y, enemy.x, enemy.y, 15.0f});
+            push_capped(run.world.blink_trails, BlinkTrail{enemy.kind, before->x, before->y, enemy.x, enemy.y, 15.0f});
     }
 }
 
@@ -269,8 +270,8 @@ void add_half_health_rings(DungeonRun& run, const WorldSnapshot& snapshot)
         if (!is_boss(enemy.kind) || !(enemy.health > 0.0f) || !(enemy.health <= 0.5f * enemy.max_health))
             continue;
         if (run.hud.half_health_bosses.insert(enemy.id).second)
-            run.world.flash_rings.push_back({enemy.x + 16.0f, enemy.y + 16.0f, HALF_HEALTH_RING_RADIUS,
-                                       HALF_HEALTH_RING_TICKS, HALF_HEALTH_RING_COLOUR});
+            push_capped(run.world.flash_rings, FlashRing{enemy.x + 16.0f, enemy.y + 16.0f, HALF_HEALTH_RING_RADIUS,
+                                                         HALF_HEALTH_RING_TICKS, HALF_HEALTH_RING_COLOUR});
     }
 }
 

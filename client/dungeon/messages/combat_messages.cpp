@@ -40,16 +40,6 @@ f32 held_radius(f32 radius)
     return std::min(radius, MAX_EFFECT_RADIUS);
 }
 
-// The short-lived lists keep at most this many entries; a flood of messages
-// within one frame drops the oldest.
-template <class T>
-void push_capped(std::vector<T>& list, T entry)
-{
-    if (list.size() >= MAX_EFFECT_ENTRIES)
-        list.erase(list.begin());
-    list.push_back(std::move(entry));
-}
-
 // The wind-up maps, keyed by server ids, hold at most MAX_EFFECT_ENTRIES keys;
 // a new key beyond that is dropped (an existing one is always updated). A
 // flood of them is counted into one line a second rather than a line each.
@@ -91,7 +81,7 @@ void apply_effect(DungeonRun& run, const server_messages::EffectApplied& applied
     }
     if (effect != KNOCKBACK) {
         std::erase_if(run.world.effect_rings, [effect](const EffectRing& ring) { return ring.effect == effect; });
-        run.world.effect_rings.push_back(EffectRing{effect, EFFECT_RING_FRAMES});
+        push_capped(run.world.effect_rings, EffectRing{effect, EFFECT_RING_FRAMES});
     }
     if (effect == SONGSTRUCK_EFFECT) {
         run.controls_scrambled = true;

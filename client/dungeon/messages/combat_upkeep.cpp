@@ -76,8 +76,8 @@ void age_combat_records(DungeonRun& run, f32 dt)
     age_list(run.world.trap_puffs, &TrapPuff::life, ticks);
     age_list(run.world.watcher_marks, &WatcherMark::life, dt);
     for (const ExpiredTelegraph& strike : tick_pending_effects(run.world.telegraphs, dt)) {
-        run.world.flash_rings.push_back(FlashRing{strike.x, strike.y, strike.radius, STRIKE_RING_TICKS, STRIKE_RING});
-        run.world.falling_streaks.push_back(FallingStreak{strike.x, strike.y, strike.radius, STREAK_FRAMES});
+        push_capped(run.world.flash_rings, FlashRing{strike.x, strike.y, strike.radius, STRIKE_RING_TICKS, STRIKE_RING});
+        push_capped(run.world.falling_streaks, FallingStreak{strike.x, strike.y, strike.radius, STREAK_FRAMES});
     }
     prune_tick_timers(run.world.beam_windups, dt);
     prune_tick_timers(run.world.cast_windups, dt);

@@ -16,6 +16,17 @@ inline constexpr f32 MAX_EFFECT_RADIUS = 640.0f;
 // The most entries one of the short-lived effect lists or wind-up maps keeps.
 inline constexpr std::size_t MAX_EFFECT_ENTRIES = 256;
 
+// Adds an entry to one of the short-lived lists (effects, particles, numbers,
+// falling enemies), which keep at most MAX_EFFECT_ENTRIES: a flood within one
+// frame, from messages or from a snapshot of many entities, drops the oldest.
+template <class T>
+void push_capped(std::vector<T>& list, T entry)
+{
+    if (list.size() >= MAX_EFFECT_ENTRIES)
+        list.erase(list.begin());
+    list.push_back(std::move(entry));
+}
+
 // An area strike whose warning ran out.
 struct ExpiredTelegraph {
     f32 x = 0.0f;

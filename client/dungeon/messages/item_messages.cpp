@@ -71,6 +71,30 @@ void remove_items_by_id(std::vector<Item>& items, u64 id)
     std::erase_if(items, [id](const Item& item) { return item.id == id; });
 }
 
+bool add_to_run_bag(DungeonRun& run, const Item& item, std::string_view from)
+{
+    if (run.bag.size() >= MAX_RUN_BAG_ENTRIES) {
+        note_left_out(run, "[client] a server message " + std::string(from) + " left item " +
+                               std::to_string(item.id) + " out: the run's bag keeps " +
+                               std::to_string(MAX_RUN_BAG_ENTRIES) + " entries");
+        return false;
+    }
+    run.bag.push_back(item);
+    return true;
+}
+
+void keep_run_bag_within_bound(DungeonRun& run, std::string_view from)
+{
+    if (run.bag.size() <= MAX_RUN_BAG_ENTRIES)
+        return;
+    note_left_out(run, "[client] a server message " + std::string(from) + " left " +
+                           std::to_string(run.bag.size() - MAX_RUN_BAG_ENTRIES) +
+                           " bag entries out: the run's bag keeps " + std::to_string(MAX_RUN_BAG_ENTRIES));
+    run.bag.erase(run.bag.begin() + static_cast<std::ptrdiff_t>(MAX_RUN_BAG_ENTRIES), run.bag.end());
+    // The buffer the insertion grew goes back with the entries.
+    run.bag.shrink_to_fit();
+}
+
 void apply_item_picked_up(DungeonRun& run, const server_messages::ItemPickedUp& message)
 {
     const Item& item = message.item;
@@ -82,7 +106,7 @@ void apply_item_picked_up(DungeonRun& run, const server_messages::ItemPickedUp& 
     if (found != run.bag.end())
         *found = Item(item); // a fresh copy, as for the worn items
     else
-        run.bag.push_back(item);
+        add_to_run_bag(run, item, "ItemPickedUp");
 }
 
 u8 sum_stack_weight(std::span<const Item> equipped)
@@ -174,16 +198,19 @@ void apply_equip_result_message(DungeonRun& run, const server_messages::EquipRes
     play_run_cue(run.sounds, is_weapon(item.slot) ? "B4" : "B5");
     log_line("[client] EquipResult: '" + escape_text(item.name) + "' slot=" + std::string(enum_name(item.slot)));
     if (displaced && !find_by_id(run.bag, displaced->id))
-        run.bag.push_back(*displaced);
+        add_to_run_bag(run, *displaced, "EquipResult");
     std::erase_if(run.equipped, [&](const Item& worn) { return worn.slot == item.slot; });
     run.equipped.push_back(item);
     run.bag_capacity = sum_stack_weight(run.equipped);
     if (!run.panels.inventory)
         return;
-    apply_equip_result(*run.panels.inventory, item, displaced);
+    // The screen shows what the bag kept: a displaced item a full bag refused
+    // does not join the screen's copy either.
+    const std::optional<Item>& kept = displaced && find_by_id(run.bag, displaced->id) ? displaced : std::nullopt;
+    apply_equip_result(*run.panels.inventory, item, kept);
     run.panels.inventory->capacity = run.bag_capacity;
-    if (displaced)
-        bag_add_item(*run.panels.inventory, *displaced);
+    if (kept)
+        bag_add_item(*run.panels.inventory, *kept);
 }
 
 void apply_equip_rejected(DungeonRun& run, const server_messages::EquipRejected& message)
@@ -192,7 +219,7 @@ void apply_equip_rejected(DungeonRun& run, const server_messages::EquipRejected&
     log_line("[client] EquipRejected: " + escape_text(message.reason));
     // The item left the bag when the request went out.
     if (!find_by_id(run.bag, message.item.id))
-        run.bag.push_back(message.item);
+        add_to_run_bag(run, message.item, "EquipRejected");
     if (!run.panels.inventory)
         return;
     InventoryState& screen = *run.panels.inventory;
@@ -228,8 +255,8 @@ void apply_drop_failed(DungeonRun& run, u64 item_id)
     run.pending_drops.erase(std::next(pending).base());
     if (Item* entry = find_by_id(run.bag, item.id))
         entry->amount = add_amount(entry->amount, item.amount);
-    else
-        run.bag.push_back(item);
+    else if (!add_to_run_bag(run, item, "DropFailed"))
+        return;
     if (!run.panels.inventory)
         return;
     if (Item* entry = find_by_id(run.panels.inventory->bag, item.id))
@@ -246,7 +273,7 @@ void apply_loot_share_grant(DungeonRun& run, const server_messages::LootShareGra
         gained = item.amount > entry->amount ? item.amount - entry->amount : 0;
         *entry = Item(item); // a fresh copy, as for the worn items
     } else {
-        run.bag.push_back(item);
+        add_to_run_bag(run, item, "LootShareGrant");
     }
     run.hud.notice.text = loot_share_notice(gained, item.slot, message.from_name);
     run.hud.notice.timer = LOOT_SHARE_NOTICE_SECONDS;

@@ -10,6 +10,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morva {
@@ -35,6 +36,14 @@ void apply_equipped_contents(DungeonRun& run, const server_messages::EquippedCon
 
 // Removes every entry with the id.
 void remove_items_by_id(std::vector<Item>& items, u64 id);
+
+// Appends a new entry to the run's bag, or refuses it with the counted line
+// when the bag holds MAX_RUN_BAG_ENTRIES already; `from` names the message.
+bool add_to_run_bag(DungeonRun& run, const Item& item, std::string_view from);
+
+// Lets go of the bag's entries past MAX_RUN_BAG_ENTRIES, with the counted
+// line, after an insertion that may append many.
+void keep_run_bag_within_bound(DungeonRun& run, std::string_view from);
 
 // An emptied stack of a stackable kind leaves the bag; any other item replaces
 // the entry with its id, or joins the bag when there is none.

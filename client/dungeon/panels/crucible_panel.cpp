@@ -3,6 +3,7 @@
 
 #include "client/dungeon/input/interactions.h"
 #include "client/dungeon/link/sockets.h"
+#include "client/dungeon/messages/item_messages.h"
 #include "client/panels/inventory/bag_ops.h"
 #include "client/panels/vault/crucible_lists.h"
 #include "model/numeric.h"
@@ -85,6 +86,15 @@ void press_a_withdraw(DungeonRun& run, DungeonCruciblePanel& panel)
     }
 }
 
+// Only the map's own crucibles are lit or dark, so a server that names other
+// tiles cannot grow the store past the map's list of crucibles.
+void set_crucible_lit(DungeonRun& run, MapCellPos tile, u8 lit)
+{
+    const auto& crucibles = run.world.map.crucibles;
+    if (std::find(crucibles.begin(), crucibles.end(), tile) != crucibles.end())
+        run.world.crucible_lit[tile] = lit;
+}
+
 void switch_tab(DungeonCruciblePanel& panel)
 {
     panel.tab = panel.tab == CRUCIBLE_TAB_DEPOSIT ? CRUCIBLE_TAB_WITHDRAW : CRUCIBLE_TAB_DEPOSIT;
@@ -96,7 +106,7 @@ void close_panel(DungeonRun& run)
 {
     const DungeonCruciblePanel& panel = *run.panels.crucible_panel;
     const MapCellPos tile{panel.tile_x, panel.tile_y};
-    run.world.crucible_lit[tile] = lit_by(panel.state);
+    set_crucible_lit(run, tile, lit_by(panel.state));
     run.panels.crucible_panel.reset();
     send_run_message(run.link.game_stream, ClientMessage::CloseDungeonCrucible{tile.first, tile.second});
 }
@@ -106,7 +116,7 @@ void open_panel(DungeonRun& run, const DungeonCrucibleState& state)
     // The crucible in front of the player, else the one last asked for: the
     // reply may come after the player stepped off the stand.
     const MapCellPos tile = opened_crucible_tile(run);
-    run.world.crucible_lit[tile] = lit_by(state);
+    set_crucible_lit(run, tile, lit_by(state));
     const bool holds_anything = state.current || !state.queue.empty() || !state.output.empty();
     DungeonCruciblePanel panel;
     panel.state = state;
@@ -124,7 +134,7 @@ void update_panel(DungeonRun& run, const DungeonCrucibleState& state)
     DungeonCruciblePanel& panel = *run.panels.crucible_panel;
     if (state.output.size() > panel.state.output.size())
         play_run_cue(run.sounds, "B23");
-    run.world.crucible_lit[{panel.tile_x, panel.tile_y}] = lit_by(state);
+    set_crucible_lit(run, {panel.tile_x, panel.tile_y}, lit_by(state));
     // What the crucible now holds has left the bag.
     std::erase_if(run.bag, [&](const Item& item) {
         if (state.current && state.current->item.id == item.id)
@@ -144,17 +154,19 @@ void take_withdrawn(DungeonRun& run, const std::vector<Item>& items)
     for (const Item& item : items) {
         const StackLimit limit = stack_limit_of(item.slot);
         if (!limit.merged) {
-            run.bag.push_back(item);
+            add_to_run_bag(run, item, "DungeonCrucibleWithdrawResult");
             continue;
         }
-        // The insertion itself caps the copies a huge amount would append.
+        // The insertion itself caps the copies a huge amount would append,
+        // and the bag's bound what the bag keeps of them.
         bag_insert_stacking(run.bag, item);
+        keep_run_bag_within_bound(run, "DungeonCrucibleWithdrawResult");
     }
 }
 
 void set_active(DungeonRun& run, u16 x, u16 y, bool active)
 {
-    run.world.crucible_lit[{x, y}] = active;
+    set_crucible_lit(run, {x, y}, active ? 1 : 0);
     if (run.panels.crucible_panel && run.panels.crucible_panel->tile_x == x && run.panels.crucible_panel->tile_y == y)
         run.panels.crucible_panel->state.active = active;
 }

@@ -32,6 +32,7 @@ struct Corpse {
     u32 player_id = 0;
     u32 sprite = 0;
     f32 age = 0.0f; // seconds
+    u32 order = 0;  // the run's count of remains when these came: the lowest are the oldest
 };
 
 // The dungeon crucible's panel while it is open.

@@ -2,6 +2,7 @@
 // each list drawn and then aged by one frame.
 #include "client/dungeon/world/particles.h"
 
+#include "client/dungeon/messages/combat_upkeep.h"
 #include "client/dungeon/world/figures.h"
 #include "client/dungeon/link/prediction.h"
 #include "client/dungeon/world/rings.h"
@@ -196,7 +197,7 @@ void remember_enemy_shots(DungeonRun& run)
             ++it;
             continue;
         }
-        run.world.shot_bursts.push_back(ShotBurst{it->second.x, it->second.y, it->second.kind, IMPACT_RING_FRAMES});
+        push_capped(run.world.shot_bursts, ShotBurst{it->second.x, it->second.y, it->second.kind, IMPACT_RING_FRAMES});
         it = run.world.enemy_shot_memory.erase(it);
     }
     for (const EnemyProjectileState& shot : snapshot.enemy_projectiles)

@@ -80,19 +80,21 @@ constexpr std::size_t puny_art_cache_bytes_at_most(const PunyArtCacheLimits& lim
 // Every screen's library keeps at most 128 entries, far more than the 68 the
 // art tables name (53 layer files, two of them recoloured as well, and 13
 // ramps), so that a town of honest looks keeps all its art once decoded, and
-// at most 24 entries of the largest charge: a build of a look takes at most 19
+// at most 20 entries of the largest charge: a build of a look takes at most 19
 // at once (the layers' rule, PUNY_LOOK_ART_ENTRIES_AT_MOST), so one build's art
-// always fits, with room to spare for the art the next build shares with it.
+// always fits. A screen's whole memory sum leaves no room for more of the
+// largest; art that fills only part of its frames (as all painted art does)
+// fits several times as many entries.
 // Layer art keeps only the boxes its figures fill (the test art's body a third
 // of the sheet, its hair a tenth), so the same bytes hold several times as
 // many entries of such art as of the largest.
 inline constexpr std::size_t PUNY_LAYER_CACHE_ENTRIES = 128;
-inline constexpr std::size_t PUNY_LAYER_CACHE_LARGEST_ENTRIES = 24;
+inline constexpr std::size_t PUNY_LAYER_CACHE_LARGEST_ENTRIES = 20;
 inline constexpr PunyArtCacheLimits PUNY_LAYER_CACHE_LIMITS{
     PUNY_LAYER_CACHE_ENTRIES, PUNY_LAYER_CACHE_LARGEST_ENTRIES * PUNY_ART_ENTRY_BYTES_AT_MOST};
 
 // The most one library's art holds, however many looks name however large
-// art: about 5.5 MiB (5,784,960 bytes of art and the places of 128 entries on
+// art: about 4.6 MiB (4,820,800 bytes of art and the places of 128 entries on
 // a 64-bit machine), where keeping the 55 layers the tables name decoded took
 // about 52 MB.
 inline constexpr std::size_t PUNY_LAYER_CACHE_BYTES_AT_MOST = puny_art_cache_bytes_at_most(PUNY_LAYER_CACHE_LIMITS);

@@ -160,6 +160,8 @@ std::vector<u32> LookCache::look_ids() const
     return ids;
 }
 
+std::size_t LookCache::look_bytes() const { return holding_bytes::hash_map_of(m_looks); }
+
 std::size_t LookCache::sheet_bytes() const
 {
     std::size_t bytes = static_cast<std::size_t>(held_block_bytes(u64{m_slots.capacity()} * sizeof(LookSheetSlot)));

@@ -1,6 +1,7 @@
 // Other players' looks, a few bytes each, and a bounded cache of the paper-doll sheets built from them.
 #pragma once
 
+#include "client/core/holdings.h"
 #include "client/render/indexed_sprite.h"
 #include "client/render/puny/library.h"
 #include "client/render/sprite.h"
@@ -64,6 +65,12 @@ constexpr std::size_t look_cache_bytes_at_most(const LookCacheLimits& limits)
 // A sheet is shared by every player of the same look, and replaced least
 // recently drawn first, never one the current frame draws.
 class LookCache {
+    static constexpr std::size_t NO_SLOT = static_cast<std::size_t>(-1);
+    struct Entry {
+        PlayerLook look;
+        std::size_t slot = NO_SLOT;
+    };
+
 public:
     explicit LookCache(const LookCacheLimits& limits) : m_limits(limits) {}
 
@@ -104,14 +111,16 @@ public:
     u64 sheets_built() const { return m_sheets_built; }
     // What the sheets hold now, by the rule of look_cache_bytes_at_most.
     std::size_t sheet_bytes() const;
+    // What the kept looks hold now, by the rule of look_cache_looks_bytes_at_most.
+    std::size_t look_bytes() const;
+    // The most the kept looks hold: a map of at most the limits' looks.
+    static constexpr std::size_t looks_bytes_at_most(const LookCacheLimits& limits)
+    {
+        return holding_bytes::hash_map<std::pair<const u32, Entry>>(limits.looks_kept);
+    }
     const LookCacheLimits& limits() const { return m_limits; }
 
 private:
-    struct Entry {
-        PlayerLook look;
-        std::size_t slot = NO_SLOT;
-    };
-    static constexpr std::size_t NO_SLOT = static_cast<std::size_t>(-1);
 
     bool slot_holds(const Entry& entry) const;
     // Points the entry at a cached sheet of its look, when there is one.

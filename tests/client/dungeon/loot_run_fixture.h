@@ -24,6 +24,7 @@ struct LootRun {
         run.link.player_id = 7;
         run.world.map = tiny_map();
         run.world.chests = run.world.map.chests;
+        run.world.chest_tiles = CellSet::of({{6, 6}}); // the tiny map's chest, as the build lists it
         run.link.game_stream = std::move(link.first);
         run.sounds.play_cue = [this](std::string_view cue) { cues.emplace_back(cue); };
     }

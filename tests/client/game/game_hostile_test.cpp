@@ -12,6 +12,8 @@
 #include "tests/client/game/game_walk_fixture.h"
 
 #include "client/core/server_text.h"
+#include "client/dungeon/messages/item_messages.h"
+#include "client/dungeon/messages/run_holding_table.h"
 #include "client/dungeon/messages/run_holdings.h"
 #include "client/dungeon/world/figure_sheets.h"
 #include "client/net/framing.h"
@@ -210,12 +212,13 @@ TEST(GameHostileSlowOnFixedPort, OversizedTextsListsAndBadDatagramsKeepFramesCom
 }
 
 // The probes of a server that fills a decode's budget with empty sigil
-// entries, each after the run is held: what the server sends, and the line of
-// the honest message sent after it, which the client must apply.
+// entries or stat bonuses, each after the run is held: what the server sends,
+// and the lines of the honest messages sent after it, in order, which the
+// client must apply.
 struct SocketProbe {
     std::string name;
     test::Script steps;
-    std::string honest_line;
+    std::vector<std::string> honest_lines;
 };
 
 // The most one probe can add to the run it finds, whatever the machine: the
@@ -227,6 +230,23 @@ struct SocketProbe {
 constexpr std::uint64_t PROBE_GROWTH_KB = (std::uint64_t{MAX_SERVER_FRAME_BYTES} + DECODE_BUDGET_BYTES +
                                            RUN_MESSAGE_QUEUE_BYTES + RUN_HOLDINGS_BUDGET + 4 * 1024 * 1024) /
                                           1024;
+
+// Junk loot after the loot of stat bonuses: more than the floor remembers
+// (MAX_GROUND_LOOT), so the floor is full of the largest items when the
+// honest ones come.
+constexpr u32 JUNK_LOOT_COUNT = MAX_GROUND_LOOT + 100;
+
+// The largest item every cut lets through: a name and a description at their
+// cuts, eight stat bonuses and 24 sigils.
+Item largest_junk_item(u64 id)
+{
+    Item item = test::walk_item(id, std::string(SERVER_NAME_MAX_BYTES, 'j'), ItemKind::Helmet, Rarity::Epic);
+    item.description = std::string(SERVER_TEXT_MAX_BYTES, 'd');
+    item.affixes.assign(ITEM_AFFIXES_MAX, Affix{AffixStat::Ward, 3});
+    item.augment_slots = ITEM_SOCKETS_MAX;
+    item.sigils.assign(ITEM_SOCKETS_MAX, SigilEntry{AffixStat::Ward, 2, Rarity::Rare});
+    return item;
+}
 
 // Sent 1.5 s apart, the probes peak where they do sent 0.1 s apart: what the
 // client holds does not depend on how far apart they come.
@@ -255,18 +275,34 @@ std::vector<SocketProbe> socket_probes()
             test::WALK_LOOT_X, test::WALK_LOOT_Y});
     };
     std::vector<SocketProbe> probes{
-        {"ten loot with 780,000 empty sigil entries", spaced(loot, 10), "[client] loot dropped: honest loot 801"},
+        {"ten loot with 780,000 empty sigil entries", spaced(loot, 10), {"[client] loot dropped: honest loot 801"}},
         {"ten pick-ups with 780,000 empty sigil entries", spaced(pick_up, 10),
-         "[client] picked up: honest pick-up x1"},
-        {"one loot with 780,000 empty sigil entries", spaced(loot, 1), "[client] loot dropped: honest loot 803"},
+         {"[client] picked up: honest pick-up x1"}},
+        {"one loot with 780,000 empty sigil entries", spaced(loot, 1), {"[client] loot dropped: honest loot 803"}},
         {"a chest of 2,800 items with 255 empty sockets each", spaced(chest, 1),
-         "[client] loot dropped: honest loot 804"},
+         {"[client] loot dropped: honest loot 804"}},
+        {"a loot of 780,000 stat bonuses and junk loot filling the floor",
+         spaced(test::body_with_repeated_element(test::loot_with_affixes, test::AFFIXES_OF_THE_LARGE_LOOT), 1),
+         {"[client] loot dropped: honest loot 805", "[client] chest type=1 spawned at (20,8)",
+          "[client] chest popup: 1 item(s) at (20,8) bag_full=false", "[client] picked up: honest pick-up 806 x1"}},
     };
     probes[0].steps.push_back(honest_loot(801));
     probes[1].steps.push_back(test::send(
         ServerMessage::ItemPickedUp{test::walk_item(802, "honest pick-up", ItemKind::Helmet, Rarity::Common)}));
     probes[2].steps.push_back(honest_loot(803));
     probes[3].steps.push_back(honest_loot(804));
+    // Junk loot after the large one, each item as large as every cut lets it
+    // be, more than the floor remembers; then an honest loot, a chest spawned
+    // and looted, and a pick-up.
+    for (u32 i = 0; i < JUNK_LOOT_COUNT; ++i)
+        probes[4].steps.push_back(test::send(ServerMessage::LootDropped{
+            largest_junk_item(10'000 + i), static_cast<u16>(2 + i % 40), static_cast<u16>(1 + i / 40 % 14)}));
+    probes[4].steps.push_back(honest_loot(805));
+    probes[4].steps.push_back(test::send(ServerMessage::ChestSpawned{20, 8, 1}));
+    probes[4].steps.push_back(test::send(ServerMessage::ChestLoot{
+        20, 8, {test::walk_item(807, "honest chest loot", ItemKind::Boots, Rarity::Rare)}, false}));
+    probes[4].steps.push_back(test::send(
+        ServerMessage::ItemPickedUp{test::walk_item(806, "honest pick-up 806", ItemKind::Helmet, Rarity::Common)}));
     return probes;
 }
 
@@ -276,8 +312,12 @@ std::vector<SocketProbe> socket_probes()
 // the honest loot after it applied. Each item's empty entries are
 // cut where the reader takes it in, so each loot and pick-up keeps a few
 // hundred bytes; the chest is cut there to the items a chest can hold, each
-// to the sockets an item keeps, and its panel opens on them. The peak of each
-// is printed.
+// to the sockets an item keeps, and its panel opens on them. The loot of
+// 780,000 stat bonuses is cut there to eight, and the junk loot after it fills
+// the floor with the largest items the cuts let through, which the floor's
+// bound holds: the honest loot, chest and pick-up after them are applied. The
+// peak of each is printed, and the client at rest in the run before the first
+// is held to the figure the run's memory sum counts.
 TEST(GameHostileSlowOnFixedPort, LootOfEmptySigilEntriesLeavesTheRunWithinItsMemory)
 {
     if (!test::is_loopback_ipv4(LAN_SERVER_HOST))
@@ -305,10 +345,15 @@ TEST(GameHostileSlowOnFixedPort, LootOfEmptySigilEntriesLeavesTheRunWithinItsMem
         ASSERT_TRUE(resident);
         std::printf("[memory] %s: resident %llu kB before\n", probe.name.c_str(),
                     static_cast<unsigned long long>(*resident));
+        // The run's memory sum counts the client at rest in a run as measured here.
+        if (&probe == &probes.front() && !test::INSTRUMENTED_CLIENT && !test::client_runs_under_an_emulator()) {
+            EXPECT_LE(*resident, CLIENT_AT_REST_IN_A_RUN_BYTES / 1024) << "the client at rest in a run";
+        }
         ASSERT_TRUE(client.restart_peak_resident());
         const std::size_t before = client.line_count();
         server.release();
-        ASSERT_TRUE(client.wait_for_line(probe.honest_line, 60s, before)) << "the honest loot after it";
+        for (const std::string& line : probe.honest_lines)
+            ASSERT_TRUE(client.wait_for_line(line, 60s, before)) << "the honest message after it: " << line;
         ASSERT_TRUE(test::wait_for_frames_line(client, client.line_count())) << "no frames after it";
         const std::uint64_t peak = test::expect_peak_within_goal(client, probe.name);
         if (!test::INSTRUMENTED_CLIENT) {
@@ -319,9 +364,14 @@ TEST(GameHostileSlowOnFixedPort, LootOfEmptySigilEntriesLeavesTheRunWithinItsMem
     const std::vector<std::string> lines = client.lines();
     EXPECT_EQ(lines_with(lines, "[client] loot dropped: Socketed"), 11u);
     EXPECT_EQ(lines_with(lines, "[client] picked up: Socketed"), 10u);
-    EXPECT_EQ(lines_with(lines, "[client] a server message ChestLoot not applied: "), 0u);
-    EXPECT_EQ(lines_with(lines, "[net] a server message ChestLoot had "), 1u);
-    EXPECT_EQ(lines_with(lines, "[client] chest popup"), 1u);
+    EXPECT_EQ(lines_with(lines, "[client] loot dropped: Affixed"), 1u);
+    EXPECT_EQ(lines_with(lines, "[client] loot dropped: jjjj"), JUNK_LOOT_COUNT);
+    EXPECT_EQ(lines_with(lines, " not applied: the run keeps "), 0u);
+    // The chest was cut where it was read to the items a chest holds; the line
+    // saying so shares its second with the loot's before it, so the popup's
+    // count tells it.
+    EXPECT_EQ(lines_with(lines, "[client] chest popup: 288 item(s)"), 1u);
+    EXPECT_EQ(lines_with(lines, "[client] chest popup"), 2u);
     EXPECT_EQ(client.stop(), 0);
 }
 

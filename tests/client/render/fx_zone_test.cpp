@@ -202,20 +202,18 @@ TEST(FxZoneShape, MasksMatchTheStraightforwardBuilderForEveryKindAndRadius)
     const ZoneTextureMap textures = every_texture(0xFF00FF00, 255);
     for (std::size_t r = 0; r < std::size(MASK_RADII); ++r) {
         const float radius = MASK_RADII[r];
-        std::vector<GroundZoneSnapshot> zones;
+        // One zone of each kind, each drawn into a cache of its own: the
+        // largest radii take most of the masks' budget each.
         for (std::uint32_t kind = 0; kind < 9; ++kind) {
             // Ids spread over the whole range, so the phases differ widely.
             const auto id = static_cast<std::uint32_t>((r * 9 + kind) * 0x9E3779B1u);
-            zones.push_back(zone(id, static_cast<GroundZoneKind>(kind), 0.0f, 0.0f, radius));
-        }
-        Framebuffer framebuffer;
-        ZoneMaskCache cache;
-        draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 1.0f, ZoneLayer::Ground);
-        draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 1.0f, ZoneLayer::Upper);
-        ASSERT_EQ(cache.zones.size(), zones.size());
-        for (const GroundZoneSnapshot& z : zones) {
-            SCOPED_TRACE("radius " + std::to_string(radius) + " kind " +
-                         std::string(zone_texture_name(z.kind)));
+            const GroundZoneSnapshot z = zone(id, static_cast<GroundZoneKind>(kind), 0.0f, 0.0f, radius);
+            Framebuffer framebuffer;
+            ZoneMaskCache cache;
+            draw_ground_zones(framebuffer, &textures, {&z, 1}, cache, 0, 0, 1.0f, ZoneLayer::Ground);
+            draw_ground_zones(framebuffer, &textures, {&z, 1}, cache, 0, 0, 1.0f, ZoneLayer::Upper);
+            ASSERT_EQ(cache.zones.size(), 1u);
+            SCOPED_TRACE("radius " + std::to_string(radius) + " kind " + std::string(zone_texture_name(z.kind)));
             const ZoneShape shape = zone_shape(z.id, z.radius);
             const ZoneMasks& masks = cache.zones.at(z.id);
             for (std::uint32_t step = 0; step < 4; ++step) {
@@ -426,6 +424,8 @@ TEST(FxZoneCache, EntriesLiveWhileTheGroundLayerSeesThem)
     EXPECT_EQ(cache.mask_bytes, 0u);
 }
 
+// The largest zones on the screen take masks until the budget is reached, the
+// next one is logged once and left out; zones far off the screen take none.
 TEST(FxZoneCache, HostileZonesStayWithinTheMemoryBudget)
 {
     const ZoneTextureMap textures = every_texture(0xFF0000FF, 255);
@@ -435,14 +435,20 @@ TEST(FxZoneCache, HostileZonesStayWithinTheMemoryBudget)
     for (std::uint32_t id = 0; id < 12; ++id) {
         zones.push_back(zone(id, GroundZoneKind::VoidField, 1.0e9f, 1.0e9f, 1.0e9f));
     }
+    for (std::uint32_t id = 12; id < 24; ++id) {
+        zones.push_back(zone(id, GroundZoneKind::VoidField, 160.0f, 120.0f, 1.0e9f));
+    }
+    const std::size_t fit = MAX_ZONE_MASK_BYTES / (4 * 656 * 656);
     testing::internal::CaptureStderr();
     draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 1.0f, ZoneLayer::Ground);
     draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 1.1f, ZoneLayer::Ground);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, "[zone_fx] zone 9 not drawn: the zone masks would pass their memory budget\n");
+    EXPECT_EQ(log, "[zone_fx] zone " + std::to_string(12 + fit) +
+                       " not drawn: the zone masks would pass their memory budget\n");
     EXPECT_LE(cache.mask_bytes, MAX_ZONE_MASK_BYTES);
-    EXPECT_EQ(cache.zones.size(), MAX_ZONE_MASK_BYTES / (4 * 656 * 656));
+    EXPECT_EQ(cache.zones.size(), fit);
     for (const auto& [id, masks] : cache.zones) {
+        EXPECT_GE(id, 12u);
         EXPECT_EQ(masks.width, 656u);
     }
 }

@@ -1,5 +1,6 @@
 // The map view over the ground image: its window, the doubled copy decoded
-// cell by cell, and the ground image against the cell passes painted 1:1.
+// cell by cell, the ground image against the cell passes painted 1:1, and the
+// window a run keeps against the whole picture.
 #include "client/tiles/map_view.h"
 #include "client/tiles/tile_screen.h"
 
@@ -151,7 +152,7 @@ TEST(MapView, GroundImageEqualsThePassesPaintedOneToOne)
 {
     const auto scene = rich_scene();
     const auto in = scene.inputs();
-    const auto ground = prerender_layers(in);
+    auto ground = make_ground_window(in);
     ASSERT_TRUE(ground.has_value());
     for (const auto& c : CAMERAS) {
         SCOPED_TRACE(c.name);
@@ -184,12 +185,133 @@ TEST(MapView, PictureOfTheRichScene)
         }
     }
     const auto in = scene.inputs();
-    const auto ground = prerender_layers(in);
+    auto ground = make_ground_window(in);
     ASSERT_TRUE(ground.has_value());
     Framebuffer framebuffer;
     draw_dungeon_ground(framebuffer, in, &*ground, 8.0f, 6.0f, 0.0f);
     draw_dungeon_fringe(framebuffer, in, 8.0f, 6.0f, 0.0f, 5.0f * 16.0f);
     save_screen(framebuffer, "tiles_ground_view.png");
+}
+
+// The rich scene's rooms repeated six times each way: 96 × 72 cells, three
+// times the window's side, so a walk over it reuses every place of the window.
+GroundScene large_scene()
+{
+    const std::vector<std::string> room = {
+        "################", "################", "###T#######T####", "##......~~....##", "##..PPP.~~.D..##",
+        "##..PPP.~~....##", "##..PPP.......##", "##............##", "################", "################",
+        "################", "################",
+    };
+    std::vector<std::string> rows;
+    for (int copy = 0; copy < 6; ++copy)
+        for (const std::string& row : room) {
+            std::string wide;
+            for (int across = 0; across < 6; ++across)
+                wide += row;
+            rows.push_back(wide);
+        }
+    GroundScene scene = rich_scene();
+    scene.map = map_from_rows(rows);
+    scene.map.overlays = {{2, 3, OverlayKind::OvergrowthCore}, {93, 70, OverlayKind::OvergrowthMidgrowth}};
+    scene.rebake();
+    return scene;
+}
+
+// A camera's walk over the large scene: still frames, half-pixel steps, a row
+// and a column of cells at a time, jumps across the map and back, its corners
+// and past them.
+std::vector<std::pair<f32, f32>> camera_walk()
+{
+    std::vector<std::pair<f32, f32>> walk = {{10.0f, 8.0f}, {10.0f, 8.0f}, {10.03125f, 8.0f}, {10.03125f, 8.03125f}};
+    for (int step = 1; step <= 40; ++step)
+        walk.emplace_back(10.0f + 0.59375f * static_cast<f32>(step), 8.0f + 0.3125f * static_cast<f32>(step));
+    walk.insert(walk.end(), {{90.0f, 66.0f}, {0.0f, 0.0f}, {-5.0f, 80.0f}, {96.0f, 72.0f}, {47.96875f, 35.5f},
+                             {48.0f, 4.0f}, {10.0f, 8.0f}});
+    for (int step = 1; step <= 40; ++step)
+        walk.emplace_back(10.0f - 0.25f * static_cast<f32>(step), 8.0f + 0.5f * static_cast<f32>(step));
+    return walk;
+}
+
+// Every frame of the walk shows, pixel for pixel, what the whole picture
+// shows at that camera.
+TEST(MapView, TheWindowShowsWhatTheWholePictureShows)
+{
+    const auto scene = large_scene();
+    const auto in = scene.inputs();
+    const auto whole = prerender_layers(in);
+    auto window = make_ground_window(in);
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_TRUE(window.has_value());
+    EXPECT_EQ(window->picture_width, whole->image.width);
+    EXPECT_EQ(window->picture_height, whole->image.height);
+    EXPECT_EQ(window->animated, whole->animated);
+    for (const auto& [cam_x, cam_y] : camera_walk()) {
+        SCOPED_TRACE(testing::Message() << "camera " << cam_x << ", " << cam_y);
+        Framebuffer from_whole;
+        draw_map_view(from_whole, whole->image, cam_x, cam_y);
+        Framebuffer from_window;
+        ready_ground_window(*window, in, cam_x, cam_y);
+        draw_ground_window(from_window, *window, cam_x, cam_y);
+        ASSERT_EQ(from_window.back, from_whole.back);
+    }
+}
+
+// The window paints a cell once it comes into view and never again while it
+// stays in the window: nothing on a still frame or a step back, one column or
+// row of the view as the camera crosses a cell's edge, the whole view after a
+// jump.
+TEST(MapView, TheWindowPaintsOnlyTheCellsThatCameIntoView)
+{
+    const auto scene = large_scene();
+    const auto in = scene.inputs();
+    auto window = make_ground_window(in);
+    ASSERT_TRUE(window.has_value());
+    struct Step {
+        const char* name;
+        f32 cam_x;
+        f32 cam_y;
+        u64 painted_at_most;
+        u64 painted_at_least;
+    };
+    const Step steps[] = {
+        {"the first view", 30.0f, 30.0f, 22 * 17, 20 * 15},
+        {"a still frame", 30.0f, 30.0f, 0, 0},
+        {"half a pixel", 30.03125f, 30.03125f, 0, 0},
+        {"a column of cells", 31.0f, 30.0f, 17, 15},
+        {"a row of cells", 31.0f, 31.0f, 22, 20},
+        // The window keeps ten columns and fifteen rows more than the view.
+        {"back where it was", 30.0f, 30.0f, 0, 0},
+        {"a jump", 70.0f, 50.0f, 22 * 17, 20 * 15},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const u64 before = window->cells_painted;
+        ready_ground_window(*window, in, step.cam_x, step.cam_y);
+        EXPECT_LE(window->cells_painted - before, step.painted_at_most);
+        EXPECT_GE(window->cells_painted - before, step.painted_at_least);
+    }
+}
+
+// The window of the largest map the engine bakes holds what the window of the
+// smallest holds: the same places, the same view, whatever the camera saw.
+TEST(MapView, TheWindowHoldsTheSameForEveryMap)
+{
+    auto largest = map_from_rows(std::vector<std::string>(200, std::string(200, '.')));
+    const GroundScene small = rich_scene();
+    const GroundScene large(largest, named_tileset());
+    auto small_window = make_ground_window(small.inputs());
+    auto large_window = make_ground_window(large.inputs());
+    ASSERT_TRUE(small_window.has_value());
+    ASSERT_TRUE(large_window.has_value());
+    for (f32 cam = 0.0f; cam <= 200.0f; cam += 7.5f)
+        ready_ground_window(*large_window, large.inputs(), cam, 200.0f - cam);
+    const auto held = [](const GroundWindow& window) {
+        return window.cells.pixels.capacity() + window.kept.capacity() * sizeof(u32) + window.view.capacity();
+    };
+    EXPECT_EQ(held(*large_window), held(*small_window));
+    EXPECT_EQ(large_window->cells.pixels.size(), std::size_t{GROUND_WINDOW_PIXELS} * GROUND_WINDOW_PIXELS * 4);
+    // The whole picture of that map would hold thirty times as much.
+    EXPECT_GT(std::size_t{large_window->picture_width} * large_window->picture_height * 4, 30 * held(*large_window));
 }
 
 TEST(MapView, EmptyMapShowsTheFillEverywhere)

@@ -207,7 +207,8 @@ TEST(TileBake, OvergrowthReplacesTheGroundOnOverlayCells)
 
     const auto& core = config.overgrowth.core;
     const TilePos expected = core[position_hash_c(1, 1) % core.size()];
-    EXPECT_EQ(baked.ground_overgrown[at(map, 1, 1)], (TileRef{1, expected.col, expected.row}));
+    EXPECT_EQ(baked.ground_overgrown[at(map, 1, 1)],
+              (TileRef{1, static_cast<u16>(expected.col), static_cast<u16>(expected.row)}));
     EXPECT_EQ(baked.ground_overgrown_fringe[at(map, 1, 1)], 0);
     // Its own tile-layer lookup, not the ground's.
     EXPECT_EQ(tile_name(baked.ground_overgrown[at(map, 0, 0)]), "63,0");
@@ -234,7 +235,8 @@ TEST(TileBake, OvergrowthSpillsOntoWallsHashedAtTheNeighbour)
     const auto baked = bake_or_fail(map, config);
     const auto& core = config.overgrowth.core;
     const TilePos west = core[position_hash_c(0, 1) % core.size()];
-    EXPECT_EQ(baked.wall_overgrowth[at(map, 1, 1)], (TileRef{1, west.col, west.row}));
+    EXPECT_EQ(baked.wall_overgrowth[at(map, 1, 1)],
+              (TileRef{1, static_cast<u16>(west.col), static_cast<u16>(west.row)}));
     EXPECT_EQ(baked.wall_overgrowth[at(map, 1, 1)], baked.ground_overgrown[at(map, 0, 1)]);
     // Floor cells get no spill.
     for (std::size_t i = 0; i < baked.wall_overgrowth.size(); ++i) {

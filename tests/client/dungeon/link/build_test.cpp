@@ -77,9 +77,11 @@ TEST(RunBuild, IndexesTheMapAndStartsLoading)
     EXPECT_TRUE(run->world.platform_tiles.contains({5, 5}));
     EXPECT_TRUE(run->world.chest_tiles.contains({6, 6}));
     EXPECT_TRUE(run->world.breakable_tiles.contains({8, 8}));
-    EXPECT_EQ(run->world.torch_tiles.at({5, 0}), 0);
+    // The torches are drawn from the run's map itself.
+    EXPECT_EQ(run->world.map.torches, (std::vector<MapKindCell>{{5, 0, 0}}));
     EXPECT_EQ(run->world.baked.width, 48u);
-    EXPECT_EQ(run->world.prerendered.image.width, 48u * 16 + 320);
+    EXPECT_EQ(run->world.ground.picture_width, 48u * 16 + 320);
+    EXPECT_EQ(run->world.ground.cells.width, GROUND_WINDOW_PIXELS);
     EXPECT_EQ(run->local_sheet.width, 928u);
     EXPECT_EQ(run->stamina, 130.0f); // a Ranger
     EXPECT_EQ(run->stamina_max, 130.0f);

@@ -1,5 +1,6 @@
 #include "client/dungeon/link/snapshot_intake.h"
 
+#include "client/dungeon/messages/combat_upkeep.h"
 #include "tests/support/run_fixture.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,26 @@ TEST(SnapshotIntake, AKillingBlowPlaysItsCueAndTopplesTheEnemy)
     EXPECT_FALSE(r.run.world.dying_enemies[0].flip);
     EXPECT_EQ(r.run.world.dying_enemies[1].vx, -24.0f);
     EXPECT_TRUE(r.run.world.dying_enemies[1].flip);
+}
+
+// Snapshots of as many enemies as a datagram carries, every one of them
+// killed, leave at most MAX_EFFECT_ENTRIES numbers and falling enemies, the
+// latest: the kills of the last snapshot are all there.
+TEST(SnapshotIntake, ManyKillsKeepTheLatestNumbersAndFalls)
+{
+    SnapshotRun r;
+    for (u32 round = 0; round < 3; ++round) {
+        std::vector<EnemyState> alive;
+        for (u32 i = 0; i < SNAPSHOT_ENEMIES_AT_MOST; ++i)
+            alive.push_back(enemy(1000 * (round + 1) + i, 10.0f));
+        r.apply(with_enemies(2 * round + 1, alive));
+        for (EnemyState& e : alive)
+            e.health = 0.0f;
+        r.apply(with_enemies(2 * round + 2, alive));
+    }
+    EXPECT_EQ(r.run.world.floating_texts.size(), MAX_EFFECT_ENTRIES);
+    EXPECT_EQ(r.run.world.dying_enemies.size(), MAX_EFFECT_ENTRIES);
+    EXPECT_EQ(r.run.world.floating_texts.back().value, 10u);
 }
 
 TEST(SnapshotIntake, ALeapingKillKeepsItsMomentum)

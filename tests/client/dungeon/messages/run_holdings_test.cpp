@@ -9,6 +9,7 @@
 #include "client/dungeon/messages/message_step.h"
 #include "client/dungeon/panels/panel_input.h"
 #include "client/dungeon/run_state.h"
+#include "model/held_bytes.h"
 #include "tests/client/dungeon/messages/message_run_fixture.h"
 #include "tests/client/panels/inventory_fixture.h"
 #include "tests/support/expanding_bodies.h"
@@ -231,9 +232,34 @@ TEST(RunHoldings, AFloodIsHeldToTheBudgetAndTheHonestLootAfterItIsApplied)
     }
 }
 
+// The budget stays as the backstop for what no bound cuts: loot whose items
+// skipped the intake's cut (200,000 affixes each, 1.6 MB) is applied until
+// the run counted afresh has no room for the next, which is refused with one
+// line a second that counts the rest; the honest loot after them still fits
+// and is applied.
+TEST(RunHoldings, TheBudgetStillRefusesWhatNoBoundCut)
+{
+    BudgetRun r;
+    constexpr u64 UNCUT = 6;
+    for (u64 i = 0; i < UNCUT; ++i)
+        r.send(SM::LootDropped{item_with_affixes(500 + i, HOSTILE_AFFIXES), 3, 4});
+    r.send(SM::LootDropped{largest_honest_item(800), 5, 5});
+    testing::internal::CaptureStderr();
+    r.drain_all();
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::size_t kept = owned_bytes(item_with_affixes(1, HOSTILE_AFFIXES));
+    const std::size_t applied = RUN_HOLDINGS_BUDGET / kept;
+    ASSERT_LT(applied, UNCUT);
+    EXPECT_EQ(lines_with(log, "[client] a server message LootDropped not applied: the run keeps "), 1u);
+    EXPECT_EQ(r.run.holdings.refusals.held_back(), UNCUT - applied - 1);
+    EXPECT_EQ(r.run.world.ground_loot.size(), applied + 1);
+    EXPECT_TRUE(on_the_floor(r.run, 800));
+}
+
 // What the run keeps after a message is never more than it kept before and
-// the message's cost, whatever the message: the charge a drain adds up
-// never falls below what the run holds.
+// the message's cost, whatever the message, with room in every store or with
+// the floor and the bag at their bounds (where an entry goes or is left out):
+// the charge a drain adds up never falls below what the run holds.
 TEST(RunHoldings, NoMessageAddsMoreThanItsCost)
 {
     const Item item = largest_honest_item(40);
@@ -259,9 +285,18 @@ TEST(RunHoldings, NoMessageAddsMoreThanItsCost)
     messages.push_back(SM::BountyState{std::vector<BountyStatus>(50, bounty), 1, 2});
     for (const SM& message : messages) {
         SCOPED_TRACE(server_message_variant_name(message.index()));
-        for (const bool screen_open : {false, true}) {
+        for (const bool screen_open : {false, true})
+        for (const bool stores_full : {false, true}) {
+            SCOPED_TRACE(stores_full ? "the floor and the bag full" : "room in every store");
             BudgetRun r;
             r.run.bag = {test::make_item(1, ItemKind::Boots), test::make_item(2, ItemKind::HealthPotion, Rarity::Common, 3)};
+            if (stores_full) {
+                // Small entries, so that the message's larger ones outweigh those they replace.
+                for (u64 i = 0; r.run.bag.size() < MAX_RUN_BAG_ENTRIES; ++i)
+                    r.run.bag.push_back(test::make_item(5000 + i, ItemKind::Boots));
+                for (u64 i = 0; i < MAX_GROUND_LOOT; ++i)
+                    r.run.world.ground_loot.push_back(GroundLoot{test::make_item(9000 + i, ItemKind::Boots), 1, 1});
+            }
             r.run.equipped = {test::make_item(3, ItemKind::Sword)};
             remember_drop(r.run, largest_honest_item(42), 1);
             r.run.panels.crucible_panel = DungeonCruciblePanel{};

@@ -241,8 +241,12 @@ TEST(DungeonCrucible, WithdrawnStacksJoinTheBagUpToTheirLimits)
     EXPECT_EQ(r.run.bag[0].amount, 500u);
     EXPECT_EQ(r.run.bag[1].amount, 50u);
     EXPECT_EQ(r.run.bag[2].id, 3u); // gear goes in as it came
-    EXPECT_EQ(r.run.bag.size(), 3u + 256u);
+    // The insertion appends 256 stones, and the bag keeps its bound of them.
+    EXPECT_EQ(r.run.bag.size(), MAX_RUN_BAG_ENTRIES);
     EXPECT_NE(log.find("capped at 2560"), std::string::npos);
+    EXPECT_NE(log.find("[client] a server message DungeonCrucibleWithdrawResult left 3 bag entries out: the run's "
+                       "bag keeps 256"),
+              std::string::npos);
 }
 
 // Both tabs drawn from one crucible state, looked at by a person and held by hash.

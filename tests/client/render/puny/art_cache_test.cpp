@@ -267,7 +267,7 @@ TEST(PunyArtCache, ATownspersonOfMoreLayersThanTheRoomLosesOnlyThoseLayers)
 
 // A layer of every pixel opaque and 255 colours: the largest art a layer
 // file can give. However many come, the cache stays within its bound and
-// keeps the 24 most recent.
+// keeps the PUNY_LAYER_CACHE_LARGEST_ENTRIES most recent.
 TEST(PunyArtCache, TheLargestLayerArtStaysWithinTheBound)
 {
     PunyLibrary library = new_puny_library("/nonexistent/puny");
