@@ -125,6 +125,26 @@ void RemoteLooks::put_sheet(u32 player_id, const PlayerLook& look, const Sprite&
         fill_slot(entry.slot, look, sheet);
 }
 
+std::size_t RemoteLooks::look_bytes() const { return map_bytes(m_looks); }
+
+std::size_t RemoteLooks::store_growth_at_most(u32 player_id) const
+{
+    if (m_looks.contains(player_id))
+        return 0;
+    std::size_t growth = map_entry_bytes<decltype(m_looks)>();
+    if (static_cast<float>(m_looks.size() + 1) > m_looks.max_load_factor() * static_cast<float>(m_looks.bucket_count()))
+        growth += static_cast<std::size_t>(held_block_bytes((4 * u64{m_looks.bucket_count()} + 16) * sizeof(void*)));
+    return growth;
+}
+
+std::size_t RemoteLooks::sheet_bytes() const
+{
+    std::size_t total = static_cast<std::size_t>(held_block_bytes(u64{m_slots.capacity()} * sizeof(Slot)));
+    for (const Slot& slot : m_slots)
+        total += static_cast<std::size_t>(held_block_bytes(slot.sheet.indices.capacity()));
+    return total;
+}
+
 const IndexedSprite* RemoteLooks::sheet_of(u32 player_id) const
 {
     const auto found = m_looks.find(player_id);

@@ -2,6 +2,7 @@
 // takes, and a bounded cache of the paper-doll figures built from them.
 #pragma once
 
+#include "client/core/holdings.h"
 #include "client/render/indexed_sprite.h"
 #include "client/render/puny/library.h"
 #include "client/render/sprite.h"
@@ -80,6 +81,19 @@ public:
     // The sheets built since the town began.
     u64 sheets_built() const { return m_sheets_built; }
 
+    // What the looks and the sheets hold, buffers and nodes with the
+    // allocator's overhead, as the town's table of holdings counts them; and
+    // the most they can hold, TOWN_LOOKS_KEPT looks and TOWN_FIGURE_SHEETS
+    // sheets of a figure's size.
+    std::size_t look_bytes() const;
+    std::size_t sheet_bytes() const;
+    // The most store() adds to look_bytes() for this player: nothing for a
+    // player whose look is kept, else a node and, when the map must grow its
+    // buckets for it, the new array beside the old.
+    std::size_t store_growth_at_most(u32 player_id) const;
+    static constexpr std::size_t look_bytes_at_most();
+    static constexpr std::size_t sheet_bytes_at_most();
+
 private:
     struct Entry {
         PlayerLook look;
@@ -107,5 +121,19 @@ private:
     bool m_refusal_logged = false;
     bool m_colours_logged = false;
 };
+
+constexpr std::size_t RemoteLooks::look_bytes_at_most()
+{
+    return map_bytes_at_most<decltype(m_looks)>(TOWN_LOOKS_KEPT);
+}
+
+constexpr std::size_t RemoteLooks::sheet_bytes_at_most()
+{
+    // The slots are reserved whole with the first sheet; each sheet keeps a
+    // byte a pixel of the columns the town draws.
+    constexpr u64 pixels = u64{TOWN_FIGURE_SHEET_WIDTH} * PUNY_SHEET_HEIGHT;
+    return static_cast<std::size_t>(held_block_bytes(TOWN_FIGURE_SHEETS * sizeof(Slot)) +
+                                    TOWN_FIGURE_SHEETS * held_block_bytes(pixels));
+}
 
 } // namespace morva
