@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +54,18 @@ public:
                     return;
         });
     }
+    // The same for frames the caller keeps until the writer is done with them.
+    void send_kept_frames(std::span<const std::vector<u8>> frames)
+    {
+        finish_writing();
+        for (const std::vector<u8>& frame : frames)
+            m_sent += frame.size() + 4;
+        m_writer = std::thread([this, frames] {
+            for (const std::vector<u8>& frame : frames)
+                if (!write_frame(m_server.get(), frame))
+                    return;
+        });
+    }
     void send(const std::vector<ServerMessage>& messages)
     {
         std::vector<std::vector<u8>> frames;
@@ -69,12 +83,17 @@ public:
         while (town->town_inbox.received_bytes() < m_sent && !town->link_dead) {
             const u64 before = town->town_inbox.received_bytes();
             drain_requests();
+            // A queue start hands the connection over to the waiting room;
+            // a town that stays reads on.
+            if (stays_in_town)
+                town->queue_start_pending = false;
             pump_town_messages(*town);
             if (town->town_inbox.received_bytes() != before)
                 continue;
             if (std::chrono::steady_clock::now() >= deadline)
                 break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            pollfd readable{town->town_socket.get(), POLLIN, 0};
+            ::poll(&readable, 1, 1);
         }
         finish_writing();
         if (town->town_inbox.received_bytes() < m_sent || town->link_dead)
@@ -100,6 +119,8 @@ public:
 
     FakeClock clock{Nanoseconds{0}};
     std::unique_ptr<TownState> town;
+    // Whether the town reads on after a queue start, as if the player stayed.
+    bool stays_in_town = false;
 
 private:
     UniqueFd m_server;
