@@ -37,8 +37,20 @@ using SM = ServerMessage;
 // table counts, and a page for each block it maps.
 constexpr std::size_t SWEEP_SLACK_BYTES = 64 * 1024;
 
+// Whether the sweep runs slowly here: under an emulator, or with the
+// sanitizers' checks on every access.
+bool sweep_runs_slowly() { return test::client_runs_under_an_emulator() || test::INSTRUMENTED_CLIENT; }
+
 // A little past every bound and cap, so each message is cut as it is taken in.
-test::Filling sweep_filling(u64 seed) { return {.entries_past_bound = 2, .bytes_past_cap = 5, .seed = seed}; }
+// Where the sweep runs slowly, a smaller sample of the same shapes: no list
+// has more than 64 entries.
+test::Filling sweep_filling(u64 seed)
+{
+    test::Filling filling{.entries_past_bound = 2, .bytes_past_cap = 5, .seed = seed};
+    if (sweep_runs_slowly())
+        filling.most_entries = 64;
+    return filling;
+}
 
 ServerMessage sweep_message(u32 kind, u64 seed) { return test::filled_server_message(kind, sweep_filling(seed)); }
 
@@ -66,7 +78,7 @@ void answered(test::PairedTown& paired, std::vector<ServerMessage> replies, cons
     paired.finish_writing();
 }
 
-std::vector<SweptPanel> swept_panels()
+std::vector<SweptPanel> each_panel()
 {
     return {
         {"nothing open", [](test::PairedTown&, u64) {}},
@@ -166,9 +178,20 @@ struct SweepRow {
 
 TEST(TownHoldingsSweep, EveryKindAtItsBoundsStaysWithinTheTableInEveryPanel)
 {
-    // Three other fillings of every kind in the plain build; under an
-    // emulator the same sweep with one.
-    const u64 repetitions = test::client_runs_under_an_emulator() ? 1 : 3;
+    // Three other fillings of every kind in the plain build; where the sweep
+    // runs slowly, the same sweep with one.
+    const u64 repetitions = sweep_runs_slowly() ? 1 : 3;
+    // Every panel on its own, and all of them open at once, which fills every
+    // store the table lists; where the sweep runs slowly, nothing open and
+    // every panel at once.
+    std::vector<SweptPanel> panels = each_panel();
+    const SweptPanel every_panel{"every panel at once", [panels](test::PairedTown& paired, u64 seed) {
+                                     for (const SweptPanel& panel : panels)
+                                         panel.open(paired, seed);
+                                 }};
+    if (sweep_runs_slowly())
+        panels.resize(1);
+    panels.push_back(every_panel);
     // Each kind's frames, and an honest snapshot after them, encoded once for
     // every panel.
     std::vector<std::vector<std::vector<u8>>> frames_by_kind(SERVER_MESSAGE_VARIANT_COUNT);
@@ -179,7 +202,7 @@ TEST(TownHoldingsSweep, EveryKindAtItsBoundsStaysWithinTheTableInEveryPanel)
             encode_server_message(SM::HubSnapshot{{HubPlayerState{kind + 1}}, kind + 1, 0}));
     }
     std::vector<SweepRow> rows(SERVER_MESSAGE_VARIANT_COUNT);
-    for (const SweptPanel& panel : swept_panels()) {
+    for (const SweptPanel& panel : panels) {
         SCOPED_TRACE(panel.name);
         test::PairedTown paired;
         paired.stays_in_town = true;
