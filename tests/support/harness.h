@@ -41,8 +41,11 @@ namespace morva::test {
 //   (RUN_HOLDINGS_BUDGET); the hostile loot of 780,000 empty sigil entries
 //   and the chest of 2,800 full socket lists, cut as they are taken in, peak
 //   at their decode's 12 MiB on top of the run at rest;
-// - in a crowded town, the figure sheets: at most 192 of 160 KiB, about
-//   31 MB (TOWN_FIGURE_SHEETS); the crowd tests peak at 43 and 49 MB.
+// - in the town, what it keeps from the server's messages: at most its
+//   budget, 20 MiB (TOWN_HOLDINGS_BUDGET), above its table's 19.3 MB with
+//   every store full, of which the figure sheets are 256 of 41,984 bytes
+//   (TOWN_FIGURE_SHEETS); the crowd tests peak at 24 to 31 MB, the town's
+//   hostile walk at 35 to 38 MB.
 // The largest sum, the hostile town's 50 MB, leaves 14 MB for what the
 // machine's load can move: the allocator keeps freed blocks in a cache per
 // thread, and how much stays there depends on the order in which the threads
