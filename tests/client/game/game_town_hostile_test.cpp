@@ -3,17 +3,20 @@
 // cores of a million stat bonuses into the open inventory and the open forge,
 // the town's bounties, party, spawn chest and trade each filling a decode and
 // sent three times over, withdrawals into the open crucible past what a decode
-// holds and as much as it holds, and the largest replies that open the auction
-// house. After each the client runs, its peak stays within the memory goal,
-// and the snapshot the server sends after them is applied.
+// holds and as much as it holds (stacks of billions, which the panel's list
+// copies a stack at a time, up to its bound), and the largest replies that
+// open the auction house. After each the client runs, its peak stays within
+// the memory goal, and the snapshot the server sends after them is applied.
 #include "tests/client/game/game_walk_fixture.h"
 
+#include "client/core/server_text.h"
 #include "client/net/framing.h"
 #include "tests/support/expanding_bodies.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -197,8 +200,15 @@ test::Script town_hostile_script()
         EXPECT_LE(body.size(), MAX_SERVER_FRAME_BYTES);
         script.push_back(test::send_frame(std::move(body)));
     }
+    // Each of these items is a stack of billions with a description at its
+    // cap: the panel's list takes a copy for each stack it can hold.
     const auto withdrawn = [](u64 id) {
-        return [id](std::size_t n) { return SM{SM::TownCrucibleWithdrawResult{std::vector(n, probe_item(id))}}; };
+        return [id](std::size_t n) {
+            Item item = probe_item(id);
+            item.amount = std::numeric_limits<u32>::max();
+            item.description = std::string(SERVER_TEXT_MAX_BYTES, 'd');
+            return SM{SM::TownCrucibleWithdrawResult{std::vector(n, item)}};
+        };
     };
     const std::size_t withdrawn_count = test::largest_count_that_decodes(withdrawn(30'000), MAX_SERVER_FRAME_BYTES);
     for (u64 i = 0; i < probe_repeats().withdrawals; ++i)
