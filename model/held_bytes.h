@@ -10,9 +10,43 @@
 #include <functional>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace morva {
+
+namespace held_bytes_detail {
+
+// Whether a value of T can own memory outside itself: a text or a list can;
+// a number cannot, nor a record, tuple or variant made only of numbers. A
+// list of elements that cannot is weighed by its buffer alone, without a
+// walk over its elements (an item's socket list is 24 such entries).
+template <class T>
+constexpr bool can_own_memory()
+{
+    using namespace wire_detail;
+    if constexpr (std::is_same_v<T, std::string> || is_vector<T>::value) {
+        return true;
+    } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+        return false;
+    } else if constexpr (is_optional<T>::value || is_array<T>::value) {
+        return can_own_memory<typename T::value_type>();
+    } else if constexpr (is_tuple<T>::value) {
+        return []<std::size_t... I>(std::index_sequence<I...>) {
+            return (false || ... || can_own_memory<std::remove_cvref_t<std::tuple_element_t<I, T>>>());
+        }(std::make_index_sequence<std::tuple_size_v<T>>{});
+    } else if constexpr (WireRecord<T>) {
+        return can_own_memory<std::remove_cvref_t<decltype(std::declval<const T&>().wire_fields())>>();
+    } else if constexpr (is_variant<T>::value) {
+        return []<std::size_t... I>(std::index_sequence<I...>) {
+            return (false || ... || can_own_memory<std::variant_alternative_t<I, T>>());
+        }(std::make_index_sequence<std::variant_size_v<T>>{});
+    } else {
+        return true;
+    }
+}
+
+} // namespace held_bytes_detail
 
 // The bytes `value` owns outside itself: every buffer its texts and lists own,
 // by their capacity rather than their length, each with the allocator's
@@ -37,7 +71,7 @@ std::size_t owned_bytes(const T& value)
     } else if constexpr (is_vector<T>::value) {
         using E = typename T::value_type;
         auto total = static_cast<std::size_t>(held_block_bytes(u64{value.capacity()} * sizeof(E)));
-        if constexpr (!std::is_arithmetic_v<E> && !std::is_enum_v<E>)
+        if constexpr (held_bytes_detail::can_own_memory<E>())
             for (const E& element : value)
                 total += owned_bytes(element);
         return total;

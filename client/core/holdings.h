@@ -70,11 +70,13 @@ constexpr std::size_t hash_node()
 }
 
 // A hash map or set that has held at most `entries` at once: its nodes, and
-// its buckets, which grow to about twice the most entries and stay there.
+// its buckets, which grow to a prime a little over twice the entries when
+// they pass their count, and never shrink; after entries came and went the
+// array can hold two and a half times the most entries, so four are counted.
 template <class Value>
 constexpr std::size_t hash_map(std::size_t entries)
 {
-    return entries * hash_node<Value>() + block((2 * entries + 64) * sizeof(void*));
+    return entries * hash_node<Value>() + block((4 * entries + 16) * sizeof(void*));
 }
 
 // A node of an ordered map or set: the entry and the tree's three links and colour.
@@ -99,6 +101,18 @@ std::size_t hash_map_of(const Map& map)
     return map.size() * hash_node<typename Map::value_type>() + block(map.bucket_count() * sizeof(void*));
 }
 
+// What one more entry of a hash map or set may take: its node, and while the
+// map grows its buckets, the new array beside the old one (the next size is
+// a prime a little over twice the old).
+template <class Map>
+std::size_t hash_map_insert_at_most(const Map& map)
+{
+    std::size_t cost = hash_node<typename Map::value_type>();
+    if (static_cast<float>(map.size() + 1) >= map.max_load_factor() * static_cast<float>(map.bucket_count()))
+        cost += block((9 * map.bucket_count() / 4 + 16) * sizeof(void*));
+    return cost;
+}
+
 // What an ordered map or set holds now.
 template <class Map>
 std::size_t tree_of(const Map& map)
@@ -107,6 +121,14 @@ std::size_t tree_of(const Map& map)
 }
 
 } // namespace holding_bytes
+
+// The most bytes a text of at most `bytes` bytes holds, when it was built by
+// appending (a name with a fixed ending): its buffer may have grown to twice
+// what it holds.
+constexpr std::size_t text_bytes_at_most(std::size_t bytes)
+{
+    return static_cast<std::size_t>(held_block_bytes(2 * u64{bytes} + 1));
+}
 
 // The sum of a table's byte bounds.
 constexpr std::size_t holdings_bytes_at_most(std::span<const HoldingBound> table)
@@ -122,5 +144,14 @@ constexpr std::size_t holdings_bytes_at_most(std::span<const HoldingBound> table
 // message in flight (its frame and what it decodes to) and everything the
 // tables list, together.
 inline constexpr std::size_t CLIENT_MEMORY_GOAL_BYTES = 64 * 1024 * 1024;
+
+// The client at rest in the town, between messages: code, the back buffer
+// and the frame file, fonts, the town's map, images and ground, the townsfolk
+// and the player's own figure, with the walks' art. The town's hostile walk
+// measures it before its probes (16.4 MiB; tests/client/game/
+// game_town_hostile_test.cpp holds the client to this); this is that figure
+// with room for the allocator's caches. The waiting room, which takes the
+// town's place, holds less.
+inline constexpr std::size_t CLIENT_AT_REST_IN_TOWN_BYTES = 18 * 1024 * 1024;
 
 } // namespace morva

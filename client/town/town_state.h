@@ -28,6 +28,7 @@
 #include "client/panels/social/trade_window.h"
 #include "client/panels/shops/vendor_panel.h"
 #include "client/town/talk/npc_dialogue.h"
+#include "client/town/town_holdings.h"
 #include "client/town/world/remote_looks.h"
 #include "client/town/world/draw.h"
 #include "client/town/world/images.h"
@@ -253,6 +254,9 @@ struct TownState {
     bool logout_confirm = false;
     bool show_grid = false;
     bool show_hitboxes = false;
+
+    // What the town keeps from the server's messages, against its budget.
+    TownHoldings holdings;
 
     // What drawing a frame reuses; drawing changes nothing else.
     mutable TownDrawScratch draw_scratch;

@@ -56,5 +56,22 @@ TEST(HeldBytes, ATextCountsByItsCapacity)
     EXPECT_GE(held_bytes(SM::RunFailed{std::move(reason)}), sizeof(SM) + HELD_TEST_TEXT);
 }
 
+// Records made only of numbers own nothing, so a list of them weighs its
+// buffer alone; a record with a text or a list anywhere in it can own more.
+TEST(HeldBytes, OnlyShapesWithATextOrAListCanOwnMemory)
+{
+    using held_bytes_detail::can_own_memory;
+    static_assert(!can_own_memory<SigilEntry>());
+    static_assert(!can_own_memory<std::optional<SigilEntry>>());
+    static_assert(!can_own_memory<Affix>());
+    static_assert(!can_own_memory<std::array<u32, 4>>());
+    static_assert(can_own_memory<Item>());
+    static_assert(can_own_memory<std::optional<std::string>>());
+    static_assert(can_own_memory<std::vector<u8>>());
+    static_assert(can_own_memory<std::pair<u32, std::string>>());
+    std::vector<std::optional<SigilEntry>> sockets(24, SigilEntry{});
+    EXPECT_EQ(owned_bytes(sockets), held_block_bytes(24 * sizeof(std::optional<SigilEntry>)));
+}
+
 } // namespace
 } // namespace morva

@@ -3,6 +3,7 @@
 // that decodes to many times its size without holding that value itself.
 #pragma once
 
+#include "model/held_bytes.h"
 #include "model/server_message.h"
 
 #include <algorithm>
@@ -48,6 +49,35 @@ std::vector<u8> body_filled_with(const Make& make, std::size_t body_bytes)
     const std::size_t none = encode_server_message(make(0)).size();
     const std::size_t element = encode_server_message(make(1)).size() - none;
     return body_with_repeated_element(make, body_bytes > none ? (body_bytes - none) / element : 0);
+}
+
+// The most elements make(count) can hold while its message still decodes
+// within a decode's budget, in a body of at most `body_bytes` (a frame's
+// limit): what a server that fills a decode with one list sends. What an
+// element costs the decoder is measured on a decoded sample, and the count is
+// lowered until the body decodes.
+template <class Make>
+std::size_t largest_count_that_decodes(const Make& make, std::size_t body_bytes)
+{
+    const std::vector<u8> none = encode_server_message(make(0));
+    const std::size_t element = encode_server_message(make(1)).size() - none.size();
+    constexpr std::size_t SAMPLE = 64;
+    const auto empty = decode_server_message(none);
+    const auto sample = decode_server_message(body_with_repeated_element(make, SAMPLE));
+    if (!empty || !sample)
+        return 0;
+    const std::size_t each = (held_bytes(*sample) - held_bytes(*empty) + SAMPLE - 1) / SAMPLE;
+    std::size_t count = std::min((body_bytes - none.size()) / element, DECODE_BUDGET_BYTES / each);
+    while (count > 0 && !decode_server_message(body_with_repeated_element(make, count)))
+        count -= count / 100 + 1;
+    return count;
+}
+
+// The body of make(count) with that many elements.
+template <class Make>
+std::vector<u8> largest_body_that_decodes(const Make& make, std::size_t body_bytes)
+{
+    return body_with_repeated_element(make, largest_count_that_decodes(make, body_bytes));
 }
 
 // Nearly the most empty sigil entries one item can carry within a decode's

@@ -41,8 +41,11 @@ namespace morva::test {
 //   (RUN_HOLDINGS_BUDGET); the hostile loot of 780,000 empty sigil entries
 //   and the chest of 2,800 full socket lists, cut as they are taken in, peak
 //   at their decode's 12 MiB on top of the run at rest;
-// - in a crowded town, the figure sheets: at most 256 of 41 KiB, about
-//   10.7 MB (TOWN_FIGURE_SHEETS); the crowd tests peak at 23 to 31 MB;
+// - in the town, what it keeps from the server's messages: at most its
+//   budget (TOWN_HOLDINGS_BUDGET), above its table's sum with every store
+//   full, of which the figure sheets are 256 of 41,984 bytes
+//   (TOWN_FIGURE_SHEETS); the crowd tests peak at 24 to 31 MB, the town's
+//   hostile walk at 35 to 38 MB;
 // - in a run, the other players' sheets: at most 16 of 232 KiB, about 3.8 MB
 //   (RUN_FIGURE_SHEET_BYTES_AT_MOST); a run of 128 players with a look each
 //   peaks at about 24 MB.

@@ -23,15 +23,10 @@ std::size_t charge_block(std::size_t bytes) { return static_cast<std::size_t>(he
 
 u64 grown_by(std::size_t now, std::size_t before) { return now > before ? now - before : 0; }
 
-// What one more entry of a hash map may take: its node, and while the map
-// grows its buckets, the new array beside the old one.
 template <class Map>
 u64 charge_map_insert(const Map& map)
 {
-    u64 cost = run_holding_bytes::hash_node<typename Map::value_type>();
-    if (static_cast<float>(map.size() + 1) >= map.max_load_factor() * static_cast<float>(map.bucket_count()))
-        cost += held_block_bytes((9 * u64{map.bucket_count()} / 4 + 16) * sizeof(void*));
-    return cost;
+    return holding_bytes::hash_map_insert_at_most(map);
 }
 
 // What one more cell may take: while the list grows, the new one beside the old.
@@ -218,10 +213,21 @@ u64 run_message_cost(const DungeonRun& run, const ServerMessage& message)
     return charge_stores(run, message) + local_copies;
 }
 
+namespace {
+
+// Counts the run afresh: what the budget counts, and the largest item the
+// player's presses may copy.
+std::size_t recount_run_holdings(DungeonRun& run)
+{
+    run.holdings.largest_item = largest_kept_item(run);
+    return measure_run_holdings(run);
+}
+
+} // namespace
+
 RunMessageDrain::RunMessageDrain(DungeonRun& run) : m_run(run)
 {
-    m_run.holdings.charged = measure_run_holdings(m_run);
-    m_run.holdings.largest_item = largest_kept_item(m_run);
+    m_run.holdings.budget.recount(recount_run_holdings(m_run));
 }
 
 RunMessageDrain::~RunMessageDrain()
@@ -239,30 +245,15 @@ Expected<ServerMessage, ReceiveFailure> RunMessageDrain::next()
 
 bool RunMessageDrain::admit(const ServerMessage& message)
 {
-    RunHoldings& holdings = m_run.holdings;
-    const auto fits = [&](u64 cost) {
-        return holdings.charged <= RUN_HOLDINGS_BUDGET && cost <= RUN_HOLDINGS_BUDGET - holdings.charged;
-    };
-    u64 cost = run_message_cost(m_run, message);
-    if (!fits(cost)) {
-        // The charge adds up what each message of the drain may add; before
-        // one is refused for it, the run is counted afresh, so that only what
-        // the run really holds, and this message, can refuse it.
-        holdings.charged = measure_run_holdings(m_run);
-        holdings.largest_item = largest_kept_item(m_run);
-        cost = run_message_cost(m_run, message);
-    }
-    if (fits(cost)) {
-        holdings.charged += static_cast<std::size_t>(cost);
-        holdings.largest_item = std::max(holdings.largest_item, largest_joining_item(m_run, message));
-        return true;
-    }
-    holdings.refusals.note("[client] a server message " + std::string(server_message_variant_name(message.index())) +
-                               " not applied: the run keeps " + std::to_string(holdings.charged) +
-                               " bytes from the server and it would add " + std::to_string(cost) +
-                               ", past the run's " + std::to_string(RUN_HOLDINGS_BUDGET),
-                           run_now(m_run));
-    return false;
+    // The charge adds up what each message of the drain may add; before one
+    // is refused for it, the run is counted afresh, so that only what the run
+    // really holds, and this message, can refuse it.
+    const bool admitted = m_run.holdings.budget.admit(
+        server_message_variant_name(message.index()), [&] { return run_message_cost(m_run, message); },
+        [&] { return recount_run_holdings(m_run); }, run_now(m_run));
+    if (admitted)
+        m_run.holdings.largest_item = std::max(m_run.holdings.largest_item, largest_joining_item(m_run, message));
+    return admitted;
 }
 
 } // namespace morva

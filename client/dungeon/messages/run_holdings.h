@@ -5,6 +5,7 @@
 
 #include "client/core/channel.h"
 #include "client/core/clock.h"
+#include "client/core/holdings_budget.h"
 #include "client/core/repeated_log_line.h"
 #include "model/server_message.h"
 
@@ -64,12 +65,12 @@ inline constexpr std::size_t RUN_HOLDINGS_BUDGET = 6 * 1024 * 1024;
 // most, so the charge is never below what the run holds. Before a message is
 // refused, the run is counted afresh once more.
 struct RunHoldings {
-    std::size_t charged = 0; // bytes
+    // The charge against RUN_HOLDINGS_BUDGET, and the messages refused for it,
+    // logged at most once a second with a count.
+    HoldingsBudget budget{"run", RUN_HOLDINGS_BUDGET};
     // The largest item of the bag and the worn items, as counted and raised
     // by every item admitted since: the player's presses may copy it.
     std::size_t largest_item = 0; // bytes, with the item itself
-    // Messages refused for the budget, logged at most once a second with a count.
-    RepeatedLogLine refusals;
     // Entries a store's bound left out or let go, logged the same way.
     RepeatedLogLine left_out;
 };

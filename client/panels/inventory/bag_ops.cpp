@@ -6,6 +6,7 @@
 #include "model/record.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 namespace morva {
@@ -81,7 +82,19 @@ u32 bag_insert_entries_at_most(const Item& item)
     return static_cast<u32>(std::min<u64>((u64{item.amount} + limit - 1) / limit, BAG_INSERT_NEW_ENTRIES));
 }
 
-void bag_insert_stacking(std::vector<Item>& bag, const Item& item)
+namespace {
+
+// Tops up the stacks of merged kinds from the front, then appends one copy per
+// stack of the limit, at most BAG_INSERT_NEW_ENTRIES of them, and leaves out
+// those that would take the list past `most_entries`; returns the units past
+// those copies, and the copies appended and left out.
+struct BagStacking {
+    u32 remaining = 0;
+    u32 appended = 0;
+    u32 left_out = 0;
+};
+
+BagStacking bag_insert_stacks(std::vector<Item>& bag, const Item& item, std::size_t most_entries)
 {
     const StackLimit limit = stack_limit_of(item.slot);
     u32 remaining = item.amount;
@@ -97,25 +110,48 @@ void bag_insert_stacking(std::vector<Item>& bag, const Item& item)
         }
     }
     // One copy per stack of the limit: an amount of billions from the server
-    // would otherwise append billions of copies, so the copies stop at a cap
-    // and the rest is dropped with a line in the log.
-    u32 appended = 0;
-    while (remaining > 0 && appended < BAG_INSERT_NEW_ENTRIES) {
+    // would otherwise append billions of copies, so the copies stop at a cap.
+    BagStacking outcome;
+    for (u32 copies = 0; remaining > 0 && copies < BAG_INSERT_NEW_ENTRIES; ++copies) {
+        const u32 part_amount = std::min(limit.limit, remaining);
+        remaining -= part_amount;
+        if (bag.size() >= most_entries) {
+            ++outcome.left_out;
+            continue;
+        }
         Item part = clone_item(item);
-        part.amount = std::min(limit.limit, remaining);
-        remaining -= part.amount;
+        part.amount = part_amount;
         bag.push_back(std::move(part));
-        ++appended;
+        ++outcome.appended;
     }
-    if (remaining > 0)
-        log_line("[client] bag insert: amount " + std::to_string(item.amount) + " of item " +
-                 std::to_string(item.id) + " capped at " + std::to_string(item.amount - remaining));
+    outcome.remaining = remaining;
+    return outcome;
 }
 
-void bag_add_item(InventoryState& state, const Item& item)
+} // namespace
+
+void bag_insert_stacking(std::vector<Item>& bag, const Item& item)
 {
-    if (!find_bag_entry(state.bag, item.id))
-        state.bag.push_back(clone_item(item));
+    const BagStacking outcome = bag_insert_stacks(bag, item, std::numeric_limits<std::size_t>::max());
+    if (outcome.remaining > 0)
+        log_line("[client] bag insert: amount " + std::to_string(item.amount) + " of item " +
+                 std::to_string(item.id) + " capped at " + std::to_string(item.amount - outcome.remaining));
+}
+
+BagInsertOutcome bag_insert_stacking_within_bound(std::vector<Item>& bag, const Item& item)
+{
+    const BagStacking outcome = bag_insert_stacks(bag, item, BAG_ENTRIES_MAX);
+    return {outcome.appended, outcome.left_out, outcome.remaining};
+}
+
+BagAdd bag_add_item(InventoryState& state, const Item& item)
+{
+    if (find_bag_entry(state.bag, item.id))
+        return BagAdd::AlreadyThere;
+    if (state.bag.size() >= BAG_ENTRIES_MAX)
+        return BagAdd::Full;
+    state.bag.push_back(clone_item(item));
+    return BagAdd::Added;
 }
 
 void bag_remove_item(InventoryState& state, u64 id, std::optional<u32> at)
@@ -184,7 +220,7 @@ void bag_sync_items(InventoryState& state, std::span<const Item> items, std::spa
             state.equipped[*slot] = clone_item(item);
 }
 
-void apply_equip_result(InventoryState& state, const Item& item, const std::optional<Item>& displaced)
+bool apply_equip_result(InventoryState& state, const Item& item, const std::optional<Item>& displaced)
 {
     state.pending_equip_id.reset();
     std::optional<u32> return_index = state.pending_equip_index;
@@ -195,14 +231,17 @@ void apply_equip_result(InventoryState& state, const Item& item, const std::opti
     if (!slot) {
         log_line("[inv] apply_equip_result: slot " + std::string(enum_name(item.slot)) +
                  " not in EQUIP_SLOTS \xE2\x80\x94 ignoring");
-        return;
+        return true;
     }
+    bool kept = true;
     if (const auto found = find_bag_entry(state.bag, item.id, state.pending_equip_index)) {
         const auto position = state.bag.begin() + static_cast<std::ptrdiff_t>(*found);
         if (displaced)
             *position = clone_item(*displaced);
         else
             state.bag.erase(position);
+    } else if (displaced && state.bag.size() >= BAG_ENTRIES_MAX) {
+        kept = false;
     } else if (displaced) {
         const std::size_t insert_at = std::min<std::size_t>(state.bag.size(), return_index.value_or(0));
         state.bag.insert(state.bag.begin() + static_cast<std::ptrdiff_t>(insert_at), clone_item(*displaced));
@@ -212,6 +251,7 @@ void apply_equip_result(InventoryState& state, const Item& item, const std::opti
     state.equipped[*slot] = clone_item(item);
     if (return_index)
         bag_set_cursor(state, *return_index);
+    return kept;
 }
 
 void bag_clamp_cursor(InventoryState& state)

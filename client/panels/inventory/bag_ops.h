@@ -9,6 +9,7 @@
 // first entry with the id. The ids sent to the server are never changed.
 #pragma once
 
+#include "client/core/server_text.h"
 #include "client/panels/inventory/inventory_state.h"
 #include "model/ints.h"
 #include "model/records/item.h"
@@ -62,8 +63,39 @@ u32 bag_insert_entries_at_most(const Item& item);
 // them; units past those are dropped and logged.
 void bag_insert_stacking(std::vector<Item>& bag, const Item& item);
 
-// Appends the item unless an entry with its id is already in the bag.
-void bag_add_item(InventoryState& state, const Item& item);
+// The most entries a bag list the client keeps from the server's messages
+// holds, whatever adds to it: the bag's capacity saturates at 255 cells, so an
+// honest bag never holds more than 255 entries, and a bag the server sends is
+// cut to this many where it is taken in. One bound for every copy of the bag
+// a screen keeps, so a store that appends what replies bring stays within it.
+inline constexpr std::size_t BAG_ENTRIES_MAX = server_list_bound("BagContents", "items");
+
+// What a bounded insertion did: the entries it appended, the copies it left
+// out because the list held BAG_ENTRIES_MAX entries (each would have held a
+// stack of the item), and the units past BAG_INSERT_NEW_ENTRIES copies.
+struct BagInsertOutcome {
+    u32 appended = 0;
+    u32 left_out = 0;
+    u32 units_dropped = 0;
+};
+
+// bag_insert_stacking for a list held to BAG_ENTRIES_MAX entries: the stacks
+// of merged kinds are topped up as ever, and the copies past the bound are
+// left out and counted rather than appended. Nothing is logged: the caller
+// says so once a second for its store.
+BagInsertOutcome bag_insert_stacking_within_bound(std::vector<Item>& bag, const Item& item);
+
+// What bag_add_item did with the item.
+enum class BagAdd : u8 {
+    Added,
+    AlreadyThere, // an entry with its id is in the bag
+    Full,         // the bag holds BAG_ENTRIES_MAX entries; the item is left out
+};
+
+// Appends the item unless an entry with its id is already in the bag or the
+// bag holds BAG_ENTRIES_MAX entries. A left-out item is the server's still:
+// the next bag it sends shows it.
+BagAdd bag_add_item(InventoryState& state, const Item& item);
 
 // Removes the entry with the id (at `at` when that entry has it, else the first).
 void bag_remove_item(InventoryState& state, u64 id, std::optional<u32> at = std::nullopt);
@@ -77,8 +109,11 @@ void bag_take_amount(InventoryState& state, u64 id, u32 amount, std::optional<u3
 void bag_sync_items(InventoryState& state, std::span<const Item> items, std::span<const Item> equipped_items,
                     std::span<const u64> hidden_ids);
 
-// Applies EquipResult {item, displaced} to an open screen.
-void apply_equip_result(InventoryState& state, const Item& item, const std::optional<Item>& displaced);
+// Applies EquipResult {item, displaced} to an open screen. The displaced item
+// takes the equipped one's entry, or is inserted where it was; false when it
+// had to be inserted into a bag that holds BAG_ENTRIES_MAX entries, and was
+// left out.
+bool apply_equip_result(InventoryState& state, const Item& item, const std::optional<Item>& displaced);
 
 // Cursor fixes after the bag changed.
 void bag_clamp_cursor(InventoryState& state);

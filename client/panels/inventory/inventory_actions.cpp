@@ -52,6 +52,21 @@ void replace_bag_after_quick_slot(InventoryState& screen, const TownInventorySid
         bag_clamp_cursor(screen);
 }
 
+// UnequipResult says the item left its equipment slot for the bag. The screen
+// moves it only when a slot holds an item of that id: a result for an item the
+// screen does not show as worn changes nothing it shows, and adds nothing to
+// its bag. Moved, it joins the bag unless the bag already lists it or holds
+// BAG_ENTRIES_MAX entries.
+Step::LeftOut apply_unequip_result(InventoryState& screen, const Item& item)
+{
+    const auto worn = std::find_if(screen.equipped.begin(), screen.equipped.end(),
+                                   [&](const std::optional<Item>& slot) { return slot && slot->id == item.id; });
+    if (worn == screen.equipped.end())
+        return Step::LeftOut::UnknownUnequip;
+    worn->reset();
+    return bag_add_item(screen, item) == BagAdd::Full ? Step::LeftOut::BagFull : Step::LeftOut::Nothing;
+}
+
 } // namespace
 
 u32 bag_bonus_of(const Item& item)
@@ -145,22 +160,23 @@ TownInventoryStep apply_town_inventory_reply(std::optional<InventoryState>& scre
     switch (await) {
     case TownInventoryAwait::EquipReply:
         if (const auto* result = reply->get_if<sm::EquipResult>()) {
+            Step step;
             if (screen) {
-                apply_equip_result(*screen, result->equipped, result->displaced);
+                if (!apply_equip_result(*screen, result->equipped, result->displaced))
+                    step.left_out = Step::LeftOut::BagFull;
                 recompute_capacity(*screen, town);
             }
-            return {};
+            return step;
         }
         return notice_step(reply->get_if<sm::EquipRejected>()->reason);
     case TownInventoryAwait::UnequipReply:
         if (const auto* result = reply->get_if<sm::UnequipResult>()) {
-            if (screen) {
-                if (const auto slot = equip_slot_of(result->item.slot))
-                    screen->equipped[*slot].reset();
-                screen->bag.push_back(clone_item(result->item));
+            Step step;
+            if (screen)
+                step.left_out = apply_unequip_result(*screen, result->item);
+            if (screen)
                 recompute_capacity(*screen, town);
-            }
-            return {};
+            return step;
         }
         return notice_step(reply->get_if<sm::UnequipRejected>()->reason);
     case TownInventoryAwait::QuickSlotsAfterSet:

@@ -84,6 +84,13 @@ struct TownInventoryStep {
     Value value;
     // A notice for the town to show (the server's reason upper-cased) for TOWN_INVENTORY_NOTICE_SECONDS.
     std::optional<std::string> notice;
+    // What the reply applied could not keep, for the town to say once a second.
+    enum class LeftOut : u8 {
+        Nothing,
+        BagFull,        // an item for a bag at BAG_ENTRIES_MAX entries
+        UnknownUnequip, // UnequipResult for an item no equipment slot holds
+    };
+    LeftOut left_out = LeftOut::Nothing;
 };
 
 // The first step of an action in the town; `screen` is the open screen the action came from.

@@ -113,6 +113,17 @@ ForgeAction press_b(ForgePanel& forge)
 }
 
 // Any answer, result or refusal, ends the wait for the request that was sent.
+// The forge's copy of the bag takes what a reply brings unless it holds
+// BAG_ENTRIES_MAX entries already: the item is the server's either way, and
+// the next bag the forge fetches shows it. False when it was left out.
+bool append_to_forge_bag(ForgePanel& forge, const Item& item)
+{
+    if (forge.bag.size() >= BAG_ENTRIES_MAX)
+        return false;
+    forge.bag.push_back(item);
+    return true;
+}
+
 void answered(ForgePanel& forge)
 {
     forge.awaiting_reply = false;
@@ -343,10 +354,11 @@ ForgeReplyOutcome apply_core_crafted(ForgePanel& forge, const Item& core)
     take_from_stacks(forge.bag, ItemKind::CruxIngot, FORGE_CORE_INGOTS);
     take_from_stacks(forge.bag, ItemKind::Aether, FORGE_CORE_AETHER);
     take_from_stacks(forge.bag, ItemKind::VoidStone, FORGE_CORE_VOID_STONES);
-    forge.bag.push_back(core);
+    ForgeReplyOutcome outcome;
+    outcome.bag_entry_left_out = !append_to_forge_bag(forge, core);
     go_to(forge, ForgeStepKind::Menu);
     set_message(forge, "AETHER CORE CRAFTED!");
-    return {};
+    return outcome;
 }
 
 ForgeReplyOutcome apply_sigil_applied(ForgePanel& forge, const Item& updated_item)
@@ -378,13 +390,14 @@ ForgeReplyOutcome apply_sigil_removed(ForgePanel& forge, const Item& updated_ite
     answered(forge);
     take_from_stacks(forge.bag, ItemKind::CruxIngot, FORGE_REMOVE_FEE);
     replace_in_both(forge, updated_item);
+    ForgeReplyOutcome outcome;
     if (returned_sigil)
-        forge.bag.push_back(*returned_sigil);
+        outcome.bag_entry_left_out = !append_to_forge_bag(forge, *returned_sigil);
     set_message(forge, returned_sigil ? "SIGIL REMOVED & RETURNED" : "SIGIL REMOVED (DESTROYED)");
     return_to_entry(forge);
     if (forge.return_to)
-        return {farewell_for_removal(returned_sigil.has_value())};
-    return {};
+        outcome.farewell_line = farewell_for_removal(returned_sigil.has_value());
+    return outcome;
 }
 
 void apply_forge_failed(ForgePanel& forge, std::string_view reason)

@@ -140,6 +140,9 @@ void age_forge_message(ForgePanel& forge, f32 dt);
 // conversation shows this line.
 struct ForgeReplyOutcome {
     std::optional<std::string_view> farewell_line;
+    // The item the reply brings for the forge's copy of the bag was left out:
+    // the copy held BAG_ENTRIES_MAX entries.
+    bool bag_entry_left_out = false;
 };
 
 ForgeReplyOutcome apply_core_crafted(ForgePanel& forge, const Item& core);

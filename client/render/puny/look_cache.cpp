@@ -162,6 +162,11 @@ std::vector<u32> LookCache::look_ids() const
 
 std::size_t LookCache::look_bytes() const { return holding_bytes::hash_map_of(m_looks); }
 
+std::size_t LookCache::store_growth_at_most(u32 player_id) const
+{
+    return m_looks.contains(player_id) ? 0 : holding_bytes::hash_map_insert_at_most(m_looks);
+}
+
 std::size_t LookCache::sheet_bytes() const
 {
     std::size_t bytes = static_cast<std::size_t>(held_block_bytes(u64{m_slots.capacity()} * sizeof(LookSheetSlot)));

@@ -111,8 +111,12 @@ public:
     u64 sheets_built() const { return m_sheets_built; }
     // What the sheets hold now, by the rule of look_cache_bytes_at_most.
     std::size_t sheet_bytes() const;
-    // What the kept looks hold now, by the rule of look_cache_looks_bytes_at_most.
+    // What the kept looks hold now, by the rule of looks_bytes_at_most.
     std::size_t look_bytes() const;
+    // The most store() adds to look_bytes() for this player: nothing for a
+    // player whose look is kept, else a node and, when the map must grow its
+    // buckets for it, the new array beside the old.
+    std::size_t store_growth_at_most(u32 player_id) const;
     // The most the kept looks hold: a map of at most the limits' looks.
     static constexpr std::size_t looks_bytes_at_most(const LookCacheLimits& limits)
     {

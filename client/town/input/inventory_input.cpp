@@ -6,6 +6,7 @@
 #include "client/core/log.h"
 #include "client/town/link/awaits.h"
 #include "client/town/link/server_link.h"
+#include "client/town/town_holdings.h"
 
 #include <chrono>
 #include <utility>
@@ -44,6 +45,25 @@ std::optional<ServerMessage> await_inventory_reply(TownState& town, TownInventor
         timeout);
 }
 
+// Says once a second what a reply could not keep: an item for a bag at its
+// bound, or an unequip of an item no slot holds.
+void note_left_out(TownState& town, const Step& step, const ServerMessage* reply)
+{
+    if (reply == nullptr)
+        return;
+    switch (step.left_out) {
+    case Step::LeftOut::Nothing:
+        return;
+    case Step::LeftOut::BagFull:
+        note_town_entries_left_out(town, "inventory's bag", reply->name(), 1);
+        return;
+    case Step::LeftOut::UnknownUnequip:
+        if (const auto* unequipped = reply->get_if<SM::UnequipResult>())
+            note_unknown_unequip(town, unequipped->item.id);
+        return;
+    }
+}
+
 // Carries a step out, and every step that follows from its reply.
 void carry_out(TownState& town, TownInventorySide& side, Step step)
 {
@@ -55,6 +75,7 @@ void carry_out(TownState& town, TownInventorySide& side, Step step)
             const TownInventoryAwait await = wait->await;
             std::optional<ServerMessage> reply = await_inventory_reply(town, await);
             step = apply_town_inventory_reply(town.inventory, side, await, reply ? &*reply : nullptr);
+            note_left_out(town, step, reply ? &*reply : nullptr);
             continue;
         }
         if (std::holds_alternative<Step::CloseScreen>(step.value)) {
@@ -138,7 +159,7 @@ void apply_late_inventory_reply(TownState& town, const ServerMessage& message)
     const TownInventoryAwait await =
         message.is<SM::EquipResult>() ? TownInventoryAwait::EquipReply : TownInventoryAwait::UnequipReply;
     TownInventorySide side = side_of(town);
-    apply_town_inventory_reply(town.inventory, side, await, &message);
+    note_left_out(town, apply_town_inventory_reply(town.inventory, side, await, &message), &message);
     town.bag_capacity = side.bag_capacity;
 }
 

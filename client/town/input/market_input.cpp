@@ -11,6 +11,7 @@
 #include "client/town/link/server_link.h"
 #include "client/town/link/requests.h"
 #include "client/town/input/vault_input.h"
+#include "client/town/town_holdings.h"
 
 #include <chrono>
 
@@ -60,10 +61,20 @@ void replace_in_inventory(InventoryState& inventory, const Item& item)
         }
 }
 
-void after_forge_reply(TownState& town, const ForgeReplyOutcome& outcome)
+void after_forge_reply(TownState& town, const ForgeReplyOutcome& outcome, std::string_view message_name)
 {
+    if (outcome.bag_entry_left_out)
+        note_town_entries_left_out(town, "forge's bag", message_name, 1);
     if (outcome.farewell_line)
         close_forge(town, outcome.farewell_line);
+}
+
+// An item a forge reply brings joins the open inventory's bag, unless the bag
+// lists it already or holds its most entries.
+void add_to_inventory(TownState& town, const Item& item, std::string_view message_name)
+{
+    if (town.inventory && bag_add_item(*town.inventory, item) == BagAdd::Full)
+        note_town_entries_left_out(town, "inventory's bag", message_name, 1);
 }
 
 std::optional<ForgeStepKind> entry_step_of(u8 step)
@@ -249,27 +260,26 @@ void open_forge_action(TownState& town, u8 step, std::optional<u32> npc)
 bool apply_forge_message(TownState& town, const ServerMessage& message)
 {
     if (const auto* m = message.get_if<SM::AetherCoreCrafted>()) {
-        if (town.inventory)
-            bag_add_item(*town.inventory, m->core);
+        add_to_inventory(town, m->core, message.name());
         if (town.forge)
-            after_forge_reply(town, apply_core_crafted(*town.forge, m->core));
+            after_forge_reply(town, apply_core_crafted(*town.forge, m->core), message.name());
         return true;
     }
     if (const auto* m = message.get_if<SM::ApplySigilResult>()) {
         if (town.inventory)
             replace_in_inventory(*town.inventory, m->updated_item);
         if (town.forge)
-            after_forge_reply(town, apply_sigil_applied(*town.forge, m->updated_item));
+            after_forge_reply(town, apply_sigil_applied(*town.forge, m->updated_item), message.name());
         return true;
     }
     if (const auto* m = message.get_if<SM::RemoveSigilResult>()) {
-        if (town.inventory) {
+        if (town.inventory)
             replace_in_inventory(*town.inventory, m->updated_item);
-            if (m->returned_sigil)
-                bag_add_item(*town.inventory, *m->returned_sigil);
-        }
+        if (m->returned_sigil)
+            add_to_inventory(town, *m->returned_sigil, message.name());
         if (town.forge)
-            after_forge_reply(town, apply_sigil_removed(*town.forge, m->updated_item, m->returned_sigil));
+            after_forge_reply(town, apply_sigil_removed(*town.forge, m->updated_item, m->returned_sigil),
+                              message.name());
         return true;
     }
     if (const auto* m = message.get_if<SM::ForgeFailed>()) {

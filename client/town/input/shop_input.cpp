@@ -10,6 +10,7 @@
 #include "client/town/link/awaits.h"
 #include "client/town/link/server_link.h"
 #include "client/town/link/requests.h"
+#include "client/town/town_holdings.h"
 
 #include <chrono>
 #include <variant>
@@ -70,8 +71,11 @@ void buy_from_vendor(TownState& town, const VendorRequest::Buy& buy)
     }
     if (auto* bought = reply->get_if<SM::TradeBuyResult>()) {
         town_cue(town, "B1");
-        if (town.inventory)
-            bag_insert_stacking(town.inventory->bag, bought->item);
+        if (town.inventory) {
+            const BagInsertOutcome added = bag_insert_stacking_within_bound(town.inventory->bag, bought->item);
+            if (added.left_out > 0)
+                note_town_entries_left_out(town, "inventory's bag", "TradeBuyResult", added.left_out);
+        }
         apply_trade_buy_result(*town.vendor, bought->item, buy.price);
     } else if (auto* failed = reply->get_if<SM::TradeBuyFailed>()) {
         apply_trade_buy_failed(*town.vendor, failed->reason);

@@ -8,6 +8,7 @@
 #include "client/town/link/awaits.h"
 #include "client/town/link/server_link.h"
 #include "client/town/link/requests.h"
+#include "client/town/town_holdings.h"
 
 #include <algorithm>
 #include <string>
@@ -327,10 +328,15 @@ void apply_town_crucible_withdraw_result(TownState& town, const SM::TownCrucible
     if (!town.crucible)
         return;
     // The panel's bag list is what the crucible may take; finished currencies
-    // coming back out of it reach the real bag, not this list.
+    // coming back out of it reach the real bag, not this list. It is a copy of
+    // the bag, held to the bag's bound: the stacks past it are left out and
+    // said once a second, and the next bag the panel fetches shows them.
+    u64 left_out = 0;
     for (const Item& item : message.items)
         if (is_smeltable(item))
-            bag_insert_stacking(town.crucible->bag, item);
+            left_out += bag_insert_stacking_within_bound(town.crucible->bag, item).left_out;
+    if (left_out > 0)
+        note_town_entries_left_out(town, "crucible's bag list", "TownCrucibleWithdrawResult", left_out);
     clamp_list_cursor(*town.crucible);
 }
 

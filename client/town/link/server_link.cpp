@@ -12,6 +12,7 @@
 #include "client/town/input/shop_input.h"
 #include "client/town/input/social_input.h"
 #include "client/town/link/snapshot.h"
+#include "client/town/town_holdings.h"
 #include "client/town/input/vault_input.h"
 
 #include <algorithm>
@@ -398,6 +399,7 @@ void pump_town_messages(TownState& town)
     TakenSocket socket(town);
     FrameReceiver& inbox = town.town_inbox;
     std::size_t work_left = TOWN_PUMP_WORK_BUDGET;
+    count_town_holdings(town);
     for (;;) {
         const u64 received_before = inbox.received_bytes();
         // The receiver lowers the budget by the bytes it reads; with none
@@ -415,6 +417,8 @@ void pump_town_messages(TownState& town)
             return;
         }
         work_left -= std::min(work_left, TOWN_PUMP_MESSAGE_WORK);
+        if (!admit_town_message(town, *message))
+            continue;
         switch (apply_town_message(town, *message, Reader::Pump)) {
         case Next::CheckDeadline:
         case Next::EndWait:
@@ -432,6 +436,7 @@ void await_message(TownState& town, const std::function<bool(ServerMessage&)>& a
         return;
     const Nanoseconds deadline = town_now(town) + timeout;
     TakenSocket socket(town);
+    count_town_holdings(town);
     // Only the deadline ends a wait that messages keep coming to: a count of
     // them would end it early, and lose a reply queued behind a burst of
     // pushes. Every message is cheap to apply, so a flood cannot stretch the
@@ -444,11 +449,15 @@ void await_message(TownState& town, const std::function<bool(ServerMessage&)>& a
             town_message_or_nothing(town.town_inbox.message_within(socket.fd(), town_read_deadline(town, deadline)));
         if (!message)
             break;
-        if (accept(*message))
-            break;
-        const Next next = apply_town_message(town, *message, Reader::Await);
-        if (next == Next::EndWait || next == Next::HandOver)
-            break;
+        // The reply the wait asked for is admitted like any other message:
+        // the screen it is for copies it into the town.
+        if (admit_town_message(town, *message)) {
+            if (accept(*message))
+                break;
+            const Next next = apply_town_message(town, *message, Reader::Await);
+            if (next == Next::EndWait || next == Next::HandOver)
+                break;
+        }
         if (town_now(town) >= deadline)
             break;
     }
@@ -460,7 +469,11 @@ std::optional<ServerMessage> receive_town_message(TownState& town, Nanoseconds l
         return std::nullopt;
     TakenSocket socket(town);
     const auto deadline = town_read_deadline(town, town_now(town) + limit);
-    return town_message_or_nothing(town.town_inbox.message_within(socket.fd(), deadline));
+    std::optional<ServerMessage> message =
+        town_message_or_nothing(town.town_inbox.message_within(socket.fd(), deadline));
+    if (message && !admit_town_message(town, *message))
+        return std::nullopt;
+    return message;
 }
 
 UniqueFd take_town_connection(TownState& town)
@@ -471,7 +484,7 @@ UniqueFd take_town_connection(TownState& town)
         const int fd = town.town_socket.get();
         const auto deadline = town_read_deadline(town, town_now(town) + HAND_OVER_FINISH_TIMEOUT);
         auto message = town.town_inbox.message_within(fd, deadline);
-        if (message)
+        if (message && admit_town_message(town, *message))
             apply_town_message(town, *message, Reader::Pump);
         if (town.town_inbox.frame_started()) {
             // What is left of the message would reach the next reader as if it

@@ -33,20 +33,25 @@ inline constexpr std::chrono::milliseconds HAND_OVER_FINISH_TIMEOUT{1000};
 // waiting for one, within the frame's caps; a message still arriving is kept
 // and finished on a later frame. Stops early after a queue hand-over message
 // and after any message it does not handle. A closed or failed connection sets
-// `link_dead`; bytes arriving reset `traffic_silence`.
+// `link_dead`; bytes arriving reset `traffic_silence`. Like every reader of
+// the connection, it counts what the town keeps from the server when it
+// starts and admits each message within TOWN_HOLDINGS_BUDGET before it does
+// anything with it (admit_town_message); a refused message is dropped with a
+// line a second and the pump reads on.
 void pump_town_messages(TownState& town);
 
 // Reads messages until `accept` takes one (it returns true and keeps what it
 // needs), the time-out passes, a stop is asked for, or the connection fails.
-// Every other message is applied as the pump applies it; a wait ends after a
-// queue hand-over message and after ForceLogout. The time-out bounds the whole
+// Every message, the reply included, is first admitted within the town's
+// budget as the pump admits it; every other message is applied as the pump
+// applies it; a wait ends after a queue hand-over message and after ForceLogout. The time-out bounds the whole
 // wait, however the peer spreads its bytes: a reply still arriving then is kept
 // for the pump. After a queue hand-over has been read a wait reads nothing.
 void await_message(TownState& town, const std::function<bool(ServerMessage&)>& accept, Nanoseconds timeout);
 
 // One message within `limit` through the town's inbox, nothing applied; none on
-// a time-out (a part that arrived is kept), a stop, a lost link or a body that
-// is no message.
+// a time-out (a part that arrived is kept), a stop, a lost link, a body that
+// is no message or a message the town's budget refuses.
 std::optional<ServerMessage> receive_town_message(TownState& town, Nanoseconds limit);
 
 // Takes the connection out of the town for a waiting room or a run, which read

@@ -251,7 +251,7 @@ TEST(LoadSync, LootWhileLoadingIsHeldToTheRunsBudget)
     ASSERT_EQ(r.run->world.ground_loot.size(), 4u);
     EXPECT_EQ(r.run->world.ground_loot.back().item.id, 800u);
     EXPECT_NE(log.find("[client] a server message LootDropped not applied: the run keeps "), std::string::npos);
-    EXPECT_EQ(r.run->holdings.refusals.held_back(), 6u);
+    EXPECT_EQ(r.run->holdings.budget.refusals_held_back(), 6u);
 }
 
 // A party that gathers for longer than the silence watch's limit: DungeonStart

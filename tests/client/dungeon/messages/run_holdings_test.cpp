@@ -51,7 +51,7 @@ struct BudgetRun : test::MessageRun {
         for (int frame = 0; frame < 1000 && run.link.server_messages->waiting() > 0; ++frame) {
             drain();
             keep_run_panels(run);
-            EXPECT_LE(run.holdings.charged, RUN_HOLDINGS_BUDGET);
+            EXPECT_LE(run.holdings.budget.charged(), RUN_HOLDINGS_BUDGET);
             EXPECT_LE(measure_run_holdings(run), RUN_HOLDINGS_BUDGET);
         }
         EXPECT_EQ(run.link.server_messages->waiting(), 0u);
@@ -212,7 +212,7 @@ TEST(RunHoldings, AFloodIsHeldToTheBudgetAndTheHonestLootAfterItIsApplied)
         const std::string log = testing::internal::GetCapturedStderr();
         // All within one second of the run's clock: one line, the rest counted.
         EXPECT_EQ(lines_with(log, REFUSED), c.refused > 0 ? 1u : 0u);
-        EXPECT_EQ(r.run.holdings.refusals.held_back(), c.refused > 0 ? c.refused - 1 : 0);
+        EXPECT_EQ(r.run.holdings.budget.refusals_held_back(), c.refused > 0 ? c.refused - 1 : 0);
         EXPECT_TRUE(on_the_floor(r.run, 800));
         EXPECT_TRUE(in_the_bag(r.run, 801));
         EXPECT_EQ(r.run.world.ground_loot.size() + r.run.bag.size(), c.kept + 2);
@@ -251,7 +251,7 @@ TEST(RunHoldings, TheBudgetStillRefusesWhatNoBoundCut)
     const std::size_t applied = RUN_HOLDINGS_BUDGET / kept;
     ASSERT_LT(applied, UNCUT);
     EXPECT_EQ(lines_with(log, "[client] a server message LootDropped not applied: the run keeps "), 1u);
-    EXPECT_EQ(r.run.holdings.refusals.held_back(), UNCUT - applied - 1);
+    EXPECT_EQ(r.run.holdings.budget.refusals_held_back(), UNCUT - applied - 1);
     EXPECT_EQ(r.run.world.ground_loot.size(), applied + 1);
     EXPECT_TRUE(on_the_floor(r.run, 800));
 }
@@ -305,7 +305,7 @@ TEST(RunHoldings, NoMessageAddsMoreThanItsCost)
             keep_run_panels(r.run);
             r.drain(); // counts the charge
             const std::size_t before = measure_run_holdings(r.run);
-            EXPECT_EQ(r.run.holdings.charged, before);
+            EXPECT_EQ(r.run.holdings.budget.charged(), before);
             const u64 cost = run_message_cost(r.run, message);
             testing::internal::CaptureStderr();
             apply_run_message(r.run, message);
@@ -330,7 +330,7 @@ TEST(RunHoldings, TheChargeComesBackToItsStartWhenEverythingLeaves)
     r.run.equipped = {test::make_item(3, ItemKind::Sword)};
     r.drain();
     const std::size_t start = measure_run_holdings(r.run);
-    EXPECT_EQ(r.run.holdings.charged, start);
+    EXPECT_EQ(r.run.holdings.budget.charged(), start);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         for (u64 i = 0; i < 8; ++i) {
@@ -354,7 +354,7 @@ TEST(RunHoldings, TheChargeComesBackToItsStartWhenEverythingLeaves)
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(measure_run_holdings(r.run), start);
         r.drain();
-        EXPECT_EQ(r.run.holdings.charged, start);
+        EXPECT_EQ(r.run.holdings.budget.charged(), start);
     }
 }
 

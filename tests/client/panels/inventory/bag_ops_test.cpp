@@ -269,5 +269,87 @@ TEST(BagProperty, AmountsAreConservedPerStackKeyAndTheCursorStaysInside)
     }
 }
 
+// Every bag list a screen keeps from the server's messages holds at most
+// BAG_ENTRIES_MAX entries, whatever appends to it: an honest bag never holds
+// more than its 255 cells.
+TEST(BagBound, IsTheMostABagTheServerSendsKeepsAndMoreThanAnHonestBagHolds)
+{
+    EXPECT_EQ(BAG_ENTRIES_MAX, server_list_bound("BagContents", "items"));
+    EXPECT_GT(BAG_ENTRIES_MAX, 255u);
+}
+
+TEST(BagBound, AddingLeavesAnItemOutOfAFullBagAndNamesWhy)
+{
+    struct Case {
+        u32 held;
+        u64 id;
+        BagAdd outcome;
+        std::size_t size_after;
+    };
+    const Case cases[] = {
+        {0, 900, BagAdd::Added, 1},
+        {255, 900, BagAdd::Added, 256},
+        {256, 900, BagAdd::Full, 256},
+        {256, 3, BagAdd::AlreadyThere, 256},
+        {10, 3, BagAdd::AlreadyThere, 10},
+    };
+    for (const Case& c : cases) {
+        InventoryState state = screen_with(helmets(c.held), 255);
+        EXPECT_EQ(bag_add_item(state, make_item(c.id, ItemKind::AetherCore)), c.outcome) << c.held << " " << c.id;
+        EXPECT_EQ(state.bag.size(), c.size_after);
+    }
+}
+
+TEST(BagBound, ABoundedInsertionTopsUpStacksAndLeavesOutTheCopiesPastTheBound)
+{
+    struct Case {
+        u32 held;         // helmets in the bag before
+        u32 ingots_held;  // an ingot stack after them, when not 0
+        Item incoming;
+        BagInsertOutcome outcome;
+        u32 ingots_after; // the ingot stack's amount after
+    };
+    const Case cases[] = {
+        {0, 0, make_item(9, ItemKind::HealthPotion, Rarity::Common, 7), {3, 0, 0}, 0},
+        {254, 0, make_item(9, ItemKind::HealthPotion, Rarity::Common, 7), {2, 1, 0}, 0},
+        {256, 0, make_item(9, ItemKind::Helmet, Rarity::Common, 1), {0, 1, 0}, 0},
+        {255, 100, make_item(9, ItemKind::CruxIngot, Rarity::Common, 1000), {0, 2, 0}, 500},
+        {0, 0, make_item(9, ItemKind::Sigil, Rarity::Common, 0xFFFF'FFFF), {BAG_INSERT_NEW_ENTRIES, 0,
+                                                                            0xFFFF'FFFF - BAG_INSERT_NEW_ENTRIES}, 0},
+        {200, 0, make_item(9, ItemKind::Sigil, Rarity::Common, 0xFFFF'FFFF), {56, 200, 0xFFFF'FFFF - 256}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<Item> bag = helmets(c.held);
+        if (c.ingots_held > 0)
+            bag.push_back(make_item(1000, ItemKind::CruxIngot, Rarity::Common, c.ingots_held));
+        const BagInsertOutcome outcome = bag_insert_stacking_within_bound(bag, c.incoming);
+        EXPECT_EQ(outcome.appended, c.outcome.appended) << c.held;
+        EXPECT_EQ(outcome.left_out, c.outcome.left_out) << c.held;
+        EXPECT_EQ(outcome.units_dropped, c.outcome.units_dropped) << c.held;
+        EXPECT_LE(bag.size(), BAG_ENTRIES_MAX);
+        if (c.ingots_held > 0)
+            EXPECT_EQ(bag[c.held].amount, c.ingots_after);
+    }
+}
+
+TEST(BagBound, AnEquipResultLeavesOutADisplacedItemAFullBagHasNoEntryFor)
+{
+    // The equipped item's entry takes the displaced one even in a full bag.
+    InventoryState swapped = screen_with(helmets(256), 255);
+    swapped.pending_equip_index = 4;
+    EXPECT_TRUE(apply_equip_result(swapped, make_item(5, ItemKind::Helmet), make_item(900, ItemKind::Helmet)));
+    EXPECT_EQ(swapped.bag[4].id, 900u);
+    EXPECT_EQ(swapped.bag.size(), 256u);
+
+    // One whose entry is gone is inserted, unless the bag is full.
+    InventoryState full = screen_with(helmets(256), 255);
+    EXPECT_FALSE(apply_equip_result(full, make_item(901, ItemKind::Chest), make_item(902, ItemKind::Chest)));
+    EXPECT_EQ(full.bag.size(), 256u);
+    EXPECT_EQ(full.equipped[1]->id, 901u) << "the equip itself is applied";
+    InventoryState room = screen_with(helmets(255), 255);
+    EXPECT_TRUE(apply_equip_result(room, make_item(901, ItemKind::Chest), make_item(902, ItemKind::Chest)));
+    EXPECT_EQ(room.bag.size(), 256u);
+}
+
 } // namespace
 } // namespace morva

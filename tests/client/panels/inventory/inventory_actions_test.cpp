@@ -1,6 +1,7 @@
 // What the town (awaited) and the run (fire-and-forget) do with the inventory screen's actions,
 // and the drop warning's "never show" choice kept across a log out.
 #include "client/panels/inventory/inventory_actions.h"
+#include "client/panels/inventory/bag_ops.h"
 #include "tests/client/panels/inventory_fixture.h"
 #include "tests/support/button_presses.h"
 #include "tests/support/test_paths.h"
@@ -72,6 +73,38 @@ TEST(TownInventory, UnequipEmptiesTheSlotAndAppendsTheItem)
     EXPECT_FALSE(screen->equipped[7].has_value());
     EXPECT_EQ(screen->bag.back().id, 40u);
     EXPECT_EQ(screen->capacity, 10);
+}
+
+// UnequipResult moves the item only when a slot holds an item of its id;
+// into a full bag it moves out of its slot and is left out of the bag.
+TEST(TownInventory, AnUnequipOfAnItemNoSlotHoldsChangesNothingAndAFullBagLeavesItOut)
+{
+    struct Case {
+        u32 bag_entries;
+        u64 worn_id;     // the sash worn in slot 7
+        u64 result_id;   // the item the result names
+        Step::LeftOut left_out;
+        bool slot_emptied;
+        std::size_t bag_after;
+    };
+    const Case cases[] = {
+        {1, 4000, 4000, Step::LeftOut::Nothing, true, 2},
+        {1, 4000, 4001, Step::LeftOut::UnknownUnequip, false, 1},
+        {1, 0, 4001, Step::LeftOut::UnknownUnequip, false, 1},
+        {BAG_ENTRIES_MAX, 4000, 4000, Step::LeftOut::BagFull, true, BAG_ENTRIES_MAX},
+        {BAG_ENTRIES_MAX, 4000, 4001, Step::LeftOut::UnknownUnequip, false, BAG_ENTRIES_MAX},
+    };
+    for (const Case& c : cases) {
+        std::optional<InventoryState> screen = screen_with(helmets(c.bag_entries), 10);
+        if (c.worn_id != 0)
+            screen->equipped[7] = make_item(c.worn_id, ItemKind::Sash);
+        TownInventorySide town;
+        const ServerMessage reply = sm::UnequipResult{make_item(c.result_id, ItemKind::Sash)};
+        const Step step = apply_town_inventory_reply(screen, town, TownInventoryAwait::UnequipReply, &reply);
+        EXPECT_EQ(step.left_out, c.left_out) << c.bag_entries << " " << c.result_id;
+        EXPECT_EQ(!screen->equipped[7].has_value(), c.slot_emptied || c.worn_id == 0);
+        EXPECT_EQ(screen->bag.size(), c.bag_after);
+    }
 }
 
 TEST(TownInventory, SetQuickSlotMapsKindsToSlotsThenRefreshesTheBagAndFollowsTheCursor)

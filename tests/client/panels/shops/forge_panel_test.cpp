@@ -1,5 +1,6 @@
 // The Aether Forge's reducer, its sigil rules, the replies and the screen.
 #include "client/panels/shops/forge_panel.h"
+#include "client/panels/inventory/bag_ops.h"
 #include "client/panels/inventory/item_texts.h"
 #include "client/panels/panel_draw.h"
 #include "tests/client/panels/bounty_fixture.h"
@@ -285,6 +286,47 @@ TEST(ForgeReplies, ACoreTakesItsIngredientsAndReturnsToTheMenu)
     EXPECT_EQ(forge.bag[2].id, 9u);
     EXPECT_EQ(forge.step.kind, ForgeStepKind::Menu);
     EXPECT_EQ(forge.message->text, "AETHER CORE CRAFTED!");
+}
+
+// The forge's copy of the bag is held to the bound of every bag list: a core
+// or a returned sigil for a full copy is left out and the reply says so, and
+// the rest of the reply (the ingredients, the fee, the step, the message) is
+// applied as ever.
+TEST(ForgeReplies, AFullCopyOfTheBagLeavesTheNewItemOutAndAppliesTheRest)
+{
+    const auto full_bag = [](u32 gear_pieces) {
+        std::vector<Item> bag = {stack(1, ItemKind::CruxIngot, 500), stack(2, ItemKind::Aether, 200),
+                                 stack(3, ItemKind::VoidStone, 5)};
+        for (u32 i = 0; bag.size() < BAG_ENTRIES_MAX; ++i)
+            bag.push_back(gear(100 + i, ItemKind::Boots, 0));
+        bag.resize(bag.size() - (BAG_ENTRIES_MAX - gear_pieces - 3));
+        return bag;
+    };
+    struct Case {
+        u32 gear_pieces; // the other entries of the copy
+        bool left_out;
+    };
+    for (const Case c : {Case{BAG_ENTRIES_MAX - 3, true}, Case{BAG_ENTRIES_MAX - 4, false}, Case{10, false}}) {
+        ForgePanel crafted = open_forge_panel(ForgeStepKind::Menu, full_bag(c.gear_pieces), {}, std::nullopt);
+        const std::size_t before = crafted.bag.size();
+        const ForgeReplyOutcome core = apply_core_crafted(crafted, stack(9, ItemKind::AetherCore, 1));
+        EXPECT_EQ(core.bag_entry_left_out, c.left_out) << c.gear_pieces;
+        // The ingredients are taken from their stacks; the core joins unless left out.
+        EXPECT_EQ(crafted.bag.size(), before + (c.left_out ? 0 : 1));
+        EXPECT_EQ(crafted.bag[1].amount, 100u);
+        EXPECT_EQ(crafted.message->text, "AETHER CORE CRAFTED!");
+        EXPECT_LE(crafted.bag.size(), BAG_ENTRIES_MAX);
+
+        ForgePanel removed = open_forge_panel(ForgeStepKind::RemoveChooseGear, full_bag(c.gear_pieces),
+                                              {gear(30, ItemKind::Sword, 1, {set_in(AffixStat::Agility, 2)})},
+                                              std::nullopt);
+        const ForgeReplyOutcome sigil_back =
+            apply_sigil_removed(removed, gear(30, ItemKind::Sword, 1), sigil(40, AffixStat::Agility));
+        EXPECT_EQ(sigil_back.bag_entry_left_out, c.left_out) << c.gear_pieces;
+        EXPECT_EQ(removed.message->text, "SIGIL REMOVED & RETURNED");
+        EXPECT_TRUE(removed.equipped[0].sigils.empty());
+        EXPECT_LE(removed.bag.size(), BAG_ENTRIES_MAX);
+    }
 }
 
 TEST(ForgeReplies, TheMessageRunsOutWithTheFrames)

@@ -423,8 +423,9 @@ TEST(CrucibleMessages, TheyChangeOnlyAnOpenPanel)
 }
 
 // A withdrawal handed back with an amount near the u32 limit, read from a
-// real connection by the frame's pump: the panel's list takes at most the
-// bag's cap of new entries, so the frame does a bounded amount of work and is drawn.
+// real connection by the frame's pump: the panel's list takes new entries up
+// to the bound of a bag list, so the frame does a bounded amount of work and
+// is drawn.
 TEST(CrucibleMessages, AHugeWithdrawnAmountAddsACappedNumberOfEntriesAndTheFrameGoesOn)
 {
     Item fragments = test::named_stack(41, ItemKind::CruxFragment, std::numeric_limits<u32>::max());
@@ -437,7 +438,7 @@ TEST(CrucibleMessages, AHugeWithdrawnAmountAddsACappedNumberOfEntriesAndTheFrame
     update_town_frame(town, {}, 0.05f);
     draw_town_frame(town, framebuffer, 30);
     ASSERT_TRUE(town.crucible);
-    EXPECT_EQ(town.crucible->bag.size(), 2u + BAG_INSERT_NEW_ENTRIES);
+    EXPECT_EQ(town.crucible->bag.size(), BAG_ENTRIES_MAX);
     EXPECT_EQ(town.crucible->bag.back().amount, 1000u);
 }
 
