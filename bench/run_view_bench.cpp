@@ -1,8 +1,9 @@
 // The run's whole world view on a heavy scene (50 enemies, 6 players, the walls
-// of a dense room) and on a hostile one (the same room with hazards whose radii
+// of a dense room), on a hostile one (the same room with hazards whose radii
 // are a million pixels, positions that are not numbers and 40 shots of each
-// side), beside a plain memcpy of one frame so the figures read as ratios
-// of it; and the count of allocations per drawn frame once warm.
+// side) and on the largest map with an object of each kind on every cell,
+// beside a plain memcpy of one frame so the figures read as ratios of it; and
+// the count of allocations per drawn frame once warm.
 #include "bench/allocation_count.h"
 #include "bench/memcpy_baseline.h"
 #include "bench/whole_frame.h"
@@ -10,6 +11,8 @@
 #include "client/dungeon/dungeon_run.h"
 #include "client/dungeon/draw.h"
 #include "client/tiles/ground.h"
+#include "client/tiles/crucible.h"
+#include "client/tiles/tile_animation.h"
 #include "client/tiles/tile_bake.h"
 #include "client/tiles/tile_layers.h"
 
@@ -41,23 +44,24 @@ Sprite solid_sheet(u32 w, u32 h, u8 tone)
     return sheet;
 }
 
-// A 40×30 room with walls round its edge and pillars every few cells, a
-// 64×64-cell ground image, and the crowd standing around the camera.
+// A 40×30 room with walls round its edge and pillars every few cells (or a
+// larger map of the same pattern), its ground window, and the crowd standing
+// around the camera.
 struct HeavyScene {
     DungeonRun run;
     DungeonAssets assets;
 
-    HeavyScene()
+    explicit HeavyScene(u32 width = 40, u32 height = 30)
     {
         run.loading = false;
         run.link.player_id = 1;
-        run.world.map.width = 40;
-        run.world.map.height = 30;
-        run.world.map.tiles.assign(40 * 30, MapTile::Floor);
-        for (u32 y = 0; y < 30; ++y)
-            for (u32 x = 0; x < 40; ++x)
-                if (x == 0 || y == 0 || x == 39 || y == 29 || (x % 4 == 0 && y % 3 == 0))
-                    run.world.map.tiles[y * 40 + x] = MapTile::Wall;
+        run.world.map.width = width;
+        run.world.map.height = height;
+        run.world.map.tiles.assign(std::size_t{width} * height, MapTile::Floor);
+        for (u32 y = 0; y < height; ++y)
+            for (u32 x = 0; x < width; ++x)
+                if (x == 0 || y == 0 || x + 1 == width || y + 1 == height || (x % 4 == 0 && y % 3 == 0))
+                    run.world.map.tiles[std::size_t{y} * width + x] = MapTile::Wall;
         for (u16 k = 0; k < 8; ++k)
             run.world.map.chests.emplace_back(u16(10 + 2 * k), u16(12), u8(k % 8));
         run.x = 320.0f;
@@ -235,6 +239,50 @@ struct HostileScene : HeavyScene {
     }
 };
 
+// The largest map a run takes, 200 × 200 cells, with a chest and a standing
+// breakable on every cell and a crucible on every block of 4 × 4 cells, every
+// other one lit, under the heavy scene's crowd: 82,500 objects, of which a
+// frame can show a few hundred. Some breakables shake, some are broken and
+// some chests are opening or open, as in a run that has gone on a while.
+struct CrowdedMapScene : HeavyScene {
+    CrowdedMapScene() : HeavyScene(200, 200)
+    {
+        DungeonMap& map = run.world.map;
+        map.chests.clear();
+        for (u16 y = 0; y < 200; ++y) {
+            for (u16 x = 0; x < 200; ++x) {
+                map.chests.emplace_back(x, y, static_cast<u8>((x + y) % 8));
+                map.breakables.emplace_back(x, y, static_cast<u8>(x % 3));
+            }
+        }
+        for (u16 y = 0; y < 200; y += 4)
+            for (u16 x = 0; x < 200; x += 4)
+                map.crucibles.emplace_back(x, y);
+        std::vector<MapCellPos> standing;
+        for (const auto& [x, y, kind] : map.breakables)
+            if ((x + 3 * y) % 11 != 0)
+                standing.emplace_back(x, y);
+        run.world.breakable_tiles = CellSet::of(standing);
+        for (u16 k = 0; k < 40; ++k) {
+            const MapCellPos cell{static_cast<u16>(10 + k % 20), static_cast<u16>(8 + k / 20 * 7)};
+            run.world.breakable_shakes[cell] = 0.18f * static_cast<f32>(k + 1) / 41.0f;
+            run.world.chest_opened[MapCellPos{cell.first, static_cast<u16>(cell.second + 1)}] = 1;
+            run.world.chest_open_timers[MapCellPos{cell.first, static_cast<u16>(cell.second + 2)}] = 0.1f;
+        }
+        for (std::size_t i = 0; i < map.crucibles.size(); i += 2)
+            run.world.crucible_lit[map.crucibles[i]] = 1;
+        CrucibleConfig crucible;
+        for (u32 i = 0; i < CRUCIBLE_CELLS; ++i)
+            crucible.cells.push_back(CrucibleCell{TilePos{i % 4, 3 + i / 4}, TilePos{4, 1}, TilePos{5, 1},
+                                                  TilePos{6, 1}, false, i == 5 || i == 10});
+        crucible.light_flicker = TilePos{8, 8};
+        assets.tileset_config.crucible = crucible;
+        assets.tileset_config.breakables = {BreakableType{TilePos{1, 2}, TilePos{2, 2}, {}, {}}};
+        assets.crucible_flicker = build_flicker_frames(view_of(assets.tileset), TilePos{8, 8}, 0.0f);
+        run.world.draw_list.reserve(depth_list_entries_at_most());
+    }
+};
+
 template <class Scene>
 void draw_frames(benchmark::State& state, Scene& scene)
 {
@@ -273,6 +321,14 @@ void BM_RunWorldHostile(benchmark::State& state)
 }
 BENCHMARK(BM_RunWorldHostile);
 
+void BM_RunWorldCrowdedMap(benchmark::State& state)
+{
+    CrowdedMapScene scene;
+    add_remains_and_poses(scene);
+    draw_frames(state, scene);
+}
+BENCHMARK(BM_RunWorldCrowdedMap);
+
 // One whole frame of a playing run on the heavy scene, as the main loop runs
 // it: every step of the frame (upkeep, input, prediction, the world and the
 // HUD over it), then the present to a file standing in for the panel. Nothing
@@ -282,9 +338,10 @@ BENCHMARK(BM_RunWorldHostile);
 // stack: the player downed (its full-screen shade) under a boss roar's tint
 // while a revive flash and a hurt flash run. Each frame starts them again,
 // since the upkeep fades them.
-void BM_RunWholeFrame(benchmark::State& state, bool worst_overlays)
+template <class Scene>
+void time_run_whole_frames(benchmark::State& state, bool worst_overlays)
 {
-    HeavyScene scene;
+    Scene scene;
     add_remains_and_poses(scene);
     DungeonRun& run = scene.run;
     run.time_source = &process_monotonic_clock();
@@ -300,8 +357,20 @@ void BM_RunWholeFrame(benchmark::State& state, bool worst_overlays)
         return run_dungeon_frame(run, scene.assets, framebuffer, 1.0f / 30.0f, 30, {}, {});
     });
 }
+
+void BM_RunWholeFrame(benchmark::State& state, bool worst_overlays)
+{
+    time_run_whole_frames<HeavyScene>(state, worst_overlays);
+}
 BENCHMARK_CAPTURE(BM_RunWholeFrame, Playing, false);
 BENCHMARK_CAPTURE(BM_RunWholeFrame, WorstOverlays, true);
+
+// The same frame on the largest map with an object of each kind on every cell.
+void BM_RunWholeFrameCrowdedMap(benchmark::State& state)
+{
+    time_run_whole_frames<CrowdedMapScene>(state, false);
+}
+BENCHMARK(BM_RunWholeFrameCrowdedMap);
 
 } // namespace
 } // namespace morva

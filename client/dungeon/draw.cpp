@@ -21,7 +21,10 @@
 #include "client/tiles/torches.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 namespace morva {
 namespace {
@@ -82,47 +85,100 @@ void note_seen_objects(DungeonRun& run, RunCamera camera)
     }
 }
 
-} // namespace
-
-std::size_t depth_list_entries_at_most(const DungeonMap& map)
+// The line a frame whose depth list left map objects out writes, at most once
+// a second: one fixed text a kind, so a frame that cuts builds no string.
+std::string_view depth_list_cut_line(DrawKind kind)
 {
-    return 1 + map.chests.size() + MAX_SPAWNED_CHESTS + map.breakables.size() + map.crucibles.size() +
-           SNAPSHOT_PLAYERS_AT_MOST + SNAPSHOT_ENEMIES_AT_MOST + SNAPSHOT_DECOYS_AT_MOST + MAX_EFFECT_ENTRIES;
+    switch (kind) {
+    case DrawKind::Chest:
+        return "[client] the map lists more chests near the screen than one a cell; those past the depth list's "
+               "bound are not drawn";
+    case DrawKind::Breakable:
+        return "[client] the map lists more breakables near the screen than one a cell; those past the depth list's "
+               "bound are not drawn";
+    case DrawKind::Crucible:
+        return "[client] the map lists more crucibles near the screen than one a cell; those past the depth list's "
+               "bound are not drawn";
+    default:
+        return "[client] the depth list is full; the entries past its bound are not drawn";
+    }
 }
 
-void build_run_depth_list(DungeonRun& run, const DungeonAssets& assets)
+} // namespace
+
+void build_run_depth_list(DungeonRun& run, const DungeonAssets& assets, RunCamera camera)
+{
+    build_run_depth_list(run, assets, camera, DepthListReaches{});
+}
+
+void build_run_depth_list(DungeonRun& run, const DungeonAssets& assets, RunCamera camera,
+                          const DepthListReaches& reaches)
 {
     std::vector<DrawEntry>& list = run.world.draw_list;
     list.clear();
-    const auto push = [&list](f32 sort_y, DrawKind kind, u32 index) {
+    std::array<std::size_t, DRAW_KIND_COUNT> pushed{};
+    std::optional<DrawKind> cut;
+    // Each kind stops at its bound, so the list never passes the room the
+    // build gave it; a kind's loop ends at the first entry its bound refuses.
+    const auto push = [&](f32 sort_y, DrawKind kind, u32 index) {
+        std::size_t& count = pushed[static_cast<std::size_t>(kind)];
+        if (count >= depth_list_kind_at_most(kind)) {
+            if (!cut)
+                cut = kind;
+            return false;
+        }
+        ++count;
         list.push_back({sort_y, kind, index, static_cast<u32>(list.size())});
+        return true;
     };
     push(run.y + 32.0f, DrawKind::LocalPlayer, 0);
-    // The chests present: the map's, and those the server spawned since.
-    for (u32 i = 0; i < run.world.chests.size(); ++i)
-        push((static_cast<f32>(std::get<1>(run.world.chests[i])) + 1.0f) * 16.0f, DrawKind::Chest, i);
-    for (u32 i = 0; i < run.world.map.breakables.size(); ++i)
-        if (breakable_standing(run, run.world.map.breakables[i]))
-            push((static_cast<f32>(std::get<1>(run.world.map.breakables[i])) + 1.0f) * 16.0f, DrawKind::Breakable, i);
-    for (u32 i = 0; i < run.world.map.crucibles.size(); ++i)
-        push((static_cast<f32>(run.world.map.crucibles[i].second) + static_cast<f32>(CRUCIBLE_ROWS)) * 16.0f,
-             DrawKind::Crucible, i);
+    // The chests present, the map's and those the server spawned since; of the
+    // map's objects only those whose drawing can reach the screen, tested
+    // with a few integer compares before anything else is looked up.
+    const CellWindow chests = reach_window(camera.x, camera.y, reaches.chest);
+    for (u32 i = 0; i < run.world.chests.size(); ++i) {
+        const u16 x = std::get<0>(run.world.chests[i]);
+        const u16 y = std::get<1>(run.world.chests[i]);
+        if (chests.contains(x, y) && !push((static_cast<f32>(y) + 1.0f) * 16.0f, DrawKind::Chest, i))
+            break;
+    }
+    const CellWindow breakables = reach_window(camera.x, camera.y, reaches.breakable);
+    for (u32 i = 0; i < run.world.map.breakables.size(); ++i) {
+        const MapKindCell& cell = run.world.map.breakables[i];
+        if (!breakables.contains(std::get<0>(cell), std::get<1>(cell)) || !breakable_standing(run, cell))
+            continue;
+        if (!push((static_cast<f32>(std::get<1>(cell)) + 1.0f) * 16.0f, DrawKind::Breakable, i))
+            break;
+    }
+    const CellWindow crucibles = reach_window(camera.x, camera.y, reaches.crucible);
+    for (u32 i = 0; i < run.world.map.crucibles.size(); ++i) {
+        const auto& [x, y] = run.world.map.crucibles[i];
+        if (crucibles.contains(x, y) &&
+            !push((static_cast<f32>(y) + static_cast<f32>(CRUCIBLE_ROWS)) * 16.0f, DrawKind::Crucible, i))
+            break;
+    }
     if (run.link.latest_snapshot) {
         const WorldSnapshot& snapshot = *run.link.latest_snapshot;
         for (u32 i = 0; i < snapshot.enemies.size(); ++i) {
             const CreatureSheet* sheet = creature_sheet(assets, snapshot.enemies[i].kind);
             const f32 height = sheet ? static_cast<f32>(sheet->frame_height) : 16.0f;
-            push(snapshot.enemies[i].y + height, DrawKind::Enemy, i);
+            if (!push(snapshot.enemies[i].y + height, DrawKind::Enemy, i))
+                break;
         }
         for (u32 i = 0; i < snapshot.entities.size(); ++i)
-            if (snapshot.entities[i].id != run.link.player_id)
-                push(snapshot.entities[i].y + 32.0f, DrawKind::RemotePlayer, i);
+            if (snapshot.entities[i].id != run.link.player_id &&
+                !push(snapshot.entities[i].y + 32.0f, DrawKind::RemotePlayer, i))
+                break;
         for (u32 i = 0; i < snapshot.decoys.size(); ++i)
-            push(snapshot.decoys[i].y + 32.0f, DrawKind::Decoy, i);
+            if (!push(snapshot.decoys[i].y + 32.0f, DrawKind::Decoy, i))
+                break;
     }
     for (u32 i = 0; i < run.world.dying_enemies.size(); ++i)
         if (const CreatureSheet* sheet = creature_sheet(assets, run.world.dying_enemies[i].kind))
-            push(run.world.dying_enemies[i].y + static_cast<f32>(sheet->frame_height), DrawKind::FallingEnemy, i);
+            if (!push(run.world.dying_enemies[i].y + static_cast<f32>(sheet->frame_height), DrawKind::FallingEnemy, i))
+                break;
+    if (cut)
+        run.world.depth_list_cuts.note(depth_list_cut_line(*cut), run_now(run));
     // std::sort with the push position as the tie-break is stable and, unlike
     // std::stable_sort, never takes a buffer from the heap.
     std::sort(list.begin(), list.end(), [](const DrawEntry& a, const DrawEntry& b) {
@@ -134,10 +190,8 @@ void build_run_depth_list(DungeonRun& run, const DungeonAssets& assets)
     });
 }
 
-namespace {
-
-void draw_depth_list(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, RunCamera camera,
-                     f32 dt)
+void draw_run_depth_list(Framebuffer& framebuffer, DungeonRun& run, const DungeonAssets& assets, RunCamera camera,
+                         f32 dt)
 {
     const ImageView tileset = view_of(assets.tileset);
     for (const DrawEntry& entry : run.world.draw_list) {
@@ -180,6 +234,8 @@ void draw_depth_list(Framebuffer& framebuffer, DungeonRun& run, const DungeonAss
     }
 }
 
+namespace {
+
 void draw_hitbox(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camera)
 {
     const ScreenPoint s = world_to_screen(run.x, run.y, camera);
@@ -219,9 +275,11 @@ void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAsse
                  view_of(assets.tileset), run.world.tile_animations, 0);
     draw_clutter(framebuffer, run.world.map.clutter, assets.tileset_config, camera.x, camera.y, run.clock,
                  view_of(assets.tileset), run.world.tile_animations, 1);
-    // 5. Broken breakables lie flat under everyone.
+    // 5. Broken breakables lie flat under everyone: those that can reach the
+    // screen, found with integer compares before any look-up.
+    const CellWindow breakables = reach_window(camera.x, camera.y, BREAKABLE_REACH);
     for (const MapKindCell& cell : run.world.map.breakables)
-        if (!breakable_standing(run, cell))
+        if (breakables.contains(std::get<0>(cell), std::get<1>(cell)) && !breakable_standing(run, cell))
             draw_breakable_at(framebuffer, run, assets, cell, camera);
     // 6. Ground zones, lower layer.
     draw_lower_zones(framebuffer, run, camera);
@@ -237,8 +295,8 @@ void draw_run_world(Framebuffer& framebuffer, DungeonRun& run, const DungeonAsse
     // 18. Target markers.
     draw_target_markers(framebuffer, run, assets, camera);
     // 19. The depth-sorted pass.
-    build_run_depth_list(run, assets);
-    draw_depth_list(framebuffer, run, assets, camera, dt);
+    build_run_depth_list(run, assets, camera);
+    draw_run_depth_list(framebuffer, run, assets, camera, dt);
     // 20. Projectiles and their bursts.
     draw_run_projectiles(framebuffer, run, assets, camera);
     // 21. Overlays of the pause menu.

@@ -180,6 +180,8 @@ struct RunWorldState {
     std::unordered_map<u32, PlayerAnim> remote_anims;
     std::unordered_map<u32, EnemyAnim> enemy_anims;
     std::vector<DrawEntry> draw_list;
+    // Map objects the depth list left out past its bound, logged at most once a second with a count.
+    RepeatedLogLine depth_list_cuts;
     f32 view_clock = 0.0f; // clock of the last drawn frame, for the animators' dt
     bool unknown_creature_logged = false;
     std::unordered_map<u32, WorldPoint> enemy_display_positions;

@@ -4,6 +4,7 @@
 #include "client/data/tileset_records.h"
 #include "client/render/framebuffer.h"
 #include "client/tiles/objects.h"
+#include "client/tiles/tile_screen.h"
 #include "client/tiles/tileset_images.h"
 #include "model/ints.h"
 
@@ -25,6 +26,13 @@ struct BreakableWobble {
 };
 
 BreakableWobble breakable_wobble(float timer);
+
+// How far a breakable paints beyond its cell. A shake starts at
+// BREAKABLE_WOBBLE_SECONDS and counts down, so h stays within 0..1: the
+// sideways move is at most 3·2 pixels either way and the hop at most 1.5·2
+// pixels up, never down. The moved corner is truncated toward zero, which
+// keeps it within those whole pixels of the cell's own corner.
+inline constexpr CellReach BREAKABLE_REACH{6, 3, 6, 0};
 
 // Draws the breakable of `kind` (its type is the tileset's breakables[kind mod n])
 // at cell (x, y): the intact tile up to two hits, the broken tile at three,

@@ -3,6 +3,7 @@
 
 #include "client/render/framebuffer.h"
 #include "client/tiles/objects.h"
+#include "client/tiles/tile_screen.h"
 #include "client/tiles/tileset_images.h"
 #include "model/ints.h"
 
@@ -17,6 +18,19 @@ inline constexpr u32 CHEST_FRAME_HEIGHT = 32;
 inline constexpr u32 CHEST_OPEN_ROW = 3;
 // Each opening frame lasts this many seconds.
 inline constexpr float CHEST_FRAME_SECONDS = 0.08f;
+
+// How far a chest drawn from frames of this size paints beyond its cell: the
+// frame, doubled, is centred on the cell across and stands on its bottom edge,
+// so it overhangs each side by the width past 16 and rises above the cell by
+// the height past 32.
+constexpr CellReach chest_reach(u32 frame_width, u32 frame_height)
+{
+    const i32 across = static_cast<i32>(frame_width) - static_cast<i32>(SCREEN_TILE_SIZE / 2);
+    return CellReach{across, 2 * static_cast<i32>(frame_height) - static_cast<i32>(SCREEN_TILE_SIZE), across, 0};
+}
+
+// The run's chests: 2 pixels either side and a whole cell above.
+inline constexpr CellReach CHEST_REACH = chest_reach(CHEST_FRAME_WIDTH, CHEST_FRAME_HEIGHT);
 
 // The frame row of a chest: min(3, floor(t / 0.08)) while it has an opening time t,
 // else 3 when it has been opened, else 0.

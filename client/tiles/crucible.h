@@ -5,9 +5,11 @@
 #include "client/render/framebuffer.h"
 #include "client/render/sprite.h"
 #include "client/tiles/tile_animation.h"
+#include "client/tiles/tile_screen.h"
 #include "client/tiles/tileset_images.h"
 #include "model/ints.h"
 
+#include <algorithm>
 #include <span>
 
 namespace morva {
@@ -16,6 +18,24 @@ namespace morva {
 // tileset's crucible are used, four to a row.
 inline constexpr u32 CRUCIBLE_SIDE = 4;
 inline constexpr std::size_t CRUCIBLE_CELLS = 16;
+
+// How far a crucible, with its light, paints beyond its anchor cell (x, y).
+// The block covers 4 × 4 cells, each corner truncated on its own, so within a
+// pixel of 128 × 128 from the anchor's. A light frame as build_flicker_frames
+// makes them is at most FLICKER_FRAME_SIDE_AT_MOST a side, centred on the mean
+// of the light cells' centres, which lies between half a cell and three and a
+// half cells from the anchor's corner on each axis; the centre is truncated
+// apart from the anchor's corner, so each side takes two pixels more.
+inline constexpr i32 CRUCIBLE_LIGHT_HALF_SIDE = static_cast<i32>((FLICKER_FRAME_SIDE_AT_MOST + 1) / 2);
+inline constexpr i32 CRUCIBLE_NEAR_REACH =
+    std::max<i32>(1, CRUCIBLE_LIGHT_HALF_SIDE - static_cast<i32>(SCREEN_TILE_SIZE / 2) + 2);
+inline constexpr i32 CRUCIBLE_FAR_REACH =
+    std::max<i32>(static_cast<i32>((CRUCIBLE_SIDE - 1) * SCREEN_TILE_SIZE) + 1,
+                  static_cast<i32>((CRUCIBLE_SIDE - 1) * SCREEN_TILE_SIZE - SCREEN_TILE_SIZE / 2) +
+                      CRUCIBLE_LIGHT_HALF_SIDE + 2);
+// A whole cell to the left and above, four cells to the right and below.
+inline constexpr CellReach CRUCIBLE_REACH{CRUCIBLE_NEAR_REACH, CRUCIBLE_NEAR_REACH, CRUCIBLE_FAR_REACH,
+                                          CRUCIBLE_FAR_REACH};
 
 // Draws block rows first_row .. end_row − 1 of the crucible at (x, y): per cell its
 // ground tile, then its tile when active, or its alternative tile (else its tile)

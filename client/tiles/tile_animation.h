@@ -41,6 +41,10 @@ inline constexpr std::size_t FLICKER_FRAME_COUNT = 8;
 // The side of the doubled square the frames are turned from.
 inline constexpr u32 FLICKER_SOURCE_SIZE = 64;
 
+// The largest side of a flicker frame at any angle: ceil(64·√2) + 1, the side
+// of the square turned by 45 degrees.
+inline constexpr u32 FLICKER_FRAME_SIDE_AT_MOST = 92;
+
 // The eight frames of a flicker light: the 32×32 pixels whose top-left corner is
 // at (col·16, row·16) of the image (parts outside it transparent), doubled to
 // 64×64, then turned by rotation + ((i / 7)·2 − 1)·15 degrees for frame i, so the

@@ -47,4 +47,23 @@ CellWindow cell_window(float cam_x, float cam_y, float margin_cells)
                       saturating_ceil<i64>(cam_x + half_w), saturating_ceil<i64>(cam_y + half_h)};
 }
 
+CellWindow reach_window(float cam_x, float cam_y, CellReach reach)
+{
+    if (!std::isfinite(cam_x) || !std::isfinite(cam_y)) {
+        return CellWindow{INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX};
+    }
+    // In double, a float camera plus a whole number of 32nds is exact, so the
+    // bounds are those of the exact corner: x > cam − (352 + right) / 32 and
+    // x < cam + (320 + left) / 32, rows about 240 the same way.
+    const double tile = 32.0;
+    const double half_w = static_cast<double>(SCREEN_WIDTH) / 2.0;
+    const double half_h = static_cast<double>(SCREEN_HEIGHT) / 2.0;
+    const double x = cam_x;
+    const double y = cam_y;
+    return CellWindow{saturating_floor<i64>(x - (half_w + tile + reach.right) / tile) + 1,
+                      saturating_floor<i64>(y - (half_h + tile + reach.down) / tile) + 1,
+                      saturating_ceil<i64>(x + (half_w + reach.left) / tile) - 1,
+                      saturating_ceil<i64>(y + (half_h + reach.up) / tile) - 1};
+}
+
 } // namespace morva

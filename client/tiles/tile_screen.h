@@ -50,4 +50,47 @@ struct CellWindow {
 
 CellWindow cell_window(float cam_x, float cam_y, float margin_cells);
 
+// How far a drawer can paint beyond the 32 × 32 square of the cell it stands
+// on, in screen pixels on each side, measured from the cell's corner as
+// cell_screen_position truncates it. A negative figure keeps the drawing that
+// far inside the square on that side.
+struct CellReach {
+    i32 left = 0;
+    i32 up = 0;
+    i32 right = 0;
+    i32 down = 0;
+
+    bool operator==(const CellReach&) const = default;
+};
+
+// The cells whose drawing, reaching `reach` beyond its square, can put a pixel
+// on the screen: those whose corner x·32 − cam_x·32 + 320, worked out
+// exactly, lies strictly between −32 − right and 640 + left (and likewise
+// down the screen, about 240). The drawers work the corner out in float and
+// truncate it toward zero; rounding and truncation never carry a value past a
+// whole pixel, so a cell outside the window can never draw anything. A camera
+// that is not a finite number gives a window holding every cell.
+CellWindow reach_window(float cam_x, float cam_y, CellReach reach);
+
+// The most columns and rows a reach window spans at any camera (a cell is 32
+// screen pixels a side): the integers of an open interval
+// (640 + 32 + left + right) / 32 cells long, which are at most its length
+// rounded up.
+constexpr std::size_t reach_window_columns_at_most(CellReach reach)
+{
+    const i64 span = i64{SCREEN_WIDTH} + 32 + reach.left + reach.right;
+    return span > 0 ? static_cast<std::size_t>((span + 31) / 32) : 0;
+}
+
+constexpr std::size_t reach_window_rows_at_most(CellReach reach)
+{
+    const i64 span = i64{SCREEN_HEIGHT} + 32 + reach.up + reach.down;
+    return span > 0 ? static_cast<std::size_t>((span + 31) / 32) : 0;
+}
+
+constexpr std::size_t reach_window_cells_at_most(CellReach reach)
+{
+    return reach_window_columns_at_most(reach) * reach_window_rows_at_most(reach);
+}
+
 } // namespace morva

@@ -12,6 +12,7 @@
 #include "client/dungeon/messages/combat_upkeep.h"
 #include "client/dungeon/panels/panel_input.h"
 #include "client/dungeon/panels/spawn_menu.h"
+#include "client/tiles/breakables.h"
 #include "model/numeric.h"
 
 #include <algorithm>
@@ -25,8 +26,6 @@ namespace morva {
 namespace {
 
 constexpr f32 SCREENSHOT_FLASH = 0.4f;
-constexpr f32 BREAKABLE_SHAKE = 0.18f;
-constexpr u8 BREAKABLE_BROKEN = 3;
 constexpr f32 ORB_CHANNEL_SECONDS = 5.0f;
 constexpr f32 QUICK_USE_COOLDOWN = 2.0f;
 constexpr f32 QUICK_SLOT_FLASH_SECONDS = 2.0f;
@@ -113,10 +112,12 @@ void crack_breakable(DungeonRun& run, MapCellPos tile)
         !room_for_object_state(run, run.world.breakable_states.size(), "broken breakables"))
         return;
     u8& cracks = run.world.breakable_states[tile];
-    if (cracks >= BREAKABLE_BROKEN)
+    if (cracks >= BREAKABLE_BROKEN_HITS)
         return;
     ++cracks;
-    run.world.breakable_shakes[tile] = BREAKABLE_SHAKE;
+    // The shake's length is the drawer's own, which bounds how far the
+    // wobble can carry the breakable off its cell.
+    run.world.breakable_shakes[tile] = BREAKABLE_WOBBLE_SECONDS;
 }
 
 // A, in order: revive, the summoning circle, loot, a chest in front, remains,

@@ -174,7 +174,7 @@ std::unique_ptr<DungeonRun> build_dungeon_run(DungeonRunRequest request, const D
     // room given once.
     run->world.chests.reserve(map.chests.size() + MAX_SPAWNED_CHESTS);
     run->world.chests.assign(map.chests.begin(), map.chests.end());
-    run->world.draw_list.reserve(depth_list_entries_at_most(map));
+    run->world.draw_list.reserve(depth_list_entries_at_most());
     run->world.chest_tiles = tiles_of(map.chests);
     run->world.breakable_tiles = tiles_of(map.breakables);
     run->world.blocked_tiles = collect_blocked_tiles(map, config);

@@ -181,8 +181,9 @@ constexpr HoldingBound run_holding_bound(RunHolding holding)
     constexpr std::size_t TWO_SNAPSHOTS_OF_PLAYERS = 2 * PLAYERS;
     constexpr std::size_t TWO_SNAPSHOTS_OF_ENEMIES = 2 * ENEMIES;
     constexpr std::size_t EFFECTS = MAX_EFFECT_ENTRIES;
-    constexpr std::size_t DEPTH_ENTRIES = 1 + CHESTS + MAP_BREAKABLES + MAP_CRUCIBLES + PLAYERS + ENEMIES +
-                                          SNAPSHOT_DECOYS_AT_MOST + EFFECTS;
+    // The depth list holds only the map's objects that can reach the screen,
+    // so its bound is the screen's and not the map's.
+    constexpr std::size_t DEPTH_ENTRIES = depth_list_entries_at_most();
     using CellPosition = std::pair<const MapCellPos, u8>;
     using CellTimer = std::pair<const MapCellPos, f32>;
     using IdPoint = std::pair<const u32, WorldPoint>;
@@ -266,7 +267,7 @@ constexpr HoldingBound run_holding_bound(RunHolding holding)
     }
     case RunHolding::Chests: // the map's and the spawned ones, in room given at the build
         return {"world.chests", CHESTS, b::list<MapKindCell>(CHESTS)};
-    case RunHolding::DepthList: // room given at the build
+    case RunHolding::DepthList: // room given at the build, one a cell of each object near the screen
         return {"world.draw_list", DEPTH_ENTRIES, b::list<DrawEntry>(DEPTH_ENTRIES)};
     case RunHolding::SeenCrucibles:
         return {"world.crucibles_seen", MAP_CRUCIBLES, MAP_CRUCIBLES * b::tree_node<u32>()};

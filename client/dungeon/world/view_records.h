@@ -4,6 +4,8 @@
 
 #include "model/ints.h"
 
+#include <cstddef>
+
 namespace morva {
 
 // Another player's walk and idle animation, kept per player id.
@@ -38,6 +40,7 @@ enum class DrawKind : u8 {
     Decoy = 6,
     FallingEnemy = 7,
 };
+inline constexpr std::size_t DRAW_KIND_COUNT = 8;
 
 struct DrawEntry {
     f32 sort_y = 0.0f; // world pixels

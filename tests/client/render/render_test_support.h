@@ -4,6 +4,7 @@
 
 #include "client/render/framebuffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -92,6 +93,33 @@ inline std::size_t count_differences(const Framebuffer& a, const Framebuffer& b)
         }
     }
     return count;
+}
+
+// The smallest rectangle holding every pixel where two surfaces differ: left
+// and top inclusive, right and bottom exclusive; empty when they are alike.
+struct PixelBox {
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+    std::int64_t right = 0;
+    std::int64_t bottom = 0;
+
+    bool empty() const { return right <= left || bottom <= top; }
+};
+
+inline PixelBox difference_box(const Framebuffer& a, const Framebuffer& b)
+{
+    PixelBox box{SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0};
+    for (std::int64_t y = 0; y < SCREEN_HEIGHT; ++y) {
+        for (std::int64_t x = 0; x < SCREEN_WIDTH; ++x) {
+            if (pixel(a, x, y) != pixel(b, x, y)) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+        }
+    }
+    return box;
 }
 
 // Empty when the surfaces are equal, else where and how they first differ.

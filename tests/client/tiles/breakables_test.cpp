@@ -72,6 +72,38 @@ TEST(BreakableWobble, HalfWayIsThreePixelsEachWay)
     EXPECT_FLOAT_EQ(end.hop, 0.0f);
 }
 
+// Over the whole shake the wobble stays within the reach the depth list culls
+// with: at most 6 pixels either way and 3 up, never down; and the tile drawn at
+// any moment of it, from a corner on a fraction of a pixel, stays within that
+// reach of the cell.
+TEST(BreakableWobble, StaysWithinTheBreakablesReach)
+{
+    for (int step = 0; step <= 1800; ++step) {
+        const float timer = BREAKABLE_WOBBLE_SECONDS * static_cast<float>(step) / 1800.0f;
+        const BreakableWobble wobble = breakable_wobble(timer);
+        ASSERT_LE(wobble.dx, static_cast<float>(BREAKABLE_REACH.right)) << timer;
+        ASSERT_GE(wobble.dx, -static_cast<float>(BREAKABLE_REACH.left)) << timer;
+        ASSERT_LE(wobble.hop, static_cast<float>(BREAKABLE_REACH.up)) << timer;
+        ASSERT_GE(wobble.hop, -static_cast<float>(BREAKABLE_REACH.down)) << timer;
+    }
+    const Sprite tileset = make_tileset(4, 1);
+    for (int step = 0; step <= 36; ++step) {
+        CellMap<float> wobbles;
+        wobbles[{10, 7}] = BREAKABLE_WOBBLE_SECONDS * static_cast<float>(step) / 36.0f;
+        for (const float fraction : {0.0f, 0.45f, 0.99f}) {
+            Framebuffer framebuffer;
+            draw_breakable(framebuffer, 10, 7, 0, 10.0f + fraction, 7.0f - fraction, {}, wobbles, view_of(tileset),
+                           breakable_config());
+            const ScreenPoint corner = cell_screen_position(10.0f, 7.0f, 10.0f + fraction, 7.0f - fraction);
+            const PixelBox box = difference_box(framebuffer, Framebuffer{});
+            EXPECT_GE(box.left, corner.x - BREAKABLE_REACH.left) << step << " " << fraction;
+            EXPECT_LE(box.right, corner.x + 32 + BREAKABLE_REACH.right) << step << " " << fraction;
+            EXPECT_GE(box.top, corner.y - BREAKABLE_REACH.up) << step << " " << fraction;
+            EXPECT_LE(box.bottom, corner.y + 32 + BREAKABLE_REACH.down) << step << " " << fraction;
+        }
+    }
+}
+
 TEST(DrawBreakable, WobbleMovesTheTile)
 {
     const Sprite tileset = make_tileset(4, 1);

@@ -122,6 +122,32 @@ TEST(DrawChest, EmptySheetOrZeroFrameDrawsNothing)
     EXPECT_EQ(count_differences(framebuffer, Framebuffer{}), 0u);
 }
 
+// The run's chest paints exactly its reach around the cell (2 pixels either
+// side, a cell above, nothing below), in every row and at cameras that put the
+// cell's corner on fractions of a pixel: the depth list culls with this reach.
+TEST(DrawChest, PaintsExactlyItsReach)
+{
+    const Sprite sheet = chest_sheet();
+    for (const float fraction : {0.0f, 0.3f, 0.5f, 0.97f}) {
+        for (const std::uint32_t row : {0u, 1u, 2u, 3u}) {
+            CellMap<float> opening;
+            opening[{10, 7}] = CHEST_FRAME_SECONDS * (static_cast<float>(row) + 0.5f);
+            const float cam_x = 10.0f + fraction;
+            const float cam_y = 7.0f - fraction;
+            Framebuffer framebuffer;
+            draw_chest(framebuffer, 10, 7, 3, cam_x, cam_y, {}, opening, view_of(sheet), CHEST_FRAME_WIDTH,
+                       CHEST_FRAME_HEIGHT);
+            const ScreenPoint corner = cell_screen_position(10.0f, 7.0f, cam_x, cam_y);
+            const PixelBox box = difference_box(framebuffer, Framebuffer{});
+            EXPECT_EQ(box.left, corner.x - CHEST_REACH.left) << fraction << " row " << row;
+            EXPECT_EQ(box.right, corner.x + 32 + CHEST_REACH.right) << fraction << " row " << row;
+            EXPECT_EQ(box.top, corner.y - CHEST_REACH.up) << fraction << " row " << row;
+            EXPECT_EQ(box.bottom, corner.y + 32 + CHEST_REACH.down) << fraction << " row " << row;
+        }
+    }
+    EXPECT_EQ(chest_reach(18, 32), (CellReach{2, 32, 2, 0}));
+}
+
 // A chest opening: eight moments 0.04 s apart side by side, hashed and saved.
 TEST(DrawChest, GoldenTimeline)
 {

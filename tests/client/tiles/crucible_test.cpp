@@ -198,6 +198,52 @@ TEST(DrawCrucibleLight, FlickerFrameIsCentredOnTheLightCells)
     EXPECT_EQ(pixel(framebuffer, 396, 356), 0xFF000000u);
 }
 
+// The block, its box stand-in and its light at their widest (frames of the
+// largest side, a light cell in a corner of the block) stay within the reach
+// the depth list culls crucibles with, from corners on fractions of a pixel.
+TEST(CrucibleReach, TheBlockAndItsLightStayWithinIt)
+{
+    const Sprite tileset = make_tileset(6, 4);
+    const std::vector<Sprite> frames = plain_frames(FLICKER_FRAME_SIDE_AT_MOST, FLICKER_FRAME_SIDE_AT_MOST);
+    const std::vector<Sprite> no_frames;
+    for (const std::size_t light_cell : {std::size_t{0}, std::size_t{3}, std::size_t{12}, std::size_t{15}}) {
+        TilesetConfig config;
+        CrucibleConfig crucible;
+        for (std::uint32_t i = 0; i < 16; ++i) {
+            CrucibleCell cell;
+            cell.tile_ground = TilePos{i % 4, i / 4};
+            cell.tile = TilePos{4, 0};
+            cell.tile_light = TilePos{5, 0};
+            cell.light = i == light_cell;
+            crucible.cells.push_back(cell);
+        }
+        config.crucible = crucible;
+        for (const float fraction : {0.0f, 0.02f, 0.5f, 0.98f}) {
+            const float cam_x = 10.0f + fraction;
+            const float cam_y = 9.0f - fraction;
+            const ScreenPoint corner = cell_screen_position(CX, CY, cam_x, cam_y);
+            for (const auto* light : {&frames, &no_frames}) {
+                for (const bool box_only : {false, true}) {
+                    Framebuffer framebuffer;
+                    clear(framebuffer, 0xFF404040u);
+                    const TilesetConfig& drawn = box_only ? TilesetConfig{} : config;
+                    draw_crucible(framebuffer, CX, CY, true, cam_x, cam_y, 0.5f, 0, 4, drawn, view_of(tileset),
+                                  NO_ANIMATIONS);
+                    draw_crucible_light(framebuffer, CX, CY, drawn, cam_x, cam_y, 0.5f, view_of(tileset), *light);
+                    Framebuffer background;
+                    clear(background, 0xFF404040u);
+                    const PixelBox box = difference_box(framebuffer, background);
+                    ASSERT_FALSE(box.empty());
+                    EXPECT_GE(box.left, corner.x - CRUCIBLE_REACH.left) << light_cell << " " << fraction;
+                    EXPECT_LE(box.right, corner.x + 32 + CRUCIBLE_REACH.right) << light_cell << " " << fraction;
+                    EXPECT_GE(box.top, corner.y - CRUCIBLE_REACH.up) << light_cell << " " << fraction;
+                    EXPECT_LE(box.bottom, corner.y + 32 + CRUCIBLE_REACH.down) << light_cell << " " << fraction;
+                }
+            }
+        }
+    }
+}
+
 TEST(DrawCrucibleLight, NothingWithoutConfigOrLightCells)
 {
     const Sprite tileset = make_tileset(2, 2);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -101,6 +102,22 @@ TEST(FlickerFrames, SizesFollowTheSweepWithAFloatDivision)
         EXPECT_EQ(frames[i].height, expected[i]) << "frame " << i;
         EXPECT_EQ(frames[i].pixels.size(), std::size_t{expected[i]} * expected[i] * 4);
     }
+}
+
+// No angle turns a frame past FLICKER_FRAME_SIDE_AT_MOST, which the crucible's
+// reach is worked out from; 45 degrees reaches it.
+TEST(FlickerFrames, NoAngleTurnsAFramePastTheLargestSide)
+{
+    const std::vector<std::uint8_t> source(std::size_t{FLICKER_SOURCE_SIZE} * FLICKER_SOURCE_SIZE * 4, 0xFF);
+    std::uint32_t largest = 0;
+    for (int step = 0; step < 1440; ++step) {
+        const Sprite frame = rotate_flicker_source(source, static_cast<float>(step) * 0.25f);
+        ASSERT_LE(frame.width, FLICKER_FRAME_SIDE_AT_MOST) << step;
+        ASSERT_LE(frame.height, FLICKER_FRAME_SIDE_AT_MOST) << step;
+        largest = std::max(largest, frame.width);
+    }
+    EXPECT_EQ(largest, FLICKER_FRAME_SIDE_AT_MOST);
+    EXPECT_EQ(rotate_flicker_source(source, 45.0f).width, FLICKER_FRAME_SIDE_AT_MOST);
 }
 
 struct SpotCase {

@@ -362,7 +362,8 @@ std::vector<DrawKind> depth_kinds(const DungeonRun& run)
     return kinds;
 }
 
-// The chest on tile (6, 6) has depth 112; the breakable on (8, 8) 144.
+// The chest on tile (6, 6) has depth 112; the breakable on (8, 8) 144. Both
+// are on the screen of a camera at (10, 7.5), which shows tiles 0 to 19 across.
 TEST(RunDepth, ACharacterBelowAChestIsDrawnOverItAndOneAboveUnderIt)
 {
     DungeonRun run;
@@ -371,18 +372,18 @@ TEST(RunDepth, ACharacterBelowAChestIsDrawnOverItAndOneAboveUnderIt)
     run.world.breakable_tiles.insert(MapCellPos{8, 8});
     const DungeonAssets assets;
     run.y = 81.0f; // depth 113
-    build_run_depth_list(run, assets);
+    build_run_depth_list(run, assets, RunCamera{10.0f, 7.5f});
     EXPECT_EQ(depth_kinds(run), (std::vector<DrawKind>{DrawKind::Chest, DrawKind::LocalPlayer, DrawKind::Breakable}));
     run.y = 79.0f; // depth 111
-    build_run_depth_list(run, assets);
+    build_run_depth_list(run, assets, RunCamera{10.0f, 7.5f});
     EXPECT_EQ(depth_kinds(run), (std::vector<DrawKind>{DrawKind::LocalPlayer, DrawKind::Chest, DrawKind::Breakable}));
     // Equal depths keep the push order: the local character before the chest.
     run.y = 80.0f;
-    build_run_depth_list(run, assets);
+    build_run_depth_list(run, assets, RunCamera{10.0f, 7.5f});
     EXPECT_EQ(depth_kinds(run), (std::vector<DrawKind>{DrawKind::LocalPlayer, DrawKind::Chest, DrawKind::Breakable}));
     // Once destroyed, the breakable leaves the sorted pass.
     run.world.breakable_tiles.clear();
-    build_run_depth_list(run, assets);
+    build_run_depth_list(run, assets, RunCamera{10.0f, 7.5f});
     EXPECT_EQ(depth_kinds(run), (std::vector<DrawKind>{DrawKind::LocalPlayer, DrawKind::Chest}));
 }
 
@@ -399,7 +400,7 @@ TEST(RunDepth, DepthsThatAreNotNumbersSortLastAndTiesKeepPushOrder)
     snapshot.decoys.push_back(decoy);
     snapshot.enemies.push_back(enemy(4, 9, 0.0f, -50.0f, 10.0f));
     run.link.latest_snapshot = snapshot;
-    build_run_depth_list(run, DungeonAssets{});
+    build_run_depth_list(run, DungeonAssets{}, RunCamera{10.0f, 7.5f});
     std::vector<std::pair<DrawKind, u32>> order;
     for (const DrawEntry& entry : run.world.draw_list)
         order.emplace_back(entry.kind, entry.index);
@@ -563,7 +564,7 @@ TEST(RunDepth, FallingEnemiesSortByTheirFeetAndThoseWithoutASheetAreLeftOut)
     run.world.dying_enemies.push_back(DyingEnemy{.kind = 5, .x = 0.0f, .y = 100.0f}); // 124
     run.world.dying_enemies.push_back(DyingEnemy{.kind = 77, .x = 0.0f, .y = 0.0f});
     run.world.dying_enemies.push_back(DyingEnemy{.kind = 5, .x = 0.0f, .y = 120.0f}); // 144
-    build_run_depth_list(run, assets);
+    build_run_depth_list(run, assets, RunCamera{10.0f, 7.5f});
     std::vector<std::pair<DrawKind, u32>> order;
     for (const DrawEntry& entry : run.world.draw_list)
         order.emplace_back(entry.kind, entry.index);
