@@ -451,7 +451,7 @@ inline constexpr std::size_t RUN_STORES_AT_REST_BYTES =
 inline constexpr std::size_t RUN_MEMORY_AT_MOST = CLIENT_AT_REST_IN_A_RUN_BYTES + RUN_MESSAGE_QUEUE_BYTES +
                                                   MAX_SERVER_FRAME_BYTES + DECODE_BUDGET_BYTES +
                                                   holdings_bytes_at_most(RUN_HOLDING_BOUNDS) - RUN_STORES_AT_REST_BYTES;
-//TEMP static_assert(RUN_MEMORY_AT_MOST <= CLIENT_MEMORY_GOAL_BYTES);
+static_assert(RUN_MEMORY_AT_MOST <= CLIENT_MEMORY_GOAL_BYTES);
 
 // What each store holds now, measured as its bound is, in the same order.
 std::array<HoldingMeasure, RUN_HOLDING_COUNT> measure_run_holding_table(const DungeonRun& run);
