@@ -52,7 +52,7 @@ constexpr std::size_t list_bytes_at_most(std::size_t entries)
 // (held_block_bytes).
 namespace holding_bytes {
 
-constexpr std::size_t block(std::size_t bytes) { return static_cast<std::size_t>(held_block_bytes(bytes)); }
+constexpr std::size_t block(u64 bytes) { return static_cast<std::size_t>(held_block_bytes(bytes)); }
 
 // A list of `buffer` plain elements of T.
 template <class T>
@@ -73,10 +73,24 @@ constexpr std::size_t hash_node()
 // its buckets, which grow to a prime a little over twice the entries when
 // they pass their count, and never shrink; after entries came and went the
 // array can hold two and a half times the most entries, so four are counted.
+constexpr std::size_t hash_buckets_at_most(std::size_t entries) { return 4 * entries + 16; }
+
 template <class Value>
 constexpr std::size_t hash_map(std::size_t entries)
 {
-    return entries * hash_node<Value>() + block((4 * entries + 16) * sizeof(void*));
+    return entries * hash_node<Value>() + block(hash_buckets_at_most(entries) * sizeof(void*));
+}
+
+// The bucket array a hash map or set of `buckets` grows to when one more
+// entry passes their count: a prime a little over twice as many.
+constexpr std::size_t grown_buckets_at_most(std::size_t buckets) { return 9 * buckets / 4 + 16; }
+
+// What one more entry may take of a map or set that has held at most
+// `entries` at once: its node, and the grown bucket array beside the old one.
+template <class Value>
+constexpr std::size_t hash_map_insert_at_most(std::size_t entries)
+{
+    return hash_node<Value>() + block(grown_buckets_at_most(hash_buckets_at_most(entries)) * sizeof(void*));
 }
 
 // A node of an ordered map or set: the entry and the tree's three links and colour.
@@ -101,15 +115,14 @@ std::size_t hash_map_of(const Map& map)
     return map.size() * hash_node<typename Map::value_type>() + block(map.bucket_count() * sizeof(void*));
 }
 
-// What one more entry of a hash map or set may take: its node, and while the
-// map grows its buckets, the new array beside the old one (the next size is
-// a prime a little over twice the old).
+// What one more entry of this hash map or set may take: its node, and while
+// the map grows its buckets, the new array beside the old one.
 template <class Map>
 std::size_t hash_map_insert_at_most(const Map& map)
 {
     std::size_t cost = hash_node<typename Map::value_type>();
     if (static_cast<float>(map.size() + 1) >= map.max_load_factor() * static_cast<float>(map.bucket_count()))
-        cost += block((9 * map.bucket_count() / 4 + 16) * sizeof(void*));
+        cost += block(grown_buckets_at_most(map.bucket_count()) * sizeof(void*));
     return cost;
 }
 

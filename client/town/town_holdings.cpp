@@ -20,8 +20,6 @@ namespace {
 
 using SM = ServerMessage;
 
-std::size_t held_block(u64 bytes) { return static_cast<std::size_t>(held_block_bytes(bytes)); }
-
 // --- Bounds ---------------------------------------------------------------------
 
 // The longest text the town builds from one server text: a text at its cap
@@ -126,7 +124,7 @@ Held chat_bubbles(const TownState& town)
 
 Held own_figure(const TownState& town)
 {
-    return {1, held_block(town.player_sprite.pixels.capacity())};
+    return {1, holding_bytes::block(town.player_sprite.pixels.capacity())};
 }
 
 Held character(const TownState& town) { return {1, owned_bytes(town.character)}; }
@@ -315,11 +313,11 @@ Held dye_pieces(const TownState& town)
         return {};
     const DyeScreen& screen = *town.dye;
     Held held{screen.pieces.size() + screen.gear.size(),
-              held_block(u64{screen.pieces.capacity()} * sizeof(DyePiece)) + owned_bytes(screen.gear)};
+              holding_bytes::block(u64{screen.pieces.capacity()} * sizeof(DyePiece)) + owned_bytes(screen.gear)};
     for (const DyePiece& piece : screen.pieces)
         held.bytes += owned_bytes(piece.item) + owned_bytes(piece.main_art) + owned_bytes(piece.accent_art) +
-                      held_block(u64{piece.main_swatches.capacity()} * sizeof(Colour)) +
-                      held_block(u64{piece.accent_swatches.capacity()} * sizeof(Colour));
+                      holding_bytes::block(u64{piece.main_swatches.capacity()} * sizeof(Colour)) +
+                      holding_bytes::block(u64{piece.accent_swatches.capacity()} * sizeof(Colour));
     return held;
 }
 
@@ -327,7 +325,7 @@ Held dye_preview(const TownState& town)
 {
     if (!town.dye || !town.dye->preview)
         return {};
-    return {1, held_block(town.dye->preview->pixels.capacity())};
+    return {1, holding_bytes::block(town.dye->preview->pixels.capacity())};
 }
 
 Held vendor_stock(const TownState& town) { return town.vendor ? list_held(town.vendor->stock) : Held{}; }
@@ -356,7 +354,7 @@ Held courier(const TownState& town)
 {
     if (!town.courier)
         return {};
-    Held held{town.courier->blocked.size(), held_block(u64{town.courier->blocked.capacity()} * sizeof(BlockedStack))};
+    Held held{town.courier->blocked.size(), holding_bytes::block(u64{town.courier->blocked.capacity()} * sizeof(BlockedStack))};
     for (const BlockedStack& stack : town.courier->blocked)
         held.bytes += owned_bytes(stack.name);
     return held;
@@ -494,8 +492,7 @@ constexpr u64 BAG_BUFFER_GROWTH = held_block_bytes(2 * BAG_ENTRIES_MAX * sizeof(
 constexpr u64 STACKS_GROWTH = BAG_BUFFER_GROWTH + BAG_ENTRIES_MAX * u64{kept_bytes_at_most<Item>()};
 // A snapshot's new players join the map before those it no longer lists leave.
 constexpr u64 SNAPSHOT_GROWTH = holding_bytes::hash_map<decltype(TownState::remote_players)::value_type>(2 * MAX_TOWN_PLAYERS);
-constexpr u64 LOOK_GROWTH = holding_bytes::hash_node<std::unordered_map<u32, PlayerLook>::value_type>() +
-                            holding_bytes::block((9 * (4 * TOWN_LOOKS_KEPT + 16) / 4 + 16) * sizeof(void*));
+constexpr u64 LOOK_GROWTH = LookCache::store_growth_at_most(TOWN_LOOK_LIMITS);
 
 constexpr u64 TOWN_MESSAGE_COST_AT_MOST =
     largest_kept(static_cast<const SM::Variant*>(nullptr)) +

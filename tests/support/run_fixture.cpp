@@ -154,6 +154,18 @@ std::vector<ClientMessage> read_sent_messages(const DungeonRun& run, int server_
     }
 }
 
+EntityState snapshot_player(u32 id, f32 x, f32 y, std::optional<CharacterClass> class_)
+{
+    EntityState player;
+    player.id = id;
+    player.x = x;
+    player.y = y;
+    player.health = 50.0f;
+    player.max_health = 100.0f;
+    player.class_ = class_;
+    return player;
+}
+
 std::vector<u8> snapshot_datagram(u32 tick, std::vector<EntityState> entities, u32 ack_seq)
 {
     WorldSnapshot snapshot;

@@ -78,6 +78,9 @@ std::vector<std::pair<std::string, std::vector<u8>>> run_assets();
 // (its portal open, no collapse).
 std::vector<u8> snapshot_datagram(u32 tick, std::vector<EntityState> entities = {}, u32 ack_seq = 0);
 
+// A player as a snapshot lists it: at (x, y) in world pixels, half its health.
+EntityState snapshot_player(u32 id, f32 x, f32 y, std::optional<CharacterClass> class_ = CharacterClass::Warrior);
+
 class RunFixture {
 public:
     RunFixture();

@@ -5,13 +5,13 @@
 // armhf packages at all, and then the last line says so and the exit status
 // is 77, never 0. The script runs in a tree of its own, with stand-ins for the
 // set-up, the device step, CMake and CTest.
+#include "tests/support/log_lines.h"
 #include "tests/tools/tools_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,15 +34,6 @@ struct VerdictCase {
     const char* last_line;        // how its last line starts; nothing when every step passed
     bool device_runs;
 };
-
-std::vector<std::string> verdict_lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 class DeviceVerdictTest : public test::ToolsFolderTest {
 protected:
@@ -108,7 +99,7 @@ TEST_F(DeviceVerdictTest, TheLastLinesSayWhatBecameOfTheDeviceBuildAndTheExitSta
         const std::string said = test::read_text_file(log);
         EXPECT_EQ(status, c.expected_exit) << said;
         EXPECT_EQ(fs::exists(tree / "device-ran"), c.device_runs) << said;
-        const std::vector<std::string> lines = verdict_lines(said);
+        const std::vector<std::string> lines = test::log_lines(said);
         ASSERT_FALSE(lines.empty());
         if (c.last_line == nullptr) {
             EXPECT_EQ(said.find("SKIPPED"), std::string::npos) << said;

@@ -3,6 +3,7 @@
 
 #include "client/assets/gear_look.h"
 #include "client/core/log.h"
+#include "client/core/server_text.h"
 #include "client/dungeon/draw.h"
 #include "client/dungeon/tables.h"
 #include "client/render/puny/sheet.h"
@@ -135,11 +136,11 @@ std::unique_ptr<DungeonRun> build_dungeon_run(DungeonRunRequest request, const D
     run->link.player_id = request.player_id;
     run->link.run_token = request.run_token;
     run->link.server_address = std::move(request.server_address);
-    if (request.session_token.size() <= RUN_SESSION_TOKEN_MAX_BYTES)
+    if (request.session_token.size() <= SERVER_CREDENTIAL_MAX_BYTES)
         run->link.session_token = std::move(request.session_token);
     else
         log_line("[client] a session token of " + std::to_string(request.session_token.size()) +
-                 " bytes is longer than a run keeps (" + std::to_string(RUN_SESSION_TOKEN_MAX_BYTES) +
+                 " bytes is longer than a run keeps (" + std::to_string(SERVER_CREDENTIAL_MAX_BYTES) +
                  "): this run cannot reconnect");
     run->world.tier = static_cast<u8>(request.portal_mode);
     run->world.party = std::move(request.allies);

@@ -19,11 +19,9 @@
 
 namespace morva {
 
-// What the builder of the run gets; it takes over the map and the maps.
-// The longest session token a run keeps for its reconnect. A token is never
-// cut (a cut token signs nobody in), and a signed token is a few hundred
-// bytes; a longer one is not kept, and the run cannot reconnect with it.
-inline constexpr std::size_t RUN_SESSION_TOKEN_MAX_BYTES = 4096;
+// What the builder of the run gets; it takes over the map and the maps. A
+// session token longer than SERVER_CREDENTIAL_MAX_BYTES, the most any reader
+// keeps, is not kept (a cut token signs nobody in): the run cannot reconnect.
 
 struct DungeonRunRequest {
     RunEntryKind kind = RunEntryKind::Match;

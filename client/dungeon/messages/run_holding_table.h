@@ -3,6 +3,7 @@
 #pragma once
 
 #include "client/core/holdings.h"
+#include "client/core/server_text.h"
 #include "client/dungeon/draw.h"
 #include "client/dungeon/link/build.h"
 #include "client/dungeon/messages/combat_upkeep.h"
@@ -285,7 +286,7 @@ constexpr HoldingBound run_holding_bound(RunHolding holding)
     case RunHolding::Character:
         return {"character", 1, owned_bytes_at_most<CharacterSummary>()};
     case RunHolding::SessionToken:
-        return {"link.session_token", 1, b::block(RUN_SESSION_TOKEN_MAX_BYTES + 1)};
+        return {"link.session_token", 1, b::block(SERVER_CREDENTIAL_MAX_BYTES + 1)};
     case RunHolding::OtherPlayersLooks: // their looks, and the sheets of those a frame draws
         return {"world.other_looks", RUN_LOOKS_KEPT + RUN_FIGURE_SHEETS,
                 RUN_FIGURE_SHEET_BYTES_AT_MOST + LookCache::looks_bytes_at_most(RUN_LOOK_LIMITS)};

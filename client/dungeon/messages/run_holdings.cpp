@@ -19,8 +19,6 @@ namespace {
 
 using SM = ServerMessage;
 
-std::size_t charge_block(std::size_t bytes) { return static_cast<std::size_t>(held_block_bytes(bytes)); }
-
 u64 grown_by(std::size_t now, std::size_t before) { return now > before ? now - before : 0; }
 
 template <class Map>
@@ -72,7 +70,7 @@ u64 charge_bag_entry(const DungeonRun& run, const Item& item)
 // The panel a chest's or remains' items open, as the table counts it.
 std::size_t opened_panel_bytes(const std::vector<Item>& items, const std::string* name)
 {
-    return owned_bytes(items) + charge_block((items.size() + 63) / 64 * 8) + (name ? owned_bytes(*name) : 0);
+    return owned_bytes(items) + holding_bytes::block((items.size() + 63) / 64 * 8) + (name ? owned_bytes(*name) : 0);
 }
 
 // Withdrawn items join the bag as a stack each, or as several copies of a

@@ -122,10 +122,14 @@ public:
     {
         return holding_bytes::hash_map<std::pair<const u32, Entry>>(limits.looks_kept);
     }
+    // The most store() adds for any player to looks of these limits.
+    static constexpr std::size_t store_growth_at_most(const LookCacheLimits& limits)
+    {
+        return holding_bytes::hash_map_insert_at_most<std::pair<const u32, Entry>>(limits.looks_kept);
+    }
     const LookCacheLimits& limits() const { return m_limits; }
 
 private:
-
     bool slot_holds(const Entry& entry) const;
     // Points the entry at a cached sheet of its look, when there is one.
     bool find_cached(Entry& entry);

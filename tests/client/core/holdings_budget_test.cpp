@@ -3,6 +3,8 @@
 // budget, and refusals write a line a second with their count.
 #include "client/core/holdings_budget.h"
 
+#include "tests/support/log_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,17 +14,6 @@ namespace morva {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::vector<std::string> budget_lines_of(const std::string& log)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = log.find('\n'); end != std::string::npos; end = log.find('\n', start)) {
-        lines.push_back(log.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
 
 // What the counting function was asked and answered.
 struct Counter {
@@ -98,7 +89,7 @@ TEST(HoldingsBudget, AMessageThatPassesTheBudgetWithWhatIsHeldNowIsRefusedWithAL
         budget.recount(c.held);
         testing::internal::CaptureStderr();
         EXPECT_EQ(budget.admit("ChestLoot", c.cost, counter.measure(), Nanoseconds{0}), c.admitted) << c.held;
-        const std::vector<std::string> lines = budget_lines_of(testing::internal::GetCapturedStderr());
+        const std::vector<std::string> lines = test::log_lines(testing::internal::GetCapturedStderr());
         if (c.admitted) {
             EXPECT_TRUE(lines.empty());
             continue;
@@ -124,7 +115,7 @@ TEST(HoldingsBudget, RefusalsWriteALineASecondWithTheirCountAndTheNextHonestMess
         now += 10ms;
     }
     EXPECT_TRUE(budget.admit("LootDropped", 400, counter.measure(), now));
-    const std::vector<std::string> lines = budget_lines_of(testing::internal::GetCapturedStderr());
+    const std::vector<std::string> lines = test::log_lines(testing::internal::GetCapturedStderr());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "[client] a server message LootDropped not applied: the run keeps 500 bytes from the "
                         "server and it would add 600, past the run's 1000");

@@ -2,6 +2,8 @@
 // lines held back, on a clock the test steps.
 #include "client/core/repeated_log_line.h"
 
+#include "tests/support/log_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,17 +13,6 @@ namespace morva {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::vector<std::string> lines_of(const std::string& log)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = log.find('\n'); end != std::string::npos; end = log.find('\n', start)) {
-        lines.push_back(log.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
 
 TEST(RepeatedLogLine, AFloodWritesOneLineASecondWithTheCountHeldBack)
 {
@@ -34,7 +25,7 @@ TEST(RepeatedLogLine, AFloodWritesOneLineASecondWithTheCountHeldBack)
         failures.note("[udp] bad", now);
         now += step;
     }
-    const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStderr());
+    const std::vector<std::string> lines = test::log_lines(testing::internal::GetCapturedStderr());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "[udp] bad");
     EXPECT_EQ(lines[1], "[udp] bad (and 1999 more since the last line)");
@@ -49,7 +40,7 @@ TEST(RepeatedLogLine, FailuresASecondOrMoreApartAreEachWritten)
     failures.note("one", 5s);
     failures.note("two", 6s);
     failures.note("three", 9s);
-    EXPECT_EQ(lines_of(testing::internal::GetCapturedStderr()), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(test::log_lines(testing::internal::GetCapturedStderr()), (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_EQ(failures.held_back(), 0u);
 }
 

@@ -348,8 +348,9 @@ TEST(DepthListBound, DuplicatesStopAtTheBoundAndTheListNeverGrows)
     // All on one cell, the chests keep their push order: the first ones listed.
     u32 next_chest = 0;
     for (const DrawEntry& entry : run.world.draw_list) {
-        if (entry.kind == DrawKind::Chest)
+        if (entry.kind == DrawKind::Chest) {
             EXPECT_EQ(entry.index, next_chest++);
+        }
     }
     // Three frames within a second: the first line written, two held back.
     EXPECT_EQ(run.world.depth_list_cuts.held_back(), 2u);

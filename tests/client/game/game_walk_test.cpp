@@ -27,8 +27,12 @@ TEST(GameWalkSlowOnFixedPort, SignInEnterARunLootAChestExtractAndComeBackToTown)
     test::append_steps(script, {
                                    test::send(ServerMessage::LootDropped{loot, test::WALK_LOOT_X, test::WALK_LOOT_Y}),
                                    test::expect_eventually<ClientMessage::PickupItem>(),
-                                   test::send(ServerMessage::ItemPickedUp{loot}),
+                                   // The floor loot goes before the pick-up is told: the
+                                   // test's next A, pressed once "picked up" is logged, then
+                                   // finds only the chest in front, however slowly the two
+                                   // messages arrive.
                                    test::send(ServerMessage::LootRemoved{loot.id}),
+                                   test::send(ServerMessage::ItemPickedUp{loot}),
                                    test::expect_eventually<ClientMessage::OpenChest>(),
                                    test::send(ServerMessage::ChestLoot{test::WALK_CHEST_X, test::WALK_CHEST_Y,
                                                                        {sword, boots}, false}),

@@ -194,29 +194,42 @@ bool unchanged_outside(const std::vector<std::uint8_t>& before, const Framebuffe
     return true;
 }
 
-class RandomBlits : public testing::TestWithParam<Kind> {};
-
-TEST_P(RandomBlits, MatchTheReferenceAndTouchNothingOutsideTheDestination)
+// Draws 400 cases from `make_case` with `draw` and with the reference on a
+// noisy screen: the pictures match after every round and, independently of
+// the reference, pixels outside the destination rectangle keep their bytes.
+// Returns how many rounds drew anything.
+template <class MakeCase, class Draw>
+int rounds_matching_the_reference(Kind kind, std::mt19937& random, MakeCase make_case, Draw draw)
 {
-    std::mt19937 random(1234 + static_cast<int>(GetParam()));
     Framebuffer framebuffer;
     fill_noise(framebuffer, random);
     Framebuffer expected;
     expected.back = framebuffer.back;
     int rounds_that_drew = 0;
-    for (int round = 0; round < 400; ++round) {
-        const BlitCase c = random_case(random);
+    for (int round = 0; round < 400 && !testing::Test::HasFailure(); ++round) {
+        const BlitCase c = make_case(random);
         const std::vector<std::uint8_t> before = framebuffer.back;
-        reference_blit(expected, GetParam(), c);
-        run_blit(framebuffer, GetParam(), c);
-        ASSERT_EQ(first_difference(expected, framebuffer), "")
+        reference_blit(expected, kind, c);
+        draw(framebuffer, c);
+        EXPECT_EQ(first_difference(expected, framebuffer), "")
             << "round " << round << " source " << c.source.size() << " bytes, stride " << c.stride << " src (" << c.sx
             << "," << c.sy << " " << c.sw << "x" << c.sh << ") dst (" << c.dx << "," << c.dy << " " << c.dw << "x"
             << c.dh << ") opacity " << int(c.opacity);
-        // Independently of the reference: pixels outside the destination rectangle keep their bytes.
-        ASSERT_TRUE(unchanged_outside(before, framebuffer, c.dx, c.dy, c.dw, c.dh)) << "round " << round;
+        EXPECT_TRUE(unchanged_outside(before, framebuffer, c.dx, c.dy, c.dw, c.dh)) << "round " << round;
         rounds_that_drew += before != framebuffer.back ? 1 : 0;
     }
+    return rounds_that_drew;
+}
+
+class RandomBlits : public testing::TestWithParam<Kind> {};
+
+TEST_P(RandomBlits, MatchTheReferenceAndTouchNothingOutsideTheDestination)
+{
+    std::mt19937 random(1234 + static_cast<int>(GetParam()));
+    const int rounds_that_drew = rounds_matching_the_reference(
+        GetParam(), random, random_case, [kind = GetParam()](Framebuffer& framebuffer, const BlitCase& c) {
+            run_blit(framebuffer, kind, c);
+        });
     // The cases must exercise drawing, not only the ways of drawing nothing.
     EXPECT_GT(rounds_that_drew, 100);
 }
@@ -274,25 +287,13 @@ class RandomIndexedBlits : public testing::TestWithParam<Kind> {};
 TEST_P(RandomIndexedBlits, MatchTheReferenceOfTheSpriteTheyWereIndexedFrom)
 {
     std::mt19937 random(4321 + static_cast<int>(GetParam()));
-    Framebuffer framebuffer;
-    fill_noise(framebuffer, random);
-    Framebuffer expected;
-    expected.back = framebuffer.back;
-    int rounds_that_drew = 0;
-    for (int round = 0; round < 400; ++round) {
-        const BlitCase c = few_colour_case(random);
-        const std::uint32_t rows = static_cast<std::uint32_t>(c.source.size() / 4 / c.stride);
-        const IndexedSprite picture = index_sprite(Sprite{c.stride, rows, c.source});
-        ASSERT_EQ(picture.nearest_colours, 0u);
-        const std::vector<std::uint8_t> before = framebuffer.back;
-        reference_blit(expected, GetParam(), c);
-        run_indexed_blit(framebuffer, GetParam(), c, picture);
-        ASSERT_EQ(first_difference(expected, framebuffer), "")
-            << "round " << round << " picture " << c.stride << "x" << rows << " src (" << c.sx << "," << c.sy << " "
-            << c.sw << "x" << c.sh << ") dst (" << c.dx << "," << c.dy << " " << c.dw << "x" << c.dh << ") opacity "
-            << int(c.opacity);
-        rounds_that_drew += before != framebuffer.back ? 1 : 0;
-    }
+    const int rounds_that_drew = rounds_matching_the_reference(
+        GetParam(), random, few_colour_case, [kind = GetParam()](Framebuffer& framebuffer, const BlitCase& c) {
+            const auto rows = static_cast<std::uint32_t>(c.source.size() / 4 / c.stride);
+            const IndexedSprite picture = index_sprite(Sprite{c.stride, rows, c.source});
+            EXPECT_EQ(picture.nearest_colours, 0u);
+            run_indexed_blit(framebuffer, kind, c, picture);
+        });
     // The plain blit draws nothing of a cell that reaches past the picture,
     // which these cases ask for often; the others draw what they can read.
     EXPECT_GT(rounds_that_drew, 60);

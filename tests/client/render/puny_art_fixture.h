@@ -16,6 +16,10 @@
 
 namespace morva::test {
 
+// Row 0 of the ramps the tests write: the two shades the tiny art is painted in.
+inline constexpr PunyPixel ART_SHADE_LIGHT = puny_pixel(200, 180, 160);
+inline constexpr PunyPixel ART_SHADE_DARK = puny_pixel(120, 100, 80);
+
 // An RGBA picture the tests paint pixel by pixel.
 struct ArtImage {
     ArtImage(std::uint32_t w, std::uint32_t h) : width(w), height(h), rgba(std::size_t{w} * h * 4, 0) {}

@@ -198,8 +198,9 @@ TEST(TownHoldingsSweep, EveryKindAtItsBoundsStaysWithinTheTableInEveryPanel)
     for (u32 kind = 0; kind < SERVER_MESSAGE_VARIANT_COUNT; ++kind) {
         for (u64 repetition = 0; repetition < repetitions; ++repetition)
             frames_by_kind[kind].push_back(encode_server_message(sweep_message(kind, 100 * kind + repetition + 2)));
-        frames_by_kind[kind].push_back(
-            encode_server_message(SM::HubSnapshot{{HubPlayerState{kind + 1}}, kind + 1, 0}));
+        HubPlayerState player;
+        player.player_id = kind + 1;
+        frames_by_kind[kind].push_back(encode_server_message(SM::HubSnapshot{{player}, kind + 1, 0}));
     }
     std::vector<SweepRow> rows(SERVER_MESSAGE_VARIANT_COUNT);
     for (const SweptPanel& panel : panels) {

@@ -11,6 +11,7 @@
 #include "tests/client/panels/inventory_fixture.h"
 #include "tests/client/town/town_holdings_fixture.h"
 #include "tests/support/filled_messages.h"
+#include "tests/support/log_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -24,19 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using SM = ServerMessage;
-
-std::vector<std::string> holdings_log_lines(const std::string& log, std::string_view containing)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = log.find('\n'); end != std::string::npos; end = log.find('\n', start)) {
-        std::string line = log.substr(start, end - start);
-        if (line.find(containing) != std::string::npos)
-            lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
-}
 
 SM::HubSnapshot honest_snapshot(u32 players)
 {
@@ -178,7 +166,7 @@ TEST(TownBagBounds, AFloodOfDistinctItemsLeavesEachBagListAtItsBoundWithALineASe
         paired.send({flood.message(9000)});
         ASSERT_TRUE(paired.pump_everything());
         const std::vector<std::string> lines =
-            holdings_log_lines(testing::internal::GetCapturedStderr(), "holds its most entries");
+            test::log_lines_containing(testing::internal::GetCapturedStderr(), "holds its most entries");
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_TRUE(lines[0].starts_with(flood.line)) << lines[0];
         EXPECT_NE(lines[1].find(" more since the last line)"), std::string::npos) << lines[1];
@@ -202,7 +190,7 @@ TEST(TownBagBounds, AnUnequipOfAnItemNoSlotHoldsAddsNothingAndIsSaidOnceASecond)
     paired.send(messages);
     ASSERT_TRUE(paired.pump_everything());
     const std::vector<std::string> lines =
-        holdings_log_lines(testing::internal::GetCapturedStderr(), "UnequipResult names item");
+        test::log_lines_containing(testing::internal::GetCapturedStderr(), "UnequipResult names item");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "[hub] a server message UnequipResult names item 6000, which no equipment slot holds; "
                         "nothing moved");
@@ -234,7 +222,7 @@ TEST(TownBudget, AMessagePastTheBudgetIsRefusedWithACountedLineAndTheNextHonestO
     EXPECT_TRUE(town.bounties.empty());
     EXPECT_EQ(town.holdings.budget.refused(), 3u);
     std::vector<std::string> lines =
-        holdings_log_lines(testing::internal::GetCapturedStderr(), "[client] a server message");
+        test::log_lines_containing(testing::internal::GetCapturedStderr(), "[client] a server message");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with("[client] a server message HubSnapshot not applied: the town keeps " +
                                      std::to_string(town_held_bytes(town)) + " bytes from the server and it "
@@ -249,7 +237,7 @@ TEST(TownBudget, AMessagePastTheBudgetIsRefusedWithACountedLineAndTheNextHonestO
     paired.send({honest_snapshot(2)});
     ASSERT_TRUE(paired.pump_everything());
     EXPECT_EQ(town.hub_players.size(), 2u);
-    EXPECT_TRUE(holdings_log_lines(testing::internal::GetCapturedStderr(), "not applied").empty());
+    EXPECT_TRUE(test::log_lines_containing(testing::internal::GetCapturedStderr(), "not applied").empty());
 }
 
 // A wait admits the reply it asked for like any other message: one past the
@@ -272,7 +260,7 @@ TEST(TownBudget, AWaitIsHandedOnlyTheRepliesTheBudgetAdmits)
     const auto refused = await_reply(town, accept_only<SM::BagContents>(), 300ms);
     paired.finish_writing();
     EXPECT_FALSE(refused) << "the bag past the budget is not handed to the wait";
-    EXPECT_FALSE(holdings_log_lines(testing::internal::GetCapturedStderr(), "BagContents not applied").empty());
+    EXPECT_FALSE(test::log_lines_containing(testing::internal::GetCapturedStderr(), "BagContents not applied").empty());
 
     town.mailbox.reset();
     paired.send({bag});

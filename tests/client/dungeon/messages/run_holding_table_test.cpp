@@ -461,12 +461,7 @@ TEST(RunHoldingTable, TheLargestMapsRunStaysWithinTheTable)
 
 EntityState snapshot_player(u32 id, f32 x)
 {
-    EntityState player;
-    player.id = id;
-    player.x = x;
-    player.y = 300.0f;
-    player.health = 50.0f;
-    player.max_health = 100.0f;
+    EntityState player = test::snapshot_player(id, x, 300.0f, std::nullopt);
     player.attack_cooldown = 3;
     player.heavy_attack_cooldown = 5;
     player.downed_frac = 0.5f;

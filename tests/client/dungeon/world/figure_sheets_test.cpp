@@ -43,18 +43,6 @@ PlayerLook crowd_look(u32 number)
     return look;
 }
 
-EntityState crowd_player(u32 id, f32 x, f32 y)
-{
-    EntityState player;
-    player.id = id;
-    player.x = x;
-    player.y = y;
-    player.health = 50.0f;
-    player.max_health = 100.0f;
-    player.class_ = CharacterClass::Warrior;
-    return player;
-}
-
 // Player k's place among up to 128 on the screen around the camera.
 WorldPoint crowd_place(u32 k)
 {
@@ -75,12 +63,12 @@ struct OthersRun {
         run.world.puny = new_puny_library("/nonexistent/puny");
         WorldSnapshot snapshot;
         snapshot.tick = 10;
-        snapshot.entities.push_back(crowd_player(CROWD_LOCAL, 336.0f, 120.0f));
+        snapshot.entities.push_back(test::snapshot_player(CROWD_LOCAL, 336.0f, 120.0f));
         for (u32 k = 0; k < count; ++k) {
             const u32 id = FIRST_OTHER_ID + k;
             run.world.roster_names[id] = "P" + std::to_string(k);
             const WorldPoint at = crowd_place(k);
-            snapshot.entities.push_back(crowd_player(id, at.x, at.y));
+            snapshot.entities.push_back(test::snapshot_player(id, at.x, at.y));
         }
         run.link.latest_snapshot = std::move(snapshot);
         for (u32 k = 0; k < count; ++k)
@@ -389,11 +377,11 @@ struct DrawnCrowd {
         run->y = 120.0f;
         WorldSnapshot snapshot;
         snapshot.tick = 30;
-        snapshot.entities.push_back(crowd_player(run->link.player_id, 336.0f, 120.0f));
+        snapshot.entities.push_back(test::snapshot_player(run->link.player_id, 336.0f, 120.0f));
         for (u32 k = 0; k < count; ++k) {
             const u32 id = FIRST_OTHER_ID + k;
             run->world.roster_names[id] = "P" + std::to_string(k);
-            snapshot.entities.push_back(crowd_player(id, 250.0f + 36.0f * static_cast<f32>(k % 5),
+            snapshot.entities.push_back(test::snapshot_player(id, 250.0f + 36.0f * static_cast<f32>(k % 5),
                                                   40.0f + 40.0f * static_cast<f32>(k / 5)));
             if (without_look != id) {
                 const PlayerLook look = crowd_look(k);

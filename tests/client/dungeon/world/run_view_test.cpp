@@ -68,18 +68,6 @@ EnemyState enemy(u32 id, u32 kind, f32 x, f32 y, f32 health, u8 facing = 0)
     return e;
 }
 
-EntityState player(u32 id, f32 x, f32 y, std::optional<CharacterClass> cls)
-{
-    EntityState p;
-    p.id = id;
-    p.x = x;
-    p.y = y;
-    p.health = 50.0f;
-    p.max_health = 100.0f;
-    p.class_ = cls;
-    return p;
-}
-
 // The fixture's run, playing, with figure sheets for the local and two other
 // players, three creature kinds and a chest sheet.
 struct ViewScene {
@@ -121,10 +109,10 @@ WorldSnapshot busy_snapshot()
 {
     WorldSnapshot snapshot;
     snapshot.tick = 30;
-    snapshot.entities.push_back(player(7, 80.0f, 70.0f, CharacterClass::Ranger));
-    snapshot.entities.push_back(player(9, 100.0f, 88.0f, CharacterClass::Warrior));
+    snapshot.entities.push_back(test::snapshot_player(7, 80.0f, 70.0f, CharacterClass::Ranger));
+    snapshot.entities.push_back(test::snapshot_player(9, 100.0f, 88.0f, CharacterClass::Warrior));
     // A class the client does not know draws the plain figure.
-    EntityState stranger = player(11, 150.0f, 120.0f, static_cast<CharacterClass>(9));
+    EntityState stranger = test::snapshot_player(11, 150.0f, 120.0f, static_cast<CharacterClass>(9));
     stranger.ability_active = true;
     snapshot.entities.push_back(stranger);
     snapshot.enemies.push_back(enemy(1, 5, 130.0f, 60.0f, 100.0f, 1));
@@ -158,7 +146,7 @@ TEST(RunViewGolden, TheCameraStopsAtTheMapCorner)
     scene.run->x = 8.0f;
     scene.run->y = 200.0f;
     WorldSnapshot snapshot;
-    snapshot.entities.push_back(player(7, 8.0f, 200.0f, CharacterClass::Warrior));
+    snapshot.entities.push_back(test::snapshot_player(7, 8.0f, 200.0f, CharacterClass::Warrior));
     snapshot.enemies.push_back(enemy(1, 6, 40.0f, 210.0f, 70.0f, 3));
     scene.run->link.latest_snapshot = snapshot;
     scene.draw();
@@ -394,7 +382,7 @@ TEST(RunDepth, DepthsThatAreNotNumbersSortLastAndTiesKeepPushOrder)
     WorldSnapshot snapshot;
     snapshot.enemies.push_back(enemy(1, 9, 0.0f, std::numeric_limits<f32>::quiet_NaN(), 10.0f));
     snapshot.enemies.push_back(enemy(2, 9, 0.0f, 116.0f, 10.0f)); // no sheet: depth y + 16 = 132
-    snapshot.entities.push_back(player(3, 0.0f, 100.0f, std::nullopt)); // 132
+    snapshot.entities.push_back(test::snapshot_player(3, 0.0f, 100.0f, std::nullopt)); // 132
     DecoyState decoy;
     decoy.y = 100.0f; // 132
     snapshot.decoys.push_back(decoy);
@@ -595,7 +583,7 @@ TEST(RunFigureMarks, TargetRingsSitUnderTheEnemyAndThePlayer)
     run.input.target_player = 9;
     WorldSnapshot snapshot;
     snapshot.enemies.push_back(enemy(1, 77, 100.0f, 100.0f, 10.0f)); // no sheet: 16×16
-    snapshot.entities.push_back(player(9, 200.0f, 60.0f, CharacterClass::Warrior));
+    snapshot.entities.push_back(test::snapshot_player(9, 200.0f, 60.0f, CharacterClass::Warrior));
     run.link.latest_snapshot = snapshot;
     run.world.player_display_positions[9] = WorldPoint{210.0f, 60.0f};
     Framebuffer framebuffer;
@@ -640,8 +628,8 @@ TEST(RunViewGolden, RemainsFallingEnemiesAndTargetRings)
     run.y = 100.0f;
     WorldSnapshot snapshot;
     snapshot.tick = 40;
-    snapshot.entities.push_back(player(7, 160.0f, 100.0f, CharacterClass::Ranger));
-    snapshot.entities.push_back(player(9, 100.0f, 60.0f, CharacterClass::Warrior));
+    snapshot.entities.push_back(test::snapshot_player(7, 160.0f, 100.0f, CharacterClass::Ranger));
+    snapshot.entities.push_back(test::snapshot_player(9, 100.0f, 60.0f, CharacterClass::Warrior));
     snapshot.enemies.push_back(enemy(1, 5, 230.0f, 80.0f, 60.0f));
     run.link.latest_snapshot = snapshot;
     run.input.target_enemy = 1;
@@ -682,11 +670,11 @@ TEST(RunViewGolden, PosesChargesWardsBubblesAndSummons)
     run.world.anim_clock = 0.41f;
     WorldSnapshot snapshot;
     snapshot.tick = 40;
-    EntityState self = player(7, 160.0f, 100.0f, CharacterClass::Arcanist);
+    EntityState self = test::snapshot_player(7, 160.0f, 100.0f, CharacterClass::Arcanist);
     self.arcane_ward_hits = 2;
     snapshot.entities.push_back(self);
-    snapshot.entities.push_back(player(9, 100.0f, 90.0f, CharacterClass::Ranger));
-    EntityState cal = player(11, 220.0f, 110.0f, CharacterClass::Arcanist);
+    snapshot.entities.push_back(test::snapshot_player(9, 100.0f, 90.0f, CharacterClass::Ranger));
+    EntityState cal = test::snapshot_player(11, 220.0f, 110.0f, CharacterClass::Arcanist);
     cal.charging = true;
     cal.buffs = 0x02;
     cal.arcane_ward_hits = 1;

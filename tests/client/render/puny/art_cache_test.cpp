@@ -16,12 +16,10 @@
 namespace morva {
 namespace {
 
+using test::ART_SHADE_DARK;
+using test::ART_SHADE_LIGHT;
 using test::ArtImage;
 using test::PunyArtFolder;
-
-// Row 0 of every ramp below: the two shades all the tiny art is painted in.
-constexpr PunyPixel CACHE_SHADE_LIGHT = puny_pixel(200, 180, 160);
-constexpr PunyPixel CACHE_SHADE_DARK = puny_pixel(120, 100, 80);
 
 // Every layer file and every ramp the art tables name, each a tiny picture of
 // its own: two by two frames of 32 x 32 with a small figure in three of them,
@@ -72,8 +70,8 @@ private:
         for (std::uint32_t frame = 0; frame < 3; ++frame) {
             const std::uint32_t x = frame % 2 * 32 + n % 11;
             const std::uint32_t y = frame / 2 * 32 + 2 + (n + frame) % 5;
-            image.fill(x, y, 6, 3, CACHE_SHADE_LIGHT);
-            image.fill(x + 2, y + 3, 4, 2, CACHE_SHADE_DARK);
+            image.fill(x, y, 6, 3, ART_SHADE_LIGHT);
+            image.fill(x + 2, y + 3, 4, 2, ART_SHADE_DARK);
             image.set(x + 5, y, own);
         }
         folder.put_layer(category, asset, image);
@@ -84,7 +82,7 @@ private:
         if (!ramps.insert(name).second)
             return;
         const auto n = static_cast<std::uint8_t>(ramps.size());
-        folder.put_ramp(name, {{CACHE_SHADE_LIGHT, CACHE_SHADE_DARK},
+        folder.put_ramp(name, {{ART_SHADE_LIGHT, ART_SHADE_DARK},
                                {puny_pixel(n * 9, 200, 30), puny_pixel(n * 9, 100, 20)},
                                {puny_pixel(30, n * 9, 200), puny_pixel(20, n * 9, 100)}});
     }

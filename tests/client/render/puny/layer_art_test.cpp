@@ -14,12 +14,10 @@
 namespace morva {
 namespace {
 
+using test::ART_SHADE_DARK;
+using test::ART_SHADE_LIGHT;
 using test::ArtImage;
 using test::PunyArtFolder;
-
-// Row 0 of the ramp: shades the art is painted in.
-constexpr PunyPixel ART_SHADE_LIGHT = puny_pixel(200, 180, 160);
-constexpr PunyPixel ART_SHADE_DARK = puny_pixel(120, 100, 80);
 
 // A layer image kept as boxes of indices, and art whose boxes leave their
 // frames or whose indices are short, which is not whole and which no cache
