@@ -148,7 +148,10 @@ find_unavailable_packages() {
 # PACKAGE_MANAGER_BUSY or PACKAGE_UNAVAILABLE as above, or 1.
 install_packages() {
   find_missing_packages "$@"
-  [ ${#missing[@]} -gt 0 ] || return 0
+  if [ ${#missing[@]} -eq 0 ]; then
+    echo "$package_tag all $# packages are installed"
+    return 0
+  fi
   local p
   for p in ${half_installed[@]+"${half_installed[@]}"}; do
     echo "$package_tag half-installed: $p"

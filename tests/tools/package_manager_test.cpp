@@ -159,6 +159,17 @@ TEST_F(PackageManagerTest, AFailureWithNoLockHeldIsReturnedAtOnce)
     EXPECT_EQ(test::read_text_file(m_dir / "tries"), "try\n");
 }
 
+// With every package installed, the routine says so in one line and asks
+// nothing of the package manager, which it would otherwise wait for.
+TEST_F(PackageManagerTest, SaysInOneLineThatEverythingIsInstalled)
+{
+    PackageTestLock lock(m_lock_file);
+    ASSERT_TRUE(lock.held());
+    const auto status = test::run_to_exit(command("install_packages bash coreutils"), environment(0), m_log, m_dir);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test::read_text_file(m_log), "[test] all 2 packages are installed\n");
+}
+
 // Only a package the archive has no build of is unavailable: an installed one
 // always has its installed version to offer.
 TEST_F(PackageManagerTest, NamesThePackagesTheArchiveOffersNoBuildOf)
