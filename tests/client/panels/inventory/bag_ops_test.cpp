@@ -327,8 +327,9 @@ TEST(BagBound, ABoundedInsertionTopsUpStacksAndLeavesOutTheCopiesPastTheBound)
         EXPECT_EQ(outcome.left_out, c.outcome.left_out) << c.held;
         EXPECT_EQ(outcome.units_dropped, c.outcome.units_dropped) << c.held;
         EXPECT_LE(bag.size(), BAG_ENTRIES_MAX);
-        if (c.ingots_held > 0)
+        if (c.ingots_held > 0) {
             EXPECT_EQ(bag[c.held].amount, c.ingots_after);
+        }
     }
 }
 
