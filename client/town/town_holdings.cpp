@@ -504,22 +504,11 @@ static_assert(CLIENT_AT_REST_IN_TOWN_BYTES + MAX_SERVER_FRAME_BYTES + DECODE_BUD
                   CLIENT_MEMORY_GOAL_BYTES,
               "the client at rest in the town, one message in flight and the town's budget must fit the goal");
 
-// The largest item the message brings, with the item itself.
-std::size_t largest_item(std::span<const Item> items)
-{
-    std::size_t largest = 0;
-    for (const Item& item : items)
-        largest = std::max(largest, sizeof(Item) + owned_bytes(item));
-    return largest;
-}
-
 // The bag entries an insertion of these stacks may append, within the bound.
 u64 stacks_growth(std::span<const Item> items)
 {
-    u64 entries = 0;
-    for (const Item& item : items)
-        entries += std::max<u32>(bag_insert_entries_at_most(item), 1);
-    return BAG_BUFFER_GROWTH + std::min<u64>(entries, BAG_ENTRIES_MAX) * largest_item(items);
+    return BAG_BUFFER_GROWTH +
+           std::min<u64>(bag_insert_entries_at_most(items), BAG_ENTRIES_MAX) * largest_bag_entry_bytes(items);
 }
 
 // The buffers and nodes the stores the message joins may grow by, beyond the

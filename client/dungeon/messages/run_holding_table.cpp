@@ -1,6 +1,7 @@
 // Measuring each store of a run as the table bounds it.
 #include "client/dungeon/messages/run_holding_table.h"
 
+#include "client/panels/inventory/bag_ops.h"
 #include "model/held_bytes.h"
 
 #include <algorithm>
@@ -29,14 +30,6 @@ HoldingMeasure list_measure(const std::vector<T>& list)
 }
 
 HoldingMeasure cell_set_measure(const CellSet& cells) { return {"", cells.size(), cell_set_bytes(cells)}; }
-
-std::size_t largest_item(std::span<const Item> items)
-{
-    std::size_t largest = 0;
-    for (const Item& item : items)
-        largest = std::max(largest, sizeof(Item) + owned_bytes(item));
-    return largest;
-}
 
 std::size_t baked_bytes(const BakedLayers& l)
 {
@@ -91,7 +84,7 @@ HoldingMeasure measure(const DungeonRun& run, RunHolding holding)
                 owned_bytes(run.panels.delete_confirm) + (dialog ? owned_bytes(run.panels.drop_dialog->item) : 0)};
     }
     case RunHolding::PressCopies: {
-        const std::size_t largest = std::max(largest_item(run.bag), largest_item(run.equipped));
+        const std::size_t largest = std::max(largest_bag_entry_bytes(run.bag), largest_bag_entry_bytes(run.equipped));
         return {"", largest > 0 ? LOCAL_ITEM_COPIES : 0, LOCAL_ITEM_COPIES * largest};
     }
     case RunHolding::LootPanel: {

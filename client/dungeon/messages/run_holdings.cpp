@@ -78,26 +78,13 @@ std::size_t opened_panel_bytes(const std::vector<Item>& items, const std::string
 // the bag has room: each copy with the screen's.
 u64 charge_withdrawal(const DungeonRun& run, const SM::DungeonCrucibleWithdrawResult& withdrawn)
 {
-    std::size_t entries = 0;
-    std::size_t largest = 0;
-    for (const Item& item : withdrawn.items) {
-        entries += std::max<u32>(bag_insert_entries_at_most(item), 1);
-        largest = std::max(largest, sizeof(Item) + owned_bytes(item));
-    }
     const std::size_t room = MAX_RUN_BAG_ENTRIES - std::min(run.bag.size(), MAX_RUN_BAG_ENTRIES);
-    entries = std::min(entries, room);
-    return 2 * (u64{entries} * largest + charge_append(run.bag, entries));
+    const auto entries = static_cast<std::size_t>(std::min<u64>(bag_insert_entries_at_most(withdrawn.items), room));
+    return 2 * (u64{entries} * largest_bag_entry_bytes(withdrawn.items) + charge_append(run.bag, entries));
 }
 
-std::size_t largest_of(std::span<const Item> items)
-{
-    std::size_t largest = 0;
-    for (const Item& item : items)
-        largest = std::max(largest, sizeof(Item) + owned_bytes(item));
-    return largest;
-}
-
-std::size_t largest_of(const std::optional<Item>& item) { return item ? largest_of({&*item, 1}) : 0; }
+std::size_t largest_of(std::span<const Item> items) { return largest_bag_entry_bytes(items); }
+std::size_t largest_of(const std::optional<Item>& item) { return item ? largest_bag_entry_bytes({&*item, 1}) : 0; }
 
 // The largest item the player's presses may copy.
 std::size_t largest_kept_item(const DungeonRun& run) { return std::max(largest_of(run.bag), largest_of(run.equipped)); }
@@ -152,16 +139,17 @@ u64 charge_stores(const DungeonRun& run, const ServerMessage& message)
         return 2 * (largest_of(run.pending_drops) + charge_append(run.bag, 1));
     if (const auto* withdrawn = message.get_if<SM::DungeonCrucibleWithdrawResult>())
         return charge_withdrawal(run, *withdrawn);
-    const std::size_t panel = measure_run_holding(run, RunHolding::LootPanel).bytes;
+    // The panels are measured only for the messages that replace them.
+    const auto panel = [&run] { return measure_run_holding(run, RunHolding::LootPanel).bytes; };
     if (const auto* chest = message.get_if<SM::ChestLoot>())
-        return grown_by(opened_panel_bytes(chest->items, nullptr), panel) + charge_map_insert(world.chest_opened);
+        return grown_by(opened_panel_bytes(chest->items, nullptr), panel()) + charge_map_insert(world.chest_opened);
     if (const auto* remains = message.get_if<SM::CorpseLoot>())
-        return grown_by(opened_panel_bytes(remains->items, &remains->name), panel);
-    const std::size_t crucible = measure_run_holding(run, RunHolding::CruciblePanel).bytes;
+        return grown_by(opened_panel_bytes(remains->items, &remains->name), panel());
+    const auto crucible = [&run] { return measure_run_holding(run, RunHolding::CruciblePanel).bytes; };
     if (const auto* opened = message.get_if<SM::DungeonCrucibleOpened>())
-        return grown_by(owned_bytes(opened->state), crucible) + charge_map_insert(world.crucible_lit);
+        return grown_by(owned_bytes(opened->state), crucible()) + charge_map_insert(world.crucible_lit);
     if (const auto* update = message.get_if<SM::DungeonCrucibleUpdate>())
-        return grown_by(owned_bytes(update->state), crucible) + charge_map_insert(world.crucible_lit);
+        return grown_by(owned_bytes(update->state), crucible()) + charge_map_insert(world.crucible_lit);
     if (const auto* bounty = message.get_if<SM::BountyState>())
         return grown_by(owned_bytes(bounty->bounties), owned_bytes(run.hud.bounty_states));
     if (const auto* corpse = message.get_if<SM::CorpseSpawned>())

@@ -3,6 +3,7 @@
 
 #include "client/core/escape.h"
 #include "client/core/log.h"
+#include "model/held_bytes.h"
 #include "model/record.h"
 
 #include <algorithm>
@@ -80,6 +81,22 @@ u32 bag_insert_entries_at_most(const Item& item)
 {
     const u64 limit = std::max<u32>(stack_limit_of(item.slot).limit, 1);
     return static_cast<u32>(std::min<u64>((u64{item.amount} + limit - 1) / limit, BAG_INSERT_NEW_ENTRIES));
+}
+
+u64 bag_insert_entries_at_most(std::span<const Item> items)
+{
+    u64 entries = 0;
+    for (const Item& item : items)
+        entries += std::max<u32>(bag_insert_entries_at_most(item), 1);
+    return entries;
+}
+
+std::size_t largest_bag_entry_bytes(std::span<const Item> items)
+{
+    std::size_t largest = 0;
+    for (const Item& item : items)
+        largest = std::max(largest, sizeof(Item) + owned_bytes(item));
+    return largest;
 }
 
 namespace {

@@ -57,6 +57,13 @@ inline constexpr u32 BAG_INSERT_NEW_ENTRIES = 256;
 // holds: a copy for each stack of the limit in its amount, at most
 // BAG_INSERT_NEW_ENTRIES.
 u32 bag_insert_entries_at_most(const Item& item);
+// The same for an insertion of each of these items, counting one entry at
+// least for each.
+u64 bag_insert_entries_at_most(std::span<const Item> items);
+
+// The most one of these items holds as an entry of a bag list: the item and
+// the buffers it owns. Nothing for none.
+std::size_t largest_bag_entry_bytes(std::span<const Item> items);
 
 // Adds item.amount units: tops up stacks of merged kinds from the front, then
 // appends copies of at most the limit each, at most BAG_INSERT_NEW_ENTRIES of
