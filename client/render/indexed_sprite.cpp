@@ -1,9 +1,12 @@
-// Turning a sprite of few colours into indices and a palette.
+// Turning a sprite into indices and a palette, or, past the palette, into its frames' opaque boxes of wider values.
 #include "client/render/indexed_sprite.h"
 
 #include "client/render/pixel.h"
+#include "model/wire.h"
 
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
 
 namespace morva {
 
@@ -47,26 +50,6 @@ private:
     std::size_t m_count = 0;
 };
 
-u32 channel_distance(u32 a, u32 b)
-{
-    u32 distance = 0;
-    for (u32 shift = 0; shift < 32; shift += 8) {
-        const u32 x = (a >> shift) & 0xFF;
-        const u32 y = (b >> shift) & 0xFF;
-        distance += x > y ? x - y : y - x;
-    }
-    return distance;
-}
-
-u8 nearest_place(const std::array<u32, PALETTE_SIZE>& palette, u32 used, u32 word)
-{
-    u32 best = 1;
-    for (u32 place = 2; place < used; ++place)
-        if (channel_distance(palette[place], word) < channel_distance(palette[best], word))
-            best = place;
-    return static_cast<u8>(best);
-}
-
 } // namespace
 
 IndexedSprite index_sprite(const Sprite& sprite)
@@ -96,14 +79,144 @@ IndexedSprite index_sprite(const Sprite& sprite)
                 last_place = static_cast<u8>(used++);
                 places.remember(word, last_place);
             } else {
-                last_place = nearest_place(picture.palette, used, word);
-                places.remember(word, last_place);
-                ++picture.nearest_colours;
+                // A colour past the palette: the whole picture is kept wide instead.
+                picture.indices = std::vector<u8>(); // moved over, so its block is freed
+                picture.palette = {};
+                picture.wide = wide_picture(sprite.pixels.data(), picture.width, picture.height);
+                return picture;
             }
         }
         picture.indices[i] = last_place;
     }
     return picture;
+}
+
+u64 indexed_rows(const IndexedSprite& picture)
+{
+    if (picture.width == 0)
+        return 0;
+    if (picture.is_wide())
+        return picture.height;
+    const u64 rows = picture.indices.size() / picture.width;
+    return rows < picture.height ? rows : picture.height;
+}
+
+bool is_whole_wide_picture(const WidePicture& wide, u32 width, u32 height)
+{
+    if (wide.frame_columns != (u64{width} + WIDE_FRAME_SIZE - 1) / WIDE_FRAME_SIZE ||
+        wide.frame_rows != (u64{height} + WIDE_FRAME_SIZE - 1) / WIDE_FRAME_SIZE ||
+        wide.frames.size() != std::size_t{wide.frame_columns} * wide.frame_rows ||
+        wide.palette.size() > WIDE_PALETTE_SIZE || (!wide.palette.empty() && !wide.words.empty()))
+        return false;
+    const std::size_t values = wide.palette.empty() ? wide.words.size() : wide.indices.size();
+    for (u32 row = 0; row < wide.frame_rows; ++row) {
+        for (u32 column = 0; column < wide.frame_columns; ++column) {
+            const FrameBox& box = wide.frame(row, column);
+            const u64 frame_width = std::min<u64>(WIDE_FRAME_SIZE, width - u64{column} * WIDE_FRAME_SIZE);
+            const u64 frame_height = std::min<u64>(WIDE_FRAME_SIZE, height - u64{row} * WIDE_FRAME_SIZE);
+            if (u64{box.left} + box.width > frame_width || u64{box.top} + box.height > frame_height ||
+                u64{box.offset} + u64{box.width} * box.height > values)
+                return false;
+        }
+    }
+    // Every place a box names must be in the palette.
+    if (!wide.palette.empty())
+        for (const u16 place : wide.indices)
+            if (place >= wide.palette.size())
+                return false;
+    return true;
+}
+
+std::size_t indexed_sprite_block_bytes(const IndexedSprite& picture)
+{
+    const WidePicture& wide = picture.wide;
+    return static_cast<std::size_t>(held_block_bytes(picture.indices.capacity()) +
+                                    held_block_bytes(u64{wide.frames.capacity()} * sizeof(FrameBox)) +
+                                    held_block_bytes(u64{wide.indices.capacity()} * sizeof(u16)) +
+                                    held_block_bytes(u64{wide.palette.capacity()} * sizeof(u32)) +
+                                    held_block_bytes(u64{wide.words.capacity()} * sizeof(u32)));
+}
+
+std::vector<FrameBox> opaque_frame_boxes(const u8* pixels, u32 width, u32 height, std::size_t& pixels_boxed)
+{
+    const u32 columns = static_cast<u32>((u64{width} + WIDE_FRAME_SIZE - 1) / WIDE_FRAME_SIZE);
+    const u32 rows = static_cast<u32>((u64{height} + WIDE_FRAME_SIZE - 1) / WIDE_FRAME_SIZE);
+    std::vector<FrameBox> boxes(std::size_t{columns} * rows);
+    pixels_boxed = 0;
+    for (u32 row = 0; row < rows; ++row) {
+        for (u32 column = 0; column < columns; ++column) {
+            const u32 left = column * WIDE_FRAME_SIZE;
+            const u32 top = row * WIDE_FRAME_SIZE;
+            const u32 right = std::min(left + WIDE_FRAME_SIZE, width);
+            const u32 bottom = std::min(top + WIDE_FRAME_SIZE, height);
+            u32 min_x = right, max_x = left, min_y = bottom, max_y = top;
+            for (u32 y = top; y < bottom; ++y) {
+                const u8* line = pixels + std::size_t{y} * width * 4;
+                for (u32 x = left; x < right; ++x) {
+                    if (line[std::size_t{x} * 4 + 3] == 0)
+                        continue;
+                    min_x = std::min(min_x, x);
+                    max_x = std::max(max_x, x + 1);
+                    min_y = std::min(min_y, y);
+                    max_y = std::max(max_y, y + 1);
+                }
+            }
+            FrameBox& box = boxes[std::size_t{row} * columns + column];
+            box.offset = static_cast<u32>(pixels_boxed);
+            if (min_x >= max_x)
+                continue;
+            box.left = static_cast<u8>(min_x - left);
+            box.top = static_cast<u8>(min_y - top);
+            box.width = static_cast<u8>(max_x - min_x);
+            box.height = static_cast<u8>(max_y - min_y);
+            pixels_boxed += std::size_t{box.width} * box.height;
+        }
+    }
+    return boxes;
+}
+
+WidePicture wide_picture(const u8* pixels, u32 width, u32 height)
+{
+    WidePicture wide;
+    std::size_t boxed = 0;
+    wide.frames = opaque_frame_boxes(pixels, width, height, boxed);
+    wide.frame_columns = static_cast<u32>((u64{width} + WIDE_FRAME_SIZE - 1) / WIDE_FRAME_SIZE);
+    wide.frame_rows = static_cast<u32>((u64{height} + WIDE_FRAME_SIZE - 1) / WIDE_FRAME_SIZE);
+    // Each box's words in turn, transparent ones as the word 0.
+    wide.words.resize(boxed);
+    for (u32 row = 0; row < wide.frame_rows; ++row) {
+        for (u32 column = 0; column < wide.frame_columns; ++column) {
+            const FrameBox& box = wide.frame(row, column);
+            const u32 x = column * WIDE_FRAME_SIZE + box.left;
+            for (u32 dy = 0; dy < box.height; ++dy) {
+                const u32 y = row * WIDE_FRAME_SIZE + box.top + dy;
+                const u8* line = pixels + (std::size_t{y} * width + x) * 4;
+                u32* to = wide.words.data() + box.offset + std::size_t{dy} * box.width;
+                for (u32 i = 0; i < box.width; ++i) {
+                    const u32 word = load_pixel(line + std::size_t{i} * 4);
+                    to[i] = colour_alpha(word) == 0 ? 0 : word;
+                }
+            }
+        }
+    }
+    // Two bytes a pixel name the colours while a palette of 65,536 places holds them.
+    std::unordered_map<u32, u16> places;
+    std::vector<u32> palette{0};
+    for (const u32 word : wide.words) {
+        if (word == 0 || places.contains(word))
+            continue;
+        if (palette.size() >= WIDE_PALETTE_SIZE)
+            return wide; // more colours still: the words themselves are kept
+        places.emplace(word, static_cast<u16>(palette.size()));
+        palette.push_back(word);
+    }
+    wide.indices.resize(wide.words.size());
+    for (std::size_t i = 0; i < wide.words.size(); ++i)
+        wide.indices[i] = wide.words[i] == 0 ? u16{0} : places.at(wide.words[i]);
+    wide.words = std::vector<u32>(); // moved over, so its block is freed
+    palette.shrink_to_fit();
+    wide.palette = std::move(palette);
+    return wide;
 }
 
 } // namespace morva

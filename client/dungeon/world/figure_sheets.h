@@ -36,8 +36,10 @@ static_assert(RUN_FIGURE_FRAMES_TO_BUILD <= 4);
 // roster is the run's own for its whole length, so no look needs forgetting.
 inline constexpr std::size_t RUN_LOOKS_KEPT = MAX_RUN_ROSTER - 1;
 
-inline constexpr LookCacheLimits RUN_LOOK_LIMITS{RUN_FIGURE_COLUMNS, RUN_FIGURE_SHEETS, RUN_FIGURE_BUILDS_PER_FRAME,
-                                                 RUN_LOOKS_KEPT, "[client]"};
+inline constexpr std::size_t RUN_FIGURE_SHEET_PIXEL_BYTES = look_sheets_bytes(RUN_FIGURE_COLUMNS, RUN_FIGURE_SHEETS);
+inline constexpr LookCacheLimits RUN_LOOK_LIMITS{RUN_FIGURE_COLUMNS,         RUN_FIGURE_SHEETS,
+                                                 RUN_FIGURE_BUILDS_PER_FRAME, RUN_LOOKS_KEPT,
+                                                 "[client]",                  RUN_FIGURE_SHEET_PIXEL_BYTES};
 // The most the sheets hold: sixteen sheets of 237,568 bytes with the
 // allocator's overhead and the slots' one block, about 3.8 MB. With the
 // client at rest in a run, the reader's queue, the message being taken in and

@@ -35,8 +35,10 @@ static_assert((TOWN_FIGURE_SHEETS + TOWN_FIGURE_BUILDS_PER_FRAME - 1) / TOWN_FIG
 inline constexpr std::size_t TOWN_LOOKS_KEPT = 4096;
 
 // How the town keeps its looks and sheets.
-inline constexpr LookCacheLimits TOWN_LOOK_LIMITS{TOWN_FIGURE_COLUMNS, TOWN_FIGURE_SHEETS, TOWN_FIGURE_BUILDS_PER_FRAME,
-                                                  TOWN_LOOKS_KEPT, "[hub]"};
+inline constexpr std::size_t TOWN_FIGURE_SHEET_PIXEL_BYTES = look_sheets_bytes(TOWN_FIGURE_COLUMNS, TOWN_FIGURE_SHEETS);
+inline constexpr LookCacheLimits TOWN_LOOK_LIMITS{TOWN_FIGURE_COLUMNS,         TOWN_FIGURE_SHEETS,
+                                                  TOWN_FIGURE_BUILDS_PER_FRAME, TOWN_LOOKS_KEPT,
+                                                  "[hub]",                      TOWN_FIGURE_SHEET_PIXEL_BYTES};
 
 // The town's looks: the shared cache, with the snapshot's list deciding whose
 // looks go first when too many are kept.

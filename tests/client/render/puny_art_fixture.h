@@ -50,6 +50,29 @@ inline ArtImage sheet_art()
     return ArtImage(PUNY_SHEET_WIDTH, PUNY_SHEET_HEIGHT);
 }
 
+// Shades painted art between its ramp's shades, as shaded art is painted:
+// every other opaque pixel (x + y odd) moves off its shade by up to 40 in red
+// and 12 in green, varying over the frame and from frame to frame, so a
+// sheet-sized layer has hundreds of colours (more than a byte's palette)
+// while the other pixels keep the shades a ramp recolours.
+inline void shade_art(ArtImage& image)
+{
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const PunyPixel pixel = image.at(x, y);
+            if ((pixel >> 24) == 0 || (x + y) % 2 == 0)
+                continue;
+            const std::uint32_t step = x % 32 * 3 + y % 32 * 5 + (x / 32 + y / 32 * 29) % 7;
+            const std::uint32_t r = pixel & 0xFF, g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
+            image.set(x, y,
+                      puny_pixel(static_cast<std::uint8_t>(r > 40 ? r - step % 41 : r + step % 41),
+                                 static_cast<std::uint8_t>(g > 12 ? g - step / 41 % 5 * 3 : g + step / 41 % 5 * 3),
+                                 static_cast<std::uint8_t>(b < 250 ? b + x / 32 % 3 : b - x / 32 % 3),
+                                 static_cast<std::uint8_t>(pixel >> 24)));
+        }
+    }
+}
+
 // The pixel at (x, y) of a composed R, G, B, A sheet.
 inline PunyPixel sheet_pixel(const std::vector<std::uint8_t>& sheet, std::uint32_t x, std::uint32_t y)
 {

@@ -336,7 +336,7 @@ TEST(RunFigureSheets, AnHonestPlayerIsDrawnExactlyAsFromItsSheetOfFourBytesAPixe
         cache.ready(1, library);
         const IndexedSprite* cached = cache.sheet_of(1);
         ASSERT_NE(cached, nullptr);
-        EXPECT_EQ(cached->nearest_colours, 0u);
+        EXPECT_FALSE(cached->is_wide());
         const Sprite whole = build_puny_sprite(library, look.recipe, look.gear);
         ASSERT_EQ(cached->width, whole.width);
         Framebuffer expected;
