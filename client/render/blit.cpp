@@ -136,50 +136,53 @@ struct PalettePixels {
 
 PalettePixels pixels_of(const IndexedSprite& picture) { return {picture.indices, &picture.palette}; }
 
+// How a wide picture's boxes hold their pixels.
+enum class WideForm { Places, FramePlaces, Words };
+
 // One frame of a wide picture, read as a picture WIDE_FRAME_SIZE pixels wide
 // whose top-left is the frame's: every pixel outside the frame's opaque box
-// is the transparent word. PLACES says whether the box holds places in the
-// palette or the words themselves.
-template <bool PLACES>
+// is the transparent word.
+template <WideForm FORM>
 struct FramePixels {
     const WidePicture* wide;
     FrameBox box;
-    u32 rows; // the frame's, fewer than WIDE_FRAME_SIZE at a short picture's bottom
+    u32 rows;              // the frame's, fewer than WIDE_FRAME_SIZE at a short picture's bottom
+    const u16* list = nullptr; // the frame's list of places, for FramePlaces
     u64 count() const { return u64{WIDE_FRAME_SIZE} * rows; }
-    // The box's value at `index`, or none outside the box.
-    const void* value(u64 index) const
+    // The place in the box's values of the pixel at `index`, or none outside the box.
+    std::optional<std::size_t> at(u64 index) const
     {
         const u64 y = index / WIDE_FRAME_SIZE;
         const u64 x = index % WIDE_FRAME_SIZE;
         if (y < box.top || x < box.left || y - box.top >= box.height || x - box.left >= box.width)
-            return nullptr;
-        const std::size_t at = box.offset + static_cast<std::size_t>((y - box.top) * box.width + (x - box.left));
-        if constexpr (PLACES)
-            return wide->indices.data() + at;
+            return std::nullopt;
+        return box.offset + static_cast<std::size_t>((y - box.top) * box.width + (x - box.left));
+    }
+    u32 value_word(std::size_t k) const
+    {
+        if constexpr (FORM == WideForm::Places)
+            return wide->palette[wide->indices[k]];
+        else if constexpr (FORM == WideForm::FramePlaces)
+            return wide->palette[list[wide->frame_indices[k]]];
         else
-            return wide->words.data() + at;
+            return wide->words[k];
     }
     u32 word(u64 index) const
     {
-        const void* at = value(index);
-        if (at == nullptr)
-            return 0;
-        if constexpr (PLACES)
-            return wide->palette[*static_cast<const u16*>(at)];
-        else
-            return *static_cast<const u32*>(at);
+        const std::optional<std::size_t> k = at(index);
+        return k ? value_word(*k) : 0;
     }
     bool shown(u64 index) const { return word(index) != 0; }
     // Only asked of to fetch a row ahead: a place outside the box names the box's start.
     const u8* address(u64 index) const
     {
-        const void* at = value(index);
-        if (at != nullptr)
-            return static_cast<const u8*>(at);
-        if constexpr (PLACES)
-            return reinterpret_cast<const u8*>(wide->indices.data() + box.offset);
+        const std::size_t k = at(index).value_or(box.offset);
+        if constexpr (FORM == WideForm::Places)
+            return reinterpret_cast<const u8*>(wide->indices.data() + k);
+        else if constexpr (FORM == WideForm::FramePlaces)
+            return wide->frame_indices.data() + k;
         else
-            return reinterpret_cast<const u8*>(wide->words.data() + box.offset);
+            return reinterpret_cast<const u8*>(wide->words.data() + k);
     }
 };
 
@@ -207,8 +210,12 @@ Result with_wide_frame(const IndexedSprite& picture, SourceRect from, Result not
     const FrameBox& box = wide.frame(row, column);
     const u32 rows = static_cast<u32>(frame_height);
     if (wide.palette.empty())
-        return draw(FramePixels<false>{&wide, box, rows}, WIDE_FRAME_SIZE, local);
-    return draw(FramePixels<true>{&wide, box, rows}, WIDE_FRAME_SIZE, local);
+        return draw(FramePixels<WideForm::Words>{&wide, box, rows}, WIDE_FRAME_SIZE, local);
+    if (wide.by_frame()) {
+        const u16* list = wide.frame_places.data() + wide.frame_starts[std::size_t{row} * wide.frame_columns + column];
+        return draw(FramePixels<WideForm::FramePlaces>{&wide, box, rows, list}, WIDE_FRAME_SIZE, local);
+    }
+    return draw(FramePixels<WideForm::Places>{&wide, box, rows}, WIDE_FRAME_SIZE, local);
 }
 
 // The first and last pixel of each row of `from`, which lies inside the source.

@@ -50,9 +50,47 @@ private:
     std::size_t m_count = 0;
 };
 
+// Names each box's places by a byte in its frame's list, when every frame's
+// list holds them; else leaves the picture as it is.
+void keep_places_by_frame(WidePicture& wide)
+{
+    std::vector<u8> frame_indices(wide.indices.size(), 0);
+    std::vector<u16> frame_places;
+    std::vector<u32> frame_starts(wide.frames.size(), 0);
+    // The place in the frame's list of each place of the palette, 0 while
+    // the list does not hold it: reset after each frame.
+    std::vector<u8> in_list(wide.palette.size(), 0);
+    for (std::size_t frame = 0; frame < wide.frames.size(); ++frame) {
+        const FrameBox& box = wide.frames[frame];
+        const std::size_t start = frame_places.size();
+        frame_starts[frame] = static_cast<u32>(start);
+        frame_places.push_back(0);
+        const std::size_t end = box.offset + std::size_t{box.width} * box.height;
+        for (std::size_t k = box.offset; k < end; ++k) {
+            const u16 place = wide.indices[k];
+            if (place == 0)
+                continue;
+            if (in_list[place] == 0) {
+                if (frame_places.size() - start >= PALETTE_SIZE)
+                    return; // a frame of more colours than a byte names
+                in_list[place] = static_cast<u8>(frame_places.size() - start);
+                frame_places.push_back(place);
+            }
+            frame_indices[k] = in_list[place];
+        }
+        for (std::size_t k = start + 1; k < frame_places.size(); ++k)
+            in_list[frame_places[k]] = 0;
+    }
+    frame_places.shrink_to_fit();
+    wide.frame_indices = std::move(frame_indices);
+    wide.frame_places = std::move(frame_places);
+    wide.frame_starts = std::move(frame_starts);
+    wide.indices = std::vector<u16>(); // moved over, so its block is freed
+}
+
 } // namespace
 
-IndexedSprite index_sprite(const Sprite& sprite)
+IndexedSprite index_sprite(const Sprite& sprite, WidePlaces wide_places)
 {
     IndexedSprite picture;
     if (sprite.width == 0)
@@ -82,7 +120,7 @@ IndexedSprite index_sprite(const Sprite& sprite)
                 // A colour past the palette: the whole picture is kept wide instead.
                 picture.indices = std::vector<u8>(); // moved over, so its block is freed
                 picture.palette = {};
-                picture.wide = wide_picture(sprite.pixels.data(), picture.width, picture.height);
+                picture.wide = wide_picture(sprite.pixels.data(), picture.width, picture.height, wide_places);
                 return picture;
             }
         }
@@ -108,7 +146,11 @@ bool is_whole_wide_picture(const WidePicture& wide, u32 width, u32 height)
         wide.frames.size() != std::size_t{wide.frame_columns} * wide.frame_rows ||
         wide.palette.size() > WIDE_PALETTE_SIZE || (!wide.palette.empty() && !wide.words.empty()))
         return false;
-    const std::size_t values = wide.palette.empty() ? wide.words.size() : wide.indices.size();
+    const int forms = (wide.indices.empty() ? 0 : 1) + (wide.frame_indices.empty() ? 0 : 1) + (wide.words.empty() ? 0 : 1);
+    if (forms > 1 || (wide.by_frame() && wide.frame_starts.size() != wide.frames.size()))
+        return false;
+    const std::size_t values =
+        wide.palette.empty() ? wide.words.size() : wide.by_frame() ? wide.frame_indices.size() : wide.indices.size();
     for (u32 row = 0; row < wide.frame_rows; ++row) {
         for (u32 column = 0; column < wide.frame_columns; ++column) {
             const FrameBox& box = wide.frame(row, column);
@@ -117,13 +159,26 @@ bool is_whole_wide_picture(const WidePicture& wide, u32 width, u32 height)
             if (u64{box.left} + box.width > frame_width || u64{box.top} + box.height > frame_height ||
                 u64{box.offset} + u64{box.width} * box.height > values)
                 return false;
+            if (!wide.by_frame())
+                continue;
+            // Every place a box names lies in its frame's list.
+            const std::size_t frame = std::size_t{row} * wide.frame_columns + column;
+            const u64 start = wide.frame_starts[frame];
+            const u64 end = frame + 1 < wide.frame_starts.size() ? wide.frame_starts[frame + 1] : wide.frame_places.size();
+            if (start >= end || end > wide.frame_places.size())
+                return false;
+            for (u64 k = box.offset; k < u64{box.offset} + u64{box.width} * box.height; ++k)
+                if (wide.frame_indices[k] >= end - start)
+                    return false;
         }
     }
-    // Every place a box names must be in the palette.
-    if (!wide.palette.empty())
-        for (const u16 place : wide.indices)
-            if (place >= wide.palette.size())
-                return false;
+    // Every place named must be in the palette.
+    for (const u16 place : wide.indices)
+        if (place >= wide.palette.size())
+            return false;
+    for (const u16 place : wide.frame_places)
+        if (place >= wide.palette.size())
+            return false;
     return true;
 }
 
@@ -133,6 +188,9 @@ std::size_t indexed_sprite_block_bytes(const IndexedSprite& picture)
     return static_cast<std::size_t>(held_block_bytes(picture.indices.capacity()) +
                                     held_block_bytes(u64{wide.frames.capacity()} * sizeof(FrameBox)) +
                                     held_block_bytes(u64{wide.indices.capacity()} * sizeof(u16)) +
+                                    held_block_bytes(wide.frame_indices.capacity()) +
+                                    held_block_bytes(u64{wide.frame_places.capacity()} * sizeof(u16)) +
+                                    held_block_bytes(u64{wide.frame_starts.capacity()} * sizeof(u32)) +
                                     held_block_bytes(u64{wide.palette.capacity()} * sizeof(u32)) +
                                     held_block_bytes(u64{wide.words.capacity()} * sizeof(u32)));
 }
@@ -175,7 +233,7 @@ std::vector<FrameBox> opaque_frame_boxes(const u8* pixels, u32 width, u32 height
     return boxes;
 }
 
-WidePicture wide_picture(const u8* pixels, u32 width, u32 height)
+WidePicture wide_picture(const u8* pixels, u32 width, u32 height, WidePlaces wide_places)
 {
     WidePicture wide;
     std::size_t boxed = 0;
@@ -216,6 +274,8 @@ WidePicture wide_picture(const u8* pixels, u32 width, u32 height)
     wide.words = std::vector<u32>(); // moved over, so its block is freed
     palette.shrink_to_fit();
     wide.palette = std::move(palette);
+    if (wide_places == WidePlaces::ByFrame)
+        keep_places_by_frame(wide);
     return wide;
 }
 

@@ -27,19 +27,35 @@ struct FrameBox {
     u8 height = 0;
 };
 
+// How a picture past the byte palette names its colours.
+enum class WidePlaces : u8 {
+    // Two bytes a pixel naming a place in the picture's palette.
+    Shared,
+    // A byte a pixel naming a place in its frame's own list of the palette's
+    // places, while no frame has more than 255 colours (a figure's frame has
+    // a few hundred pixels): about half the bytes, for the sheets a cache
+    // keeps many of. A picture with a frame of more is kept as Shared.
+    ByFrame,
+};
+
 // A picture of more colours than a byte a pixel names, kept exact: of each
-// WIDE_FRAME_SIZE frame only its opaque box, two bytes a pixel naming a place
-// in `palette` while it has at most 65,535 colours, else the words
-// themselves, four bytes a pixel.
+// WIDE_FRAME_SIZE frame only its opaque box, in one of three forms. While it
+// has at most 65,535 colours each pixel names a place in `palette`, by two
+// bytes (`indices`) or by a byte naming a place in its frame's list
+// (`frame_indices`); past that, the words themselves (`words`, no palette).
 struct WidePicture {
     u32 frame_columns = 0;
     u32 frame_rows = 0;
-    std::vector<FrameBox> frames; // frame_rows x frame_columns, row-major
-    std::vector<u16> indices;     // each box's rows in turn, when `palette` is not empty
-    std::vector<u32> palette;     // index 0 the transparent word 0; as many places as colours used
-    std::vector<u32> words;       // each box's rows in turn, when `palette` is empty
+    std::vector<FrameBox> frames;  // frame_rows x frame_columns, row-major
+    std::vector<u16> indices;      // each box's rows in turn
+    std::vector<u8> frame_indices; // each box's rows in turn: a place in its frame's list
+    std::vector<u16> frame_places; // every frame's list in turn, each starting with the clear place 0
+    std::vector<u32> frame_starts; // where each frame's list starts in frame_places
+    std::vector<u32> palette;      // index 0 the transparent word 0; as many places as colours used
+    std::vector<u32> words;        // each box's rows in turn, when `palette` is empty
 
     const FrameBox& frame(u32 row, u32 column) const { return frames[std::size_t{row} * frame_columns + column]; }
+    bool by_frame() const { return !frame_indices.empty(); }
 };
 
 // A picture kept exact in a quarter of a Sprite's bytes while it has at most
@@ -63,8 +79,8 @@ struct IndexedSprite {
 
 // The sprite kept exact: every pixel of alpha 0 becomes index 0, every other
 // word the place it was first given. A sprite of more than 255 other words is
-// kept wide instead, every word as it is.
-IndexedSprite index_sprite(const Sprite& sprite);
+// kept wide instead, every word as it is, its places kept as `places` says.
+IndexedSprite index_sprite(const Sprite& sprite, WidePlaces places = WidePlaces::Shared);
 
 // The rows the picture holds whole: a drawing reads no other.
 u64 indexed_rows(const IndexedSprite& picture);
@@ -84,6 +100,6 @@ std::vector<FrameBox> opaque_frame_boxes(const u8* pixels, u32 width, u32 height
 
 // The picture of words kept wide (the colours are not counted against the
 // byte palette first): frames' opaque boxes of two-byte places or words.
-WidePicture wide_picture(const u8* pixels, u32 width, u32 height);
+WidePicture wide_picture(const u8* pixels, u32 width, u32 height, WidePlaces places = WidePlaces::Shared);
 
 } // namespace morva

@@ -120,7 +120,8 @@ std::size_t LookCache::slot_for(std::size_t bytes)
 
 std::size_t LookCache::keep_sheet(const PlayerLook& look, const Sprite& sheet)
 {
-    IndexedSprite picture = index_sprite(sheet);
+    // Sheets are many and drawn a cell at a time: their places are named by frame.
+    IndexedSprite picture = index_sprite(sheet, WidePlaces::ByFrame);
     const std::size_t bytes = indexed_sprite_block_bytes(picture);
     const std::size_t slot = slot_for(bytes);
     if (slot == NO_SLOT) {

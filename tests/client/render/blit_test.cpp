@@ -320,9 +320,11 @@ std::vector<std::uint8_t> boxed_picture(std::mt19937& random, std::uint32_t widt
             const std::uint32_t y1 = std::min({height, top + 32, y0 + pick(box_at_least, 32)});
             for (std::uint32_t y = y0; y < y1; ++y) {
                 for (std::uint32_t x = x0; x < x1; ++x) {
+                    // Each frame draws on its own run of colours, each opaque or of one alpha of its own.
                     const std::uint32_t kind = pick(0, 5);
-                    const std::uint32_t alpha = kind == 0 ? 0 : kind < 4 ? 255 : pick(1, 254);
-                    const std::uint32_t word = (alpha << 24) | (pick(0, colours - 1) * 2654435761u & 0x00FFFFFFu);
+                    const std::uint32_t colour = pick(0, colours - 1) + (left + top * 7) / 32 * colours / 2;
+                    const std::uint32_t alpha = kind == 0 ? 0 : kind < 4 ? 255 : 1 + colour * 37 % 254;
+                    const std::uint32_t word = (alpha << 24) | (colour * 2654435761u & 0x00FFFFFFu);
                     std::memcpy(picture.data() + (std::size_t{y} * width + x) * 4, &word, 4);
                 }
             }
@@ -356,6 +358,7 @@ struct WideShape {
     std::uint32_t height;
     std::uint32_t colours;
     std::uint32_t box_at_least;
+    WidePlaces places;
     bool words; // past 65,535 colours: the words themselves
 };
 
@@ -369,9 +372,11 @@ TEST_P(RandomWideBlits, MatchTheReferenceOfTheSpriteTheyWereMadeFrom)
     const auto [kind, shape] = GetParam();
     std::mt19937 random(777 + static_cast<int>(kind) + static_cast<int>(shape.width));
     const std::vector<std::uint8_t> picture = boxed_picture(random, shape.width, shape.height, shape.colours, shape.box_at_least);
-    const IndexedSprite wide = index_sprite(Sprite{shape.width, shape.height, picture});
+    const IndexedSprite wide = index_sprite(Sprite{shape.width, shape.height, picture}, shape.places);
     ASSERT_TRUE(wide.is_wide());
     ASSERT_EQ(wide.wide.palette.empty(), shape.words);
+    ASSERT_EQ(wide.wide.by_frame(), shape.places == WidePlaces::ByFrame && !shape.words);
+    ASSERT_TRUE(is_whole_wide_picture(wide.wide, shape.width, shape.height));
     const int rounds_that_drew = rounds_matching_the_reference(
         kind, random, [&](std::mt19937& r) { return frame_case(r, picture, shape.width, shape.height); },
         [&, kind = kind](Framebuffer& framebuffer, const BlitCase& c) { run_indexed_blit(framebuffer, kind, c, wide); });
@@ -381,17 +386,20 @@ TEST_P(RandomWideBlits, MatchTheReferenceOfTheSpriteTheyWereMadeFrom)
 std::string wide_name(const testing::TestParamInfo<std::tuple<Kind, WideShape>>& info)
 {
     static const char* const NAMES[] = {"Scaled", "Alpha", "Masked", "Tinted"};
+    const WideShape& shape = std::get<1>(info.param);
     return std::string(NAMES[static_cast<int>(std::get<0>(info.param))]) +
-           (std::get<1>(info.param).words ? "Words" : "Places");
+           (shape.words ? "Words" : shape.places == WidePlaces::ByFrame ? "FramePlaces" : "Places");
 }
 
 // 90 x 45 pixels of up to 3,000 colours (partial frames at the right and the
-// bottom), and a sheet of 928 x 256 nearly filled with up to 16 million, most
+// bottom), their places shared or named by frame (at most 255 colours a frame
+// there), and a sheet of 928 x 256 nearly filled with up to 16 million, most
 // of them distinct.
 INSTANTIATE_TEST_SUITE_P(Blits, RandomWideBlits,
                          testing::Combine(testing::Values(Kind::Scaled, Kind::Alpha, Kind::Tinted),
-                                          testing::Values(WideShape{90, 45, 3000, 12, false},
-                                                          WideShape{928, 256, 1u << 24, 28, true})),
+                                          testing::Values(WideShape{90, 45, 3000, 12, WidePlaces::Shared, false},
+                                                          WideShape{90, 45, 120, 12, WidePlaces::ByFrame, false},
+                                                          WideShape{928, 256, 1u << 24, 28, WidePlaces::ByFrame, true})),
                          wide_name);
 
 // A 16×16 source whose pixel (u, v) is opaque with blue u, green v.

@@ -51,7 +51,12 @@ u32 wide_word_at(const IndexedSprite& picture, u32 x, u32 y)
     if (dx < box.left || dy < box.top || dx >= u32{box.left} + box.width || dy >= u32{box.top} + box.height)
         return 0;
     const std::size_t at = box.offset + std::size_t{dy - box.top} * box.width + (dx - box.left);
-    return wide.palette.empty() ? wide.words[at] : wide.palette[wide.indices[at]];
+    if (wide.palette.empty())
+        return wide.words[at];
+    if (!wide.by_frame())
+        return wide.palette[wide.indices[at]];
+    const std::size_t frame = std::size_t{y / WIDE_FRAME_SIZE} * wide.frame_columns + x / WIDE_FRAME_SIZE;
+    return wide.palette[wide.frame_places[wide.frame_starts[frame] + wide.frame_indices[at]]];
 }
 
 // 255 greys fit the byte palette; three colours more make the picture wide,
@@ -81,6 +86,16 @@ TEST(IndexSprite, ColoursBeyondThePaletteAreKeptExactInWiderPlaces)
     // Only the boxes are kept: the frame at the top right holds one pixel.
     EXPECT_EQ(picture.wide.frame(0, 1).width, 1u);
     EXPECT_EQ(picture.wide.frame(0, 1).height, 1u);
+
+    // Named by frame, a byte a pixel and each frame's list of places: the same words.
+    const IndexedSprite by_frame = index_sprite(sprite_of_words(40, words), WidePlaces::ByFrame);
+    ASSERT_TRUE(by_frame.wide.by_frame());
+    EXPECT_TRUE(by_frame.wide.indices.empty());
+    EXPECT_TRUE(is_whole_wide_picture(by_frame.wide, 40, 40));
+    EXPECT_EQ(by_frame.wide.palette, picture.wide.palette);
+    for (u32 y = 0; y < 40; ++y)
+        for (u32 x = 0; x < 40; ++x)
+            ASSERT_EQ(wide_word_at(by_frame, x, y), wide_word_at(picture, x, y)) << x << ", " << y;
 }
 
 // More than 65,535 colours: the words themselves, four bytes a pixel, exact.

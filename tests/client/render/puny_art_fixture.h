@@ -1,6 +1,9 @@
 // Paper-doll art made by the tests: ramp images and layer sheets written as PNGs into a temporary "puny" folder.
 #pragma once
 
+#include "client/render/blit.h"
+#include "client/render/framebuffer.h"
+#include "client/render/indexed_sprite.h"
 #include "client/render/puny/library.h"
 #include "client/render/puny/ramp.h"
 #include "tests/support/png_io.h"
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -77,6 +81,36 @@ inline void shade_art(ArtImage& image)
 inline PunyPixel sheet_pixel(const std::vector<std::uint8_t>& sheet, std::uint32_t x, std::uint32_t y)
 {
     return read_puny_pixel(sheet.data() + (std::size_t{y} * PUNY_SHEET_WIDTH + x) * 4);
+}
+
+// The words a sheet kept by a look cache shows, four bytes a pixel in the
+// back buffer's order, read frame by frame through its drawing: each 32 x 32
+// frame drawn at its own size onto a clear corner of a screen and read back.
+inline std::vector<std::uint8_t> indexed_sheet_words(const IndexedSprite& sheet)
+{
+    constexpr std::uint32_t FRAME = PUNY_FRAME_SIZE;
+    std::vector<std::uint8_t> words(std::size_t{sheet.width} * sheet.height * 4, 0);
+    Framebuffer framebuffer;
+    for (std::uint32_t top = 0; top + FRAME <= sheet.height; top += FRAME) {
+        for (std::uint32_t left = 0; left + FRAME <= sheet.width; left += FRAME) {
+            for (std::uint32_t y = 0; y < FRAME; ++y)
+                std::memset(framebuffer.back.data() + std::size_t{y} * SCREEN_WIDTH * 4, 0, FRAME * 4);
+            blit_scaled(framebuffer, sheet, SourceRect{left, top, FRAME, FRAME}, DestRect{0, 0, FRAME, FRAME});
+            for (std::uint32_t y = 0; y < FRAME; ++y)
+                std::memcpy(words.data() + ((std::size_t{top} + y) * sheet.width + left) * 4,
+                            framebuffer.back.data() + std::size_t{y} * SCREEN_WIDTH * 4, FRAME * 4);
+        }
+    }
+    return words;
+}
+
+// How many pixels of two pictures of four bytes a pixel differ.
+inline std::size_t differing_pixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
+    std::size_t differing = a.size() == b.size() ? 0 : std::max(a.size(), b.size()) / 4;
+    for (std::size_t p = 0; p + 4 <= std::min(a.size(), b.size()); p += 4)
+        differing += std::memcmp(a.data() + p, b.data() + p, 4) != 0 ? 1 : 0;
+    return differing;
 }
 
 // A temporary asset root with a "puny" folder; removed with the fixture.

@@ -11,12 +11,15 @@
 #include "client/dungeon/world/figures.h"
 #include "client/render/puny/sheet.h"
 #include "tests/client/frontend/characters/charselect_test_support.h"
+#include "client/dungeon/messages/run_holding_table.h"
+#include "tests/support/filled_messages.h"
 #include "tests/support/picture_hash.h"
 #include "tests/support/run_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -140,6 +143,62 @@ TEST(RunFigureSheets, TheBoundsHoldSixteenWholeSheetsInAboutFourMegabytes)
     EXPECT_GE(RUN_FIGURE_SHEET_BYTES_AT_MOST, RUN_FIGURE_SHEETS * 237'568u);
     EXPECT_LE(RUN_FIGURE_SHEET_BYTES_AT_MOST, 4u * 1024 * 1024);
     EXPECT_EQ(RUN_LOOKS_KEPT + 1, MAX_RUN_ROSTER);
+}
+
+// A whole sheet of every pixel opaque and a colour of its own: the most a
+// sheet can be kept in, its words at four bytes a pixel in every frame.
+Sprite largest_sheet(u32 seed)
+{
+    Sprite sheet{PUNY_SHEET_WIDTH, PUNY_SHEET_HEIGHT, std::vector<u8>(PUNY_SHEET_BYTES)};
+    for (u32 k = 0; k < PUNY_SHEET_PIXELS; ++k) {
+        const u32 word = 0xFF000000u | ((k + seed * 0x10001u) * 2654435761u & 0x00FFFFFFu);
+        std::memcpy(sheet.pixels.data() + std::size_t{k} * 4, &word, 4);
+    }
+    return sheet;
+}
+
+// The sheets at their largest: each kept in full as words, as many as the
+// bytes hold (three), the least recently drawn going first for a new one,
+// and a fourth that a frame draws beside three others finds no room, with a
+// line in the log, and is not kept. The store measured at its fullest stays
+// within the table's row, and the heap grew by no more than it measures.
+TEST(RunFigureSheets, TheSheetsBytesHoldAtTheirLargest)
+{
+    DungeonRun run;
+    LookCache& looks = run.world.other_looks;
+    const std::size_t heap_before = test::settled_heap_bytes();
+    const std::size_t largest = held_block_bytes(PUNY_SHEET_BYTES) + held_block_bytes(PUNY_FRAME_COUNT * sizeof(FrameBox));
+    ASSERT_EQ(largest, 952'160u);
+    const std::size_t fit = RUN_LOOK_LIMITS.sheet_bytes / largest;
+    ASSERT_EQ(fit, 3u);
+    for (u32 k = 0; k < 6; ++k) {
+        looks.begin_frame();
+        looks.put_sheet(FIRST_OTHER_ID + k, crowd_look(k), largest_sheet(k));
+        ASSERT_NE(looks.sheet_of(FIRST_OTHER_ID + k), nullptr) << k;
+        EXPECT_TRUE(looks.sheet_of(FIRST_OTHER_ID + k)->is_wide());
+        EXPECT_TRUE(looks.sheet_of(FIRST_OTHER_ID + k)->wide.palette.empty()) << "kept as its words";
+        EXPECT_LE(looks.sheet_pixel_bytes(), RUN_LOOK_LIMITS.sheet_bytes);
+        EXPECT_EQ(looks.sheet_count(), std::min<std::size_t>(k + 1, fit));
+    }
+    for (u32 k = 0; k < 6; ++k)
+        EXPECT_EQ(looks.sheet_of(FIRST_OTHER_ID + k) != nullptr, k >= 6 - fit) << k;
+    EXPECT_GT(looks.sheet_pixel_bytes(), RUN_LOOK_LIMITS.sheet_bytes - largest);
+    const HoldingMeasure measured = measure_run_holding(run, RunHolding::OtherPlayersLooks);
+    EXPECT_LE(measured.bytes, run_holding_bound(RunHolding::OtherPlayersLooks).bytes);
+    EXPECT_LE(test::settled_heap_bytes() - std::min(test::settled_heap_bytes(), heap_before), measured.bytes + 8 * 1024);
+
+    // One frame draws the three and a fourth: the fourth is not kept.
+    looks.begin_frame();
+    for (u32 k = 3; k < 6; ++k)
+        looks.keep_drawn(FIRST_OTHER_ID + k);
+    testing::internal::CaptureStderr();
+    looks.put_sheet(FIRST_OTHER_ID + 6, crowd_look(6), largest_sheet(6));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(looks.sheet_of(FIRST_OTHER_ID + 6), nullptr);
+    EXPECT_EQ(looks.sheet_count(), fit);
+    EXPECT_NE(log.find("[client] a player's figure of 952160 bytes finds no room beside the figures on screen"),
+              std::string::npos)
+        << log;
 }
 
 // The fifteen other players of an honest run, all on the screen, each with a
@@ -358,6 +417,43 @@ TEST(RunFigureSheets, AnHonestPlayerIsDrawnExactlyAsFromItsSheetOfFourBytesAPixe
                     << "cell " << column << ", " << row;
             }
         }
+    }
+}
+
+// Sixteen other players of shaded art, more colours to a sheet than a byte's
+// palette holds, all drawn by every frame: the run's cache holds every one of
+// their sheets at once, within its bytes, each showing pixel for pixel the
+// sheet of four bytes a pixel composed for its look (opaque pixels exact;
+// the art's pixels are opaque or clear).
+TEST(RunFigureSheets, SixteenPlayersOfShadedArtAreAllKeptAndDrawnExactly)
+{
+    const test::PreviewArt art(test::PreviewShading::Shaded);
+    PunyLibrary library = new_puny_library(art.asset_root() + "/puny");
+    LookCache cache(RUN_LOOK_LIMITS);
+    constexpr u32 PLAYERS = 16;
+    for (u32 k = 0; k < PLAYERS; ++k) {
+        PlayerLook look = crowd_look(k * 7);
+        look.gear.weapon = static_cast<u8>(k % 4);
+        ASSERT_TRUE(cache.store(k, look));
+    }
+    for (std::size_t frame = 0; frame < RUN_FIGURE_FRAMES_TO_BUILD; ++frame) {
+        cache.begin_frame();
+        for (u32 k = 0; k < PLAYERS; ++k)
+            cache.keep_drawn(k);
+        for (u32 k = 0; k < PLAYERS; ++k)
+            cache.ready(k, library);
+        EXPECT_LE(cache.sheet_bytes(), RUN_FIGURE_SHEET_BYTES_AT_MOST);
+    }
+    EXPECT_EQ(cache.sheet_count(), PLAYERS);
+    for (u32 k = 0; k < PLAYERS; ++k) {
+        const IndexedSprite* cached = cache.sheet_of(k);
+        ASSERT_NE(cached, nullptr) << k;
+        EXPECT_TRUE(cached->is_wide()) << k;
+        const PlayerLook& look = *cache.look_of(k);
+        const Sprite whole = build_puny_sprite(library, look.recipe, look.gear);
+        ASSERT_EQ(cached->width, whole.width);
+        ASSERT_EQ(cached->height, whole.height);
+        EXPECT_EQ(test::differing_pixels(test::indexed_sheet_words(*cached), whole.pixels), 0u) << "player " << k;
     }
 }
 
