@@ -157,7 +157,7 @@ void draw_spawn_chests(const TownState& town, Framebuffer& framebuffer, const To
 }
 
 // Where a character's figure comes from and where it goes on the screen: the
-// player's own sheet, another player's cached one of one byte a pixel, or
+// player's own sheet, another player's cached one, kept exact in fewer bytes, or
 // neither for a grey square.
 struct CharacterFigure {
     const Sprite* sheet = nullptr;

@@ -455,6 +455,19 @@ TEST(RunFigureSheets, SixteenPlayersOfShadedArtAreAllKeptAndDrawnExactly)
         ASSERT_EQ(cached->height, whole.height);
         EXPECT_EQ(test::differing_pixels(test::indexed_sheet_words(*cached), whole.pixels), 0u) << "player " << k;
     }
+    // A picture to look at: a cell of each, from the cache on the left and
+    // from its sheet of four bytes a pixel on the right.
+    Framebuffer framebuffer;
+    std::fill(framebuffer.back.begin(), framebuffer.back.end(), u8{0x30});
+    for (u32 k = 0; k < PLAYERS; ++k) {
+        const PlayerLook& look = *cache.look_of(k);
+        const SheetCell cell{k % 4 == 0 ? 0u : 10u + k % 4, k % 8};
+        const ScreenPoint at{static_cast<i32>(k % 4) * 78 + 9, static_cast<i32>(k / 4) * 110 + 40};
+        draw_player_cell(framebuffer, *cache.sheet_of(k), at, cell);
+        draw_player_cell(framebuffer, build_puny_sprite(library, look.recipe, look.gear),
+                         ScreenPoint{at.x + SCREEN_WIDTH / 2, at.y}, cell);
+    }
+    test::save_screen(framebuffer, "run_shaded_crowd.png");
 }
 
 // A run drawn whole through the world view, with the preview art: sixteen
