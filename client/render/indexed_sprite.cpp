@@ -242,21 +242,13 @@ WidePicture wide_picture(const u8* pixels, u32 width, u32 height, WidePlaces wid
     wide.frame_rows = static_cast<u32>((u64{height} + WIDE_FRAME_SIZE - 1) / WIDE_FRAME_SIZE);
     // Each box's words in turn, transparent ones as the word 0.
     wide.words.resize(boxed);
-    for (u32 row = 0; row < wide.frame_rows; ++row) {
-        for (u32 column = 0; column < wide.frame_columns; ++column) {
-            const FrameBox& box = wide.frame(row, column);
-            const u32 x = column * WIDE_FRAME_SIZE + box.left;
-            for (u32 dy = 0; dy < box.height; ++dy) {
-                const u32 y = row * WIDE_FRAME_SIZE + box.top + dy;
-                const u8* line = pixels + (std::size_t{y} * width + x) * 4;
-                u32* to = wide.words.data() + box.offset + std::size_t{dy} * box.width;
-                for (u32 i = 0; i < box.width; ++i) {
-                    const u32 word = load_pixel(line + std::size_t{i} * 4);
-                    to[i] = colour_alpha(word) == 0 ? 0 : word;
-                }
-            }
+    for_each_box_row(wide.frames, wide.frame_columns, [&](u32 x, u32 y, std::size_t offset, u32 count) {
+        const u8* line = pixels + (std::size_t{y} * width + x) * 4;
+        for (u32 i = 0; i < count; ++i) {
+            const u32 word = load_pixel(line + std::size_t{i} * 4);
+            wide.words[offset + i] = colour_alpha(word) == 0 ? 0 : word;
         }
-    }
+    });
     // Two bytes a pixel name the colours while a palette of 65,536 places holds them.
     std::unordered_map<u32, u16> places;
     std::vector<u32> palette{0};

@@ -98,6 +98,21 @@ std::size_t indexed_sprite_block_bytes(const IndexedSprite& picture);
 // row-major, with offsets counting each box's pixels in turn.
 std::vector<FrameBox> opaque_frame_boxes(const u8* pixels, u32 width, u32 height, std::size_t& pixels_boxed);
 
+// Calls `copy(x, y, offset, width)` for each row of every frame's box, in
+// turn: the picture's column and row of the row's first pixel, where its
+// values start and how many there are.
+template <class Copy>
+void for_each_box_row(const std::vector<FrameBox>& frames, u32 frame_columns, Copy copy)
+{
+    for (std::size_t frame = 0; frame < frames.size(); ++frame) {
+        const FrameBox& box = frames[frame];
+        const u32 x = static_cast<u32>(frame % frame_columns) * WIDE_FRAME_SIZE + box.left;
+        const u32 top = static_cast<u32>(frame / frame_columns) * WIDE_FRAME_SIZE + box.top;
+        for (u32 dy = 0; dy < box.height; ++dy)
+            copy(x, top + dy, box.offset + std::size_t{dy} * box.width, u32{box.width});
+    }
+}
+
 // The picture of words kept wide (the colours are not counted against the
 // byte palette first): frames' opaque boxes of two-byte places or words.
 WidePicture wide_picture(const u8* pixels, u32 width, u32 height, WidePlaces places = WidePlaces::Shared);

@@ -51,17 +51,9 @@ PunyLayerIntake make_puny_layer_art(DecodedImage&& image)
     art.frames = opaque_frame_boxes(words.pixels.data(), width, height, kept);
     words.pixels = std::vector<u8>();
     art.indices.resize(kept);
-    for (u32 row = 0; row < art.frame_rows; ++row) {
-        for (u32 column = 0; column < art.frame_columns; ++column) {
-            const PunyFrameBox& box = art.frame(row, column);
-            const u32 x = column * PUNY_FRAME_SIZE + box.left;
-            for (u32 dy = 0; dy < box.height; ++dy) {
-                const u32 y = row * PUNY_FRAME_SIZE + box.top + dy;
-                std::memcpy(art.indices.data() + box.offset + std::size_t{dy} * box.width,
-                            picture.indices.data() + std::size_t{y} * width + x, box.width);
-            }
-        }
-    }
+    for_each_box_row(art.frames, art.frame_columns, [&](u32 x, u32 y, std::size_t offset, u32 count) {
+        std::memcpy(art.indices.data() + offset, picture.indices.data() + std::size_t{y} * width + x, count);
+    });
     // The places given are 1 upwards without a gap, and every one holds an
     // opaque, so non-zero, word.
     std::size_t used = 1;

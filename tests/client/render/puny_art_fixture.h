@@ -5,6 +5,8 @@
 #include "client/render/framebuffer.h"
 #include "client/render/indexed_sprite.h"
 #include "client/render/puny/library.h"
+#include "client/render/puny/look_cache.h"
+#include "client/render/puny/sheet.h"
 #include "client/render/puny/ramp.h"
 #include "tests/support/png_io.h"
 #include "tests/support/test_paths.h"
@@ -104,6 +106,22 @@ inline std::vector<std::uint8_t> indexed_sheet_words(const IndexedSprite& sheet)
     return words;
 }
 
+// Readies the sheets of players 0 to count - 1 over `frames` frames that
+// each draw every one of them, checking after each frame that the sheets
+// hold no more than `bytes_at_most`.
+inline void ready_all_drawn(LookCache& cache, std::uint32_t count, PunyLibrary& library, std::size_t frames,
+                            std::size_t bytes_at_most)
+{
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        cache.begin_frame();
+        for (std::uint32_t id = 0; id < count; ++id)
+            cache.keep_drawn(id);
+        for (std::uint32_t id = 0; id < count; ++id)
+            cache.ready(id, library);
+        EXPECT_LE(cache.sheet_bytes(), bytes_at_most);
+    }
+}
+
 // How many pixels of two pictures of four bytes a pixel differ.
 inline std::size_t differing_pixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
 {
@@ -111,6 +129,24 @@ inline std::size_t differing_pixels(const std::vector<std::uint8_t>& a, const st
     for (std::size_t p = 0; p + 4 <= std::min(a.size(), b.size()); p += 4)
         differing += std::memcmp(a.data() + p, b.data() + p, 4) != 0 ? 1 : 0;
     return differing;
+}
+
+// Players 0 to count - 1 each have a sheet of shaded art, kept wide, showing
+// pixel for pixel the figure of four bytes a pixel composed for their look,
+// `columns` frames wide.
+inline void expect_kept_wide_and_exact(const LookCache& cache, std::uint32_t count, PunyLibrary& library,
+                                       std::uint32_t columns)
+{
+    for (std::uint32_t id = 0; id < count; ++id) {
+        const IndexedSprite* sheet = cache.sheet_of(id);
+        ASSERT_NE(sheet, nullptr) << id;
+        EXPECT_TRUE(sheet->is_wide()) << id;
+        const PlayerLook& look = *cache.look_of(id);
+        const Sprite figure = build_puny_figure(library, look.recipe, look.gear, columns);
+        ASSERT_EQ(sheet->width, figure.width);
+        ASSERT_EQ(sheet->height, figure.height);
+        EXPECT_EQ(differing_pixels(indexed_sheet_words(*sheet), figure.pixels), 0u) << "player " << id;
+    }
 }
 
 // A temporary asset root with a "puny" folder; removed with the fixture.

@@ -436,25 +436,10 @@ TEST(RunFigureSheets, SixteenPlayersOfShadedArtAreAllKeptAndDrawnExactly)
         look.gear.weapon = static_cast<u8>(k % 4);
         ASSERT_TRUE(cache.store(k, look));
     }
-    for (std::size_t frame = 0; frame < RUN_FIGURE_FRAMES_TO_BUILD; ++frame) {
-        cache.begin_frame();
-        for (u32 k = 0; k < PLAYERS; ++k)
-            cache.keep_drawn(k);
-        for (u32 k = 0; k < PLAYERS; ++k)
-            cache.ready(k, library);
-        EXPECT_LE(cache.sheet_bytes(), RUN_FIGURE_SHEET_BYTES_AT_MOST);
-    }
+    test::ready_all_drawn(cache, PLAYERS, library, RUN_FIGURE_FRAMES_TO_BUILD, RUN_FIGURE_SHEET_BYTES_AT_MOST);
     EXPECT_EQ(cache.sheet_count(), PLAYERS);
-    for (u32 k = 0; k < PLAYERS; ++k) {
-        const IndexedSprite* cached = cache.sheet_of(k);
-        ASSERT_NE(cached, nullptr) << k;
-        EXPECT_TRUE(cached->is_wide()) << k;
-        const PlayerLook& look = *cache.look_of(k);
-        const Sprite whole = build_puny_sprite(library, look.recipe, look.gear);
-        ASSERT_EQ(cached->width, whole.width);
-        ASSERT_EQ(cached->height, whole.height);
-        EXPECT_EQ(test::differing_pixels(test::indexed_sheet_words(*cached), whole.pixels), 0u) << "player " << k;
-    }
+    test::expect_kept_wide_and_exact(cache, PLAYERS, library, RUN_FIGURE_COLUMNS);
+    ASSERT_FALSE(HasFatalFailure());
     // A picture to look at: a cell of each, from the cache on the left and
     // from its sheet of four bytes a pixel on the right.
     Framebuffer framebuffer;

@@ -117,24 +117,10 @@ TEST(RemoteLooks, ACrowdOfShadedArtIsAllKeptAndDrawnExactly)
         look.gear.weapon = static_cast<u8>(id % 3);
         looks.store(id, look, {});
     }
-    for (std::size_t frame = 0; frame * TOWN_FIGURE_BUILDS_PER_FRAME < count; ++frame) {
-        looks.begin_frame();
-        for (u32 id = 0; id < count; ++id)
-            looks.keep_drawn(id);
-        for (u32 id = 0; id < count; ++id)
-            looks.ready(id, library);
-        EXPECT_LE(looks.sheet_bytes(), look_cache_bytes_at_most(TOWN_LOOK_LIMITS));
-    }
+    test::ready_all_drawn(looks, count, library, (count + TOWN_FIGURE_BUILDS_PER_FRAME - 1) / TOWN_FIGURE_BUILDS_PER_FRAME,
+                          look_cache_bytes_at_most(TOWN_LOOK_LIMITS));
     EXPECT_EQ(looks.sheet_count(), TOWN_FIGURE_SHEETS);
-    for (u32 id = 0; id < count; ++id) {
-        const IndexedSprite* sheet = looks.sheet_of(id);
-        ASSERT_NE(sheet, nullptr) << id;
-        EXPECT_TRUE(sheet->is_wide()) << id;
-        const PlayerLook& look = *looks.look_of(id);
-        const Sprite figure = build_puny_figure(library, look.recipe, look.gear, TOWN_FIGURE_COLUMNS);
-        ASSERT_EQ(sheet->width, figure.width);
-        EXPECT_EQ(test::differing_pixels(test::indexed_sheet_words(*sheet), figure.pixels), 0u) << "player " << id;
-    }
+    test::expect_kept_wide_and_exact(looks, count, library, TOWN_FIGURE_COLUMNS);
 }
 
 TEST(RemoteLooks, AFloodOfLooksForUnlistedPlayersIsCappedAndPrunedFirst)
