@@ -202,6 +202,8 @@ Result with_wide_frame(const IndexedSprite& picture, SourceRect from, Result not
         return nothing;
     const u64 left = u64{column} * WIDE_FRAME_SIZE;
     const u64 top = u64{row} * WIDE_FRAME_SIZE;
+    if (left >= picture.width || top >= picture.height)
+        return nothing;
     const u64 frame_width = std::min<u64>(WIDE_FRAME_SIZE, picture.width - left);
     const u64 frame_height = std::min<u64>(WIDE_FRAME_SIZE, picture.height - top);
     if (u64{from.x} + from.width > left + frame_width || u64{from.y} + from.height > top + frame_height)

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 
 namespace morva {
 
@@ -47,6 +46,55 @@ private:
 
     std::array<u32, SLOTS> m_words{};
     std::array<u8, SLOTS> m_places{};
+    std::size_t m_count = 0;
+};
+
+// The place each word of a wide picture was given, by open addressing over a
+// power-of-two table that doubles once half full: at most 131,072 slots of
+// six bytes for the 65,535 colours a palette of two bytes names, where a
+// node-based map would take several times as many.
+class WidePlaceTable {
+public:
+    // The word's place, 0 until one is given: the caller writes it.
+    u16& place_of(u32 word)
+    {
+        if (m_count * 2 >= m_words.size())
+            grow();
+        std::size_t slot = slot_of(word, m_words.size());
+        while (m_words[slot] != 0 && m_words[slot] != word)
+            slot = (slot + 1) & (m_words.size() - 1);
+        if (m_words[slot] == 0) {
+            m_words[slot] = word;
+            m_count += 1;
+        }
+        return m_places[slot];
+    }
+
+private:
+    static std::size_t slot_of(u32 word, std::size_t size)
+    {
+        return static_cast<std::size_t>(word * 2654435761u) & (size - 1);
+    }
+
+    void grow()
+    {
+        std::vector<u32> words(std::max<std::size_t>(1024, m_words.size() * 2), 0);
+        std::vector<u16> places(words.size(), 0);
+        for (std::size_t k = 0; k < m_words.size(); ++k) {
+            if (m_words[k] == 0)
+                continue;
+            std::size_t slot = slot_of(m_words[k], words.size());
+            while (words[slot] != 0)
+                slot = (slot + 1) & (words.size() - 1);
+            words[slot] = m_words[k];
+            places[slot] = m_places[k];
+        }
+        m_words = std::move(words);
+        m_places = std::move(places);
+    }
+
+    std::vector<u32> m_words; // 0 marks an empty slot: the clear word never needs a place
+    std::vector<u16> m_places;
     std::size_t m_count = 0;
 };
 
@@ -250,19 +298,24 @@ WidePicture wide_picture(const u8* pixels, u32 width, u32 height, WidePlaces wid
         }
     });
     // Two bytes a pixel name the colours while a palette of 65,536 places holds them.
-    std::unordered_map<u32, u16> places;
+    WidePlaceTable places;
     std::vector<u32> palette{0};
-    for (const u32 word : wide.words) {
-        if (word == 0 || places.contains(word))
-            continue;
-        if (palette.size() >= WIDE_PALETTE_SIZE)
-            return wide; // more colours still: the words themselves are kept
-        places.emplace(word, static_cast<u16>(palette.size()));
-        palette.push_back(word);
-    }
     wide.indices.resize(wide.words.size());
-    for (std::size_t i = 0; i < wide.words.size(); ++i)
-        wide.indices[i] = wide.words[i] == 0 ? u16{0} : places.at(wide.words[i]);
+    for (std::size_t i = 0; i < wide.words.size(); ++i) {
+        const u32 word = wide.words[i];
+        if (word == 0)
+            continue;
+        u16& place = places.place_of(word);
+        if (place == 0) {
+            if (palette.size() >= WIDE_PALETTE_SIZE) {
+                wide.indices = std::vector<u16>(); // more colours still: the words themselves are kept
+                return wide;
+            }
+            place = static_cast<u16>(palette.size());
+            palette.push_back(word);
+        }
+        wide.indices[i] = place;
+    }
     wide.words = std::vector<u32>(); // moved over, so its block is freed
     palette.shrink_to_fit();
     wide.palette = std::move(palette);
