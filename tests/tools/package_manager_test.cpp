@@ -258,7 +258,8 @@ TEST_F(PackageManagerTest, AHolderThatHasEndedSinceTheTableWasReadEndsTheWaitQui
     for (const TableCase& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path table = m_dir / "locks";
-        test::write_text_file(table, "1: POSIX  ADVISORY  WRITE " + std::to_string(c.holder) + " " + id + " 0 EOF\n");
+        test::write_text_file(table,
+                              "1: POSIX  ADVISORY  WRITE " + std::to_string(c.holder) + " " + id + " 0 EOF\n");
         const auto status = test::run_to_exit(
             command("package_lock_table=\"$3\"; wait_for_package_manager", {table.string()}), environment(0), m_log,
             m_dir);
