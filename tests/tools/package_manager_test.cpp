@@ -116,6 +116,21 @@ protected:
         return test::poll_until([&] { return test::read_text_file(m_log).find(waiting) != std::string::npos; });
     }
 
+    // Holds the test's lock file and runs a wait of no seconds, which gives up
+    // at once naming the lock and this process; what it said.
+    std::string expect_gives_up_naming_this_process() const
+    {
+        PackageTestLock lock(m_lock_file);
+        EXPECT_TRUE(lock.held());
+        const auto status = test::run_to_exit(command("wait_for_package_manager"), environment(0), m_log, m_dir);
+        const std::string said = test::read_text_file(m_log);
+        EXPECT_EQ(status, PACKAGE_TEST_BUSY) << said;
+        EXPECT_NE(said.find("[test] the package manager is still busy after 0 s: " + holder() + " ("),
+                  std::string::npos)
+            << said;
+        return said;
+    }
+
     // Whether the process has not ended yet.
     static bool still_running(pid_t pid)
     {
@@ -153,13 +168,7 @@ protected:
 
 TEST_F(PackageManagerTest, GivesUpNamingTheLockAndItsHolderWhenTheWaitIsOver)
 {
-    PackageTestLock lock(m_lock_file);
-    ASSERT_TRUE(lock.held());
-    const auto status = test::run_to_exit(command("wait_for_package_manager"), environment(0), m_log, m_dir);
-    const std::string said = test::read_text_file(m_log);
-    EXPECT_EQ(status, PACKAGE_TEST_BUSY) << said;
-    EXPECT_NE(said.find("[test] the package manager is still busy after 0 s: " + holder() + " ("), std::string::npos)
-        << said;
+    const std::string said = expect_gives_up_naming_this_process();
     EXPECT_NE(said.find("set MORVA_SETUP_LOCK_WAIT to wait longer"), std::string::npos) << said;
 }
 
@@ -390,13 +399,7 @@ TEST_F(PackageLockMountsTest, ALockOnAFileThroughAnOverlayIsWaitedFor)
     if (!why_not.empty())
         GTEST_SKIP() << "no overlay of the test's own: " << why_not;
     m_lock_file = m_dir / "merged/lock-frontend";
-    PackageTestLock lock(m_lock_file);
-    ASSERT_TRUE(lock.held());
-    const auto status = test::run_to_exit(command("wait_for_package_manager"), environment(0), m_log, m_dir);
-    const std::string said = test::read_text_file(m_log);
-    EXPECT_EQ(status, PACKAGE_TEST_BUSY) << said;
-    EXPECT_NE(said.find("[test] the package manager is still busy after 0 s: " + holder() + " ("), std::string::npos)
-        << said;
+    expect_gives_up_naming_this_process();
 }
 
 } // namespace
