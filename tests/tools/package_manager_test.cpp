@@ -243,10 +243,10 @@ std::string package_lock_table_id(const fs::path& file)
 }
 
 // A holder that has ended since the lock table was read holds nothing, and
-// the routine says nothing of it: it finds no process to name, where it used
-// to print "No such file or directory" at every look and wait to the end. The
-// table is one the test writes, as the kernel's would read in that moment;
-// the same table naming a process that runs is waited for.
+// the routine says nothing of it: no "No such file or directory" for the
+// process it cannot find, and no wait to the end. The table is one the test
+// writes, as the kernel's would read in that moment; the same table naming a
+// process that runs is waited for.
 TEST_F(PackageManagerTest, AHolderThatHasEndedSinceTheTableWasReadEndsTheWaitQuietly)
 {
     // A process that has ended and been waited for: its id names none.
