@@ -586,7 +586,7 @@ TEST(RunFigureSheets, FortyPlayersOfDistinctLooksAreEachDrawnWithAFigureInEveryF
         for (const EntityState& entity : crowd.run->link.latest_snapshot->entities) {
             if (entity.id == crowd.run->link.player_id)
                 continue;
-            ASSERT_NE(run_figure_sheet(*crowd.run, entity.id), nullptr) << "player " << entity.id;
+            EXPECT_NE(run_figure_sheet(*crowd.run, entity.id), nullptr) << "player " << entity.id;
             // The middle of the figure's cell, clear of its neighbours' cells.
             const ScreenPoint at = world_to_screen(entity.x, entity.y, camera);
             ASSERT_TRUE(at.x >= 0 && at.y >= 20 && at.x + 64 <= 640 && at.y + 64 <= 480) << "player " << entity.id;
