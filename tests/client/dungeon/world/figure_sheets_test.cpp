@@ -7,6 +7,7 @@
 
 #include "client/dungeon/draw.h"
 #include "client/dungeon/messages/item_messages.h"
+#include "client/dungeon/messages/run_holding_table.h"
 #include "client/dungeon/world/camera.h"
 #include "client/dungeon/world/characters.h"
 #include "client/dungeon/world/figures.h"
@@ -386,6 +387,13 @@ TEST(RunFigureSheets, AClasssPlainSheetIsBuiltOnceAndSharedByEveryoneWithoutThei
         EXPECT_EQ(r.run.world.plain_looks.sheets_built(), classes) << "no plain sheet is built again";
         for (const auto& [class_, sheet] : plain)
             EXPECT_EQ(plain_class_sheet(r.run, class_), sheet);
+        // The run's table counts them: a look and a sheet a class, within its row.
+        const HoldingMeasure held = measure_run_holding(r.run, RunHolding::PlainFigures);
+        const HoldingBound bound = run_holding_bound(RunHolding::PlainFigures);
+        EXPECT_EQ(held.entries, 2 * classes);
+        EXPECT_GE(held.bytes, classes * look_sheet_pixels(RUN_FIGURE_COLUMNS));
+        EXPECT_LE(held.entries, bound.entries);
+        EXPECT_LE(held.bytes, bound.bytes);
     }
 }
 
