@@ -53,7 +53,10 @@ u32 plain_key(CharacterClass class_) { return static_cast<u32>(class_); }
 
 } // namespace
 
-PlayerLook plain_class_look(CharacterClass class_) { return PlayerLook{DEFAULT_RECIPE, bare_gear(class_weapon(class_))}; }
+PlayerLook plain_class_look(CharacterClass class_)
+{
+    return PlayerLook{DEFAULT_RECIPE, bare_gear(class_weapon(class_))};
+}
 
 void ready_run_figures(DungeonRun& run, RunCamera camera)
 {
