@@ -174,6 +174,9 @@ HoldingMeasure measure(const DungeonRun& run, RunHolding holding)
     case RunHolding::OtherPlayersLooks:
         return {"", world.other_looks.look_count() + world.other_looks.sheet_count(),
                 world.other_looks.sheet_bytes() + world.other_looks.look_bytes()};
+    case RunHolding::PlainFigures:
+        return {"", world.plain_looks.look_count() + world.plain_looks.sheet_count(),
+                world.plain_looks.sheet_bytes() + world.plain_looks.look_bytes()};
     case RunHolding::PaperDollArt:
         return world.puny.art.measure();
 

@@ -72,6 +72,7 @@ enum class RunHolding : u8 {
     Character,
     SessionToken,
     OtherPlayersLooks,
+    PlainFigures,
     PaperDollArt,
     // What the snapshots keep, by entity id, and the lists they refill.
     LatestSnapshot,
@@ -290,6 +291,9 @@ constexpr HoldingBound run_holding_bound(RunHolding holding)
     case RunHolding::OtherPlayersLooks: // their looks, and the sheets of those a frame draws
         return {"world.other_looks", RUN_LOOKS_KEPT + RUN_FIGURE_SHEETS,
                 RUN_FIGURE_SHEET_BYTES_AT_MOST + LookCache::looks_bytes_at_most(RUN_LOOK_LIMITS)};
+    case RunHolding::PlainFigures: // each class's plain look and sheet, built the first time a frame needs it
+        return {"world.plain_looks", 2 * RUN_PLAIN_FIGURES,
+                RUN_PLAIN_SHEET_BYTES_AT_MOST + LookCache::looks_bytes_at_most(RUN_PLAIN_LOOK_LIMITS)};
     case RunHolding::PaperDollArt: // the layers and ramps the looks name
         return PUNY_LAYER_CACHE_HOLDING;
 
