@@ -349,9 +349,9 @@ constexpr HoldingBound run_holding_bound(RunHolding holding)
         return {"world.zones", EFFECTS, b::list<GroundZone>(EFFECTS)};
     case RunHolding::ZoneDrawList:
         return {"world.zone_draw_list", EFFECTS, b::list<GroundZoneSnapshot>(EFFECTS)};
-    case RunHolding::ZoneMasks: // the masks of the zones drawn, within their own budget
+    case RunHolding::ZoneMasks: // the zones drawn and their masks, within their own budget (blocks counted)
         return {"world.zone_masks", EFFECTS,
-                MAX_ZONE_MASK_BYTES + EFFECTS * ZONE_MASK_STEPS * HELD_BLOCK_OVERHEAD +
+                MAX_ZONE_MASK_BYTES + zone_mask_scratch_bytes_at_most() +
                     b::hash_map<std::pair<const u32, ZoneMasks>>(EFFECTS)};
     case RunHolding::FloatingTexts:
         return {"world.floating_texts", EFFECTS, b::list<FloatingText>(EFFECTS)};
