@@ -779,7 +779,7 @@ bool zone_reaches_surface(const GroundZoneSnapshot& zone, u32 n, float camera_x,
 namespace {
 
 constexpr std::string_view NOT_DRAWN_LINE =
-    "[zone_fx] a zone on the screen was not drawn: its masks find no room in their memory budget this frame";
+    "[zone_fx] a zone on the screen was not drawn: its masks or its pixels find no room in their budget this frame";
 
 // Lets go of the masks of one zone; its birth and radius stay.
 void drop_masks(ZoneMaskCache& cache, ZoneMasks& masks)
@@ -861,10 +861,11 @@ void draw_ground_zones(Framebuffer& framebuffer, const ZoneTextureMap* textures,
         cache.mask_bytes = 0;
         return;
     }
-    // Each frame has its own share of mask making; a call with a clock of its
-    // own counts as a frame of its own.
+    // Each frame has its own share of mask making and drawing; a call with a
+    // clock of its own counts as a frame of its own.
     if (layer == ZoneLayer::Ground || std::bit_cast<u32>(time) != std::bit_cast<u32>(cache.rows_made_time)) {
         cache.rows_made = 0;
+        cache.pixels_drawn = 0;
         cache.rows_made_time = time;
         cache.no_room_size = std::numeric_limits<u32>::max();
     }
@@ -931,10 +932,15 @@ void draw_ground_zones(Framebuffer& framebuffer, const ZoneTextureMap* textures,
         if (!place.on_surface) {
             continue;
         }
-        if (masks.rows.empty() && !hold_masks(cache, masks, zone.id)) {
+        // The frame's share of drawing: the part of the zone's square on the screen.
+        const i64 visible = (std::min<i64>(place.x0 + masks.width, SCREEN_WIDTH) - std::max<i64>(place.x0, 0)) *
+                            (std::min<i64>(place.y0 + masks.height, SCREEN_HEIGHT) - std::max<i64>(place.y0, 0));
+        if (cache.pixels_drawn + static_cast<u64>(visible) > MAX_ZONE_PIXELS_DRAWN_PER_FRAME ||
+            (masks.rows.empty() && !hold_masks(cache, masks, zone.id))) {
             cache.not_drawn_log.note(NOT_DRAWN_LINE, log_time(time));
             continue;
         }
+        cache.pixels_drawn += static_cast<u64>(visible);
         ZoneDraw draw{};
         draw.masks = &masks;
         draw.texture_frame = texture->second.data() + texture_frame * TEXTURE_FRAME_BYTES;

@@ -38,16 +38,22 @@ inline constexpr float MAX_ZONE_RADIUS = 160.0f;
 inline constexpr u32 MAX_ZONE_MASK_SIZE = 4 * 160 + 16;
 // The masks held together stay within this many bytes (their blocks counted as
 // the run's memory sum counts them). Masks are kept compact, so this holds the
-// masks of eight zones at the radius cap and sixty-four of radius 40 on the
-// screen at once with room to spare; past it the masks of zones off the screen
+// masks of eight zones at the radius cap (108 kB each) and sixty-four of radius
+// 40 (27 kB each) on the screen at once with room to spare; past it the masks of zones off the screen
 // go first, and a zone on the screen that still finds no room is not drawn
 // (and counted in a log line once a second).
-inline constexpr std::size_t MAX_ZONE_MASK_BYTES = std::size_t{3} << 20;
+inline constexpr std::size_t MAX_ZONE_MASK_BYTES = std::size_t{11} << 18;
 // Mask rows made in one frame at most (a zone makes as many as its mask's
 // side): enough for eight zones at the radius cap and sixty-four of radius 40
 // to appear together, so the frames in which zones appear stay short when a
 // server stacks hundreds. A zone left over is tried again the next frame.
 inline constexpr u32 MAX_ZONE_MASK_ROWS_MADE_PER_FRAME = 8 * MAX_ZONE_MASK_SIZE + 64 * (4 * 40 + 16);
+// Screen pixels of zones drawn in one frame at most, each zone counted by the
+// part of its square on the screen: eight zones covering the whole screen and
+// sixty-four of radius 40 fit with room to spare. A server stacking hundreds of
+// zones on the screen costs the frame no more than this; the zones past it are
+// not drawn (and counted in the log line).
+inline constexpr u64 MAX_ZONE_PIXELS_DRAWN_PER_FRAME = u64{16} * SCREEN_WIDTH * SCREEN_HEIGHT;
 // The band of pixels worked out while a zone's masks are made, all four steps,
 // at most (at the radius cap, with a margin): the scratch kept for making them.
 inline constexpr std::size_t ZONE_BAND_BYTES_AT_MOST = 168 * 1024;
@@ -202,6 +208,8 @@ struct ZoneMaskCache {
     u32 frame = 0;
     // Mask rows made in this frame, and the clock of the call that counted them.
     u32 rows_made = 0;
+    // Screen pixels of the zones drawn in this frame, counted as the budget counts them.
+    u64 pixels_drawn = 0;
     float rows_made_time = 0.0f;
     // The narrowest masks made in this frame that found no room.
     u32 no_room_size = std::numeric_limits<u32>::max();

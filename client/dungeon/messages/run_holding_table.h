@@ -448,7 +448,7 @@ inline constexpr std::size_t RUN_STORES_AT_REST_BYTES =
 // The client's memory at most in a run: at rest, the reader's queue with the
 // message the run is applying, the next message while it is taken in (its
 // frame and what it decodes to) and every store of the table at its bound,
-// less the stores the figure at rest holds already. About 63.9 MiB of the 64.
+// less the stores the figure at rest holds already. About 61.8 MiB of the 64.
 inline constexpr std::size_t RUN_MEMORY_AT_MOST = CLIENT_AT_REST_IN_A_RUN_BYTES + RUN_MESSAGE_QUEUE_BYTES +
                                                   MAX_SERVER_FRAME_BYTES + DECODE_BUDGET_BYTES +
                                                   holdings_bytes_at_most(RUN_HOLDING_BOUNDS) - RUN_STORES_AT_REST_BYTES;

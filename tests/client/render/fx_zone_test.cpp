@@ -866,9 +866,10 @@ TEST(FxZoneScenes, ZonesLeavingTheScreenLetTheirMasksGoAndComeBackTheSame)
         largest = std::max(largest, bytes);
         smallest = std::min(smallest, bytes);
     }
-    // As many as the budget holds and one frame makes.
+    // As many as the budget holds and one frame makes and draws.
     const auto crowd = static_cast<std::uint32_t>(
-        std::min<std::size_t>(MAX_ZONE_MASK_BYTES / largest, MAX_ZONE_MASK_ROWS_MADE_PER_FRAME / MAX_ZONE_MASK_SIZE));
+        std::min({MAX_ZONE_MASK_BYTES / largest, std::size_t{MAX_ZONE_MASK_ROWS_MADE_PER_FRAME / MAX_ZONE_MASK_SIZE},
+                  static_cast<std::size_t>(MAX_ZONE_PIXELS_DRAWN_PER_FRAME / (640 * 480))}));
     ASSERT_GE(crowd, 8u);
     ASSERT_GT(2 * crowd * smallest, MAX_ZONE_MASK_BYTES);
     std::vector<GroundZoneSnapshot> zones;
@@ -927,6 +928,7 @@ TEST(FxZoneScenes, HundredsStackedPastTheBudget)
         }
         ASSERT_LE(cache.mask_bytes, MAX_ZONE_MASK_BYTES);
         ASSERT_LE(cache.rows_made, MAX_ZONE_MASK_ROWS_MADE_PER_FRAME);
+        ASSERT_LE(cache.pixels_drawn, MAX_ZONE_PIXELS_DRAWN_PER_FRAME);
         std::vector<GroundZoneSnapshot> held;
         for (const GroundZoneSnapshot& z : zones) {
             if (masks_held(cache, z.id)) {
@@ -952,7 +954,7 @@ TEST(FxZoneScenes, HundredsStackedPastTheBudget)
     }
     const std::string log = testing::internal::GetCapturedStderr();
     const std::string line =
-        "[zone_fx] a zone on the screen was not drawn: its masks find no room in their memory budget this frame";
+        "[zone_fx] a zone on the screen was not drawn: its masks or its pixels find no room in their budget this frame";
     EXPECT_EQ(log, line + "\n" + line + " (and " + std::to_string(not_drawn - 1) + " more since the last line)\n");
 }
 
