@@ -820,17 +820,19 @@ bool make_room(ZoneMaskCache& cache, std::size_t bytes)
 // within the budget and the frame's share of mask making.
 bool hold_masks(ZoneMaskCache& cache, ZoneMasks& masks, u32 id)
 {
-    // A zone whose masks were made before and cannot have room is not made again.
-    if (masks.bytes != 0 && !make_room(cache, masks.bytes)) {
-        return false;
-    }
     const ZoneShape shape = zone_shape(id, masks.radius);
     if (cache.rows_made + shape.size > MAX_ZONE_MASK_ROWS_MADE_PER_FRAME) {
         return false;
     }
-    // Masks grow with their side: once masks found no room in this frame,
-    // no mask as wide is made only to be dropped.
-    if (masks.bytes == 0 && shape.size >= cache.no_room_size) {
+    if (masks.bytes != 0) {
+        // Masks made before: their size is known, and they are made again
+        // only when they will have room.
+        if (!make_room(cache, masks.bytes)) {
+            return false;
+        }
+    } else if (shape.size >= cache.no_room_size) {
+        // Masks grow with their side: once masks found no room in this frame,
+        // none as wide is made only to be dropped.
         return false;
     }
     cache.rows_made += shape.size;

@@ -753,7 +753,8 @@ ZoneTextureMap random_textures(std::mt19937& random)
 // gives their first difference; with `compare` false only the rule's
 // bookkeeping runs beside the cache.
 std::string draw_both(ZoneMaskCache& cache, UnboundedZones& reference, const ZoneTextureMap& textures,
-                      std::span<const GroundZoneSnapshot> zones, float cx, float cy, float time, bool compare = true)
+                      std::span<const GroundZoneSnapshot> zones, float cx, float cy, float time, bool compare = true,
+                      const char* png = nullptr)
 {
     Framebuffer drawn;
     clear(drawn, 0xFF283038);
@@ -762,6 +763,9 @@ std::string draw_both(ZoneMaskCache& cache, UnboundedZones& reference, const Zon
     for (const ZoneLayer layer : {ZoneLayer::Ground, ZoneLayer::Upper}) {
         draw_ground_zones(drawn, &textures, zones, cache, cx, cy, time, layer);
         reference.draw(expected, textures, zones, cx, cy, time, layer, compare);
+    }
+    if (png != nullptr) {
+        EXPECT_TRUE(write_bgra_png_opaque(output_path(png), drawn.back.data(), SCREEN_WIDTH, SCREEN_HEIGHT));
     }
     return compare ? first_difference(expected, drawn) : std::string();
 }
@@ -987,9 +991,9 @@ TEST(FxZoneDraw, ZonesOffTheScreenOrWithBadNumbersDrawNothing)
     EXPECT_FALSE(cache.zones.contains(6));
 }
 
-TEST(FxZonePicture, EveryKindOverAFloor)
+// Small hand-made textures: stripes, dots and checks in each kind's colour.
+ZoneTextureMap pattern_textures()
 {
-    // Small hand-made textures: stripes, dots and checks in each kind's colour.
     const Colour colours[9] = {0xFFE0E0E0, 0xFF80C040, 0xFFFF6020, 0xFF8040C0, 0xFF40A040,
                                0xFFFF9020, 0xFF808080, 0xFF306020, 0xFFFFE080};
     ZoneTextureMap textures;
@@ -1011,6 +1015,12 @@ TEST(FxZonePicture, EveryKindOverAFloor)
         }
         textures.emplace(zone_texture_name(static_cast<GroundZoneKind>(kind)), std::move(frames));
     }
+    return textures;
+}
+
+TEST(FxZonePicture, EveryKindOverAFloor)
+{
+    const ZoneTextureMap textures = pattern_textures();
     Framebuffer framebuffer;
     // A checked floor so that the blends show.
     for (std::int64_t y = 0; y < SCREEN_HEIGHT; ++y) {
@@ -1037,6 +1047,32 @@ TEST(FxZonePicture, EveryKindOverAFloor)
     draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 1.0f, ZoneLayer::Upper);
     ASSERT_TRUE(write_bgra_png_opaque(output_path("fx_zones.png"), framebuffer.back.data(), SCREEN_WIDTH,
                                       SCREEN_HEIGHT));
+}
+
+// The scene along the camera's path, at a frame with zones of every size on
+// the screen, written out to be looked at: the rule's picture.
+TEST(FxZonePicture, ACrowdAlongThePath)
+{
+    const ZoneTextureMap textures = pattern_textures();
+    std::vector<GroundZoneSnapshot> zones;
+    std::uint32_t id = 100;
+    for (int k = 0; k < 3; ++k) {
+        zones.push_back(zone(id++, GroundZoneKind::MagmaPool, 200.0f + 500.0f * static_cast<float>(k), 10.0f, 160.0f));
+    }
+    for (int k = 0; k < 14; ++k) {
+        zones.push_back(zone(id, static_cast<GroundZoneKind>(id % 9), -60.0f + 105.0f * static_cast<float>(k),
+                             k % 2 == 0 ? -50.0f : 60.0f, 70.0f));
+        ++id;
+    }
+    for (int k = 0; k < 54; ++k) {
+        zones.push_back(zone(id, static_cast<GroundZoneKind>(id % 9), -100.0f + 29.0f * static_cast<float>(k),
+                             static_cast<float>(k % 3) * 50.0f - 50.0f, 40.0f));
+        ++id;
+    }
+    ZoneMaskCache cache;
+    UnboundedZones reference;
+    ASSERT_EQ(draw_both(cache, reference, textures, zones, 20.0f, 0.0f, 2.0f, false), "");
+    ASSERT_EQ(draw_both(cache, reference, textures, zones, 20.0f, 0.0f, 3.0f, true, "fx_zones_crowd.png"), "");
 }
 
 } // namespace
