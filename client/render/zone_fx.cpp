@@ -324,6 +324,26 @@ void fill_zone_masks(const ZoneShape& shape, std::span<const StepWobble> wobbles
     fill_band(shape, rows, wobbles, outputs, [n](std::size_t i, std::size_t j, std::size_t) { return i * n + j; });
 }
 
+// How many of the `count` bytes at `bytes` equal `value` from the first on.
+std::size_t leading(const u8* bytes, std::size_t count, u8 value)
+{
+    std::size_t n = 0;
+    while (n < count && bytes[n] == value) {
+        ++n;
+    }
+    return n;
+}
+
+// How many of the `count` bytes at `bytes` equal `value` from the last back.
+std::size_t trailing(const u8* bytes, std::size_t count, u8 value)
+{
+    std::size_t n = 0;
+    while (n < count && bytes[count - 1 - n] == value) {
+        ++n;
+    }
+    return n;
+}
+
 // The row of one step kept compact from its band bytes (`left` for [band_begin,
 // full_begin), `right` for [full_end, band_end)): the empty bytes at both ends
 // and the full run between are left out. The kept bytes are moved to `kept`
@@ -338,22 +358,10 @@ std::size_t trim_band_row(const ZoneBandRow& band, const u8* left, const u8* rig
     std::size_t ring_end = 0;
     if (band.full_begin < band.full_end) {
         // The full run spreads into the band on both sides.
-        std::size_t lead = 0;
-        while (lead < left_n && left[lead] == 0) {
-            ++lead;
-        }
-        std::size_t full_left = 0;
-        while (full_left < left_n - lead && left[left_n - 1 - full_left] == 255) {
-            ++full_left;
-        }
-        std::size_t full_right = 0;
-        while (full_right < right_n && right[full_right] == 255) {
-            ++full_right;
-        }
-        std::size_t tail = 0;
-        while (tail < right_n - full_right && right[right_n - 1 - tail] == 0) {
-            ++tail;
-        }
+        const std::size_t lead = leading(left, left_n, 0);
+        const std::size_t full_left = trailing(left + lead, left_n - lead, 255);
+        const std::size_t full_right = leading(right, right_n, 255);
+        const std::size_t tail = trailing(right + full_right, right_n - full_right, 0);
         ring_begin = band.band_begin + lead;
         full_begin = band.full_begin - full_left;
         full_end = band.full_end + full_right;
@@ -365,14 +373,8 @@ std::size_t trim_band_row(const ZoneBandRow& band, const u8* left, const u8* rig
         // columns, and its longest run of full bytes is left out.
         const std::size_t m = left_n + right_n;
         const u8* line = left;
-        std::size_t lead = 0;
-        while (lead < m && line[lead] == 0) {
-            ++lead;
-        }
-        std::size_t end = m;
-        while (end > lead && line[end - 1] == 0) {
-            --end;
-        }
+        const std::size_t lead = leading(line, m, 0);
+        const std::size_t end = m - trailing(line + lead, m - lead, 0);
         std::size_t best = end;
         std::size_t best_length = 0;
         for (std::size_t j = lead; j < end;) {
@@ -380,10 +382,7 @@ std::size_t trim_band_row(const ZoneBandRow& band, const u8* left, const u8* rig
                 ++j;
                 continue;
             }
-            std::size_t stop = j;
-            while (stop < end && line[stop] == 255) {
-                ++stop;
-            }
+            const std::size_t stop = j + leading(line + j, end - j, 255);
             if (stop - j > best_length) {
                 best = j;
                 best_length = stop - j;
