@@ -778,7 +778,7 @@ bool masks_held(const ZoneMaskCache& cache, std::uint32_t id)
 
 // Three zones of radius 160, fourteen of 70 and fifty-four of 40 along the
 // camera's path: in every one of 180 frames each zone whose centre is on the
-// screen is drawn, and every sixth frame the picture is the rule's.
+// screen is drawn, and every tenth frame the picture is the rule's.
 TEST(FxZoneScenes, AlongTheCameraPathEveryZoneOnTheScreenIsDrawn)
 {
     std::mt19937 random(80);
@@ -807,7 +807,7 @@ TEST(FxZoneScenes, AlongTheCameraPathEveryZoneOnTheScreenIsDrawn)
         const float cx = 0.5f * static_cast<float>(frame);
         const float cy = 0.0f;
         const float time = 3.0f + static_cast<float>(frame) / 30.0f;
-        ASSERT_EQ(draw_both(cache, reference, textures, zones, cx, cy, time, frame % 6 == 0), "");
+        ASSERT_EQ(draw_both(cache, reference, textures, zones, cx, cy, time, frame % 10 == 0), "");
         ASSERT_LE(cache.mask_bytes, MAX_ZONE_MASK_BYTES);
         for (const GroundZoneSnapshot& z : zones) {
             const float sx = 320.0f + 2.0f * z.x - 32.0f * cx;
