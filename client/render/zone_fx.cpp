@@ -672,7 +672,8 @@ void keep_zone_masks(const ZoneShape& shape, const ZoneMaskScratch& scratch, Zon
 {
     // Built anew rather than assigned, so each buffer is exactly its size.
     masks.rows = std::vector<ZoneMaskRow>(scratch.rows.begin(), scratch.rows.end());
-    masks.ring = std::vector<u8>(scratch.band.begin(), scratch.band.begin() + static_cast<std::ptrdiff_t>(scratch.ring_bytes));
+    const auto ring_end = scratch.band.begin() + static_cast<std::ptrdiff_t>(scratch.ring_bytes);
+    masks.ring = std::vector<u8>(scratch.band.begin(), ring_end);
     masks.width = shape.size;
     masks.height = shape.size;
 }

@@ -35,13 +35,14 @@ inline constexpr float ZONE_GROW_SECONDS = 0.35f;
 // masks under 2 MB whatever the server sends.
 inline constexpr float MAX_ZONE_RADIUS = 160.0f;
 // The largest mask side: a zone at the radius cap.
-inline constexpr u32 MAX_ZONE_MASK_SIZE = 4 * 160 + 16;
-// The masks held together stay within this many bytes (their blocks counted as
-// the run's memory sum counts them). Masks are kept compact, so this holds the
-// masks of eight zones at the radius cap (108 kB each) and sixty-four of radius
-// 40 (27 kB each) on the screen at once with room to spare; past it the masks of zones off the screen
-// go first, and a zone on the screen that still finds no room is not drawn
-// (and counted in a log line once a second).
+inline constexpr u32 MAX_ZONE_MASK_SIZE = static_cast<u32>(4.0f * MAX_ZONE_RADIUS) + 16;
+// The masks held together stay within this many bytes, 2.75 MiB (their blocks
+// counted as the run's memory sum counts them). Masks are kept compact, so this
+// holds the masks of eight zones at the radius cap (108 kB each) and sixty-four
+// of radius 40 (27 kB each) on the screen at once, 2.57 MB, with room to spare;
+// past it the masks of zones off the screen go first, and a zone on the screen
+// that still finds no room is not drawn (and counted in a log line once a
+// second).
 inline constexpr std::size_t MAX_ZONE_MASK_BYTES = std::size_t{11} << 18;
 // Mask rows made in one frame at most (a zone makes as many as its mask's
 // side): enough for eight zones at the radius cap and sixty-four of radius 40

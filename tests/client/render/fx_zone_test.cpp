@@ -733,6 +733,7 @@ TEST(FxZoneShape, CompactMasksHoldThePlainMasksByteForByte)
             }
         }
     }
+    EXPECT_EQ(zone_shape(3, 160.0f).size, MAX_ZONE_MASK_SIZE);
     // The scratch's bound holds every radius up to the cap.
     for (float radius = 140.0f; radius <= 160.0f; radius += 0.125f) {
         ASSERT_LE(zone_band_pixels(zone_shape(1, radius)) * 4, ZONE_BAND_BYTES_AT_MOST) << radius;
