@@ -784,7 +784,7 @@ constexpr std::string_view NOT_DRAWN_LINE =
 // Lets go of the masks of one zone; its birth and radius stay.
 void drop_masks(ZoneMaskCache& cache, ZoneMasks& masks)
 {
-    cache.mask_bytes -= held_zone_mask_bytes(masks);
+    cache.mask_bytes -= std::min(cache.mask_bytes, held_zone_mask_bytes(masks));
     std::vector<ZoneMaskRow>().swap(masks.rows);
     std::vector<u8>().swap(masks.ring);
 }
@@ -802,7 +802,7 @@ bool make_room(ZoneMaskCache& cache, std::size_t bytes)
             off_screen += held_zone_mask_bytes(masks);
         }
     }
-    if (cache.mask_bytes - off_screen + bytes > MAX_ZONE_MASK_BYTES) {
+    if (cache.mask_bytes - std::min(cache.mask_bytes, off_screen) + bytes > MAX_ZONE_MASK_BYTES) {
         return false;
     }
     for (auto& [id, masks] : cache.zones) {
@@ -813,7 +813,7 @@ bool make_room(ZoneMaskCache& cache, std::size_t bytes)
             drop_masks(cache, masks);
         }
     }
-    return true;
+    return cache.mask_bytes + bytes <= MAX_ZONE_MASK_BYTES;
 }
 
 // Gives a zone on the screen its masks: made from its id and first radius,
@@ -892,7 +892,7 @@ void draw_ground_zones(Framebuffer& framebuffer, const ZoneTextureMap* textures,
             if (entry.second.listed_frame == cache.frame) {
                 return false;
             }
-            cache.mask_bytes -= held_zone_mask_bytes(entry.second);
+            cache.mask_bytes -= std::min(cache.mask_bytes, held_zone_mask_bytes(entry.second));
             return true;
         });
     }
