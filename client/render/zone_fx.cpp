@@ -935,14 +935,15 @@ void draw_ground_zones(Framebuffer& framebuffer, const ZoneTextureMap* textures,
             continue;
         }
         // The frame's share of drawing: the part of the zone's square on the screen.
-        const i64 visible = (std::min<i64>(place.x0 + masks.width, SCREEN_WIDTH) - std::max<i64>(place.x0, 0)) *
-                            (std::min<i64>(place.y0 + masks.height, SCREEN_HEIGHT) - std::max<i64>(place.y0, 0));
-        if (cache.pixels_drawn + static_cast<u64>(visible) > MAX_ZONE_PIXELS_DRAWN_PER_FRAME ||
+        const i64 columns = std::min<i64>(place.x0 + masks.width, SCREEN_WIDTH) - std::max<i64>(place.x0, 0);
+        const i64 rows = std::min<i64>(place.y0 + masks.height, SCREEN_HEIGHT) - std::max<i64>(place.y0, 0);
+        const u64 visible = static_cast<u64>(std::max<i64>(columns, 0) * std::max<i64>(rows, 0));
+        if (cache.pixels_drawn + visible > MAX_ZONE_PIXELS_DRAWN_PER_FRAME ||
             (masks.rows.empty() && !hold_masks(cache, masks, zone.id))) {
             cache.not_drawn_log.note(NOT_DRAWN_LINE, log_time(time));
             continue;
         }
-        cache.pixels_drawn += static_cast<u64>(visible);
+        cache.pixels_drawn += visible;
         ZoneDraw draw{};
         draw.masks = &masks;
         draw.texture_frame = texture->second.data() + texture_frame * TEXTURE_FRAME_BYTES;

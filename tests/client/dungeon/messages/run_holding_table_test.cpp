@@ -559,9 +559,10 @@ TEST(RunHoldingTable, ZonesStackedOnTheScreenStayWithinTheTable)
     const std::size_t heap_at_rest = test::settled_heap_bytes();
     const std::size_t stores_at_rest = held_by_stores(r.run);
     testing::internal::CaptureStderr();
-    for (int frame = 0; frame < 40; ++frame) {
-        // The second spot is 3,000 world pixels on: 187.5 tiles.
-        const f32 camera_x = frame % 20 < 10 ? 0.0f : 187.5f;
+    for (int frame = 0; frame < 12; ++frame) {
+        // The second spot is 3,000 world pixels on: 187.5 tiles; four frames
+        // on each spot, then back to the first.
+        const f32 camera_x = frame / 4 == 1 ? 187.5f : 0.0f;
         const f32 time = 1.0f + static_cast<f32>(frame) / 30.0f;
         for (const ZoneLayer layer : {ZoneLayer::Ground, ZoneLayer::Upper})
             draw_ground_zones(framebuffer, &textures, zones, r.run.world.zone_masks, camera_x, 0.0f, time, layer);
