@@ -857,53 +857,71 @@ TEST(FxZoneScenes, TheLargestCrowdsOnTheScreenAreAllDrawn)
     }
 }
 
-// A crowd as large as the budget holds on one spot and another on a second:
+// A crowd as large as the budgets hold on one spot and another on a second:
 // moving to the second takes the first's masks, and coming back makes them
-// again with the zones' first birth, mid grow-in and after.
+// again with the zones' first birth, mid grow-in and after. Zones at the
+// radius cap fill the frame's pixels, zones of radius 40 the masks' bytes;
+// the first frame on a spot may leave some masks to the next, which is drawn
+// and compared.
 TEST(FxZoneScenes, ZonesLeavingTheScreenLetTheirMasksGoAndComeBackTheSame)
 {
     std::mt19937 random(5);
     const ZoneTextureMap textures = random_textures(random);
-    std::size_t largest = 0;
-    std::size_t smallest = std::numeric_limits<std::size_t>::max();
-    for (std::uint32_t id = 1; id <= 64; ++id) {
-        const std::size_t bytes = make_compact_zone_masks(zone_shape(id, 160.0f)).bytes;
-        largest = std::max(largest, bytes);
-        smallest = std::min(smallest, bytes);
-    }
-    // As many as the budget holds and one frame makes and draws.
-    const auto crowd = static_cast<std::uint32_t>(
-        std::min({MAX_ZONE_MASK_BYTES / largest, std::size_t{MAX_ZONE_MASK_ROWS_MADE_PER_FRAME / MAX_ZONE_MASK_SIZE},
-                  static_cast<std::size_t>(MAX_ZONE_PIXELS_DRAWN_PER_FRAME / (640 * 480))}));
-    ASSERT_GE(crowd, 8u);
-    ASSERT_GT(2 * crowd * smallest, MAX_ZONE_MASK_BYTES);
-    std::vector<GroundZoneSnapshot> zones;
-    for (std::uint32_t k = 0; k < 2 * crowd; ++k) {
-        const float away = k < crowd ? 0.0f : 2000.0f;
-        zones.push_back(zone(k + 1, static_cast<GroundZoneKind>(k % 9), away + 3.0f * (k % crowd), 0.0f, 160.0f));
-    }
-    ZoneMaskCache cache;
-    UnboundedZones reference;
-    ASSERT_EQ(draw_both(cache, reference, textures, zones, 0.0f, 0.0f, 10.0f), "");
-    // The second crowd: 125 tiles on.
-    ASSERT_EQ(draw_both(cache, reference, textures, zones, 125.0f, 0.0f, 10.1f), "");
-    std::size_t let_go = 0;
-    for (std::uint32_t k = 0; k < 2 * crowd; ++k) {
-        if (k >= crowd) {
-            EXPECT_TRUE(masks_held(cache, k + 1));
+    for (const float radius : {160.0f, 40.0f}) {
+        SCOPED_TRACE(radius);
+        std::size_t largest = 0;
+        std::size_t smallest = std::numeric_limits<std::size_t>::max();
+        // Over the ids the two crowds take: 32 at the cap, 216 of radius 40.
+        const std::uint32_t ids = radius > 100.0f ? 64 : 256;
+        for (std::uint32_t id = 1; id <= ids; ++id) {
+            const std::size_t bytes = make_compact_zone_masks(zone_shape(id, radius)).bytes;
+            largest = std::max(largest, bytes);
+            smallest = std::min(smallest, bytes);
         }
-        let_go += masks_held(cache, k + 1) ? 0 : 1;
-        EXPECT_EQ(cache.zones.at(k + 1).born, k < crowd ? 10.0f : 10.1f);
-    }
-    EXPECT_GT(let_go, 0u);
-    EXPECT_LE(cache.mask_bytes, MAX_ZONE_MASK_BYTES);
-    // Back, 0.2 s after the first crowd's birth (magnified), then grown.
-    for (const float time : {10.2f, 10.5f}) {
-        SCOPED_TRACE(time);
-        ASSERT_EQ(draw_both(cache, reference, textures, zones, 0.0f, 0.0f, time), "");
-        for (std::uint32_t k = 0; k < crowd; ++k) {
-            EXPECT_TRUE(masks_held(cache, k + 1));
-            EXPECT_EQ(cache.zones.at(k + 1).born, 10.0f);
+        const std::size_t size = zone_shape(1, radius).size;
+        const std::size_t on_screen = std::min<std::size_t>(size, 640) * std::min<std::size_t>(size, 480);
+        const auto crowd = static_cast<std::uint32_t>(
+            std::min(MAX_ZONE_MASK_BYTES / largest, static_cast<std::size_t>(MAX_ZONE_PIXELS_DRAWN_PER_FRAME) / on_screen));
+        ASSERT_GE(crowd, 8u);
+        ASSERT_LE(2 * crowd, ids);
+        ASSERT_GT(2 * crowd * smallest, MAX_ZONE_MASK_BYTES);
+        std::vector<GroundZoneSnapshot> zones;
+        for (std::uint32_t k = 0; k < 2 * crowd; ++k) {
+            const float away = k < crowd ? 0.0f : 2000.0f;
+            // Twelve a row, all within the view of their spot.
+            const std::uint32_t place = k % crowd;
+            zones.push_back(zone(k + 1, static_cast<GroundZoneKind>(k % 9),
+                                 away - 110.0f + 20.0f * static_cast<float>(place % 12),
+                                 -54.0f + 12.0f * static_cast<float>(place / 12), radius));
+        }
+        ZoneMaskCache cache;
+        UnboundedZones reference;
+        // Compared from the first frame when one frame makes the whole crowd.
+        const bool one_frame = crowd * size <= MAX_ZONE_MASK_ROWS_MADE_PER_FRAME;
+        ASSERT_EQ(draw_both(cache, reference, textures, zones, 0.0f, 0.0f, 10.0f, one_frame), "");
+        ASSERT_EQ(draw_both(cache, reference, textures, zones, 0.0f, 0.0f, 10.05f), "");
+        // The second crowd: 125 tiles on.
+        draw_both(cache, reference, textures, zones, 125.0f, 0.0f, 10.1f, false);
+        ASSERT_EQ(draw_both(cache, reference, textures, zones, 125.0f, 0.0f, 10.15f), "");
+        std::size_t let_go = 0;
+        for (std::uint32_t k = 0; k < 2 * crowd; ++k) {
+            if (k >= crowd) {
+                EXPECT_TRUE(masks_held(cache, k + 1));
+            }
+            let_go += masks_held(cache, k + 1) ? 0 : 1;
+            EXPECT_EQ(cache.zones.at(k + 1).born, k < crowd ? 10.0f : 10.1f);
+        }
+        EXPECT_GT(let_go, 0u);
+        EXPECT_LE(cache.mask_bytes, MAX_ZONE_MASK_BYTES);
+        // Back, 0.2 s after the first crowd's birth (magnified), then grown.
+        draw_both(cache, reference, textures, zones, 0.0f, 0.0f, 10.2f, false);
+        for (const float time : {10.25f, 10.5f}) {
+            SCOPED_TRACE(time);
+            ASSERT_EQ(draw_both(cache, reference, textures, zones, 0.0f, 0.0f, time), "");
+            for (std::uint32_t k = 0; k < crowd; ++k) {
+                EXPECT_TRUE(masks_held(cache, k + 1));
+                EXPECT_EQ(cache.zones.at(k + 1).born, 10.0f);
+            }
         }
     }
 }
