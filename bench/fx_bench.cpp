@@ -109,6 +109,53 @@ void BM_OneZoneMasksFreshMemory(benchmark::State& state)
     state.counters["mask_bytes"] = static_cast<double>(bytes);
 }
 
+// The compact masks of one zone as the cache makes them, into its scratch:
+// the frame in which a zone first shows pays this.
+void BM_OneZoneCompactMasks(benchmark::State& state)
+{
+    const ZoneShape shape = zone_shape(7, static_cast<float>(state.range(0)));
+    ZoneMaskScratch scratch;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = prepare_zone_masks(shape, scratch);
+        benchmark::DoNotOptimize(scratch.band.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * zone_mask_bytes(static_cast<float>(state.range(0))));
+    state.counters["kept_bytes"] = static_cast<double>(bytes);
+}
+
+// A server stacking 256 zones at the radius cap on the screen, masks made:
+// every frame draws as many as the masks' budget holds, whole-screen each.
+void BM_StackedZonesOneFrame(benchmark::State& state)
+{
+    Framebuffer framebuffer;
+    const ZoneTextureMap textures = zone_textures();
+    std::vector<GroundZoneSnapshot> zones;
+    for (std::uint32_t i = 0; i < 256; ++i)
+        zones.push_back(GroundZoneSnapshot{i + 1, static_cast<GroundZoneKind>(i % 9), 320.0f, 240.0f, MAX_ZONE_RADIUS});
+    ZoneMaskCache cache;
+    float time = 1.0f;
+    // Enough frames for every zone to have been tried once.
+    for (int frame = 0; frame < 40; ++frame) {
+        time += 1.0f / 30.0f;
+        for (const ZoneLayer layer : {ZoneLayer::Ground, ZoneLayer::Upper})
+            draw_ground_zones(framebuffer, &textures, zones, cache, 20.0f, 15.0f, time, layer);
+    }
+    for (auto _ : state) {
+        time += 1.0f / 30.0f;
+        for (const ZoneLayer layer : {ZoneLayer::Ground, ZoneLayer::Upper})
+            draw_ground_zones(framebuffer, &textures, zones, cache, 20.0f, 15.0f, time, layer);
+        benchmark::DoNotOptimize(framebuffer.back.data());
+        benchmark::ClobberMemory();
+    }
+    std::size_t drawn = 0;
+    for (const auto& [id, masks] : cache.zones)
+        drawn += masks.rows.empty() ? 0 : 1;
+    state.counters["zones_drawn"] = static_cast<double>(drawn);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(BACK_BUFFER_BYTES));
+}
+
 // One projectile at 32x32 with its two faded trail copies: three 32x32 blits.
 constexpr std::int64_t PROJECTILE_BYTES = 3 * 32 * 32 * 4;
 
@@ -144,6 +191,11 @@ BENCHMARK(BM_OneZoneMasksFreshMemory)
     ->Arg(static_cast<std::int64_t>(ZONE_RADIUS))
     ->Arg(static_cast<std::int64_t>(MAX_ZONE_RADIUS))
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneZoneCompactMasks)
+    ->Arg(static_cast<std::int64_t>(ZONE_RADIUS))
+    ->Arg(static_cast<std::int64_t>(MAX_ZONE_RADIUS))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StackedZonesOneFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProjectileWithTrail);
 
 } // namespace morva

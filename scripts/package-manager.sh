@@ -56,20 +56,66 @@ find_missing_packages() {
   done
 }
 
+# Where the kernel lists the locks held on files: a line per lock,
+# "1: POSIX  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF", the device
+# numbers in hex; a process waiting for a lock has "->" after the number, and
+# holds nothing.
+package_lock_table=/proc/locks
+
+# The devices a lock on a file may be listed under, as "major:minor" in
+# decimal: the one stat gives and the one of the filesystem the file is on.
+# They differ where a filesystem tells stat another device than its own
+# (btrfs's subvolumes, overlayfs), and the table names the filesystem's.
+# Nothing when neither can be read.
+package_lock_devices() {
+  local file=$1 device mount
+  device=$(stat -L -c %d "$file" 2>/dev/null) || device=""
+  if [[ $device =~ ^[0-9]+$ ]]; then
+    # stat's device number in the C library's encoding, whose major number
+    # is bits 8-19 and 32-43 and whose minor number the rest.
+    printf '%d:%d ' $(((device >> 8 & 0xfff) | (device >> 32 & ~0xfff))) \
+      $(((device & 0xff) | (device >> 12 & ~0xff)))
+  fi
+  mount=$(findmnt -n -o MAJ:MIN -T "$file" 2>/dev/null) || mount=""
+  mount=${mount//[[:space:]]/}
+  [[ $mount =~ ^[0-9]+:[0-9]+$ ]] && printf '%s ' "$mount"
+  return 0
+}
+
 # The first held lock of the package manager and the process that holds it,
-# as /proc/locks names it: "/var/lib/dpkg/lock-frontend, held by process 1234
-# (apt-get install ...)". Nothing when none is held.
+# as the table names it: "/var/lib/dpkg/lock-frontend, held by process 1234
+# (apt-get install ...)". Nothing when none is held. A lock counts when it is
+# on the same inode of the same device as the lock file: another filesystem
+# numbers its own files alike (two tmpfs mounts both give their first file
+# inode 2). Where no device can be read, the inode alone decides, so a lock
+# is waited for rather than missed. A holder that has ended since the table
+# was read holds nothing any more.
 held_package_lock() {
-  local lock inode pid command
+  local lock inode devices pid command
   for lock in "${package_locks[@]}"; do
     [ -e "$lock" ] || continue
-    inode=$(stat -c %i "$lock" 2>/dev/null) || continue
-    # A line per lock: "1: POSIX ADVISORY WRITE <pid> <major>:<minor>:<inode> 0 EOF";
-    # a process waiting for a lock has "->" after the number, and holds nothing.
-    pid=$(awk -v inode="$inode" '$2 != "->" { n = split($6, id, ":"); if (id[n] == inode) { print $5; exit } }' /proc/locks 2>/dev/null || true)
+    inode=$(stat -L -c %i "$lock" 2>/dev/null) || continue
+    devices=$(package_lock_devices "$lock")
+    pid=$(awk -v inode="$inode" -v devices=" $devices" '
+      function hex(text,   i, value) {
+        value = 0
+        for (i = 1; i <= length(text); i++)
+          value = value * 16 + index("0123456789abcdef", tolower(substr(text, i, 1))) - 1
+        return value
+      }
+      $2 != "->" {
+        n = split($6, id, ":")
+        if (n < 3 || id[n] != inode) next
+        if (devices != " " && index(devices, " " hex(id[n - 2]) ":" hex(id[n - 1]) " ") == 0) next
+        print $5
+        exit
+      }' "$package_lock_table" 2>/dev/null || true)
     [ -n "$pid" ] || continue
     if [ "$pid" -gt 0 ] 2>/dev/null; then
-      command=$(tr '\0\n' '  ' <"/proc/$pid/cmdline" 2>/dev/null || true)
+      command=$( { tr '\0\n' '  ' <"/proc/$pid/cmdline"; } 2>/dev/null) || {
+        [ -d "/proc/$pid" ] || continue
+        command=""
+      }
       echo "$lock, held by process $pid${command:+ (${command% })}"
     else
       echo "$lock, held by a process outside this one's view"

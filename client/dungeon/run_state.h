@@ -164,6 +164,9 @@ struct RunWorldState {
     // The other players' looks (the weapon a figure swings with among them)
     // and the sheets built from them for the frames that draw them.
     LookCache other_looks{RUN_LOOK_LIMITS};
+    // Each class's plain sheet, for the players the frames draw without a
+    // sheet of their own: one a class at most, never replaced.
+    LookCache plain_looks{RUN_PLAIN_LOOK_LIMITS};
     // Appearances for players outside the roster, logged at most once a second with a count.
     RepeatedLogLine ignored_appearances;
     PunyLibrary puny;

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace morva {
 namespace {
@@ -219,12 +221,11 @@ std::size_t first_beyond(const Distance& distance_at, std::size_t begin, std::si
     return begin;
 }
 
-// Writes every byte of the given steps' size x size masks. Pixels nearer the
-// centre than the inner circle are full for every wobble and pixels beyond the
-// outer one empty; both circles are found per row with the same float distance
-// the formula uses, so only the band between them is worked out pixel by pixel,
-// once for all steps.
-void fill_zone_masks(const ZoneShape& shape, std::span<const StepWobble> wobbles, std::span<u8* const> outputs)
+// The band of every row: both circles are found per row with the same float
+// distance the formula uses. Pixels nearer the centre than the inner circle
+// are full for every wobble and pixels beyond the outer one empty, so only the
+// band between them is worked out pixel by pixel, once for all steps.
+void find_band_rows(const ZoneShape& shape, std::span<ZoneBandRow> rows)
 {
     const std::size_t n = shape.size;
     // The one-pixel margins keep float rounding on the safe side.
@@ -237,7 +238,33 @@ void fill_zone_masks(const ZoneShape& shape, std::span<const StepWobble> wobbles
     while (middle < n && dx_at(middle) < 0.0f) {
         ++middle;
     }
+    for (std::size_t i = 0; i < n; ++i) {
+        const float dy = static_cast<float>(i) + 0.5f - shape.centre;
+        auto distance_at = [&](std::size_t j) {
+            const float dx = dx_at(j);
+            return std::sqrt(dx * dx + dy * dy);
+        };
+        ZoneBandRow& row = rows[i];
+        row.band_begin = static_cast<u32>(first_within(distance_at, 0, middle, outer));
+        row.full_begin = static_cast<u32>(first_within(distance_at, row.band_begin, middle, inner));
+        row.full_end = static_cast<u32>(first_beyond(distance_at, middle, n, inner));
+        row.band_end = static_cast<u32>(first_beyond(distance_at, row.full_end, n, outer));
+    }
+}
 
+// The band pixels of one row.
+std::size_t band_width(const ZoneBandRow& row)
+{
+    return std::size_t{row.full_begin - row.band_begin} + (row.band_end - row.full_end);
+}
+
+// Works out every band pixel of the given steps; `place(i, j, p)` says where
+// pixel (i, j), the p-th of the band counted row by row, goes in each output.
+template <class Place>
+void fill_band(const ZoneShape& shape, std::span<const ZoneBandRow> rows, std::span<const StepWobble> wobbles,
+               std::span<u8* const> outputs, const Place& place)
+{
+    auto dx_at = [&](std::size_t j) { return static_cast<float>(j) + 0.5f - shape.centre; };
     BandLanes lanes;
     std::array<i32, LANES> coverage;
     auto finish_lanes = [&] {
@@ -255,41 +282,125 @@ void fill_zone_masks(const ZoneShape& shape, std::span<const StepWobble> wobbles
         lanes.count = 0;
     };
 
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t band_pixel = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         const float dy = static_cast<float>(i) + 0.5f - shape.centre;
-        auto distance_at = [&](std::size_t j) {
-            const float dx = dx_at(j);
-            return std::sqrt(dx * dx + dy * dy);
-        };
-        const std::size_t band_begin = first_within(distance_at, 0, middle, outer);
-        const std::size_t full_begin = first_within(distance_at, band_begin, middle, inner);
-        const std::size_t full_end = first_beyond(distance_at, middle, n, inner);
-        const std::size_t band_end = first_beyond(distance_at, full_end, n, outer);
-        const std::size_t row = i * n;
-        for (u8* output : outputs) {
-            std::memset(output + row, 0, band_begin);
-            std::memset(output + row + full_begin, 255, full_end - full_begin);
-            std::memset(output + row + band_end, 0, n - band_end);
-        }
-
         auto gather = [&](std::size_t begin, std::size_t end) {
             for (std::size_t j = begin; j < end; ++j) {
+                const float dx = dx_at(j);
                 const std::size_t k = lanes.count++;
-                lanes.index[k] = row + j;
-                lanes.dx[k] = dx_at(j);
+                lanes.index[k] = place(i, j, band_pixel++);
+                lanes.dx[k] = dx;
                 lanes.dy[k] = dy;
-                lanes.distance[k] = distance_at(j);
+                lanes.distance[k] = std::sqrt(dx * dx + dy * dy);
                 if (lanes.count == LANES) {
                     finish_lanes();
                 }
             }
         };
-        gather(band_begin, full_begin);
-        gather(full_end, band_end);
+        gather(rows[i].band_begin, rows[i].full_begin);
+        gather(rows[i].full_end, rows[i].band_end);
     }
     if (lanes.count > 0) {
         finish_lanes();
     }
+}
+
+// Writes every byte of the given steps' size x size masks.
+void fill_zone_masks(const ZoneShape& shape, std::span<const StepWobble> wobbles, std::span<u8* const> outputs)
+{
+    const std::size_t n = shape.size;
+    std::vector<ZoneBandRow> rows(n);
+    find_band_rows(shape, rows);
+    for (std::size_t i = 0; i < n; ++i) {
+        const ZoneBandRow& band = rows[i];
+        const std::size_t row = i * n;
+        for (u8* output : outputs) {
+            std::memset(output + row, 0, band.band_begin);
+            std::memset(output + row + band.full_begin, 255, band.full_end - band.full_begin);
+            std::memset(output + row + band.band_end, 0, n - band.band_end);
+        }
+    }
+    fill_band(shape, rows, wobbles, outputs, [n](std::size_t i, std::size_t j, std::size_t) { return i * n + j; });
+}
+
+// How many of the `count` bytes at `bytes` equal `value` from the first on.
+std::size_t leading(const u8* bytes, std::size_t count, u8 value)
+{
+    std::size_t n = 0;
+    while (n < count && bytes[n] == value) {
+        ++n;
+    }
+    return n;
+}
+
+// How many of the `count` bytes at `bytes` equal `value` from the last back.
+std::size_t trailing(const u8* bytes, std::size_t count, u8 value)
+{
+    std::size_t n = 0;
+    while (n < count && bytes[count - 1 - n] == value) {
+        ++n;
+    }
+    return n;
+}
+
+// The row of one step kept compact from its band bytes (`left` for [band_begin,
+// full_begin), `right` for [full_end, band_end)): the empty bytes at both ends
+// and the full run between are left out. The kept bytes are moved to `kept`
+// within the same buffer, which never lies after them; returns how many.
+std::size_t trim_band_row(const ZoneBandRow& band, const u8* left, const u8* right, u8* kept, ZoneMaskRow& row)
+{
+    const std::size_t left_n = band.full_begin - band.band_begin;
+    const std::size_t right_n = band.band_end - band.full_end;
+    std::size_t ring_begin = 0;
+    std::size_t full_begin = 0;
+    std::size_t full_end = 0;
+    std::size_t ring_end = 0;
+    if (band.full_begin < band.full_end) {
+        // The full run spreads into the band on both sides.
+        const std::size_t lead = leading(left, left_n, 0);
+        const std::size_t full_left = trailing(left + lead, left_n - lead, 255);
+        const std::size_t full_right = leading(right, right_n, 255);
+        const std::size_t tail = trailing(right + full_right, right_n - full_right, 0);
+        ring_begin = band.band_begin + lead;
+        full_begin = band.full_begin - full_left;
+        full_end = band.full_end + full_right;
+        ring_end = band.band_end - tail;
+        std::memmove(kept, left + lead, full_begin - ring_begin);
+        std::memmove(kept + (full_begin - ring_begin), right + full_right, ring_end - full_end);
+    } else {
+        // No pixel of the row is full for every wobble: the band is one run of
+        // columns, and its longest run of full bytes is left out.
+        const std::size_t m = left_n + right_n;
+        const u8* line = left;
+        const std::size_t lead = leading(line, m, 0);
+        const std::size_t end = m - trailing(line + lead, m - lead, 0);
+        std::size_t best = end;
+        std::size_t best_length = 0;
+        for (std::size_t j = lead; j < end;) {
+            if (line[j] != 255) {
+                ++j;
+                continue;
+            }
+            const std::size_t stop = j + leading(line + j, end - j, 255);
+            if (stop - j > best_length) {
+                best = j;
+                best_length = stop - j;
+            }
+            j = stop;
+        }
+        ring_begin = band.band_begin + lead;
+        full_begin = band.band_begin + best;
+        full_end = full_begin + best_length;
+        ring_end = band.band_begin + end;
+        std::memmove(kept, line + lead, best - lead);
+        std::memmove(kept + (best - lead), line + best + best_length, end - (best + best_length));
+    }
+    row.ring_begin = static_cast<u16>(ring_begin);
+    row.full_begin = static_cast<u16>(full_begin);
+    row.full_end = static_cast<u16>(full_end);
+    row.ring_end = static_cast<u16>(ring_end);
+    return (full_begin - ring_begin) + (ring_end - full_end);
 }
 
 // The three phases from the zone id: a wrapping multiply-add, then three xorshift steps.
@@ -325,7 +436,9 @@ constexpr u32 NO_COLUMN = 0xFFFFFFFF;
 void draw_zone(u8* surface, const ZoneDraw& zone, float camera_x, float camera_y)
 {
     const u32 n = zone.masks->width;
-    const std::vector<u8>& mask = zone.masks->masks[zone.mask_index];
+    if (n > MAX_ZONE_MASK_SIZE || zone.masks->rows.size() < std::size_t{n} * ZONE_MASK_STEPS) {
+        return;
+    }
     const float half = static_cast<float>(n) / 2.0f;
     const bool magnified = !(zone.scale >= 0.999f);
     const i64 i_begin = std::max<i64>(0, -zone.y0);
@@ -365,22 +478,37 @@ void draw_zone(u8* surface, const ZoneDraw& zone, float camera_x, float camera_y
             static_cast<u16>(std::min<u32>(zone.offset + ((zone.multiplier * alpha) >> 2), 255));
     }
 
+    // The mask row sampled, spread out from its compact form; a magnified mask
+    // samples each row for several screen rows.
+    std::array<u8, MAX_ZONE_MASK_SIZE> mask_line;
+    u32 line_row = NO_COLUMN;
     for (i64 i = i_begin; i < i_end; ++i) {
         const i64 y = zone.y0 + i;
-        std::size_t mask_row = static_cast<std::size_t>(i) * n;
+        auto mask_row = static_cast<u32>(i);
         if (magnified) {
             const float v = half + (static_cast<float>(i) + 0.5f - half) / zone.scale;
             if (!(v >= 0.0f && v < static_cast<float>(n))) {
                 continue;
             }
-            mask_row = static_cast<std::size_t>(v) * n;
+            mask_row = static_cast<u32>(v);
+        }
+        if (mask_row != line_row) {
+            read_zone_mask_row(*zone.masks, zone.mask_index, mask_row, mask_line.data());
+            line_row = mask_row;
+        }
+        // Drawn 1:1, only the columns of the row's ring and full run can show.
+        std::size_t k_begin = 0;
+        std::size_t k_end = columns;
+        if (!magnified) {
+            const ZoneMaskRow& row = zone.masks->rows[std::size_t{zone.mask_index} * n + mask_row];
+            k_begin = static_cast<std::size_t>(std::clamp<i64>(i64{row.ring_begin} - j_begin, 0, i64(columns)));
+            k_end = static_cast<std::size_t>(std::clamp<i64>(i64{row.ring_end} - j_begin, i64(k_begin), i64(columns)));
         }
         const float world_y = view_y + static_cast<float>(y) - HALF_HEIGHT;
         const u8* texture_row =
             zone.texture_frame + static_cast<std::size_t>(saturating_floor<i64>(0.5f * world_y) & 15) * 64;
-        const u8* mask_line = mask.data() + mask_row;
-        u8* pixel = pixel_at(surface, zone.x0 + j_begin, y);
-        for (std::size_t k = 0; k < columns; ++k, pixel += 4) {
+        u8* pixel = pixel_at(surface, zone.x0 + j_begin + static_cast<i64>(k_begin), y);
+        for (std::size_t k = k_begin; k < k_end; ++k, pixel += 4) {
             if (mask_column[k] == NO_COLUMN) {
                 continue;
             }
@@ -477,6 +605,125 @@ void make_zone_masks(const ZoneShape& shape, std::array<std::vector<u8>, ZONE_MA
     fill_zone_masks(shape, wobbles, outputs);
 }
 
+std::size_t zone_band_pixels(const ZoneShape& shape)
+{
+    std::vector<ZoneBandRow> rows(shape.size);
+    find_band_rows(shape, rows);
+    std::size_t pixels = 0;
+    for (const ZoneBandRow& row : rows) {
+        pixels += band_width(row);
+    }
+    return pixels;
+}
+
+std::size_t prepare_zone_masks(const ZoneShape& shape, ZoneMaskScratch& scratch)
+{
+    const std::size_t n = shape.size;
+    if (n > MAX_ZONE_MASK_SIZE) {
+        return 0;
+    }
+    // Reserved once at the bound, so the scratch never grows past it.
+    if (scratch.band_rows.capacity() < MAX_ZONE_MASK_SIZE) {
+        scratch.band_rows.reserve(MAX_ZONE_MASK_SIZE);
+        scratch.band.reserve(ZONE_BAND_BYTES_AT_MOST);
+        scratch.rows.reserve(std::size_t{MAX_ZONE_MASK_SIZE} * ZONE_MASK_STEPS);
+    }
+    scratch.band_rows.resize(n);
+    find_band_rows(shape, scratch.band_rows);
+    std::size_t band = 0;
+    for (const ZoneBandRow& row : scratch.band_rows) {
+        band += band_width(row);
+    }
+    if (band * ZONE_MASK_STEPS > ZONE_BAND_BYTES_AT_MOST) {
+        return 0;
+    }
+    scratch.band.resize(band * ZONE_MASK_STEPS);
+    std::array<StepWobble, ZONE_MASK_STEPS> wobbles;
+    std::array<u8*, ZONE_MASK_STEPS> outputs;
+    for (u32 step = 0; step < ZONE_MASK_STEPS; ++step) {
+        wobbles[step] = step_wobble(shape, step);
+        outputs[step] = scratch.band.data() + step * band;
+    }
+    fill_band(shape, scratch.band_rows, wobbles, outputs, [](std::size_t, std::size_t, std::size_t p) { return p; });
+
+    // Each step's rows are trimmed in turn, their kept bytes moved forward to
+    // the start of the same buffer.
+    scratch.rows.resize(n * ZONE_MASK_STEPS);
+    u8* bytes = scratch.band.data();
+    std::size_t kept = 0;
+    std::size_t source = 0;
+    for (u32 step = 0; step < ZONE_MASK_STEPS; ++step) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const ZoneBandRow& band_row = scratch.band_rows[i];
+            const u8* left = bytes + source;
+            const u8* right = left + (band_row.full_begin - band_row.band_begin);
+            source += band_width(band_row);
+            ZoneMaskRow& row = scratch.rows[step * n + i];
+            row.offset = static_cast<u32>(kept);
+            kept += trim_band_row(band_row, left, right, bytes + kept, row);
+        }
+    }
+    scratch.ring_bytes = kept;
+    return static_cast<std::size_t>(held_block_bytes(scratch.rows.size() * sizeof(ZoneMaskRow)) +
+                                    held_block_bytes(kept));
+}
+
+void keep_zone_masks(const ZoneShape& shape, const ZoneMaskScratch& scratch, ZoneMasks& masks)
+{
+    // Built anew rather than assigned, so each buffer is exactly its size.
+    masks.rows = std::vector<ZoneMaskRow>(scratch.rows.begin(), scratch.rows.end());
+    const auto ring_end = scratch.band.begin() + static_cast<std::ptrdiff_t>(scratch.ring_bytes);
+    masks.ring = std::vector<u8>(scratch.band.begin(), ring_end);
+    masks.width = shape.size;
+    masks.height = shape.size;
+}
+
+ZoneMasks make_compact_zone_masks(const ZoneShape& shape)
+{
+    ZoneMaskScratch scratch;
+    ZoneMasks masks;
+    masks.width = shape.size;
+    masks.height = shape.size;
+    masks.bytes = prepare_zone_masks(shape, scratch);
+    if (masks.bytes != 0) {
+        keep_zone_masks(shape, scratch, masks);
+    }
+    return masks;
+}
+
+std::size_t held_zone_mask_bytes(const ZoneMasks& masks)
+{
+    return static_cast<std::size_t>(held_block_bytes(masks.rows.capacity() * sizeof(ZoneMaskRow)) +
+                                    held_block_bytes(masks.ring.capacity()));
+}
+
+void read_zone_mask_row(const ZoneMasks& masks, u32 step, u32 row, u8* out)
+{
+    const ZoneMaskRow& r = masks.rows[std::size_t{step} * masks.height + row];
+    const u8* ring = masks.ring.data() + r.offset;
+    const std::size_t left = r.full_begin - r.ring_begin;
+    std::memset(out, 0, r.ring_begin);
+    // An empty ring may have no buffer at all.
+    if (r.ring_end > r.ring_begin + (r.full_end - r.full_begin)) {
+        std::memcpy(out + r.ring_begin, ring, left);
+        std::memcpy(out + r.full_end, ring + left, r.ring_end - r.full_end);
+    }
+    std::memset(out + r.full_begin, 255, r.full_end - r.full_begin);
+    std::memset(out + r.ring_end, 0, masks.width - r.ring_end);
+}
+
+std::vector<u8> expand_zone_mask(const ZoneMasks& masks, u32 step)
+{
+    std::vector<u8> mask(std::size_t{masks.width} * masks.height);
+    if (masks.rows.size() < std::size_t{masks.height} * ZONE_MASK_STEPS) {
+        return mask;
+    }
+    for (u32 i = 0; i < masks.height; ++i) {
+        read_zone_mask_row(masks, step, i, mask.data() + std::size_t{i} * masks.width);
+    }
+    return mask;
+}
+
 u32 zone_mask_step_at(float time)
 {
     const u32 p = saturating_cast<u32>(time / 0.14f) % 6;
@@ -529,6 +776,81 @@ bool zone_reaches_surface(const GroundZoneSnapshot& zone, u32 n, float camera_x,
 
 } // namespace
 
+namespace {
+
+constexpr std::string_view NOT_DRAWN_LINE =
+    "[zone_fx] a zone on the screen was not drawn: its masks or its pixels find no room in their budget this frame";
+
+// Lets go of the masks of one zone; its birth and radius stay.
+void drop_masks(ZoneMaskCache& cache, ZoneMasks& masks)
+{
+    cache.mask_bytes -= std::min(cache.mask_bytes, held_zone_mask_bytes(masks));
+    std::vector<ZoneMaskRow>().swap(masks.rows);
+    std::vector<u8>().swap(masks.ring);
+}
+
+// Makes room for `bytes` more of masks, letting go of the masks of zones off
+// the screen first; makes none when even that would not do.
+bool make_room(ZoneMaskCache& cache, std::size_t bytes)
+{
+    if (cache.mask_bytes + bytes <= MAX_ZONE_MASK_BYTES) {
+        return true;
+    }
+    std::size_t off_screen = 0;
+    for (const auto& [id, masks] : cache.zones) {
+        if (!masks.on_screen) {
+            off_screen += held_zone_mask_bytes(masks);
+        }
+    }
+    if (cache.mask_bytes - std::min(cache.mask_bytes, off_screen) + bytes > MAX_ZONE_MASK_BYTES) {
+        return false;
+    }
+    for (auto& [id, masks] : cache.zones) {
+        if (cache.mask_bytes + bytes <= MAX_ZONE_MASK_BYTES) {
+            break;
+        }
+        if (!masks.on_screen && !masks.rows.empty()) {
+            drop_masks(cache, masks);
+        }
+    }
+    return cache.mask_bytes + bytes <= MAX_ZONE_MASK_BYTES;
+}
+
+// Gives a zone on the screen its masks: made from its id and first radius,
+// within the budget and the frame's share of mask making.
+bool hold_masks(ZoneMaskCache& cache, ZoneMasks& masks, u32 id)
+{
+    const ZoneShape shape = zone_shape(id, masks.radius);
+    if (cache.rows_made + shape.size > MAX_ZONE_MASK_ROWS_MADE_PER_FRAME) {
+        return false;
+    }
+    if (masks.bytes != 0) {
+        // Masks made before: their size is known, and they are made again
+        // only when they will have room.
+        if (!make_room(cache, masks.bytes)) {
+            return false;
+        }
+    } else if (shape.size >= cache.no_room_size) {
+        // Masks grow with their side: once masks found no room in this frame,
+        // none as wide is made only to be dropped.
+        return false;
+    }
+    cache.rows_made += shape.size;
+    masks.bytes = prepare_zone_masks(shape, cache.scratch);
+    if (masks.bytes == 0 || !make_room(cache, masks.bytes)) {
+        cache.no_room_size = std::min(cache.no_room_size, shape.size);
+        return false;
+    }
+    keep_zone_masks(shape, cache.scratch, masks);
+    cache.mask_bytes += held_zone_mask_bytes(masks);
+    return true;
+}
+
+// The run's clock for the log line's once a second.
+Nanoseconds log_time(float time) { return Nanoseconds{saturating_cast<i64>(static_cast<double>(time) * 1.0e9)}; }
+
+} // namespace
+
 void draw_ground_zones(Framebuffer& framebuffer, const ZoneTextureMap* textures,
                        std::span<const GroundZoneSnapshot> zones, ZoneMaskCache& cache, float camera_x,
                        float camera_y, float time, ZoneLayer layer)
@@ -541,18 +863,36 @@ void draw_ground_zones(Framebuffer& framebuffer, const ZoneTextureMap* textures,
         cache.mask_bytes = 0;
         return;
     }
+    // Each frame has its own share of mask making and drawing; a call with a
+    // clock of its own counts as a frame of its own.
+    if (layer == ZoneLayer::Ground || std::bit_cast<u32>(time) != std::bit_cast<u32>(cache.rows_made_time)) {
+        cache.rows_made = 0;
+        cache.pixels_drawn = 0;
+        cache.rows_made_time = time;
+        cache.no_room_size = std::numeric_limits<u32>::max();
+    }
     if (layer == ZoneLayer::Ground) {
-        std::vector<u32> seen;
-        seen.reserve(zones.size());
+        // Zones no longer listed go; the others learn whether they reach the
+        // screen in this frame, on either layer, so that the masks of those
+        // off it are the first to make room.
+        ++cache.frame;
         for (const GroundZoneSnapshot& zone : zones) {
-            seen.push_back(zone.id);
+            const auto seen = cache.zones.find(zone.id);
+            if (seen == cache.zones.end()) {
+                continue;
+            }
+            ZoneMasks& masks = seen->second;
+            if (masks.listed_frame != cache.frame) {
+                masks.listed_frame = cache.frame;
+                masks.on_screen = false;
+            }
+            masks.on_screen = masks.on_screen || zone_reaches_surface(zone, masks.width, camera_x, camera_y);
         }
-        std::sort(seen.begin(), seen.end());
-        std::erase_if(cache.zones, [&](const auto& entry) {
-            if (std::binary_search(seen.begin(), seen.end(), entry.first)) {
+        std::erase_if(cache.zones, [&](auto& entry) {
+            if (entry.second.listed_frame == cache.frame) {
                 return false;
             }
-            cache.mask_bytes -= std::size_t{entry.second.width} * entry.second.height * ZONE_MASK_STEPS;
+            cache.mask_bytes -= std::min(cache.mask_bytes, held_zone_mask_bytes(entry.second));
             return true;
         });
     }
@@ -575,41 +915,42 @@ void draw_ground_zones(Framebuffer& framebuffer, const ZoneTextureMap* textures,
         auto cached = cache.zones.find(zone.id);
         if (cached == cache.zones.end()) {
             const ZoneShape shape = zone_shape(zone.id, zone.radius);
-            // Masks are made only for a zone that reaches the surface, so the
-            // zones out of view take none of the budget from those in it.
-            if (!zone_reaches_surface(zone, shape.size, camera_x, camera_y))
-                continue;
-            const std::size_t bytes = std::size_t{shape.size} * shape.size * ZONE_MASK_STEPS;
-            if (cache.mask_bytes + bytes > MAX_ZONE_MASK_BYTES) {
-                if (!cache.budget_logged) {
-                    log_line("[zone_fx] zone " + std::to_string(zone.id) +
-                             " not drawn: the zone masks would pass their memory budget");
-                    cache.budget_logged = true;
-                }
+            // A zone is first drawn when it first reaches the surface: its
+            // grow-in starts then, whether or not its masks find room at once.
+            if (!zone_reaches_surface(zone, shape.size, camera_x, camera_y)) {
                 continue;
             }
-            ZoneMasks masks;
-            make_zone_masks(shape, masks.masks);
-            masks.width = shape.size;
-            masks.height = shape.size;
-            masks.born = time;
-            cache.mask_bytes += bytes;
-            cached = cache.zones.emplace(zone.id, std::move(masks)).first;
+            ZoneMasks seen;
+            seen.width = shape.size;
+            seen.height = shape.size;
+            seen.born = time;
+            seen.radius = zone.radius;
+            seen.listed_frame = cache.frame;
+            seen.on_screen = true;
+            cached = cache.zones.emplace(zone.id, std::move(seen)).first;
         }
-        const ZoneMasks& masks = cached->second;
+        ZoneMasks& masks = cached->second;
         const ZonePlace place = zone_place(zone, masks.width, camera_x, camera_y);
-        const i64 x0 = place.x0;
-        const i64 y0 = place.y0;
         if (!place.on_surface) {
             continue;
         }
+        // The frame's share of drawing: the part of the zone's square on the screen.
+        const i64 columns = std::min<i64>(place.x0 + masks.width, SCREEN_WIDTH) - std::max<i64>(place.x0, 0);
+        const i64 rows = std::min<i64>(place.y0 + masks.height, SCREEN_HEIGHT) - std::max<i64>(place.y0, 0);
+        const u64 visible = static_cast<u64>(std::max<i64>(columns, 0) * std::max<i64>(rows, 0));
+        if (cache.pixels_drawn + visible > MAX_ZONE_PIXELS_DRAWN_PER_FRAME ||
+            (masks.rows.empty() && !hold_masks(cache, masks, zone.id))) {
+            cache.not_drawn_log.note(NOT_DRAWN_LINE, log_time(time));
+            continue;
+        }
+        cache.pixels_drawn += visible;
         ZoneDraw draw{};
         draw.masks = &masks;
         draw.texture_frame = texture->second.data() + texture_frame * TEXTURE_FRAME_BYTES;
         draw.mask_index = mask_index;
         draw.scale = zone_grow_scale(time - masks.born);
-        draw.x0 = x0;
-        draw.y0 = y0;
+        draw.x0 = place.x0;
+        draw.y0 = place.y0;
         if (layer == ZoneLayer::Ground) {
             draw.multiplier = 4;
             draw.offset = 0;

@@ -17,22 +17,6 @@ namespace {
 // How long the town shows why the player came back from a run that never began.
 constexpr f32 RETURN_NOTICE_SECONDS = 4.0f;
 
-GearVisual nothing_worn()
-{
-    GearVisual gear;
-    gear.headwear = 255;
-    gear.clothes = 255;
-    gear.gloves = 255;
-    gear.boots = 255;
-    gear.headwear_row = 255;
-    gear.clothes_row = 255;
-    gear.gloves_row = 255;
-    gear.boots_row = 255;
-    gear.headwear_accent_row = 255;
-    gear.weapon = 0;
-    return gear;
-}
-
 std::optional<Sprite> load_base_sprite(const std::string& asset_root, u32 sprite)
 {
     const std::string n = std::to_string(sprite);
@@ -57,7 +41,7 @@ TownState build_town_state(UniqueFd connection, CharacterSummary character, cons
     town.player_base_sprite = load_base_sprite(asset_root, character.sprite);
     town.puny_library = new_puny_library(asset_root + "/puny");
     town.player_sprite =
-        build_puny_sprite(town.puny_library, character.recipe.value_or(DEFAULT_RECIPE), nothing_worn());
+        build_puny_sprite(town.puny_library, character.recipe.value_or(DEFAULT_RECIPE), bare_gear(0));
     town.images = load_town_images(asset_root, town.map);
     town.character = std::move(character);
     agree_town_spawn(town, town.map);

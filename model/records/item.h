@@ -112,6 +112,20 @@ struct GearVisual {
                  headwear_row, clothes_row, gloves_row, boots_row, headwear_accent_row, weapon)
 };
 
+// Nothing worn: every piece and its row 255, which the paper-doll builder
+// leaves out, and no dye; `weapon` 0 holds none.
+constexpr GearVisual bare_gear(u8 weapon)
+{
+    GearVisual gear;
+    gear.headwear = gear.clothes = gear.gloves = gear.boots = 255;
+    gear.headwear_row = gear.clothes_row = gear.gloves_row = gear.boots_row = gear.headwear_accent_row = 255;
+    gear.weapon = weapon;
+    return gear;
+}
+
+// The weapon byte a class holds in its plain look: a sword, a bow, a staff.
+constexpr u8 class_weapon(CharacterClass class_) { return static_cast<u8>(static_cast<u8>(class_) + 1); }
+
 struct CharacterSummary {
     u32 id = 0;
     std::string name;

@@ -28,7 +28,7 @@ namespace morva::test {
 // What a walk's peak is made of, each part bounded by the client and none by
 // how fast its frames run:
 // - the client at rest: code, the back buffer and the frame file, fonts and
-//   art, in a run its baked ground; about 23 MB over the whole-game walk;
+//   art, in a run its baked ground; about 18 MB over the whole-game walk;
 // - one server message at a time while it is taken in: its frame, at most
 //   8 MiB (MAX_SERVER_FRAME_BYTES), and what it decodes to, at most 12 MiB
 //   (DECODE_BUDGET_BYTES; the hostile town's loot that asks for more is

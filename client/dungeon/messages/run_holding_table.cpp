@@ -174,6 +174,9 @@ HoldingMeasure measure(const DungeonRun& run, RunHolding holding)
     case RunHolding::OtherPlayersLooks:
         return {"", world.other_looks.look_count() + world.other_looks.sheet_count(),
                 world.other_looks.sheet_bytes() + world.other_looks.look_bytes()};
+    case RunHolding::PlainFigures:
+        return {"", world.plain_looks.look_count() + world.plain_looks.sheet_count(),
+                world.plain_looks.sheet_bytes() + world.plain_looks.look_bytes()};
     case RunHolding::PaperDollArt:
         return world.puny.art.measure();
 
@@ -226,10 +229,11 @@ HoldingMeasure measure(const DungeonRun& run, RunHolding holding)
     case RunHolding::ZoneDrawList:
         return list_measure(world.zone_draw_list);
     case RunHolding::ZoneMasks: {
-        std::size_t bytes = b::hash_map_of(world.zone_masks.zones);
+        const ZoneMaskScratch& scratch = world.zone_masks.scratch;
+        std::size_t bytes = b::hash_map_of(world.zone_masks.zones) + b::buffer_of(scratch.band_rows) +
+                            b::buffer_of(scratch.band) + b::buffer_of(scratch.rows);
         for (const auto& [id, zone] : world.zone_masks.zones)
-            for (const std::vector<u8>& mask : zone.masks)
-                bytes += b::buffer_of(mask);
+            bytes += b::buffer_of(zone.rows) + b::buffer_of(zone.ring);
         return {"", world.zone_masks.zones.size(), bytes};
     }
     case RunHolding::FloatingTexts:

@@ -72,6 +72,7 @@ enum class RunHolding : u8 {
     Character,
     SessionToken,
     OtherPlayersLooks,
+    PlainFigures,
     PaperDollArt,
     // What the snapshots keep, by entity id, and the lists they refill.
     LatestSnapshot,
@@ -290,6 +291,9 @@ constexpr HoldingBound run_holding_bound(RunHolding holding)
     case RunHolding::OtherPlayersLooks: // their looks, and the sheets of those a frame draws
         return {"world.other_looks", RUN_LOOKS_KEPT + RUN_FIGURE_SHEETS,
                 RUN_FIGURE_SHEET_BYTES_AT_MOST + LookCache::looks_bytes_at_most(RUN_LOOK_LIMITS)};
+    case RunHolding::PlainFigures: // each class's plain look and sheet, built the first time a frame needs it
+        return {"world.plain_looks", 2 * RUN_PLAIN_FIGURES,
+                RUN_PLAIN_SHEET_BYTES_AT_MOST + LookCache::looks_bytes_at_most(RUN_PLAIN_LOOK_LIMITS)};
     case RunHolding::PaperDollArt: // the layers and ramps the looks name
         return PUNY_LAYER_CACHE_HOLDING;
 
@@ -349,9 +353,9 @@ constexpr HoldingBound run_holding_bound(RunHolding holding)
         return {"world.zones", EFFECTS, b::list<GroundZone>(EFFECTS)};
     case RunHolding::ZoneDrawList:
         return {"world.zone_draw_list", EFFECTS, b::list<GroundZoneSnapshot>(EFFECTS)};
-    case RunHolding::ZoneMasks: // the masks of the zones drawn, within their own budget
+    case RunHolding::ZoneMasks: // the zones drawn and their masks, within their own budget (blocks counted)
         return {"world.zone_masks", EFFECTS,
-                MAX_ZONE_MASK_BYTES + EFFECTS * ZONE_MASK_STEPS * HELD_BLOCK_OVERHEAD +
+                MAX_ZONE_MASK_BYTES + zone_mask_scratch_bytes_at_most() +
                     b::hash_map<std::pair<const u32, ZoneMasks>>(EFFECTS)};
     case RunHolding::FloatingTexts:
         return {"world.floating_texts", EFFECTS, b::list<FloatingText>(EFFECTS)};
@@ -448,7 +452,7 @@ inline constexpr std::size_t RUN_STORES_AT_REST_BYTES =
 // The client's memory at most in a run: at rest, the reader's queue with the
 // message the run is applying, the next message while it is taken in (its
 // frame and what it decodes to) and every store of the table at its bound,
-// less the stores the figure at rest holds already. About 63.9 MiB of the 64.
+// less the stores the figure at rest holds already. About 61.8 MiB of the 64.
 inline constexpr std::size_t RUN_MEMORY_AT_MOST = CLIENT_AT_REST_IN_A_RUN_BYTES + RUN_MESSAGE_QUEUE_BYTES +
                                                   MAX_SERVER_FRAME_BYTES + DECODE_BUDGET_BYTES +
                                                   holdings_bytes_at_most(RUN_HOLDING_BOUNDS) - RUN_STORES_AT_REST_BYTES;

@@ -4,6 +4,7 @@
 
 #include "client/core/log.h"
 #include "client/dungeon/world/figure_marks.h"
+#include "client/dungeon/world/figure_sheets.h"
 #include "client/dungeon/world/figures.h"
 #include "client/dungeon/link/prediction.h"
 #include "client/dungeon/world/rings.h"
@@ -329,8 +330,9 @@ void draw_remote_player(Framebuffer& framebuffer, DungeonRun& run, RunCamera cam
     if (alive && !downed && entity.stun_ticks != 0)
         at.x += (tick / 3) % 2 == 1 ? -2.0f : 2.0f; // 4 screen pixels
     const ScreenPoint screen = world_to_screen(at.x, at.y, camera);
-    // Readied for this frame by ready_run_figures; none while the player waits for one.
-    const IndexedSprite* sheet = run.world.other_looks.sheet_of(entity.id);
+    // Readied for this frame by ready_run_figures: the player's own sheet or
+    // their class's plain one; none only before their look has come.
+    const IndexedSprite* sheet = run_figure_sheet(run, entity.id);
 
     if (downed) {
         const auto seen = run.world.downed_time.find(entity.id);
@@ -376,7 +378,7 @@ void draw_decoy(Framebuffer& framebuffer, const DungeonRun& run, RunCamera camer
     const SheetCell cell{0, facing_row(sign_of(decoy.facing_x), sign_of(decoy.facing_y))};
     if (decoy.owner_id == run.link.player_id) {
         draw_player(framebuffer, run.local_sheet, camera, decoy.x, decoy.y, cell, DECOY_OPACITY);
-    } else if (const IndexedSprite* sheet = run.world.other_looks.sheet_of(decoy.owner_id)) {
+    } else if (const IndexedSprite* sheet = run_figure_sheet(run, decoy.owner_id)) {
         draw_player(framebuffer, *sheet, camera, decoy.x, decoy.y, cell, DECOY_OPACITY);
     }
 }

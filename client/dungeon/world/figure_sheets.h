@@ -61,16 +61,45 @@ inline constexpr LookCacheLimits RUN_LOOK_LIMITS{RUN_FIGURE_COLUMNS,         RUN
 inline constexpr std::size_t RUN_FIGURE_SHEET_BYTES_AT_MOST = look_cache_bytes_at_most(RUN_LOOK_LIMITS);
 static_assert(RUN_FIGURE_SHEET_BYTES_AT_MOST <= 4 * 1024 * 1024);
 
+// The plain sheets: a class's plain look (the look a new character starts
+// from, nothing worn, the class's weapon in hand), built the first time a
+// frame draws a player of that class without a sheet of its own, and kept
+// apart from the sixteen for the whole run, so none is ever replaced. One a
+// class: three whole sheets, about 713 kB at one byte a pixel, within whose
+// bytes the plain sheets of shaded art fit too (a byte a pixel of each
+// frame's box and a list of colours a frame).
+inline constexpr std::size_t RUN_PLAIN_FIGURES = enum_count<CharacterClass>();
+inline constexpr LookCacheLimits RUN_PLAIN_LOOK_LIMITS{
+    RUN_FIGURE_COLUMNS, RUN_PLAIN_FIGURES, RUN_PLAIN_FIGURES,
+    RUN_PLAIN_FIGURES,  "[client]",        look_sheets_bytes(RUN_FIGURE_COLUMNS, RUN_PLAIN_FIGURES)};
+inline constexpr std::size_t RUN_PLAIN_SHEET_BYTES_AT_MOST = look_cache_bytes_at_most(RUN_PLAIN_LOOK_LIMITS);
+
+// A class's plain look, which every player of the class whose own sheet the
+// cache does not hold is drawn in.
+PlayerLook plain_class_look(CharacterClass class_);
+
 // Readies the sheets of the other players the frame is about to draw (their
 // figures, their decoys, their remains) within the frame's builds: sheets the
 // frame draws are claimed first, so no build replaces one of them.
 //
-// A player left without a sheet this frame is drawn as one whose look never
-// came: the name, the bars and the marks, without a figure. One plain figure
-// shared by all of them would cost a sheet more and would show each in the
-// same clothes and with the same weapon, gear they do not wear, which a
-// player would read as theirs; the name already marks where they stand, and
-// later frames give them their own sheets whenever the cache holds them all.
+// A player whose look has come but whom the cache leaves without a sheet of
+// their own this frame (past its sixteen sheets, or waiting for the frame's
+// builds) is drawn in their class's plain look instead, and so are their
+// decoys and remains: a whole figure, walking, swinging their own weapon and
+// falling like any other, in the plain clothes a new character starts in, so
+// every player on the screen is a figure and never a name alone. The plain
+// sheet of a class is built in the first frame that needs it, at most one a
+// class in the whole run, so it is there in every frame; later frames give
+// each player their own sheet whenever the cache holds them all. Only a
+// player whose look never came is drawn without a figure (the name, the bars
+// and the marks), as nothing tells what they wear.
 void ready_run_figures(DungeonRun& run, RunCamera camera);
+
+// The sheet a frame draws the player, their decoys and their remains from:
+// their own when the cache holds it, else their class's plain sheet when
+// their look has come; none before it comes.
+const IndexedSprite* run_figure_sheet(const DungeonRun& run, u32 player_id);
+// The class's plain sheet once a frame has needed it; none before.
+const IndexedSprite* plain_class_sheet(const DungeonRun& run, CharacterClass class_);
 
 } // namespace morva

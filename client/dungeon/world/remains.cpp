@@ -2,6 +2,7 @@
 // spreads, the body fallen over and darkening, and the player's name.
 #include "client/dungeon/world/remains.h"
 
+#include "client/dungeon/world/figure_sheets.h"
 #include "client/dungeon/world/figures.h"
 #include "client/render/rect.h"
 #include "model/numeric.h"
@@ -25,7 +26,7 @@ std::optional<PlayerSheet> corpse_sheet(const DungeonRun& run, u32 player_id)
     std::optional<PlayerSheet> sheet;
     if (player_id == run.link.player_id) {
         sheet.emplace(run.local_sheet);
-    } else if (const IndexedSprite* cached = run.world.other_looks.sheet_of(player_id)) {
+    } else if (const IndexedSprite* cached = run_figure_sheet(run, player_id)) {
         sheet.emplace(*cached);
     }
     // A sheet that never arrived is empty: the drawn fallback stands in for it.

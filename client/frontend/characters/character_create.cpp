@@ -338,11 +338,7 @@ void open_new_look(CharacterSelectScreen& screen, u32 index)
 
 void rebuild_preview(CharacterSelectScreen& screen, const CharacterRecipe& recipe)
 {
-    GearVisual gear;
-    gear.headwear = gear.clothes = gear.gloves = gear.boots = 255;
-    gear.headwear_row = gear.clothes_row = gear.gloves_row = gear.boots_row = gear.headwear_accent_row = 255;
-    gear.weapon = 0;
-    screen.preview = build_puny_sprite(screen.puny, recipe, gear);
+    screen.preview = build_puny_sprite(screen.puny, recipe, bare_gear(0));
 }
 
 } // namespace morva

@@ -28,17 +28,6 @@ constexpr std::chrono::milliseconds LATE_REPLY_WAIT{100};
 // A server that floods the connection cannot keep a request from being sent.
 constexpr int MAX_LATE_REPLIES = 32;
 
-// A gear record with nothing worn: every piece and row byte 255, dyes 0.
-GearVisual bare_gear(u8 weapon)
-{
-    GearVisual gear;
-    gear.headwear = gear.clothes = gear.gloves = gear.boots = 255;
-    gear.headwear_dye = gear.clothes_dye = gear.gloves_dye = gear.boots_dye = 0;
-    gear.headwear_row = gear.clothes_row = gear.gloves_row = gear.boots_row = gear.headwear_accent_row = 255;
-    gear.weapon = weapon;
-    return gear;
-}
-
 u32 character_count(const CharacterSelectScreen& screen)
 {
     return static_cast<u32>(std::min<std::size_t>(screen.characters.size(), UINT32_MAX));
@@ -200,7 +189,8 @@ CharacterSelectScreen new_character_select(UniqueFd connection, std::vector<Char
     screen.characters = std::move(characters);
     screen.puny = new_puny_library(asset_root + "/puny");
     for (u8 k = 0; k < screen.class_previews.size(); ++k)
-        screen.class_previews[k] = build_puny_sprite(screen.puny, DEFAULT_RECIPE, bare_gear(k + 1));
+        screen.class_previews[k] =
+            build_puny_sprite(screen.puny, DEFAULT_RECIPE, bare_gear(class_weapon(static_cast<CharacterClass>(k))));
     screen.preview = screen.class_previews[0];
     return screen;
 }

@@ -390,13 +390,14 @@ PlayerLook crowd_look(u32 k)
 }
 
 // The most the crowd can add to the run it finds, whatever the machine: the
-// run's sheets of the other players (RUN_FIGURE_SHEET_BYTES_AT_MOST), the one
-// sheet of four bytes a pixel being built and its copy of one byte a pixel,
-// and 4 MiB of headroom for the allocator's caches, as the probes above. The
-// appearances themselves are about 30 bytes each.
-constexpr std::uint64_t CROWD_GROWTH_KB =
-    (RUN_FIGURE_SHEET_BYTES_AT_MOST + PUNY_SHEET_BYTES + look_sheet_pixels(PUNY_SHEET_COLUMNS) + 4 * 1024 * 1024) /
-    1024;
+// run's sheets of the other players (RUN_FIGURE_SHEET_BYTES_AT_MOST) and the
+// classes' plain sheets (RUN_PLAIN_SHEET_BYTES_AT_MOST), the one sheet of four
+// bytes a pixel being built and its copy of one byte a pixel, and 4 MiB of
+// headroom for the allocator's caches, as the probes above. The appearances
+// themselves are about 30 bytes each.
+constexpr std::uint64_t CROWD_GROWTH_KB = (RUN_FIGURE_SHEET_BYTES_AT_MOST + RUN_PLAIN_SHEET_BYTES_AT_MOST +
+                                           PUNY_SHEET_BYTES + look_sheet_pixels(PUNY_SHEET_COLUMNS) + 4 * 1024 * 1024) /
+                                          1024;
 
 // The run of 128 players through the real client under the handheld's
 // limit: a Connected naming them, then a PlayerAppearance of a look of its

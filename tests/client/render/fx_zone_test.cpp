@@ -1,6 +1,7 @@
 // Ground zones: texture loading, mask shapes and their caps, the mask cache and
 // its eviction, animation timing, the grow-in and the blend of each layer.
 #include "client/render/zone_fx.h"
+#include "model/numeric.h"
 #include "tests/client/render/fx_strip_fixture.h"
 #include "tests/client/render/render_test_support.h"
 #include "tests/support/png_io.h"
@@ -14,6 +15,7 @@
 #include <limits>
 #include <random>
 #include <sstream>
+#include <unordered_map>
 
 namespace morva::test {
 namespace {
@@ -218,7 +220,7 @@ TEST(FxZoneShape, MasksMatchTheStraightforwardBuilderForEveryKindAndRadius)
             const ZoneMasks& masks = cache.zones.at(z.id);
             for (std::uint32_t step = 0; step < 4; ++step) {
                 const std::vector<std::uint8_t> expected = band_formula_mask(shape, step);
-                EXPECT_EQ(masks.masks[step], expected) << "step " << step;
+                EXPECT_EQ(expand_zone_mask(masks, step), expected) << "step " << step;
                 if (z.kind == GroundZoneKind::WebZone) {
                     EXPECT_EQ(make_zone_mask(shape, step), expected) << "step " << step;
                 }
@@ -405,7 +407,9 @@ TEST(FxZoneCache, EntriesLiveWhileTheGroundLayerSeesThem)
     EXPECT_EQ(cache.zones.at(1).width, 64u);
     EXPECT_EQ(cache.zones.at(1).height, 64u);
     EXPECT_EQ(cache.zones.at(1).born, 1.0f);
-    EXPECT_EQ(cache.mask_bytes, 4u * (64 * 64 + 96 * 96));
+    EXPECT_EQ(cache.mask_bytes, held_zone_mask_bytes(cache.zones.at(1)) + held_zone_mask_bytes(cache.zones.at(2)));
+    // The compact masks take a fraction of the plain ones.
+    EXPECT_LT(cache.mask_bytes, 4u * (64 * 64 + 96 * 96));
 
     // A zone whose radius changes keeps its first masks and its birth time.
     const GroundZoneSnapshot grown[] = {zone(1, GroundZoneKind::MagmaPool, 0, 0, 40)};
@@ -416,41 +420,12 @@ TEST(FxZoneCache, EntriesLiveWhileTheGroundLayerSeesThem)
     ASSERT_EQ(cache.zones.size(), 1u);
     EXPECT_EQ(cache.zones.at(1).width, 64u);
     EXPECT_EQ(cache.zones.at(1).born, 1.0f);
-    EXPECT_EQ(cache.mask_bytes, 4u * 64 * 64);
+    EXPECT_EQ(cache.mask_bytes, held_zone_mask_bytes(cache.zones.at(1)));
 
     // No zones at all empties the cache, on either layer.
     draw_ground_zones(framebuffer, &textures, {}, cache, 0, 0, 3.0f, ZoneLayer::Upper);
     EXPECT_TRUE(cache.zones.empty());
     EXPECT_EQ(cache.mask_bytes, 0u);
-}
-
-// The largest zones on the screen take masks until the budget is reached, the
-// next one is logged once and left out; zones far off the screen take none.
-TEST(FxZoneCache, HostileZonesStayWithinTheMemoryBudget)
-{
-    const ZoneTextureMap textures = every_texture(0xFF0000FF, 255);
-    Framebuffer framebuffer;
-    ZoneMaskCache cache;
-    std::vector<GroundZoneSnapshot> zones;
-    for (std::uint32_t id = 0; id < 12; ++id) {
-        zones.push_back(zone(id, GroundZoneKind::VoidField, 1.0e9f, 1.0e9f, 1.0e9f));
-    }
-    for (std::uint32_t id = 12; id < 24; ++id) {
-        zones.push_back(zone(id, GroundZoneKind::VoidField, 160.0f, 120.0f, 1.0e9f));
-    }
-    const std::size_t fit = MAX_ZONE_MASK_BYTES / (4 * 656 * 656);
-    testing::internal::CaptureStderr();
-    draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 1.0f, ZoneLayer::Ground);
-    draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 1.1f, ZoneLayer::Ground);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, "[zone_fx] zone " + std::to_string(12 + fit) +
-                       " not drawn: the zone masks would pass their memory budget\n");
-    EXPECT_LE(cache.mask_bytes, MAX_ZONE_MASK_BYTES);
-    EXPECT_EQ(cache.zones.size(), fit);
-    for (const auto& [id, masks] : cache.zones) {
-        EXPECT_GE(id, 12u);
-        EXPECT_EQ(masks.width, 656u);
-    }
 }
 
 TEST(FxZoneDraw, BlendStrengthByLayerAndKind)
@@ -522,10 +497,9 @@ TEST(FxZoneDraw, GrowsFromAQuarterToFullSize)
     EXPECT_NEAR(static_cast<double>(covered[0]) / covered[2], 1.0 / 16.0, 0.02);
     EXPECT_NEAR(static_cast<double>(covered[1]) / covered[2], 0.625 * 0.625, 0.03);
     // From 0.35 s on the mask is drawn 1:1: every covered pixel matches it.
-    const ZoneMasks& masks = cache.zones.at(11);
-    const std::size_t full = static_cast<std::size_t>(
-        std::count_if(masks.masks[zone_mask_step_at(5.35f)].begin(), masks.masks[zone_mask_step_at(5.35f)].end(),
-                      [](std::uint8_t v) { return v > 0; }));
+    const std::vector<std::uint8_t> mask = expand_zone_mask(cache.zones.at(11), zone_mask_step_at(5.35f));
+    const std::size_t full =
+        static_cast<std::size_t>(std::count_if(mask.begin(), mask.end(), [](std::uint8_t v) { return v > 0; }));
     EXPECT_EQ(covered[2], full);
 }
 
@@ -559,32 +533,58 @@ TEST(FxZoneDraw, TextureIsFixedToTheWorld)
     }
 }
 
-// One zone drawn by the rule written out pixel by pixel, with the mask the
-// cache holds for it.
-void reference_draw(Framebuffer& framebuffer, const std::vector<std::uint8_t>& texture, const ZoneMasks& masks,
+// A zone's masks as the rule keeps them, width x height bytes a step, with
+// the time of its first drawing.
+struct PlainMasks {
+    std::array<std::vector<std::uint8_t>, 4> masks;
+    std::uint32_t n = 0;
+    float born = 0.0f;
+};
+
+PlainMasks plain_masks(std::uint32_t id, float radius, float born)
+{
+    PlainMasks plain;
+    const ZoneShape shape = zone_shape(id, radius);
+    for (std::uint32_t step = 0; step < 4; ++step) {
+        plain.masks[step] = make_zone_mask(shape, step);
+    }
+    plain.n = shape.size;
+    plain.born = born;
+    return plain;
+}
+
+// Where a zone of n x n masks lands by the rule.
+std::pair<std::int64_t, std::int64_t> reference_corner(const GroundZoneSnapshot& zone, std::uint32_t n, float cx,
+                                                       float cy)
+{
+    const float half = static_cast<float>(n) / 2.0f;
+    return {saturating_cast<std::int64_t>(320.0f + (2.0f * zone.x - 32.0f * cx) - half),
+            saturating_cast<std::int64_t>(240.0f + (2.0f * zone.y - 32.0f * cy) - half)};
+}
+
+// One zone drawn by the rule written out pixel by pixel, through plain masks.
+void reference_draw(Framebuffer& framebuffer, const std::vector<std::uint8_t>& texture, const PlainMasks& masks,
                     const GroundZoneSnapshot& zone, ZoneLayer layer, float cx, float cy, float time)
 {
-    const std::uint32_t n = masks.width;
+    const std::uint32_t n = masks.n;
     const std::uint32_t m = zone_mask_step_at(time);
     const std::uint32_t frame = zone_texture_frame_at(time);
     const float q = zone_grow_scale(time - masks.born);
-    const auto x0 = static_cast<std::int64_t>(320.0f + (2.0f * zone.x - 32.0f * cx) - static_cast<float>(n) / 2.0f);
-    const auto y0 = static_cast<std::int64_t>(240.0f + (2.0f * zone.y - 32.0f * cy) - static_cast<float>(n) / 2.0f);
+    const auto [x0, y0] = reference_corner(zone, n, cx, cy);
     const std::uint32_t multiplier = layer == ZoneLayer::Ground ? 4 : zone.kind == GroundZoneKind::SmokeCloud ? 3 : 5;
     const std::uint32_t offset = layer == ZoneLayer::Upper && zone.kind != GroundZoneKind::SmokeCloud ? 30 : 0;
-    for (std::uint32_t i = 0; i < n; ++i) {
+    // Only the rows and columns on the screen.
+    const std::int64_t i_begin = std::max<std::int64_t>(0, -y0);
+    const std::int64_t i_end = std::min<std::int64_t>(n, 480 - y0);
+    const std::int64_t j_begin = std::max<std::int64_t>(0, -x0);
+    const std::int64_t j_end = std::min<std::int64_t>(n, 640 - x0);
+    for (std::int64_t i = i_begin; i < i_end; ++i) {
         const std::int64_t y = y0 + i;
-        if (y < 0 || y >= 480) {
-            continue;
-        }
-        for (std::uint32_t j = 0; j < n; ++j) {
+        for (std::int64_t j = j_begin; j < j_end; ++j) {
             const std::int64_t x = x0 + j;
-            if (x < 0 || x >= 640) {
-                continue;
-            }
             std::uint32_t coverage;
             if (q >= 0.999f) {
-                coverage = masks.masks[m][i * n + j];
+                coverage = masks.masks[m][static_cast<std::size_t>(i) * n + static_cast<std::size_t>(j)];
             } else {
                 const float half = static_cast<float>(n) / 2.0f;
                 const float u = half + (static_cast<float>(j) + 0.5f - half) / q;
@@ -616,6 +616,59 @@ void reference_draw(Framebuffer& framebuffer, const std::vector<std::uint8_t>& t
         }
     }
 }
+
+// The rule's drawer with every zone's plain masks kept for as long as the zone
+// is listed, without any bound: the picture the cache must give.
+class UnboundedZones {
+public:
+    // One call of the drawer; with `paint` false only the bookkeeping runs.
+    void draw(Framebuffer& framebuffer, const ZoneTextureMap& textures, std::span<const GroundZoneSnapshot> zones,
+              float cx, float cy, float time, ZoneLayer layer, bool paint = true)
+    {
+        if (zones.empty()) {
+            m_zones.clear();
+            return;
+        }
+        if (layer == ZoneLayer::Ground) {
+            std::erase_if(m_zones, [&](const auto& entry) {
+                return std::none_of(zones.begin(), zones.end(),
+                                    [&](const GroundZoneSnapshot& z) { return z.id == entry.first; });
+            });
+        }
+        for (const GroundZoneSnapshot& z : zones) {
+            if (static_cast<std::uint32_t>(z.kind) > 8 || zone_layer(z.kind) != layer) {
+                continue;
+            }
+            const auto texture = textures.find(std::string(zone_texture_name(z.kind)));
+            if (texture == textures.end()) {
+                continue;
+            }
+            auto found = m_zones.find(z.id);
+            if (found == m_zones.end()) {
+                const std::uint32_t n = zone_shape(z.id, z.radius).size;
+                if (!on_screen(z, n, cx, cy)) {
+                    continue;
+                }
+                found = m_zones.emplace(z.id, plain_masks(z.id, z.radius, time)).first;
+            }
+            if (paint && on_screen(z, found->second.n, cx, cy)) {
+                reference_draw(framebuffer, texture->second, found->second, z, layer, cx, cy, time);
+            }
+        }
+    }
+
+    static bool on_screen(const GroundZoneSnapshot& zone, std::uint32_t n, float cx, float cy)
+    {
+        const auto [x0, y0] = reference_corner(zone, n, cx, cy);
+        const std::int64_t size = n;
+        return !(x0 + size < 1 || y0 + size < 1 || x0 >= 640 || y0 >= 480);
+    }
+
+    const PlainMasks& at(std::uint32_t id) const { return m_zones.at(id); }
+
+private:
+    std::unordered_map<std::uint32_t, PlainMasks> m_zones;
+};
 
 TEST(FxZoneDraw, MatchesTheRuleWrittenOutPixelByPixel)
 {
@@ -652,10 +705,280 @@ TEST(FxZoneDraw, MatchesTheRuleWrittenOutPixelByPixel)
         Framebuffer scratch;
         draw_ground_zones(scratch, &textures, zones, cache, c.cx, c.cy, 10.0f, c.layer);
         draw_ground_zones(drawn, &textures, zones, cache, c.cx, c.cy, c.time, c.layer);
-        reference_draw(expected, texture, cache.zones.at(c.zone.id), c.zone, c.layer, c.cx, c.cy, c.time);
+        const ZoneMasks& held = cache.zones.at(c.zone.id);
+        reference_draw(expected, texture, plain_masks(c.zone.id, c.zone.radius, held.born), c.zone, c.layer, c.cx,
+                       c.cy, c.time);
         EXPECT_EQ(first_difference(expected, drawn), "");
         EXPECT_GT(count_differences(drawn, before), 0u);
     }
+}
+
+// The compact masks hold the plain masks' bytes exactly, in a fraction of
+// their size, for ids spread over the range and radii from none to the cap.
+TEST(FxZoneShape, CompactMasksHoldThePlainMasksByteForByte)
+{
+    const float radii[] = {0.0f, 0.25f, 1.0f, 3.5f, 12.3f, 40.0f, 70.0f, 127.3f, 160.0f, NaN};
+    for (const std::uint32_t id : {0u, 1u, 977u, 123456789u, 0xFFFFFFFFu}) {
+        for (const float radius : radii) {
+            SCOPED_TRACE("id " + std::to_string(id) + " radius " + std::to_string(radius));
+            const ZoneShape shape = zone_shape(id, radius);
+            const ZoneMasks compact = make_compact_zone_masks(shape);
+            ASSERT_NE(compact.bytes, 0u);
+            EXPECT_EQ(held_zone_mask_bytes(compact), compact.bytes);
+            for (std::uint32_t step = 0; step < 4; ++step) {
+                EXPECT_EQ(expand_zone_mask(compact, step), make_zone_mask(shape, step)) << "step " << step;
+            }
+            if (radius >= 40.0f) {
+                EXPECT_LT(compact.bytes * 4, std::size_t{shape.size} * shape.size * 4);
+            }
+        }
+    }
+    EXPECT_EQ(zone_shape(3, 160.0f).size, MAX_ZONE_MASK_SIZE);
+    // The scratch's bound holds every radius up to the cap.
+    for (float radius = 140.0f; radius <= 160.0f; radius += 0.125f) {
+        ASSERT_LE(zone_band_pixels(zone_shape(1, radius)) * 4, ZONE_BAND_BYTES_AT_MOST) << radius;
+    }
+}
+
+// Random textures of every kind, so that the pictures compared show every pixel's blend.
+ZoneTextureMap random_textures(std::mt19937& random)
+{
+    ZoneTextureMap textures;
+    for (std::uint32_t kind = 0; kind < 9; ++kind) {
+        textures.emplace(zone_texture_name(static_cast<GroundZoneKind>(kind)), random_image(random, 16 * 16 * 4));
+    }
+    return textures;
+}
+
+// Draws one frame of both layers with the cache and by the unbounded rule and
+// gives their first difference; with `compare` false only the rule's
+// bookkeeping runs beside the cache.
+std::string draw_both(ZoneMaskCache& cache, UnboundedZones& reference, const ZoneTextureMap& textures,
+                      std::span<const GroundZoneSnapshot> zones, float cx, float cy, float time, bool compare = true,
+                      const char* png = nullptr)
+{
+    Framebuffer drawn;
+    clear(drawn, 0xFF283038);
+    Framebuffer expected;
+    expected.back = drawn.back;
+    for (const ZoneLayer layer : {ZoneLayer::Ground, ZoneLayer::Upper}) {
+        draw_ground_zones(drawn, &textures, zones, cache, cx, cy, time, layer);
+        reference.draw(expected, textures, zones, cx, cy, time, layer, compare);
+    }
+    if (png != nullptr) {
+        EXPECT_TRUE(write_bgra_png_opaque(output_path(png), drawn.back.data(), SCREEN_WIDTH, SCREEN_HEIGHT));
+    }
+    return compare ? first_difference(expected, drawn) : std::string();
+}
+
+bool masks_held(const ZoneMaskCache& cache, std::uint32_t id)
+{
+    const auto found = cache.zones.find(id);
+    return found != cache.zones.end() && !found->second.rows.empty();
+}
+
+// Three zones of radius 160, fourteen of 70 and fifty-four of 40 along the
+// camera's path: in every one of 180 frames each zone whose centre is on the
+// screen is drawn, and every tenth frame the picture is the rule's.
+TEST(FxZoneScenes, AlongTheCameraPathEveryZoneOnTheScreenIsDrawn)
+{
+    std::mt19937 random(80);
+    const ZoneTextureMap textures = random_textures(random);
+    std::vector<GroundZoneSnapshot> zones;
+    std::uint32_t id = 100;
+    auto add = [&](float x, float y, float radius) {
+        zones.push_back(zone(id, static_cast<GroundZoneKind>(id % 9), x, y, radius));
+        ++id;
+    };
+    for (int k = 0; k < 3; ++k) {
+        add(200.0f + 500.0f * static_cast<float>(k), 10.0f, 160.0f);
+    }
+    for (int k = 0; k < 14; ++k) {
+        add(-60.0f + 105.0f * static_cast<float>(k), k % 2 == 0 ? -50.0f : 60.0f, 70.0f);
+    }
+    for (int k = 0; k < 54; ++k) {
+        add(-100.0f + 29.0f * static_cast<float>(k), static_cast<float>(k % 3) * 50.0f - 50.0f, 40.0f);
+    }
+    ZoneMaskCache cache;
+    UnboundedZones reference;
+    std::size_t checked = 0;
+    for (int frame = 0; frame < 180; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        // Half a tile a frame: 1,440 world pixels in six seconds.
+        const float cx = 0.5f * static_cast<float>(frame);
+        const float cy = 0.0f;
+        const float time = 3.0f + static_cast<float>(frame) / 30.0f;
+        ASSERT_EQ(draw_both(cache, reference, textures, zones, cx, cy, time, frame % 10 == 0), "");
+        ASSERT_LE(cache.mask_bytes, MAX_ZONE_MASK_BYTES);
+        for (const GroundZoneSnapshot& z : zones) {
+            const float sx = 320.0f + 2.0f * z.x - 32.0f * cx;
+            const float sy = 240.0f + 2.0f * z.y - 32.0f * cy;
+            if (sx >= 0.0f && sx < 640.0f && sy >= 0.0f && sy < 480.0f) {
+                ASSERT_TRUE(masks_held(cache, z.id)) << "zone " << z.id;
+                ++checked;
+            }
+        }
+    }
+    // Every zone came on the screen at some frame.
+    EXPECT_GT(checked, 71u * 10);
+}
+
+// Eight zones at the radius cap, sixty-four of radius 40, and both together:
+// all drawn as the rule draws them, while they grow in and once grown.
+TEST(FxZoneScenes, TheLargestCrowdsOnTheScreenAreAllDrawn)
+{
+    std::mt19937 random(8);
+    const ZoneTextureMap textures = random_textures(random);
+    std::vector<GroundZoneSnapshot> largest;
+    for (std::uint32_t k = 0; k < 8; ++k) {
+        largest.push_back(zone(1000 + k, static_cast<GroundZoneKind>(k), -120.0f + 34.0f * k, k % 2 ? -40.0f : 45.0f,
+                               160.0f));
+    }
+    std::vector<GroundZoneSnapshot> small;
+    for (std::uint32_t k = 0; k < 64; ++k) {
+        small.push_back(zone(2000 + k, static_cast<GroundZoneKind>(k % 9), -140.0f + 40.0f * (k % 8),
+                             -105.0f + 30.0f * (k / 8), 40.0f));
+    }
+    std::vector<GroundZoneSnapshot> both = largest;
+    both.insert(both.end(), small.begin(), small.end());
+    for (const auto* scene : {&largest, &small, &both}) {
+        SCOPED_TRACE(scene->size());
+        ZoneMaskCache cache;
+        UnboundedZones reference;
+        for (const float time : {4.0f, 4.1f, 4.6f}) {
+            SCOPED_TRACE(time);
+            ASSERT_EQ(draw_both(cache, reference, textures, *scene, 0.25f, -0.5f, time), "");
+            for (const GroundZoneSnapshot& z : *scene) {
+                EXPECT_TRUE(masks_held(cache, z.id)) << z.id;
+            }
+            EXPECT_LE(cache.mask_bytes, MAX_ZONE_MASK_BYTES);
+            EXPECT_LE(cache.rows_made, MAX_ZONE_MASK_ROWS_MADE_PER_FRAME);
+        }
+    }
+}
+
+// A crowd as large as the budgets hold on one spot and another on a second:
+// moving to the second takes the first's masks, and coming back makes them
+// again with the zones' first birth, mid grow-in and after. Zones at the
+// radius cap fill the frame's pixels, zones of radius 40 the masks' bytes;
+// the first frame on a spot may leave some masks to the next, which is drawn
+// and compared.
+TEST(FxZoneScenes, ZonesLeavingTheScreenLetTheirMasksGoAndComeBackTheSame)
+{
+    std::mt19937 random(5);
+    const ZoneTextureMap textures = random_textures(random);
+    for (const float radius : {160.0f, 40.0f}) {
+        SCOPED_TRACE(radius);
+        std::size_t largest = 0;
+        std::size_t smallest = std::numeric_limits<std::size_t>::max();
+        // Over the ids the two crowds take: 32 at the cap, 216 of radius 40.
+        const std::uint32_t ids = radius > 100.0f ? 64 : 256;
+        for (std::uint32_t id = 1; id <= ids; ++id) {
+            const std::size_t bytes = make_compact_zone_masks(zone_shape(id, radius)).bytes;
+            largest = std::max(largest, bytes);
+            smallest = std::min(smallest, bytes);
+        }
+        const std::size_t size = zone_shape(1, radius).size;
+        const std::size_t on_screen = std::min<std::size_t>(size, 640) * std::min<std::size_t>(size, 480);
+        const auto crowd = static_cast<std::uint32_t>(
+            std::min(MAX_ZONE_MASK_BYTES / largest, static_cast<std::size_t>(MAX_ZONE_PIXELS_DRAWN_PER_FRAME) / on_screen));
+        ASSERT_GE(crowd, 8u);
+        ASSERT_LE(2 * crowd, ids);
+        ASSERT_GT(2 * crowd * smallest, MAX_ZONE_MASK_BYTES);
+        std::vector<GroundZoneSnapshot> zones;
+        for (std::uint32_t k = 0; k < 2 * crowd; ++k) {
+            const float away = k < crowd ? 0.0f : 2000.0f;
+            // Twelve a row, all within the view of their spot.
+            const std::uint32_t place = k % crowd;
+            zones.push_back(zone(k + 1, static_cast<GroundZoneKind>(k % 9),
+                                 away - 110.0f + 20.0f * static_cast<float>(place % 12),
+                                 -54.0f + 12.0f * static_cast<float>(place / 12), radius));
+        }
+        ZoneMaskCache cache;
+        UnboundedZones reference;
+        // Compared from the first frame when one frame makes the whole crowd.
+        const bool one_frame = crowd * size <= MAX_ZONE_MASK_ROWS_MADE_PER_FRAME;
+        ASSERT_EQ(draw_both(cache, reference, textures, zones, 0.0f, 0.0f, 10.0f, one_frame), "");
+        ASSERT_EQ(draw_both(cache, reference, textures, zones, 0.0f, 0.0f, 10.05f), "");
+        // The second crowd: 125 tiles on.
+        draw_both(cache, reference, textures, zones, 125.0f, 0.0f, 10.1f, false);
+        ASSERT_EQ(draw_both(cache, reference, textures, zones, 125.0f, 0.0f, 10.15f), "");
+        std::size_t let_go = 0;
+        for (std::uint32_t k = 0; k < 2 * crowd; ++k) {
+            if (k >= crowd) {
+                EXPECT_TRUE(masks_held(cache, k + 1));
+            }
+            let_go += masks_held(cache, k + 1) ? 0 : 1;
+            EXPECT_EQ(cache.zones.at(k + 1).born, k < crowd ? 10.0f : 10.1f);
+        }
+        EXPECT_GT(let_go, 0u);
+        EXPECT_LE(cache.mask_bytes, MAX_ZONE_MASK_BYTES);
+        // Back, 0.2 s after the first crowd's birth (magnified), then grown.
+        draw_both(cache, reference, textures, zones, 0.0f, 0.0f, 10.2f, false);
+        for (const float time : {10.25f, 10.5f}) {
+            SCOPED_TRACE(time);
+            ASSERT_EQ(draw_both(cache, reference, textures, zones, 0.0f, 0.0f, time), "");
+            for (std::uint32_t k = 0; k < crowd; ++k) {
+                EXPECT_TRUE(masks_held(cache, k + 1));
+                EXPECT_EQ(cache.zones.at(k + 1).born, 10.0f);
+            }
+        }
+    }
+}
+
+// A server stacking 256 zones at the radius cap on the screen for 30 frames:
+// the zones whose masks the budget holds are drawn as the rule draws them, the
+// rest are counted in one log line a second, and each frame makes at most its
+// share of masks.
+TEST(FxZoneScenes, HundredsStackedPastTheBudget)
+{
+    std::mt19937 random(256);
+    const ZoneTextureMap textures = random_textures(random);
+    std::vector<GroundZoneSnapshot> zones;
+    for (std::uint32_t k = 0; k < 256; ++k) {
+        zones.push_back(zone(k + 7, static_cast<GroundZoneKind>(k % 9), 4.0f * (k % 5), 3.0f * (k % 7), 160.0f));
+    }
+    ZoneMaskCache cache;
+    testing::internal::CaptureStderr();
+    std::size_t not_drawn = 0;
+    for (int frame = 0; frame < 31; ++frame) {
+        SCOPED_TRACE(frame);
+        const float time = 1.0f + static_cast<float>(frame) / 30.0f;
+        Framebuffer drawn;
+        clear(drawn, GROUND);
+        for (const ZoneLayer layer : {ZoneLayer::Ground, ZoneLayer::Upper}) {
+            draw_ground_zones(drawn, &textures, zones, cache, 0.0f, 0.0f, time, layer);
+        }
+        ASSERT_LE(cache.mask_bytes, MAX_ZONE_MASK_BYTES);
+        ASSERT_LE(cache.rows_made, MAX_ZONE_MASK_ROWS_MADE_PER_FRAME);
+        ASSERT_LE(cache.pixels_drawn, MAX_ZONE_PIXELS_DRAWN_PER_FRAME);
+        std::vector<GroundZoneSnapshot> held;
+        for (const GroundZoneSnapshot& z : zones) {
+            if (masks_held(cache, z.id)) {
+                held.push_back(z);
+            }
+        }
+        ASSERT_GE(held.size(), 8u);
+        if (frame < 30) {
+            not_drawn += zones.size() - held.size();
+        }
+        // The first frames and the last against the rule drawn with the zones
+        // held: every zone born in the first frame.
+        if (frame == 2 || frame == 30) {
+            UnboundedZones reference;
+            Framebuffer expected;
+            clear(expected, GROUND);
+            for (const ZoneLayer layer : {ZoneLayer::Ground, ZoneLayer::Upper}) {
+                reference.draw(expected, textures, held, 0.0f, 0.0f, 1.0f, layer, false);
+                reference.draw(expected, textures, held, 0.0f, 0.0f, time, layer);
+            }
+            ASSERT_EQ(first_difference(expected, drawn), "");
+        }
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string line =
+        "[zone_fx] a zone on the screen was not drawn: its masks or its pixels find no room in their budget this frame";
+    EXPECT_EQ(log, line + "\n" + line + " (and " + std::to_string(not_drawn - 1) + " more since the last line)\n");
 }
 
 TEST(FxZoneDraw, ZonesOffTheScreenOrWithBadNumbersDrawNothing)
@@ -687,9 +1010,9 @@ TEST(FxZoneDraw, ZonesOffTheScreenOrWithBadNumbersDrawNothing)
     EXPECT_FALSE(cache.zones.contains(6));
 }
 
-TEST(FxZonePicture, EveryKindOverAFloor)
+// Small hand-made textures: stripes, dots and checks in each kind's colour.
+ZoneTextureMap pattern_textures()
 {
-    // Small hand-made textures: stripes, dots and checks in each kind's colour.
     const Colour colours[9] = {0xFFE0E0E0, 0xFF80C040, 0xFFFF6020, 0xFF8040C0, 0xFF40A040,
                                0xFFFF9020, 0xFF808080, 0xFF306020, 0xFFFFE080};
     ZoneTextureMap textures;
@@ -711,6 +1034,12 @@ TEST(FxZonePicture, EveryKindOverAFloor)
         }
         textures.emplace(zone_texture_name(static_cast<GroundZoneKind>(kind)), std::move(frames));
     }
+    return textures;
+}
+
+TEST(FxZonePicture, EveryKindOverAFloor)
+{
+    const ZoneTextureMap textures = pattern_textures();
     Framebuffer framebuffer;
     // A checked floor so that the blends show.
     for (std::int64_t y = 0; y < SCREEN_HEIGHT; ++y) {
@@ -737,6 +1066,32 @@ TEST(FxZonePicture, EveryKindOverAFloor)
     draw_ground_zones(framebuffer, &textures, zones, cache, 0, 0, 1.0f, ZoneLayer::Upper);
     ASSERT_TRUE(write_bgra_png_opaque(output_path("fx_zones.png"), framebuffer.back.data(), SCREEN_WIDTH,
                                       SCREEN_HEIGHT));
+}
+
+// The scene along the camera's path, at a frame with zones of every size on
+// the screen, written out to be looked at: the rule's picture.
+TEST(FxZonePicture, ACrowdAlongThePath)
+{
+    const ZoneTextureMap textures = pattern_textures();
+    std::vector<GroundZoneSnapshot> zones;
+    std::uint32_t id = 100;
+    for (int k = 0; k < 3; ++k) {
+        zones.push_back(zone(id++, GroundZoneKind::MagmaPool, 200.0f + 500.0f * static_cast<float>(k), 10.0f, 160.0f));
+    }
+    for (int k = 0; k < 14; ++k) {
+        zones.push_back(zone(id, static_cast<GroundZoneKind>(id % 9), -60.0f + 105.0f * static_cast<float>(k),
+                             k % 2 == 0 ? -50.0f : 60.0f, 70.0f));
+        ++id;
+    }
+    for (int k = 0; k < 54; ++k) {
+        zones.push_back(zone(id, static_cast<GroundZoneKind>(id % 9), -100.0f + 29.0f * static_cast<float>(k),
+                             static_cast<float>(k % 3) * 50.0f - 50.0f, 40.0f));
+        ++id;
+    }
+    ZoneMaskCache cache;
+    UnboundedZones reference;
+    ASSERT_EQ(draw_both(cache, reference, textures, zones, 20.0f, 0.0f, 2.0f, false), "");
+    ASSERT_EQ(draw_both(cache, reference, textures, zones, 20.0f, 0.0f, 3.0f, true, "fx_zones_crowd.png"), "");
 }
 
 } // namespace

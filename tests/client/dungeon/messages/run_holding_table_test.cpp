@@ -12,6 +12,7 @@
 #include "client/dungeon/link/snapshot_intake.h"
 #include "client/dungeon/messages/message_step.h"
 #include "client/net/framing.h"
+#include "client/render/zone_fx.h"
 #include "tests/client/dungeon/messages/message_run_fixture.h"
 #include "tests/client/panels/inventory_fixture.h"
 #include "tests/support/filled_messages.h"
@@ -538,6 +539,42 @@ TEST(RunHoldingTable, SnapshotsOfManyEntitiesStayWithinTheTable)
     const std::size_t explained = held_by_stores(r.run) - std::min(held_by_stores(r.run), stores_at_rest);
     std::printf("[sweep] snapshots: heap growth %zu, of it the stores' measure %zu\n", growth, explained);
     EXPECT_LE(growth, explained + UNEXPLAINED_SLACK);
+}
+
+// A server keeping the most zones a run lists, of radius 40 and at the radius
+// cap, stacked in two spots the camera looks at in turn: the zones' entries,
+// the masks made, let go and made again, and the scratch stay within their
+// row, and the heap grows by no more than the row's measure explains.
+TEST(RunHoldingTable, ZonesStackedOnTheScreenStayWithinTheTable)
+{
+    SweepRun r;
+    Framebuffer framebuffer;
+    ZoneTextureMap textures;
+    for (u32 kind = 0; kind < enum_count<GroundZoneKind>(); ++kind)
+        textures.emplace(zone_texture_name(static_cast<GroundZoneKind>(kind)), std::vector<u8>(4096, 200));
+    std::vector<GroundZoneSnapshot> zones;
+    for (u32 i = 0; i < MAX_EFFECT_ENTRIES; ++i)
+        zones.push_back(GroundZoneSnapshot{i + 1, static_cast<GroundZoneKind>(i % 9), i % 2 == 0 ? 0.0f : 3000.0f,
+                                           0.0f, i % 4 < 2 ? 40.0f : 160.0f});
+    const std::size_t heap_at_rest = test::settled_heap_bytes();
+    const std::size_t stores_at_rest = held_by_stores(r.run);
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 12; ++frame) {
+        // The second spot is 3,000 world pixels on: 187.5 tiles; four frames
+        // on each spot, then back to the first.
+        const f32 camera_x = frame / 4 == 1 ? 187.5f : 0.0f;
+        const f32 time = 1.0f + static_cast<f32>(frame) / 30.0f;
+        for (const ZoneLayer layer : {ZoneLayer::Ground, ZoneLayer::Upper})
+            draw_ground_zones(framebuffer, &textures, zones, r.run.world.zone_masks, camera_x, 0.0f, time, layer);
+        expect_rows_within_bounds(r.run);
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(measure_run_holding(r.run, RunHolding::ZoneMasks).entries, MAX_EFFECT_ENTRIES);
+    const std::size_t growth = test::settled_heap_bytes() - std::min(test::settled_heap_bytes(), heap_at_rest);
+    const std::size_t explained = held_by_stores(r.run) - std::min(held_by_stores(r.run), stores_at_rest);
+    std::printf("[sweep] stacked zones: heap growth %zu, of it the stores' measure %zu\n", growth, explained);
+    EXPECT_LE(growth, explained + UNEXPLAINED_SLACK);
+    EXPECT_GT(explained, MAX_ZONE_MASK_BYTES / 2);
 }
 
 } // namespace

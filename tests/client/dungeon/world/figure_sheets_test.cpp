@@ -1,17 +1,18 @@
 // The other players' sheets of a run: kept as looks, built only for the
 // players a frame draws and within its builds, shared by equal looks, bounded
 // by count and bytes, never replaced while a frame draws them, and drawn with
-// exactly the pixels of the whole sheets of four bytes a pixel.
+// exactly the pixels of the whole sheets of four bytes a pixel; every player
+// the cache leaves without a sheet drawn in their class's plain look.
 #include "client/dungeon/world/figure_sheets.h"
 
 #include "client/dungeon/draw.h"
 #include "client/dungeon/messages/item_messages.h"
+#include "client/dungeon/messages/run_holding_table.h"
 #include "client/dungeon/world/camera.h"
 #include "client/dungeon/world/characters.h"
 #include "client/dungeon/world/figures.h"
 #include "client/render/puny/sheet.h"
 #include "tests/client/frontend/characters/charselect_test_support.h"
-#include "client/dungeon/messages/run_holding_table.h"
 #include "tests/support/filled_messages.h"
 #include "tests/support/picture_hash.h"
 #include "tests/support/run_fixture.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -46,6 +49,9 @@ PlayerLook crowd_look(u32 number)
     return look;
 }
 
+// Player k's class: the three in turn.
+CharacterClass crowd_class(u32 number) { return static_cast<CharacterClass>(number % enum_count<CharacterClass>()); }
+
 // Player k's place among up to 128 on the screen around the camera.
 WorldPoint crowd_place(u32 k)
 {
@@ -59,7 +65,7 @@ WorldPoint crowd_place(u32 k)
 struct OthersRun {
     DungeonRun run;
 
-    explicit OthersRun(u32 count)
+    explicit OthersRun(u32 count, u32 classes = enum_count<CharacterClass>())
     {
         run.loading = false;
         run.link.player_id = CROWD_LOCAL;
@@ -71,7 +77,7 @@ struct OthersRun {
             const u32 id = FIRST_OTHER_ID + k;
             run.world.roster_names[id] = "P" + std::to_string(k);
             const WorldPoint at = crowd_place(k);
-            snapshot.entities.push_back(test::snapshot_player(id, at.x, at.y));
+            snapshot.entities.push_back(test::snapshot_player(id, at.x, at.y, crowd_class(k % classes)));
         }
         run.link.latest_snapshot = std::move(snapshot);
         for (u32 k = 0; k < count; ++k)
@@ -115,9 +121,19 @@ struct OthersRun {
         return found;
     }
 
+    CharacterClass class_of(u32 id) const
+    {
+        for (const EntityState& entity : run.link.latest_snapshot->entities)
+            if (entity.id == id)
+                return entity.class_.value_or(CharacterClass{});
+        return CharacterClass{};
+    }
+
     // One frame's readying, checked against the cache's bounds: no more
     // builds than a frame's, no more sheets or bytes than the cache's, and
-    // every player the frame draws who had a sheet still has that sheet.
+    // every player the frame draws who had a sheet still has that sheet;
+    // every one of them whose look has come is drawn from their own sheet or
+    // from their class's plain one, within the plain sheets' bounds.
     void frame()
     {
         const LookCache& looks = run.world.other_looks;
@@ -130,8 +146,18 @@ struct OthersRun {
         EXPECT_LE(looks.sheets_built() - built, RUN_FIGURE_BUILDS_PER_FRAME);
         EXPECT_LE(looks.sheet_count(), RUN_FIGURE_SHEETS);
         EXPECT_LE(looks.sheet_bytes(), RUN_FIGURE_SHEET_BYTES_AT_MOST);
+        EXPECT_LE(run.world.plain_looks.sheet_count(), RUN_PLAIN_FIGURES);
+        EXPECT_LE(run.world.plain_looks.sheet_bytes(), RUN_PLAIN_SHEET_BYTES_AT_MOST);
         for (const auto& [id, sheet] : before)
             EXPECT_EQ(sheet_of(id), sheet) << "the sheet of player " << id << ", drawn by this frame, was replaced";
+        for (const u32 id : drawn()) {
+            if (!looks.has_look(id))
+                continue;
+            const IndexedSprite* drawn_from = run_figure_sheet(run, id);
+            const IndexedSprite* own = sheet_of(id);
+            EXPECT_EQ(drawn_from, own != nullptr ? own : plain_class_sheet(run, class_of(id))) << "player " << id;
+            EXPECT_NE(drawn_from, nullptr) << "player " << id << " is drawn as a name alone";
+        }
     }
 };
 
@@ -143,6 +169,11 @@ TEST(RunFigureSheets, TheBoundsHoldSixteenWholeSheetsInAboutFourMegabytes)
     EXPECT_GE(RUN_FIGURE_SHEET_BYTES_AT_MOST, RUN_FIGURE_SHEETS * 237'568u);
     EXPECT_LE(RUN_FIGURE_SHEET_BYTES_AT_MOST, 4u * 1024 * 1024);
     EXPECT_EQ(RUN_LOOKS_KEPT + 1, MAX_RUN_ROSTER);
+    // One plain sheet a class, whole, beside the sixteen.
+    EXPECT_EQ(RUN_PLAIN_FIGURES, 3u);
+    EXPECT_EQ(RUN_PLAIN_LOOK_LIMITS.columns, PUNY_SHEET_COLUMNS);
+    EXPECT_GE(RUN_PLAIN_SHEET_BYTES_AT_MOST, RUN_PLAIN_FIGURES * look_sheet_pixels(RUN_FIGURE_COLUMNS));
+    EXPECT_LE(RUN_PLAIN_SHEET_BYTES_AT_MOST, RUN_PLAIN_FIGURES * look_sheet_pixels(RUN_FIGURE_COLUMNS) + 4096);
 }
 
 // A whole sheet of every pixel opaque and a colour of its own: the most a
@@ -378,6 +409,52 @@ TEST(RunFigureSheets, OnlyTheRostersPlayersLooksAreKept)
     EXPECT_EQ(r.run.local_sheet.width, PUNY_SHEET_WIDTH);
 }
 
+// Forty players on the screen, of one class or of all three: the cache's
+// sixteen are drawn from their own sheets and the rest from their class's
+// plain sheet, built once a class in the first frame and shared by all of
+// them for as long as they stay; a player whose look never came has no figure.
+TEST(RunFigureSheets, AClasssPlainSheetIsBuiltOnceAndSharedByEveryoneWithoutTheirOwn)
+{
+    for (const u32 classes : {1u, 3u}) {
+        SCOPED_TRACE(classes);
+        OthersRun r(40, classes);
+        r.run.world.other_looks.forget(FIRST_OTHER_ID + 39); // its look never came
+        r.frame();
+        EXPECT_EQ(r.run.world.plain_looks.sheets_built(), classes);
+        EXPECT_EQ(r.run.world.plain_looks.sheet_count(), classes);
+        std::map<CharacterClass, const IndexedSprite*> plain;
+        for (u32 k = 0; k < classes; ++k) {
+            plain[crowd_class(k)] = plain_class_sheet(r.run, crowd_class(k));
+            ASSERT_NE(plain[crowd_class(k)], nullptr);
+            EXPECT_EQ(plain[crowd_class(k)]->width, PUNY_SHEET_WIDTH);
+        }
+        for (int frame = 0; frame < 60; ++frame) {
+            std::size_t in_plain = 0;
+            for (const u32 id : r.others()) {
+                if (id == FIRST_OTHER_ID + 39) {
+                    EXPECT_EQ(run_figure_sheet(r.run, id), nullptr);
+                } else if (r.sheet_of(id) == nullptr) {
+                    EXPECT_EQ(run_figure_sheet(r.run, id), plain.at(r.class_of(id)));
+                    in_plain += 1;
+                }
+            }
+            EXPECT_EQ(in_plain, 39 - r.with_sheets(r.others()).size());
+            EXPECT_GE(in_plain, 39 - RUN_FIGURE_SHEETS);
+            r.frame();
+        }
+        EXPECT_EQ(r.run.world.plain_looks.sheets_built(), classes) << "no plain sheet is built again";
+        for (const auto& [class_, sheet] : plain)
+            EXPECT_EQ(plain_class_sheet(r.run, class_), sheet);
+        // The run's table counts them: a look and a sheet a class, within its row.
+        const HoldingMeasure held = measure_run_holding(r.run, RunHolding::PlainFigures);
+        const HoldingBound bound = run_holding_bound(RunHolding::PlainFigures);
+        EXPECT_EQ(held.entries, 2 * classes);
+        EXPECT_GE(held.bytes, classes * look_sheet_pixels(RUN_FIGURE_COLUMNS));
+        EXPECT_LE(held.entries, bound.entries);
+        EXPECT_LE(held.bytes, bound.bytes);
+    }
+}
+
 // Every cell of a player's sheet, drawn plain, faded and as a silhouette,
 // shows exactly what the whole sheet of four bytes a pixel the run built
 // before showed: the paper-doll art indexes without a colour lost.
@@ -455,18 +532,30 @@ TEST(RunFigureSheets, SixteenPlayersOfShadedArtAreAllKeptAndDrawnExactly)
     test::save_screen(framebuffer, "run_shaded_crowd.png");
 }
 
-// A run drawn whole through the world view, with the preview art: sixteen
-// other players and their remains, and `extra` more with looks of their own.
+// How a drawn crowd is made: whether its players' looks come, and how many
+// sheets its cache holds (a cache as large as the crowd draws every player
+// from their own sheet, as the run did before it had a bound).
+struct CrowdOptions {
+    bool looks = true;
+    std::size_t sheets = RUN_FIGURE_SHEETS;
+};
+
+// A run drawn whole through the world view, with the preview art: `count`
+// other players with looks of their own, eight to a row, all on the screen.
 struct DrawnCrowd {
     test::RunFixture fixture;
     test::PreviewArt art;
     std::unique_ptr<DungeonRun> run;
 
-    DrawnCrowd(u32 count, std::optional<u32> without_look = std::nullopt)
+    explicit DrawnCrowd(u32 count, CrowdOptions options = {})
     {
         run = fixture.build(test::tiny_map());
         run->loading = false;
         run->world.puny = new_puny_library(art.asset_root() + "/puny");
+        LookCacheLimits limits = RUN_LOOK_LIMITS;
+        limits.sheets = options.sheets;
+        limits.sheet_bytes = look_sheets_bytes(limits.columns, options.sheets);
+        run->world.other_looks = LookCache(limits);
         run->x = 336.0f;
         run->y = 120.0f;
         WorldSnapshot snapshot;
@@ -475,14 +564,41 @@ struct DrawnCrowd {
         for (u32 k = 0; k < count; ++k) {
             const u32 id = FIRST_OTHER_ID + k;
             run->world.roster_names[id] = "P" + std::to_string(k);
-            snapshot.entities.push_back(test::snapshot_player(id, 250.0f + 36.0f * static_cast<f32>(k % 5),
-                                                  40.0f + 40.0f * static_cast<f32>(k / 5)));
-            if (without_look != id) {
-                const PlayerLook look = crowd_look(k);
-                apply_player_appearance(*run, server_messages::PlayerAppearance{id, look.recipe, look.gear});
-            }
+            snapshot.entities.push_back(test::snapshot_player(id, 196.0f + 36.0f * static_cast<f32>(k % 8),
+                                                              26.0f + 40.0f * static_cast<f32>(k / 8),
+                                                              crowd_class(k)));
         }
         run->link.latest_snapshot = std::move(snapshot);
+        for (u32 k = 0; options.looks && k < count; ++k)
+            appear(FIRST_OTHER_ID + k, crowd_look(k));
+    }
+
+    void appear(u32 id, const PlayerLook& look)
+    {
+        apply_player_appearance(*run, server_messages::PlayerAppearance{id, look.recipe, look.gear});
+    }
+
+    // The player's decoy beside them and their remains on the floor below the crowd.
+    void add_decoy_and_remains(u32 id, MapCellPos tile)
+    {
+        for (const EntityState& entity : run->link.latest_snapshot->entities)
+            if (entity.id == id)
+                run->link.latest_snapshot->decoys.push_back(DecoyState{entity.x + 14.0f, entity.y + 6.0f, id});
+        run->world.corpses[tile] = Corpse{"gone", id, 1, 2.0f};
+    }
+
+    void leave(u32 id)
+    {
+        std::erase_if(run->link.latest_snapshot->entities, [&](const EntityState& entity) { return entity.id == id; });
+    }
+
+    std::vector<u32> without_own_sheets(u32 count) const
+    {
+        std::vector<u32> without;
+        for (u32 k = 0; k < count; ++k)
+            if (run->world.other_looks.sheet_of(FIRST_OTHER_ID + k) == nullptr)
+                without.push_back(FIRST_OTHER_ID + k);
+        return without;
     }
 
     void draw()
@@ -490,33 +606,103 @@ struct DrawnCrowd {
         std::fill(fixture.framebuffer.back.begin(), fixture.framebuffer.back.end(), u8{0});
         draw_run_world(fixture.framebuffer, *run, fixture.assets);
     }
+
+    void draw(std::size_t frames)
+    {
+        for (std::size_t frame = 0; frame < frames; ++frame)
+            draw();
+    }
+
+    std::uint64_t picture() const { return test::picture_hash(fixture.framebuffer.back); }
 };
 
-// One more distinct look on the screen than the cache holds: once the frames
-// have built what fits, the player left without a sheet is drawn as one whose
-// look never came (the name and the bars, no figure), pixel for pixel, and
-// the sixteen others from their own sheets.
-TEST(RunFigureSheets, APlayerLeftWithoutASheetIsDrawnAsOneWhoseLookNeverCame)
+// The pixels that differ between two pictures within a rectangle of the screen.
+std::size_t pixels_differing(const Framebuffer& a, const Framebuffer& b, i32 left, i32 top, i32 width, i32 height)
+{
+    std::size_t differing = 0;
+    for (i32 y = std::max(top, 0); y < std::min(top + height, static_cast<i32>(SCREEN_HEIGHT)); ++y)
+        for (i32 x = std::max(left, 0); x < std::min(left + width, static_cast<i32>(SCREEN_WIDTH)); ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * SCREEN_WIDTH + static_cast<std::size_t>(x)) * 4;
+            if (!std::equal(a.back.begin() + at, a.back.begin() + at + 4, b.back.begin() + at))
+                differing += 1;
+        }
+    return differing;
+}
+
+// One more distinct look on the screen than the cache holds: the player the
+// cache leaves without a sheet, their decoy and their remains are drawn pixel
+// for pixel as a cache without a bound draws a player whose look is their
+// class's plain look; once another player leaves, the next frames give them
+// their own sheet, and the picture is the one a cache without a bound draws.
+TEST(RunFigureSheets, APlayerPastTheCacheIsDrawnInTheirClasssPlainLookUntilTheCacheHasRoom)
 {
     const u32 count = RUN_FIGURE_SHEETS + 1;
+    const std::size_t frames = RUN_FIGURE_FRAMES_TO_BUILD + 1;
+    const MapCellPos remains{19, 13};
     DrawnCrowd crowd(count);
-    for (std::size_t frame = 0; frame <= RUN_FIGURE_FRAMES_TO_BUILD; ++frame)
-        crowd.draw();
-    std::vector<u32> without;
-    for (u32 k = 0; k < count; ++k)
-        if (crowd.run->world.other_looks.sheet_of(FIRST_OTHER_ID + k) == nullptr)
-            without.push_back(FIRST_OTHER_ID + k);
+    crowd.draw(frames);
+    const std::vector<u32> without = crowd.without_own_sheets(count);
     ASSERT_EQ(without.size(), 1u);
-    test::save_screen(crowd.fixture.framebuffer, "run_figure_sheets_crowd.png");
+    const u32 past = without[0];
+    const CharacterClass class_ = crowd_class(past - FIRST_OTHER_ID);
+    ASSERT_NE(plain_class_sheet(*crowd.run, class_), nullptr);
+    EXPECT_EQ(run_figure_sheet(*crowd.run, past), plain_class_sheet(*crowd.run, class_));
+    crowd.add_decoy_and_remains(past, remains);
+    crowd.draw();
+    test::save_screen(crowd.fixture.framebuffer, "run_figure_sheets_past_the_cache.png");
 
-    DrawnCrowd plain(count, without[0]);
-    for (std::size_t frame = 0; frame <= RUN_FIGURE_FRAMES_TO_BUILD; ++frame)
-        plain.draw();
-    EXPECT_EQ(test::picture_hash(crowd.fixture.framebuffer.back), test::picture_hash(plain.fixture.framebuffer.back));
-    // The figures are drawn at all: the picture is not the one without any look.
-    DrawnCrowd nobody(0);
-    nobody.draw();
-    EXPECT_NE(test::picture_hash(crowd.fixture.framebuffer.back), test::picture_hash(nobody.fixture.framebuffer.back));
+    DrawnCrowd exact(count, {.sheets = 2 * RUN_FIGURE_SHEETS});
+    exact.appear(past, plain_class_look(class_));
+    exact.add_decoy_and_remains(past, remains);
+    exact.draw(frames + 1);
+    EXPECT_TRUE(exact.without_own_sheets(count).empty());
+    EXPECT_EQ(crowd.picture(), exact.picture());
+
+    const u32 leaving = past == FIRST_OTHER_ID ? FIRST_OTHER_ID + 1 : FIRST_OTHER_ID;
+    crowd.leave(leaving);
+    crowd.draw(RUN_FIGURE_FRAMES_TO_BUILD);
+    ASSERT_NE(crowd.run->world.other_looks.sheet_of(past), nullptr);
+    EXPECT_EQ(run_figure_sheet(*crowd.run, past), crowd.run->world.other_looks.sheet_of(past));
+    EXPECT_NE(run_figure_sheet(*crowd.run, past), plain_class_sheet(*crowd.run, class_));
+    DrawnCrowd own(count, {.sheets = 2 * RUN_FIGURE_SHEETS});
+    own.add_decoy_and_remains(past, remains);
+    own.leave(leaving);
+    own.draw(frames + 1 + RUN_FIGURE_FRAMES_TO_BUILD);
+    EXPECT_EQ(crowd.picture(), own.picture());
+}
+
+// Forty players of looks of their own on the screen: from the frame their
+// looks have come on, every one of them is drawn with a figure in every
+// frame, their own or their class's plain one; no one is a name alone.
+TEST(RunFigureSheets, FortyPlayersOfDistinctLooksAreEachDrawnWithAFigureInEveryFrame)
+{
+    const u32 count = 40;
+    DrawnCrowd crowd(count);
+    DrawnCrowd nameless(count, {.looks = false});
+    std::size_t fewest = SIZE_MAX;
+    for (std::size_t frame = 0; frame <= RUN_FIGURE_FRAMES_TO_BUILD + 1; ++frame) {
+        SCOPED_TRACE(frame);
+        crowd.draw();
+        nameless.draw();
+        const RunCamera camera{crowd.run->world.camera_x, crowd.run->world.camera_y};
+        for (const EntityState& entity : crowd.run->link.latest_snapshot->entities) {
+            if (entity.id == crowd.run->link.player_id)
+                continue;
+            EXPECT_NE(run_figure_sheet(*crowd.run, entity.id), nullptr) << "player " << entity.id;
+            // The middle of the figure's cell, clear of its neighbours' cells.
+            const ScreenPoint at = world_to_screen(entity.x, entity.y, camera);
+            ASSERT_TRUE(at.x >= 0 && at.y >= 20 && at.x + 64 <= 640 && at.y + 64 <= 480) << "player " << entity.id;
+            const std::size_t figure = pixels_differing(crowd.fixture.framebuffer, nameless.fixture.framebuffer,
+                                                        at.x + 4, at.y - 8, 56, 68);
+            EXPECT_GE(figure, 1000u) << "player " << entity.id << " is drawn without a figure";
+            fewest = std::min(fewest, figure);
+        }
+    }
+    std::printf("[figures] the fewest pixels of a figure: %zu\n", fewest);
+    test::save_screen(crowd.fixture.framebuffer, "run_figure_sheets_forty.png");
+    test::save_screen(nameless.fixture.framebuffer, "run_figure_sheets_forty_nameless.png");
+    EXPECT_EQ(crowd.without_own_sheets(count).size(), count - RUN_FIGURE_SHEETS);
+    EXPECT_EQ(crowd.run->world.plain_looks.sheets_built(), RUN_PLAIN_FIGURES);
 }
 
 // A full-screen panel hides the world: no figure is drawn, none is built.
