@@ -369,7 +369,8 @@ class RandomWideBlits : public testing::TestWithParam<std::tuple<Kind, WideShape
 // rules say for the sprite it was made from.
 TEST_P(RandomWideBlits, MatchTheReferenceOfTheSpriteTheyWereMadeFrom)
 {
-    const auto [kind, shape] = GetParam();
+    const Kind kind = std::get<0>(GetParam());
+    const WideShape shape = std::get<1>(GetParam());
     std::mt19937 random(777 + static_cast<int>(kind) + static_cast<int>(shape.width));
     const std::vector<std::uint8_t> picture = boxed_picture(random, shape.width, shape.height, shape.colours, shape.box_at_least);
     const IndexedSprite wide = index_sprite(Sprite{shape.width, shape.height, picture}, shape.places);
@@ -379,7 +380,7 @@ TEST_P(RandomWideBlits, MatchTheReferenceOfTheSpriteTheyWereMadeFrom)
     ASSERT_TRUE(is_whole_wide_picture(wide.wide, shape.width, shape.height));
     const int rounds_that_drew = rounds_matching_the_reference(
         kind, random, [&](std::mt19937& r) { return frame_case(r, picture, shape.width, shape.height); },
-        [&, kind = kind](Framebuffer& framebuffer, const BlitCase& c) { run_indexed_blit(framebuffer, kind, c, wide); });
+        [&](Framebuffer& framebuffer, const BlitCase& c) { run_indexed_blit(framebuffer, kind, c, wide); });
     EXPECT_GT(rounds_that_drew, 60);
 }
 
