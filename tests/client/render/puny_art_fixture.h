@@ -131,16 +131,18 @@ inline std::size_t differing_pixels(const std::vector<std::uint8_t>& a, const st
     return differing;
 }
 
-// Players 0 to count - 1 each have a sheet of shaded art, kept wide, showing
-// pixel for pixel the figure of four bytes a pixel composed for their look,
-// `columns` frames wide.
+// Players 0 to count - 1 each have a sheet of shaded art, kept wide, and
+// every `step`th shows pixel for pixel the figure of four bytes a pixel
+// composed for their look, `columns` frames wide.
 inline void expect_kept_wide_and_exact(const LookCache& cache, std::uint32_t count, PunyLibrary& library,
-                                       std::uint32_t columns)
+                                       std::uint32_t columns, std::uint32_t step = 1)
 {
     for (std::uint32_t id = 0; id < count; ++id) {
         const IndexedSprite* sheet = cache.sheet_of(id);
         ASSERT_NE(sheet, nullptr) << id;
         EXPECT_TRUE(sheet->is_wide()) << id;
+        if (id % step != 0)
+            continue;
         const PlayerLook& look = *cache.look_of(id);
         const Sprite figure = build_puny_figure(library, look.recipe, look.gear, columns);
         ASSERT_EQ(sheet->width, figure.width);

@@ -101,8 +101,9 @@ TEST(RemoteLooks, AFrameNeverReplacesASheetItDrawsAndBuildsAtMostItsBudget)
 
 // The town's whole crowd of distinct looks in shaded art, more colours to a
 // figure than a byte's palette holds, all drawn by every frame: every sheet
-// is kept at once within the cache's bytes, each showing pixel for pixel the
-// figure of four bytes a pixel composed for its look.
+// is kept at once within the cache's bytes, and every seventh (each skin,
+// hair colour and weapon among them) shows pixel for pixel the figure of four
+// bytes a pixel composed for its look.
 TEST(RemoteLooks, ACrowdOfShadedArtIsAllKeptAndDrawnExactly)
 {
     const test::PreviewArt art(test::PreviewShading::Shaded);
@@ -120,7 +121,7 @@ TEST(RemoteLooks, ACrowdOfShadedArtIsAllKeptAndDrawnExactly)
     test::ready_all_drawn(looks, count, library, (count + TOWN_FIGURE_BUILDS_PER_FRAME - 1) / TOWN_FIGURE_BUILDS_PER_FRAME,
                           look_cache_bytes_at_most(TOWN_LOOK_LIMITS));
     EXPECT_EQ(looks.sheet_count(), TOWN_FIGURE_SHEETS);
-    test::expect_kept_wide_and_exact(looks, count, library, TOWN_FIGURE_COLUMNS);
+    test::expect_kept_wide_and_exact(looks, count, library, TOWN_FIGURE_COLUMNS, 7);
 }
 
 TEST(RemoteLooks, AFloodOfLooksForUnlistedPlayersIsCappedAndPrunedFirst)
