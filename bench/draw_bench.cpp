@@ -163,14 +163,9 @@ void BM_PlayerFiguresFromSheets(benchmark::State& state)
 }
 BENCHMARK(BM_PlayerFiguresFromSheets);
 
-// The same figures from the sheets of one byte a pixel the run's cache keeps
-// for other players: the same pixels drawn.
-void BM_PlayerFiguresFromIndexedSheets(benchmark::State& state)
+// Times the figures drawn plain, faded and as a silhouette from indexed sheets.
+void time_indexed_figures(benchmark::State& state, Framebuffer& framebuffer, const std::vector<IndexedSprite>& sheets)
 {
-    Framebuffer framebuffer;
-    std::vector<IndexedSprite> sheets;
-    for (int k = 0; k < FIGURE_COUNT; ++k)
-        sheets.push_back(index_sprite(figure_sheet(static_cast<std::uint8_t>(15 * k))));
     for (auto _ : state) {
         draw_figures([&](std::size_t k, SourceRect from, DestRect to) {
             blit_scaled(framebuffer, sheets[k], from, to);
@@ -180,6 +175,17 @@ void BM_PlayerFiguresFromIndexedSheets(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * FIGURE_BYTES);
+}
+
+// The same figures from the sheets of one byte a pixel the run's cache keeps
+// for other players: the same pixels drawn.
+void BM_PlayerFiguresFromIndexedSheets(benchmark::State& state)
+{
+    Framebuffer framebuffer;
+    std::vector<IndexedSprite> sheets;
+    for (int k = 0; k < FIGURE_COUNT; ++k)
+        sheets.push_back(index_sprite(figure_sheet(static_cast<std::uint8_t>(15 * k))));
+    time_indexed_figures(state, framebuffer, sheets);
 }
 BENCHMARK(BM_PlayerFiguresFromIndexedSheets);
 
@@ -201,15 +207,7 @@ void BM_PlayerFiguresFromShadedSheets(benchmark::State& state)
             return;
         }
     }
-    for (auto _ : state) {
-        draw_figures([&](std::size_t k, SourceRect from, DestRect to) {
-            blit_scaled(framebuffer, sheets[k], from, to);
-            blit_scaled_alpha(framebuffer, sheets[k], from, to, 160);
-            blit_tinted(framebuffer, sheets[k], from, to, 0x80C80000u);
-        });
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * FIGURE_BYTES);
+    time_indexed_figures(state, framebuffer, sheets);
 }
 BENCHMARK(BM_PlayerFiguresFromShadedSheets);
 
