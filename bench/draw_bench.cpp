@@ -163,14 +163,9 @@ void BM_PlayerFiguresFromSheets(benchmark::State& state)
 }
 BENCHMARK(BM_PlayerFiguresFromSheets);
 
-// The same figures from the sheets of one byte a pixel the run's cache keeps
-// for other players: the same pixels drawn.
-void BM_PlayerFiguresFromIndexedSheets(benchmark::State& state)
+// Times the figures drawn plain, faded and as a silhouette from indexed sheets.
+void time_indexed_figures(benchmark::State& state, Framebuffer& framebuffer, const std::vector<IndexedSprite>& sheets)
 {
-    Framebuffer framebuffer;
-    std::vector<IndexedSprite> sheets;
-    for (int k = 0; k < FIGURE_COUNT; ++k)
-        sheets.push_back(index_sprite(figure_sheet(static_cast<std::uint8_t>(15 * k))));
     for (auto _ : state) {
         draw_figures([&](std::size_t k, SourceRect from, DestRect to) {
             blit_scaled(framebuffer, sheets[k], from, to);
@@ -181,7 +176,40 @@ void BM_PlayerFiguresFromIndexedSheets(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * FIGURE_BYTES);
 }
+
+// The same figures from the sheets of one byte a pixel the run's cache keeps
+// for other players: the same pixels drawn.
+void BM_PlayerFiguresFromIndexedSheets(benchmark::State& state)
+{
+    Framebuffer framebuffer;
+    std::vector<IndexedSprite> sheets;
+    for (int k = 0; k < FIGURE_COUNT; ++k)
+        sheets.push_back(index_sprite(figure_sheet(static_cast<std::uint8_t>(15 * k))));
+    time_indexed_figures(state, framebuffer, sheets);
+}
 BENCHMARK(BM_PlayerFiguresFromIndexedSheets);
+
+// The same figures shaded in many colours (the blue varying over each
+// frame, a few hundred colours a frame and thousands a sheet), as the cache keeps sheets of shaded art: each
+// frame's box, a byte a pixel naming a place in the frame's own list.
+void BM_PlayerFiguresFromShadedSheets(benchmark::State& state)
+{
+    Framebuffer framebuffer;
+    std::vector<IndexedSprite> sheets;
+    for (int k = 0; k < FIGURE_COUNT; ++k) {
+        Sprite sheet = figure_sheet(static_cast<std::uint8_t>(15 * k));
+        for (std::size_t p = 0; p < sheet.pixels.size(); p += 4)
+            if (sheet.pixels[p + 3] != 0)
+                sheet.pixels[p] = static_cast<std::uint8_t>(p / 4 % 32 * 7 + p / 4 / 928 % 32);
+        sheets.push_back(index_sprite(sheet, WidePlaces::ByFrame));
+        if (!sheets.back().wide.by_frame()) {
+            state.SkipWithError("the shaded sheet is not kept by frame");
+            return;
+        }
+    }
+    time_indexed_figures(state, framebuffer, sheets);
+}
+BENCHMARK(BM_PlayerFiguresFromShadedSheets);
 
 void BM_TextScreen(benchmark::State& state)
 {

@@ -136,6 +136,90 @@ struct PalettePixels {
 
 PalettePixels pixels_of(const IndexedSprite& picture) { return {picture.indices, &picture.palette}; }
 
+// How a wide picture's boxes hold their pixels.
+enum class WideForm { Places, FramePlaces, Words };
+
+// One frame of a wide picture, read as a picture WIDE_FRAME_SIZE pixels wide
+// whose top-left is the frame's: every pixel outside the frame's opaque box
+// is the transparent word.
+template <WideForm FORM>
+struct FramePixels {
+    const WidePicture* wide;
+    FrameBox box;
+    u32 rows;              // the frame's, fewer than WIDE_FRAME_SIZE at a short picture's bottom
+    const u16* list = nullptr; // the frame's list of places, for FramePlaces
+    u64 count() const { return u64{WIDE_FRAME_SIZE} * rows; }
+    // The place in the box's values of the pixel at `index`, or none outside the box.
+    std::optional<std::size_t> at(u64 index) const
+    {
+        const u64 y = index / WIDE_FRAME_SIZE;
+        const u64 x = index % WIDE_FRAME_SIZE;
+        if (y < box.top || x < box.left || y - box.top >= box.height || x - box.left >= box.width)
+            return std::nullopt;
+        return box.offset + static_cast<std::size_t>((y - box.top) * box.width + (x - box.left));
+    }
+    u32 value_word(std::size_t k) const
+    {
+        if constexpr (FORM == WideForm::Places)
+            return wide->palette[wide->indices[k]];
+        else if constexpr (FORM == WideForm::FramePlaces)
+            return wide->palette[list[wide->frame_indices[k]]];
+        else
+            return wide->words[k];
+    }
+    u32 word(u64 index) const
+    {
+        const std::optional<std::size_t> k = at(index);
+        return k ? value_word(*k) : 0;
+    }
+    bool shown(u64 index) const { return word(index) != 0; }
+    // Only asked of to fetch a row ahead: a place outside the box names the box's start.
+    const u8* address(u64 index) const
+    {
+        const std::size_t k = at(index).value_or(box.offset);
+        if constexpr (FORM == WideForm::Places)
+            return reinterpret_cast<const u8*>(wide->indices.data() + k);
+        else if constexpr (FORM == WideForm::FramePlaces)
+            return wide->frame_indices.data() + k;
+        else
+            return reinterpret_cast<const u8*>(wide->words.data() + k);
+    }
+};
+
+// Calls `draw(pixels, stride, local)` with the frame of a wide picture that
+// `from` lies in and `from` within that frame, and returns what it returns;
+// `nothing` when `from` is empty, spans more than one frame or is not held
+// whole. Every caller draws one cell of a sheet at a time.
+template <class Result, class Draw>
+Result with_wide_frame(const IndexedSprite& picture, SourceRect from, Result nothing, Draw draw)
+{
+    const WidePicture& wide = picture.wide;
+    if (from.width == 0 || from.height == 0)
+        return nothing;
+    const u32 column = from.x / WIDE_FRAME_SIZE;
+    const u32 row = from.y / WIDE_FRAME_SIZE;
+    if (column >= wide.frame_columns || row >= wide.frame_rows)
+        return nothing;
+    const u64 left = u64{column} * WIDE_FRAME_SIZE;
+    const u64 top = u64{row} * WIDE_FRAME_SIZE;
+    if (left >= picture.width || top >= picture.height)
+        return nothing;
+    const u64 frame_width = std::min<u64>(WIDE_FRAME_SIZE, picture.width - left);
+    const u64 frame_height = std::min<u64>(WIDE_FRAME_SIZE, picture.height - top);
+    if (u64{from.x} + from.width > left + frame_width || u64{from.y} + from.height > top + frame_height)
+        return nothing;
+    const SourceRect local{static_cast<u32>(from.x - left), static_cast<u32>(from.y - top), from.width, from.height};
+    const FrameBox& box = wide.frame(row, column);
+    const u32 rows = static_cast<u32>(frame_height);
+    if (wide.palette.empty())
+        return draw(FramePixels<WideForm::Words>{&wide, box, rows}, WIDE_FRAME_SIZE, local);
+    if (wide.by_frame()) {
+        const u16* list = wide.frame_places.data() + wide.frame_starts[std::size_t{row} * wide.frame_columns + column];
+        return draw(FramePixels<WideForm::FramePlaces>{&wide, box, rows, list}, WIDE_FRAME_SIZE, local);
+    }
+    return draw(FramePixels<WideForm::Places>{&wide, box, rows}, WIDE_FRAME_SIZE, local);
+}
+
 // The first and last pixel of each row of `from`, which lies inside the source.
 template <class Pixels>
 void prefetch_rows(const Pixels& source, u32 stride, SourceRect from)
@@ -403,6 +487,13 @@ void blit_scaled_window(Framebuffer& framebuffer, std::span<const u8> source, u3
 void blit_scaled_window(Framebuffer& framebuffer, const IndexedSprite& picture, SourceRect from, DestRect to,
                         DestRect window)
 {
+    if (picture.is_wide()) {
+        with_wide_frame(picture, from, 0, [&](const auto& pixels, u32 stride, SourceRect local) {
+            blit_window_of(framebuffer, pixels, stride, local, to, window);
+            return 0;
+        });
+        return;
+    }
     blit_window_of(framebuffer, pixels_of(picture), picture.width, from, to, window);
 }
 
@@ -413,6 +504,13 @@ void prefetch_source_rect(std::span<const u8> source, u32 stride, SourceRect fro
 
 void prefetch_source_rect(const IndexedSprite& picture, SourceRect from)
 {
+    if (picture.is_wide()) {
+        with_wide_frame(picture, from, 0, [&](const auto& pixels, u32 stride, SourceRect local) {
+            prefetch_source_rect_of(pixels, stride, local);
+            return 0;
+        });
+        return;
+    }
     prefetch_source_rect_of(pixels_of(picture), picture.width, from);
 }
 
@@ -423,6 +521,11 @@ std::optional<DestRect> opaque_window(std::span<const u8> source, u32 stride, So
 
 std::optional<DestRect> opaque_window(const IndexedSprite& picture, SourceRect from, DestRect to)
 {
+    if (picture.is_wide())
+        return with_wide_frame(picture, from, std::optional<DestRect>{},
+                               [&](const auto& pixels, u32 stride, SourceRect local) {
+                                   return opaque_window_of(pixels, stride, local, to);
+                               });
     return opaque_window_of(pixels_of(picture), picture.width, from, to);
 }
 
@@ -585,6 +688,13 @@ void blit_scaled_alpha(Framebuffer& framebuffer, std::span<const u8> source, u32
 void blit_scaled_alpha(Framebuffer& framebuffer, const IndexedSprite& picture, SourceRect from, DestRect to,
                        u8 opacity)
 {
+    if (picture.is_wide()) {
+        with_wide_frame(picture, from, 0, [&](const auto& pixels, u32 stride, SourceRect local) {
+            blit_scaled_alpha_of(framebuffer, pixels, stride, local, to, opacity);
+            return 0;
+        });
+        return;
+    }
     blit_scaled_alpha_of(framebuffer, pixels_of(picture), picture.width, from, to, opacity);
 }
 
@@ -664,6 +774,13 @@ void blit_tinted(Framebuffer& framebuffer, std::span<const u8> source, u32 strid
 
 void blit_tinted(Framebuffer& framebuffer, const IndexedSprite& picture, SourceRect from, DestRect to, Colour colour)
 {
+    if (picture.is_wide()) {
+        with_wide_frame(picture, from, 0, [&](const auto& pixels, u32 stride, SourceRect local) {
+            blit_tinted_of(framebuffer, pixels, stride, local, to, colour);
+            return 0;
+        });
+        return;
+    }
     blit_tinted_of(framebuffer, pixels_of(picture), picture.width, from, to, colour);
 }
 

@@ -41,8 +41,11 @@ std::optional<DestRect> opaque_window(std::span<const u8> source, u32 stride, So
 // inside the source. Draws nothing.
 void prefetch_source_rect(std::span<const u8> source, u32 stride, SourceRect from);
 
-// The same for a picture of one byte a pixel, whose stride is its width: the
-// same pixels as the picture of four bytes a pixel it was indexed from.
+// The same for an indexed picture, whose stride is its width: the same pixels
+// as the picture of four bytes a pixel it was indexed from. A picture kept
+// wide (more colours than a byte's palette) draws a rectangle within one of
+// its frames, as every caller draws one cell of a sheet; a rectangle across
+// frames draws nothing.
 void blit_scaled(Framebuffer& framebuffer, const IndexedSprite& picture, SourceRect from, DestRect to);
 void blit_scaled_window(Framebuffer& framebuffer, const IndexedSprite& picture, SourceRect from, DestRect to,
                         DestRect window);

@@ -13,7 +13,10 @@ struct RunCamera;
 
 // The run draws every column of a sheet (standing, walking, the attacks of
 // each weapon, the falls), so its sheets are whole: 928 x 256 pixels, 237,568
-// bytes at one byte a pixel where four bytes a pixel took 950,272.
+// bytes at one byte a pixel where four bytes a pixel took 950,272. A sheet of
+// shaded art, of more colours than a byte's palette, keeps each frame's
+// opaque box at a byte a pixel naming a place in the frame's own list of
+// colours: the shaded test art's about 181,000 bytes.
 inline constexpr u32 RUN_FIGURE_COLUMNS = PUNY_SHEET_COLUMNS;
 // The most sheets kept at once: one for every other player of the largest
 // honest run (its parties make sixteen players, fifteen besides the local
@@ -36,10 +39,20 @@ static_assert(RUN_FIGURE_FRAMES_TO_BUILD <= 4);
 // roster is the run's own for its whole length, so no look needs forgetting.
 inline constexpr std::size_t RUN_LOOKS_KEPT = MAX_RUN_ROSTER - 1;
 
-inline constexpr LookCacheLimits RUN_LOOK_LIMITS{RUN_FIGURE_COLUMNS, RUN_FIGURE_SHEETS, RUN_FIGURE_BUILDS_PER_FRAME,
-                                                 RUN_LOOKS_KEPT, "[client]"};
-// The most the sheets hold: sixteen sheets of 237,568 bytes with the
-// allocator's overhead and the slots' one block, about 3.8 MB. With the
+// The bytes the sheets may hold together: sixteen whole sheets of a byte a
+// pixel, 3,801,344 bytes. Sixteen sheets of ramp-painted art always fit, and
+// so do sixteen of shaded art while each holds no more than one of those
+// (the shaded test art's sixteen take 2.9 MB). Past the bytes, the sheets
+// least recently drawn go first; a sheet that finds no room beside the ones
+// the frame draws is not kept, and its player is drawn as one whose look
+// never came. The largest a sheet can be (every pixel opaque, a colour of its
+// own, kept as words) is 952,160 bytes: three of those fit.
+inline constexpr std::size_t RUN_FIGURE_SHEET_PIXEL_BYTES = look_sheets_bytes(RUN_FIGURE_COLUMNS, RUN_FIGURE_SHEETS);
+inline constexpr LookCacheLimits RUN_LOOK_LIMITS{RUN_FIGURE_COLUMNS,         RUN_FIGURE_SHEETS,
+                                                 RUN_FIGURE_BUILDS_PER_FRAME, RUN_LOOKS_KEPT,
+                                                 "[client]",                  RUN_FIGURE_SHEET_PIXEL_BYTES};
+// The most the sheets hold: those bytes and the slots' one block, about
+// 3.8 MB. With the
 // client at rest in a run, the reader's queue, the message being taken in and
 // the run's budget for what it keeps of the messages (about 60 MiB in all,
 // RUN_HOLDINGS_BUDGET), the client stays within the 64 MiB it aims for
@@ -52,10 +65,13 @@ static_assert(RUN_FIGURE_SHEET_BYTES_AT_MOST <= 4 * 1024 * 1024);
 // from, nothing worn, the class's weapon in hand), built the first time a
 // frame draws a player of that class without a sheet of its own, and kept
 // apart from the sixteen for the whole run, so none is ever replaced. One a
-// class: three whole sheets, about 713 kB at one byte a pixel.
+// class: three whole sheets, about 713 kB at one byte a pixel, within whose
+// bytes the plain sheets of shaded art fit too (a byte a pixel of each
+// frame's box and a list of colours a frame).
 inline constexpr std::size_t RUN_PLAIN_FIGURES = enum_count<CharacterClass>();
-inline constexpr LookCacheLimits RUN_PLAIN_LOOK_LIMITS{RUN_FIGURE_COLUMNS, RUN_PLAIN_FIGURES, RUN_PLAIN_FIGURES,
-                                                       RUN_PLAIN_FIGURES, "[client]"};
+inline constexpr LookCacheLimits RUN_PLAIN_LOOK_LIMITS{
+    RUN_FIGURE_COLUMNS, RUN_PLAIN_FIGURES, RUN_PLAIN_FIGURES,
+    RUN_PLAIN_FIGURES,  "[client]",        look_sheets_bytes(RUN_FIGURE_COLUMNS, RUN_PLAIN_FIGURES)};
 inline constexpr std::size_t RUN_PLAIN_SHEET_BYTES_AT_MOST = look_cache_bytes_at_most(RUN_PLAIN_LOOK_LIMITS);
 
 // A class's plain look, which every player of the class whose own sheet the

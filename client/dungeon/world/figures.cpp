@@ -30,13 +30,6 @@ constexpr Colour NAME_SHADOW = 0xB4000000u;
 constexpr i32 FIGURE_MARKS_REACH = 48;
 // No name the server sends is drawn longer than this.
 
-// The rows of an indexed sheet its indices hold whole.
-u64 indexed_rows(const IndexedSprite& sheet)
-{
-    const u64 rows = sheet.width == 0 ? 0 : sheet.indices.size() / sheet.width;
-    return rows < sheet.height ? rows : sheet.height;
-}
-
 bool sheet_has_rect(const PlayerSheet& sheet, u32 x, u32 y, u32 w, u32 h)
 {
     if (const Sprite* own = sheet.own())
@@ -139,7 +132,7 @@ bool PlayerSheet::has_pixels() const
 {
     if (m_own != nullptr)
         return m_own->width > 0 && !m_own->pixels.empty();
-    return m_cached->width > 0 && !m_cached->indices.empty();
+    return indexed_rows(*m_cached) > 0;
 }
 
 bool player_figure_reaches_screen(ScreenPoint at)

@@ -50,8 +50,8 @@ u32 default_player_column(u32 step, bool moving);
 bool sheet_has_rect(const Sprite& sheet, u32 x, u32 y, u32 w, u32 h);
 
 // A player's paper-doll sheet as the run draws it: the local player's own, of
-// four bytes a pixel, or another player's from the run's cache, of one byte a
-// pixel. Either draws the same pixels. Borrows the sheet for the call.
+// four bytes a pixel, or another player's from the run's cache, kept exact in
+// fewer (IndexedSprite). Either draws the same pixels. Borrows the sheet for the call.
 class PlayerSheet {
 public:
     // Not explicit: a drawer is handed either sheet as it is.

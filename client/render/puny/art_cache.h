@@ -39,8 +39,16 @@ constexpr std::size_t puny_art_name_bytes(std::size_t category_size, std::size_t
     return static_cast<std::size_t>(held_block_bytes(category_size + 1) + held_block_bytes(name_size + 1));
 }
 
-// The most one entry of the cache is charged, layer art or ramp, names
-// included: 241,040 bytes on a 64-bit machine.
+// The most one entry of the cache is charged when its layer art has at most
+// 255 colours, as art painted from ramps has, names included: 241,040 bytes
+// on a 64-bit machine.
+inline constexpr std::size_t PUNY_NARROW_ART_ENTRY_BYTES_AT_MOST =
+    puny_art_name_bytes(PUNY_NAME_BYTES_AT_MOST, PUNY_NAME_BYTES_AT_MOST) +
+    std::max(PUNY_NARROW_LAYER_ART_BYTES_AT_MOST, PUNY_RAMP_BYTES_AT_MOST);
+
+// The most one entry of the cache is charged, of however many colours: a
+// layer of every pixel opaque and kept as words, 952,704 bytes on a 64-bit
+// machine.
 inline constexpr std::size_t PUNY_ART_ENTRY_BYTES_AT_MOST =
     puny_art_name_bytes(PUNY_NAME_BYTES_AT_MOST, PUNY_NAME_BYTES_AT_MOST) +
     std::max(PUNY_LAYER_ART_BYTES_AT_MOST, PUNY_RAMP_BYTES_AT_MOST);
@@ -80,18 +88,24 @@ constexpr std::size_t puny_art_cache_bytes_at_most(const PunyArtCacheLimits& lim
 // Every screen's library keeps at most 128 entries, far more than the 68 the
 // art tables name (53 layer files, two of them recoloured as well, and 13
 // ramps), so that a town of honest looks keeps all its art once decoded, and
-// at most 20 entries of the largest charge: a build of a look takes at most 19
-// at once (the layers' rule, PUNY_LOOK_ART_ENTRIES_AT_MOST), so one build's art
+// at most 20 entries of the largest charge of art of at most 255 colours: a
+// build of a look takes at most 19 at once (the layers' rule,
+// PUNY_LOOK_ART_ENTRIES_AT_MOST), so one build's art of ramp-painted layers
 // always fits. A screen's whole memory sum leaves no room for more of the
 // largest; art that fills only part of its frames (as all painted art does)
 // fits several times as many entries.
 // Layer art keeps only the boxes its figures fill (the test art's body a third
 // of the sheet, its hair a tenth), so the same bytes hold several times as
-// many entries of such art as of the largest.
+// many entries of such art as of the largest. Shaded art of more colours is
+// charged its true size in the same bytes, two bytes a pixel of its boxes and
+// its palette (the shaded test art's body about 140 kB); art of every pixel
+// opaque and kept as words takes 952,704 bytes, five to the bytes, and past
+// that a build leaves a layer out, with a line in the log.
 inline constexpr std::size_t PUNY_LAYER_CACHE_ENTRIES = 128;
 inline constexpr std::size_t PUNY_LAYER_CACHE_LARGEST_ENTRIES = 20;
 inline constexpr PunyArtCacheLimits PUNY_LAYER_CACHE_LIMITS{
-    PUNY_LAYER_CACHE_ENTRIES, PUNY_LAYER_CACHE_LARGEST_ENTRIES * PUNY_ART_ENTRY_BYTES_AT_MOST};
+    PUNY_LAYER_CACHE_ENTRIES, PUNY_LAYER_CACHE_LARGEST_ENTRIES * PUNY_NARROW_ART_ENTRY_BYTES_AT_MOST};
+static_assert(PUNY_ART_ENTRY_BYTES_AT_MOST <= PUNY_LAYER_CACHE_LIMITS.art_bytes, "the largest entry always fits");
 
 // The most one library's art holds, however many looks name however large
 // art: about 4.6 MiB (4,820,800 bytes of art and the places of 128 entries on

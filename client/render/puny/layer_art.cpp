@@ -8,39 +8,6 @@
 
 namespace morva {
 
-namespace {
-
-// The frame's box of non-zero indices within a width x height picture.
-PunyFrameBox opaque_box(const std::vector<u8>& indices, u32 width, u32 height, u32 row, u32 column)
-{
-    const u32 left = column * PUNY_FRAME_SIZE;
-    const u32 top = row * PUNY_FRAME_SIZE;
-    const u32 right = std::min(left + PUNY_FRAME_SIZE, width);
-    const u32 bottom = std::min(top + PUNY_FRAME_SIZE, height);
-    u32 min_x = right, max_x = left, min_y = bottom, max_y = top;
-    for (u32 y = top; y < bottom; ++y) {
-        const u8* line = indices.data() + std::size_t{y} * width;
-        for (u32 x = left; x < right; ++x) {
-            if (line[x] == 0)
-                continue;
-            min_x = std::min(min_x, x);
-            max_x = std::max(max_x, x + 1);
-            min_y = std::min(min_y, y);
-            max_y = std::max(max_y, y + 1);
-        }
-    }
-    PunyFrameBox box;
-    if (min_x >= max_x)
-        return box;
-    box.left = static_cast<u8>(min_x - left);
-    box.top = static_cast<u8>(min_y - top);
-    box.width = static_cast<u8>(max_x - min_x);
-    box.height = static_cast<u8>(max_y - min_y);
-    return box;
-}
-
-} // namespace
-
 PunyLayerIntake make_puny_layer_art(DecodedImage&& image)
 {
     PunyLayerIntake intake;
@@ -63,37 +30,30 @@ PunyLayerIntake make_puny_layer_art(DecodedImage&& image)
     // index_sprite reads each pixel as a little-endian word and knows only its
     // alpha byte at the top, so the R, G, B, A words index as they are.
     Sprite words{width, height, std::move(image.rgba)};
-    const IndexedSprite picture = index_sprite(words);
-    words.pixels = {};
-    intake.nearest_colours = picture.nearest_colours;
+    IndexedSprite picture = index_sprite(words);
 
     PunyLayerArt& art = intake.art;
     art.width = width;
     art.height = height;
     art.frame_columns = (width + PUNY_FRAME_SIZE - 1) / PUNY_FRAME_SIZE;
     art.frame_rows = (height + PUNY_FRAME_SIZE - 1) / PUNY_FRAME_SIZE;
-    art.frames.resize(std::size_t{art.frame_columns} * art.frame_rows);
+    if (picture.is_wide()) {
+        // Shaded art of more colours than a byte names keeps them all, in the
+        // same boxes.
+        WidePicture& wide = picture.wide;
+        art.frames = std::move(wide.frames);
+        art.wide_indices = std::move(wide.indices);
+        art.words = std::move(wide.words);
+        art.palette = std::move(wide.palette);
+        return intake;
+    }
     std::size_t kept = 0;
-    for (u32 row = 0; row < art.frame_rows; ++row) {
-        for (u32 column = 0; column < art.frame_columns; ++column) {
-            PunyFrameBox& box = art.frames[std::size_t{row} * art.frame_columns + column];
-            box = opaque_box(picture.indices, width, height, row, column);
-            box.offset = static_cast<u32>(kept);
-            kept += std::size_t{box.width} * box.height;
-        }
-    }
+    art.frames = opaque_frame_boxes(words.pixels.data(), width, height, kept);
+    words.pixels = std::vector<u8>();
     art.indices.resize(kept);
-    for (u32 row = 0; row < art.frame_rows; ++row) {
-        for (u32 column = 0; column < art.frame_columns; ++column) {
-            const PunyFrameBox& box = art.frame(row, column);
-            const u32 x = column * PUNY_FRAME_SIZE + box.left;
-            for (u32 dy = 0; dy < box.height; ++dy) {
-                const u32 y = row * PUNY_FRAME_SIZE + box.top + dy;
-                std::memcpy(art.indices.data() + box.offset + std::size_t{dy} * box.width,
-                            picture.indices.data() + std::size_t{y} * width + x, box.width);
-            }
-        }
-    }
+    for_each_box_row(art.frames, art.frame_columns, [&](u32 x, u32 y, std::size_t offset, u32 count) {
+        std::memcpy(art.indices.data() + offset, picture.indices.data() + std::size_t{y} * width + x, count);
+    });
     // The places given are 1 upwards without a gap, and every one holds an
     // opaque, so non-zero, word.
     std::size_t used = 1;
@@ -105,8 +65,19 @@ PunyLayerIntake make_puny_layer_art(DecodedImage&& image)
 
 bool is_whole_puny_layer_art(const PunyLayerArt& art)
 {
-    if (art.width > PUNY_SHEET_WIDTH || art.height > PUNY_SHEET_HEIGHT || art.palette.size() > PALETTE_SIZE)
+    if (art.width > PUNY_SHEET_WIDTH || art.height > PUNY_SHEET_HEIGHT)
         return false;
+    // One form only, and a palette that fits its values.
+    const int forms = (art.indices.empty() ? 0 : 1) + (art.wide_indices.empty() ? 0 : 1) + (art.words.empty() ? 0 : 1);
+    if (forms > 1 || (art.words.empty() ? art.palette.size() > (art.wide_indices.empty() ? PALETTE_SIZE : WIDE_PALETTE_SIZE)
+                                         : !art.palette.empty()))
+        return false;
+    const std::size_t values = art.is_wide() ? art.wide_indices.size() + art.words.size() : art.indices.size();
+    // Every place two bytes name is in the palette (a byte's place is looked
+    // up in a table of PALETTE_SIZE).
+    for (const u16 place : art.wide_indices)
+        if (place >= art.palette.size())
+            return false;
     if (art.frame_columns != (art.width + PUNY_FRAME_SIZE - 1) / PUNY_FRAME_SIZE ||
         art.frame_rows != (art.height + PUNY_FRAME_SIZE - 1) / PUNY_FRAME_SIZE ||
         art.frames.size() != std::size_t{art.frame_columns} * art.frame_rows)
@@ -117,7 +88,7 @@ bool is_whole_puny_layer_art(const PunyLayerArt& art)
             const u32 frame_width = std::min(PUNY_FRAME_SIZE, art.width - column * PUNY_FRAME_SIZE);
             const u32 frame_height = std::min(PUNY_FRAME_SIZE, art.height - row * PUNY_FRAME_SIZE);
             if (u32{box.left} + box.width > frame_width || u32{box.top} + box.height > frame_height ||
-                u64{box.offset} + u64{box.width} * box.height > art.indices.size())
+                u64{box.offset} + u64{box.width} * box.height > values)
                 return false;
         }
     }
@@ -128,6 +99,8 @@ std::size_t puny_layer_art_bytes(const PunyLayerArt& art)
 {
     return static_cast<std::size_t>(held_block_bytes(u64{art.frames.capacity()} * sizeof(PunyFrameBox)) +
                                     held_block_bytes(art.indices.capacity()) +
+                                    held_block_bytes(u64{art.wide_indices.capacity()} * sizeof(u16)) +
+                                    held_block_bytes(u64{art.words.capacity()} * sizeof(PunyPixel)) +
                                     held_block_bytes(u64{art.palette.capacity()} * sizeof(PunyPixel)));
 }
 

@@ -119,11 +119,14 @@ PunyLayer layer_visual_args(PunyLibrary& library, const GearArt& art, u8 dye, u8
 // headwear, weapon), the headwear once more without its recolouring to measure
 // its offsets, and eight ramps (skin, the boots', the clothes', the gloves',
 // hair, eyes, the headwear's and its accent's). The library's cache always has
-// room for them, so no look loses a layer for want of it.
+// room for them while the art is painted from ramps (255 colours at most), so
+// no such look loses a layer for want of it; shaded art of more colours is
+// charged its true size and fits as far as the bytes go (PUNY_LAYER_CACHE_LIMITS).
 inline constexpr std::size_t PUNY_LOOK_LAYERS_AT_MOST = 10;
 inline constexpr std::size_t PUNY_LOOK_ART_ENTRIES_AT_MOST = PUNY_LOOK_LAYERS_AT_MOST + 1 + 8;
 static_assert(PUNY_LOOK_ART_ENTRIES_AT_MOST <= PUNY_LAYER_CACHE_LIMITS.entries);
-static_assert(PUNY_LOOK_ART_ENTRIES_AT_MOST * PUNY_ART_ENTRY_BYTES_AT_MOST <= PUNY_LAYER_CACHE_LIMITS.art_bytes);
+static_assert(PUNY_LOOK_ART_ENTRIES_AT_MOST * PUNY_NARROW_ART_ENTRY_BYTES_AT_MOST <=
+              PUNY_LAYER_CACHE_LIMITS.art_bytes);
 
 // Body, boots, clothes, gloves, hair, facial hair, eyes, eyelashes, headwear
 // and weapon overlay, in that order (PUNY_LOOK_LAYERS_AT_MOST); a byte outside

@@ -161,17 +161,10 @@ const PunyLayerArt* keep_puny_image(PunyLibrary& library, std::string_view categ
     if (!substitutions.empty())
         apply_substitutions(image, substitutions);
     PunyLayerIntake intake = make_puny_layer_art(std::move(image));
-    if (intake.cut || intake.nearest_colours > 0) {
-        std::string line = "[puny] " + layer_file(category, asset) + " is " + size_text(width, height) + ":";
-        if (intake.cut)
-            line += " only the " + size_text(intake.art.width, intake.art.height) + " pixels a sheet draws are kept";
-        if (intake.cut && intake.nearest_colours > 0)
-            line += ";";
-        if (intake.nearest_colours > 0)
-            line += " " + std::to_string(intake.nearest_colours) +
-                    " colours past its palette are drawn as the nearest kept";
-        note_art_line(library, line);
-    }
+    if (intake.cut)
+        note_art_line(library, "[puny] " + layer_file(category, asset) + " is " + size_text(width, height) +
+                                   ": only the " + size_text(intake.art.width, intake.art.height) +
+                                   " pixels a sheet draws are kept");
     const PunyLayerArt* kept = library.art.keep_layer(category, asset, static_cast<u32>(substitutions.size()),
                                                       std::move(intake.art));
     if (!kept)

@@ -42,8 +42,7 @@ struct PunyLibrary {
     // Layer and ramp files decoded since the library began: each is decoded
     // once while it stays cached.
     u64 files_decoded = 0;
-    // Art cut, indexed to the nearest colours, refused or left out, at most a
-    // line a second.
+    // Art cut, refused or left out, at most a line a second.
     RepeatedLogLine art_notes;
 };
 
@@ -85,9 +84,9 @@ const PaletteRamp* keep_palette_ramp(PunyLibrary& library, std::string_view ramp
 
 // "{dir}/layers/{category}/{asset}.png" with the substitutions applied to fully
 // opaque pixels (first matching pair wins), kept as layer art; null when
-// missing. An image larger than the sheet keeps only the sheet's part, and one
-// of more colours than a palette holds draws the rest as the nearest kept,
-// each with a line in the log. The pointer stays valid as PunyBuild says.
+// missing. An image larger than the sheet keeps only the sheet's part, with a
+// line in the log; every colour is kept exact, however many. The pointer
+// stays valid as PunyBuild says.
 const PunyLayerArt* load_puny_image(PunyLibrary& library, std::string_view category, std::string_view asset,
                                     std::span<const ColourSubstitution> substitutions = {});
 

@@ -54,7 +54,7 @@ void LookCache::begin_frame()
 
 bool LookCache::slot_holds(const Entry& entry) const
 {
-    return entry.slot < m_slots.size() && m_slots[entry.slot].look == entry.look;
+    return entry.slot < m_slots.size() && m_slots[entry.slot].held && m_slots[entry.slot].look == entry.look;
 }
 
 bool LookCache::find_cached(Entry& entry)
@@ -62,35 +62,80 @@ bool LookCache::find_cached(Entry& entry)
     if (slot_holds(entry))
         return true;
     const auto shared = std::find_if(m_slots.begin(), m_slots.end(),
-                                     [&](const LookSheetSlot& slot) { return slot.look == entry.look; });
+                                     [&](const LookSheetSlot& slot) { return slot.held && slot.look == entry.look; });
     entry.slot = shared == m_slots.end() ? NO_SLOT : static_cast<std::size_t>(shared - m_slots.begin());
     return entry.slot != NO_SLOT;
 }
 
-std::size_t LookCache::free_slot()
+bool LookCache::may_find_slot() const
 {
-    if (m_slots.size() < m_limits.sheets) {
-        // Reserved once, so the sheets never move while the cache fills.
-        m_slots.reserve(m_limits.sheets);
-        m_slots.emplace_back();
-        return m_slots.size() - 1;
-    }
-    std::size_t oldest = NO_SLOT;
-    for (std::size_t i = 0; i < m_slots.size(); ++i)
-        if (m_slots[i].drawn_in < m_frame && (oldest == NO_SLOT || m_slots[i].drawn_in < m_slots[oldest].drawn_in))
-            oldest = i;
-    return oldest;
+    if (m_sheet_count < m_limits.sheets)
+        return true;
+    return std::any_of(m_slots.begin(), m_slots.end(),
+                       [&](const LookSheetSlot& slot) { return slot.held && slot.drawn_in < m_frame; });
 }
 
-void LookCache::fill_slot(std::size_t slot, const PlayerLook& look, const Sprite& sheet)
+void LookCache::release(LookSheetSlot& slot)
 {
-    m_slots[slot] = LookSheetSlot{look, index_sprite(sheet), m_frame};
-    const u32 nearest = m_slots[slot].sheet.nearest_colours;
-    if (nearest > 0 && !m_colours_logged) {
-        log_line(std::string(m_limits.log_tag) + " a player's figure holds more colours than its palette: " +
-                 std::to_string(nearest) + " drawn as the nearest kept");
-        m_colours_logged = true;
+    m_sheet_bytes -= slot.bytes;
+    m_sheet_count -= 1;
+    // Assigning an empty slot frees the sheet's blocks.
+    slot = LookSheetSlot{};
+}
+
+std::size_t LookCache::slot_for(std::size_t bytes)
+{
+    if (m_limits.sheets == 0 || bytes > m_limits.sheet_bytes)
+        return NO_SLOT;
+    // Whether letting go of every sheet this frame does not draw makes room,
+    // before any is let go: a refusal leaves the cache as it was.
+    std::size_t drawn_count = 0;
+    std::size_t drawn_bytes = 0;
+    for (const LookSheetSlot& slot : m_slots) {
+        if (slot.held && slot.drawn_in >= m_frame) {
+            drawn_count += 1;
+            drawn_bytes += slot.bytes;
+        }
     }
+    if (drawn_count + 1 > m_limits.sheets || drawn_bytes > m_limits.sheet_bytes - bytes)
+        return NO_SLOT;
+    while (m_sheet_count + 1 > m_limits.sheets || m_sheet_bytes > m_limits.sheet_bytes - bytes) {
+        std::size_t oldest = NO_SLOT;
+        for (std::size_t i = 0; i < m_slots.size(); ++i)
+            if (m_slots[i].held && m_slots[i].drawn_in < m_frame &&
+                (oldest == NO_SLOT || m_slots[i].drawn_in < m_slots[oldest].drawn_in))
+                oldest = i;
+        if (oldest == NO_SLOT)
+            return NO_SLOT; // cannot happen after the check above; kept as the loop's guard
+        release(m_slots[oldest]);
+    }
+    for (std::size_t i = 0; i < m_slots.size(); ++i)
+        if (!m_slots[i].held)
+            return i;
+    // Reserved once, so the sheets never move while the cache fills.
+    m_slots.reserve(m_limits.sheets);
+    m_slots.emplace_back();
+    return m_slots.size() - 1;
+}
+
+std::size_t LookCache::keep_sheet(const PlayerLook& look, const Sprite& sheet)
+{
+    // Sheets are many and drawn a cell at a time: their places are named by frame.
+    IndexedSprite picture = index_sprite(sheet, WidePlaces::ByFrame);
+    const std::size_t bytes = indexed_sprite_block_bytes(picture);
+    const std::size_t slot = slot_for(bytes);
+    if (slot == NO_SLOT) {
+        if (!m_room_logged)
+            log_line(std::string(m_limits.log_tag) + " a player's figure of " + std::to_string(bytes) +
+                     " bytes finds no room beside the figures on screen (" + std::to_string(m_limits.sheet_bytes) +
+                     " bytes for all): not kept this frame");
+        m_room_logged = true;
+        return NO_SLOT;
+    }
+    m_slots[slot] = LookSheetSlot{true, look, std::move(picture), bytes, m_frame};
+    m_sheet_bytes += bytes;
+    m_sheet_count += 1;
+    return slot;
 }
 
 void LookCache::keep_drawn(u32 player_id)
@@ -110,15 +155,11 @@ void LookCache::ready(u32 player_id, PunyLibrary& library)
         m_slots[entry.slot].drawn_in = m_frame;
         return;
     }
-    if (m_built_this_frame >= m_limits.builds_per_frame)
-        return;
-    const std::size_t slot = free_slot();
-    if (slot == NO_SLOT)
+    if (m_built_this_frame >= m_limits.builds_per_frame || !may_find_slot())
         return;
     m_built_this_frame += 1;
     m_sheets_built += 1;
-    fill_slot(slot, entry.look, build_puny_figure(library, entry.look.recipe, entry.look.gear, m_limits.columns));
-    entry.slot = slot;
+    entry.slot = keep_sheet(entry.look, build_puny_figure(library, entry.look.recipe, entry.look.gear, m_limits.columns));
 }
 
 void LookCache::put_sheet(u32 player_id, const PlayerLook& look, const Sprite& sheet)
@@ -126,14 +167,11 @@ void LookCache::put_sheet(u32 player_id, const PlayerLook& look, const Sprite& s
     if (!store(player_id, look))
         return;
     Entry& entry = m_looks.at(player_id);
-    entry.slot = free_slot();
-    if (entry.slot == NO_SLOT)
-        return;
     const u32 width = m_limits.columns * PUNY_FRAME_SIZE;
     if (sheet.width <= width && sheet.height <= PUNY_SHEET_HEIGHT)
-        fill_slot(entry.slot, look, sheet);
+        entry.slot = keep_sheet(look, sheet);
     else
-        fill_slot(entry.slot, look, top_left_of(sheet, width, PUNY_SHEET_HEIGHT));
+        entry.slot = keep_sheet(look, top_left_of(sheet, width, PUNY_SHEET_HEIGHT));
 }
 
 const IndexedSprite* LookCache::sheet_of(u32 player_id) const
@@ -171,7 +209,7 @@ std::size_t LookCache::sheet_bytes() const
 {
     std::size_t bytes = static_cast<std::size_t>(held_block_bytes(u64{m_slots.capacity()} * sizeof(LookSheetSlot)));
     for (const LookSheetSlot& slot : m_slots)
-        bytes += static_cast<std::size_t>(held_block_bytes(slot.sheet.indices.capacity()));
+        bytes += indexed_sprite_block_bytes(slot.sheet);
     return bytes;
 }
 

@@ -25,40 +25,53 @@ struct PlayerLook {
     bool operator==(const PlayerLook&) const = default;
 };
 
-// What one cache keeps and does: the frame columns each sheet is composed to
-// (the first ones, all 29 at most), the most sheets it keeps, the most it
-// builds for one frame, the most players whose looks it keeps, and the tag its
-// log lines start with. The town and the run each have their own.
-struct LookCacheLimits {
-    u32 columns = PUNY_SHEET_COLUMNS;
-    std::size_t sheets = 0;
-    std::size_t builds_per_frame = 0;
-    std::size_t looks_kept = 0;
-    std::string_view log_tag;
-};
-
-// One sheet of the cache and the look it shows.
-struct LookSheetSlot {
-    PlayerLook look;
-    IndexedSprite sheet;
-    u64 drawn_in = 0; // the frame that last drew it
-};
-
 // The bytes of one sheet's pixels at one byte a pixel, `columns` frames wide.
 constexpr std::size_t look_sheet_pixels(u32 columns)
 {
     return std::size_t{columns} * PUNY_FRAME_SIZE * PUNY_SHEET_HEIGHT;
 }
 
+// The bytes `sheets` sheets of at most 255 colours hold, `columns` frames
+// wide: each one byte a pixel in one block.
+constexpr std::size_t look_sheets_bytes(u32 columns, std::size_t sheets)
+{
+    return sheets * static_cast<std::size_t>(held_block_bytes(look_sheet_pixels(columns)));
+}
+
+// What one cache keeps and does: the frame columns each sheet is composed to
+// (the first ones, all 29 at most), the most sheets it keeps, the most it
+// builds for one frame, the most players whose looks it keeps, the tag its
+// log lines start with, and the bytes its sheets' pixels may hold together.
+// A sheet of at most 255 colours keeps one byte a pixel; one of more keeps
+// each frame's opaque box at two bytes a pixel (or four past 65,535
+// colours) and its palette, and is charged what it holds. The town and the
+// run each have their own.
+struct LookCacheLimits {
+    u32 columns = PUNY_SHEET_COLUMNS;
+    std::size_t sheets = 0;
+    std::size_t builds_per_frame = 0;
+    std::size_t looks_kept = 0;
+    std::string_view log_tag;
+    std::size_t sheet_bytes = 0;
+};
+
+// One sheet of the cache and the look it shows.
+struct LookSheetSlot {
+    bool held = false;
+    PlayerLook look;
+    IndexedSprite sheet;
+    std::size_t bytes = 0; // what the sheet's blocks hold
+    u64 drawn_in = 0;      // the frame that last drew it
+};
+
 // The most a cache of these limits holds in its sheets, by the rule every held
 // figure of the client follows (held_block_bytes: each block with the
-// allocator's overhead): the slots' one block, reserved whole, and each
-// slot's pixels. No sheet is kept wider or taller than the limits compose, so
-// the figure holds by construction.
+// allocator's overhead): the slots' one block, reserved whole, and the
+// sheets' blocks, which never pass the limits' bytes.
 constexpr std::size_t look_cache_bytes_at_most(const LookCacheLimits& limits)
 {
     return static_cast<std::size_t>(held_block_bytes(u64{limits.sheets} * sizeof(LookSheetSlot))) +
-           limits.sheets * static_cast<std::size_t>(held_block_bytes(look_sheet_pixels(limits.columns)));
+           limits.sheet_bytes;
 }
 
 // The looks by player, and the sheets built only for players a frame draws.
@@ -90,8 +103,9 @@ public:
     void keep_drawn(u32 player_id);
     // Makes sure the player's sheet is built for the frame about to be drawn:
     // shared with an equal look when one is cached, else built (within the
-    // frame's builds), replacing the sheet drawn least recently but never one
-    // this frame draws too.
+    // frame's builds), replacing the sheets drawn least recently that it
+    // needs the place and the bytes of, but never one this frame draws too.
+    // A sheet that finds no room is not kept, with a line in the log.
     void ready(u32 player_id, PunyLibrary& library);
     // Keeps the player's look and puts a sheet already built for it in the
     // cache, as ready() would; only the columns the limits compose are kept.
@@ -105,12 +119,14 @@ public:
     // The players whose looks are kept, in increasing order.
     std::vector<u32> look_ids() const;
     std::size_t look_count() const { return m_looks.size(); }
-    std::size_t sheet_count() const { return m_slots.size(); }
+    std::size_t sheet_count() const { return m_sheet_count; }
     bool has_look(u32 player_id) const { return m_looks.contains(player_id); }
     // The sheets built since the cache began.
     u64 sheets_built() const { return m_sheets_built; }
     // What the sheets hold now, by the rule of look_cache_bytes_at_most.
     std::size_t sheet_bytes() const;
+    // The sheets' blocks alone, within the limits' sheet bytes.
+    std::size_t sheet_pixel_bytes() const { return m_sheet_bytes; }
     // What the kept looks hold now, by the rule of looks_bytes_at_most.
     std::size_t look_bytes() const;
     // The most store() adds to look_bytes() for this player: nothing for a
@@ -133,9 +149,16 @@ private:
     bool slot_holds(const Entry& entry) const;
     // Points the entry at a cached sheet of its look, when there is one.
     bool find_cached(Entry& entry);
-    // The slot a new sheet goes into; none when every slot is drawn this frame.
-    std::size_t free_slot();
-    void fill_slot(std::size_t slot, const PlayerLook& look, const Sprite& sheet);
+    // Whether a slot could be found for a new sheet at all: not when every
+    // place holds a sheet this frame draws.
+    bool may_find_slot() const;
+    // The slot a new sheet of `bytes` goes into, once the sheets drawn least
+    // recently have made room; none, and nothing let go, when the sheets
+    // this frame draws leave no room for it.
+    std::size_t slot_for(std::size_t bytes);
+    void release(LookSheetSlot& slot);
+    // Keeps the sheet for the look; the slot it went into, or none.
+    std::size_t keep_sheet(const PlayerLook& look, const Sprite& sheet);
 
     LookCacheLimits m_limits;
     std::unordered_map<u32, Entry> m_looks;
@@ -143,7 +166,9 @@ private:
     u64 m_frame = 1;
     std::size_t m_built_this_frame = 0;
     u64 m_sheets_built = 0;
-    bool m_colours_logged = false;
+    std::size_t m_sheet_count = 0;
+    std::size_t m_sheet_bytes = 0;
+    bool m_room_logged = false;
 };
 
 } // namespace morva

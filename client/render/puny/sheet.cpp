@@ -66,19 +66,15 @@ bool is_transparent_run(const u8* indices)
     return word == 0;
 }
 
-// Draws the layer into a sheet of the first `sheet_width` columns of pixels.
-// The art's rows are drawn top first, so where the headwear offsets move two
-// pixels onto one place, the one lower in the art wins, as it always has.
-void draw_layer(std::vector<u8>& sheet, u32 sheet_width, const PunyLayerArt& art, const RampMap& ramp_map,
-                const std::optional<std::vector<i32>>& frame_offsets)
+// Calls `draw_row(values, width, target)` for every row of every box the
+// layer draws into a sheet of the first `sheet_width` columns of pixels: the
+// box row's first value and the sheet pixel it goes to. The art's rows are
+// drawn top first, so where the headwear offsets move two pixels onto one
+// place, the one lower in the art wins, as it always has.
+template <class Value, class DrawRow>
+void each_box_row(std::vector<u8>& sheet, u32 sheet_width, const PunyLayerArt& art, const Value* values,
+                  const std::optional<std::vector<i32>>& frame_offsets, DrawRow draw_row)
 {
-    // The map recolours colours, not places: each colour of the palette is
-    // looked up once, and every pixel then reads its colour by its index.
-    std::array<PunyPixel, PALETTE_SIZE> colours{};
-    for (std::size_t k = 1; k < art.palette.size() && k < PALETTE_SIZE; ++k) {
-        const auto mapped = ramp_map.find(art.palette[k]);
-        colours[k] = mapped == ramp_map.end() ? art.palette[k] : mapped->second;
-    }
     const u32 columns = std::min(art.frame_columns, sheet_width / PUNY_FRAME_SIZE);
     const u32 height = std::min(art.height, PUNY_SHEET_HEIGHT);
     for (u32 y = 0; y < height; ++y) {
@@ -96,20 +92,70 @@ void draw_layer(std::vector<u8>& sheet, u32 sheet_width, const PunyLayerArt& art
             }
             if (row < 0 || row >= PUNY_SHEET_HEIGHT)
                 continue;
-            const u8* source = art.indices.data() + box.offset + std::size_t{dy - box.top} * box.width;
+            const Value* source = values + box.offset + std::size_t{dy - box.top} * box.width;
             u8* target = sheet.data() +
                          (static_cast<std::size_t>(row) * sheet_width + column * PUNY_FRAME_SIZE + box.left) * 4;
-            for (u32 i = 0; i < box.width; ++i) {
-                // Most of a box is still transparent: empty runs are passed over whole.
-                if (i % SKIP_RUN == 0 && i + SKIP_RUN <= box.width && is_transparent_run(source + i)) {
-                    i += SKIP_RUN - 1;
-                    continue;
-                }
-                if (source[i] != 0)
-                    write_puny_pixel(target + std::size_t{i} * 4, colours[source[i]]);
-            }
+            draw_row(source, box.width, target);
         }
     }
+}
+
+// The colour each palette place is drawn in: the map recolours colours, not
+// places, so each is looked up once and every pixel then reads its colour by
+// its place.
+template <class Colours>
+void map_palette(const PunyLayerArt& art, const RampMap& ramp_map, Colours& colours)
+{
+    for (std::size_t k = 1; k < art.palette.size() && k < colours.size(); ++k) {
+        const auto mapped = ramp_map.find(art.palette[k]);
+        colours[k] = mapped == ramp_map.end() ? art.palette[k] : mapped->second;
+    }
+}
+
+// Draws the layer into a sheet of the first `sheet_width` columns of pixels,
+// every opaque pixel in its colour through the map.
+void draw_layer(std::vector<u8>& sheet, u32 sheet_width, const PunyLayerArt& art, const RampMap& ramp_map,
+                const std::optional<std::vector<i32>>& frame_offsets)
+{
+    if (!art.wide_indices.empty()) {
+        std::vector<PunyPixel> colours(art.palette.size(), 0);
+        map_palette(art, ramp_map, colours);
+        each_box_row(sheet, sheet_width, art, art.wide_indices.data(), frame_offsets,
+                     [&](const u16* source, u32 width, u8* target) {
+                         for (u32 i = 0; i < width; ++i)
+                             if (source[i] != 0)
+                                 write_puny_pixel(target + std::size_t{i} * 4, colours[source[i]]);
+                     });
+        return;
+    }
+    if (!art.words.empty()) {
+        // Art of more colours than two bytes name: each word through the map.
+        each_box_row(sheet, sheet_width, art, art.words.data(), frame_offsets,
+                     [&](const PunyPixel* source, u32 width, u8* target) {
+                         for (u32 i = 0; i < width; ++i) {
+                             if (source[i] == 0)
+                                 continue;
+                             const auto mapped = ramp_map.find(source[i]);
+                             write_puny_pixel(target + std::size_t{i} * 4,
+                                              mapped == ramp_map.end() ? source[i] : mapped->second);
+                         }
+                     });
+        return;
+    }
+    std::array<PunyPixel, PALETTE_SIZE> colours{};
+    map_palette(art, ramp_map, colours);
+    each_box_row(sheet, sheet_width, art, art.indices.data(), frame_offsets,
+                 [&](const u8* source, u32 width, u8* target) {
+                     for (u32 i = 0; i < width; ++i) {
+                         // Most of a box is still transparent: empty runs are passed over whole.
+                         if (i % SKIP_RUN == 0 && i + SKIP_RUN <= width && is_transparent_run(source + i)) {
+                             i += SKIP_RUN - 1;
+                             continue;
+                         }
+                         if (source[i] != 0)
+                             write_puny_pixel(target + std::size_t{i} * 4, colours[source[i]]);
+                     }
+                 });
 }
 
 // Only the first 928 x 256 pixels are ever composed, so the sheet is always

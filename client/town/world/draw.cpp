@@ -157,7 +157,7 @@ void draw_spawn_chests(const TownState& town, Framebuffer& framebuffer, const To
 }
 
 // Where a character's figure comes from and where it goes on the screen: the
-// player's own sheet, another player's cached one of one byte a pixel, or
+// player's own sheet, another player's cached one, kept exact in fewer bytes, or
 // neither for a grey square.
 struct CharacterFigure {
     const Sprite* sheet = nullptr;
@@ -180,9 +180,7 @@ std::optional<SourceRect> figure_cell(const CharacterFigure& figure)
     if (!has_sheet(figure))
         return std::nullopt;
     const u32 width = figure.cached != nullptr ? figure.cached->width : figure.sheet->width;
-    const u64 rows = figure.cached != nullptr
-                         ? std::min<u64>(figure.cached->height, figure.cached->indices.size() / width)
-                         : town_sprite_rows(*figure.sheet);
+    const u64 rows = figure.cached != nullptr ? indexed_rows(*figure.cached) : town_sprite_rows(*figure.sheet);
     const u32 row = std::min<u32>(figure.facing, 7);
     const SourceRect cell{figure.column * CHARACTER_CELL, row * CHARACTER_CELL, CHARACTER_CELL, CHARACTER_CELL};
     if (u64{cell.y} + CHARACTER_CELL > rows || u64{cell.x} + CHARACTER_CELL > width)

@@ -20,8 +20,14 @@ inline constexpr u32 TOWN_FIGURE_SHEET_WIDTH = TOWN_FIGURE_COLUMNS * PUNY_FRAME_
 
 // The most sheets kept at once: one for every player the town keeps, so a
 // frame that draws every one of them finds a sheet for each, however many
-// looks go by. A sheet keeps one byte a pixel and its palette (41,984 bytes,
-// where four bytes a pixel took 163,840): about 10.7 MB for all of them.
+// looks go by. A sheet of ramp-painted art keeps one byte a pixel (40,976
+// bytes, where four bytes a pixel took 163,840) and a sheet of shaded art,
+// of more colours, each frame's opaque box at a byte a pixel naming a place
+// in the frame's own list (the shaded test art's about 34,700 bytes). The
+// sheets' bytes are those of all of them at a byte a pixel (10,489,856): the
+// whole crowd fits, in either art; past the bytes, a sheet that finds no
+// room beside the ones the frame draws waits, its player drawn as the plain
+// square of one without a sheet.
 inline constexpr std::size_t TOWN_FIGURE_SHEETS = MAX_TOWN_PLAYERS;
 // The most sheets built for one frame: a server that changes every look on
 // screen every frame slows the town down but never stops its frames. Figures
@@ -35,8 +41,10 @@ static_assert((TOWN_FIGURE_SHEETS + TOWN_FIGURE_BUILDS_PER_FRAME - 1) / TOWN_FIG
 inline constexpr std::size_t TOWN_LOOKS_KEPT = 4096;
 
 // How the town keeps its looks and sheets.
-inline constexpr LookCacheLimits TOWN_LOOK_LIMITS{TOWN_FIGURE_COLUMNS, TOWN_FIGURE_SHEETS, TOWN_FIGURE_BUILDS_PER_FRAME,
-                                                  TOWN_LOOKS_KEPT, "[hub]"};
+inline constexpr std::size_t TOWN_FIGURE_SHEET_PIXEL_BYTES = look_sheets_bytes(TOWN_FIGURE_COLUMNS, TOWN_FIGURE_SHEETS);
+inline constexpr LookCacheLimits TOWN_LOOK_LIMITS{TOWN_FIGURE_COLUMNS,         TOWN_FIGURE_SHEETS,
+                                                  TOWN_FIGURE_BUILDS_PER_FRAME, TOWN_LOOKS_KEPT,
+                                                  "[hub]",                      TOWN_FIGURE_SHEET_PIXEL_BYTES};
 
 // The town's looks: the shared cache, with the snapshot's list deciding whose
 // looks go first when too many are kept.

@@ -173,7 +173,7 @@ TEST(IndexedWindow, AnIndexedFigureDrawsWhatItsSpriteDraws)
     std::mt19937 random(18);
     const Sprite sprite = figure_of_few_colours(random);
     const IndexedSprite indexed = index_sprite(sprite);
-    ASSERT_EQ(indexed.nearest_colours, 0u);
+    ASSERT_FALSE(indexed.is_wide());
     for (const DestRect to : {DestRect{-5, 20, 83, 83}, DestRect{600, 440, 83, 83}, DestRect{100, 100, 32, 32},
                               DestRect{-40, -30, 64, 96}}) {
         for (const SourceRect from : {SourceRect{0, 0, 32, 32}, SourceRect{8, 4, 16, 28}}) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <optional>
 #include <random>
+#include <tuple>
 
 namespace morva::test {
 namespace {
@@ -291,7 +292,7 @@ TEST_P(RandomIndexedBlits, MatchTheReferenceOfTheSpriteTheyWereIndexedFrom)
         GetParam(), random, few_colour_case, [kind = GetParam()](Framebuffer& framebuffer, const BlitCase& c) {
             const auto rows = static_cast<std::uint32_t>(c.source.size() / 4 / c.stride);
             const IndexedSprite picture = index_sprite(Sprite{c.stride, rows, c.source});
-            EXPECT_EQ(picture.nearest_colours, 0u);
+            EXPECT_FALSE(picture.is_wide());
             run_indexed_blit(framebuffer, kind, c, picture);
         });
     // The plain blit draws nothing of a cell that reaches past the picture,
@@ -301,6 +302,106 @@ TEST_P(RandomIndexedBlits, MatchTheReferenceOfTheSpriteTheyWereIndexedFrom)
 
 INSTANTIATE_TEST_SUITE_P(Blits, RandomIndexedBlits, testing::Values(Kind::Scaled, Kind::Alpha, Kind::Tinted),
                          kind_name);
+
+// A width x height picture of random words of every alpha, opaque only in a
+// random box of each 32 x 32 frame: `colours` distinct words at most, so a
+// picture past the byte palette, kept wide.
+std::vector<std::uint8_t> boxed_picture(std::mt19937& random, std::uint32_t width, std::uint32_t height,
+                                        std::uint32_t colours, std::uint32_t box_at_least)
+{
+    auto pick = [&random](std::uint32_t low, std::uint32_t high) {
+        return std::uniform_int_distribution<std::uint32_t>(low, high)(random);
+    };
+    std::vector<std::uint8_t> picture(std::size_t{width} * height * 4, 0);
+    for (std::uint32_t top = 0; top < height; top += 32) {
+        for (std::uint32_t left = 0; left < width; left += 32) {
+            const std::uint32_t x0 = left + pick(0, 32 - box_at_least), y0 = top + pick(0, 32 - box_at_least);
+            const std::uint32_t x1 = std::min({width, left + 32, x0 + pick(box_at_least, 32)});
+            const std::uint32_t y1 = std::min({height, top + 32, y0 + pick(box_at_least, 32)});
+            for (std::uint32_t y = y0; y < y1; ++y) {
+                for (std::uint32_t x = x0; x < x1; ++x) {
+                    // Each frame draws on its own run of colours, each opaque or of one alpha of its own.
+                    const std::uint32_t kind = pick(0, 5);
+                    const std::uint32_t colour = pick(0, colours - 1) + (left + top * 7) / 32 * colours / 2;
+                    const std::uint32_t alpha = kind == 0 ? 0 : kind < 4 ? 255 : 1 + colour * 37 % 254;
+                    const std::uint32_t word = (alpha << 24) | (colour * 2654435761u & 0x00FFFFFFu);
+                    std::memcpy(picture.data() + (std::size_t{y} * width + x) * 4, &word, 4);
+                }
+            }
+        }
+    }
+    return picture;
+}
+
+// A random case drawing from `picture`: its source rectangle within one
+// 32 x 32 frame, as every caller of a wide picture draws one cell.
+BlitCase frame_case(std::mt19937& random, const std::vector<std::uint8_t>& picture, std::uint32_t width,
+                    std::uint32_t height)
+{
+    BlitCase c = random_case(random);
+    auto pick = [&random](std::uint32_t low, std::uint32_t high) {
+        return std::uniform_int_distribution<std::uint32_t>(low, high)(random);
+    };
+    c.source = picture;
+    c.stride = width;
+    const std::uint32_t left = pick(0, (width - 1) / 32) * 32, top = pick(0, (height - 1) / 32) * 32;
+    const std::uint32_t frame_width = std::min(32u, width - left), frame_height = std::min(32u, height - top);
+    c.sx = left + pick(0, frame_width - 1);
+    c.sy = top + pick(0, frame_height - 1);
+    c.sw = pick(1, left + frame_width - c.sx);
+    c.sh = pick(1, top + frame_height - c.sy);
+    return c;
+}
+
+struct WideShape {
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t colours;
+    std::uint32_t box_at_least;
+    WidePlaces places;
+    bool words; // past 65,535 colours: the words themselves
+};
+
+class RandomWideBlits : public testing::TestWithParam<std::tuple<Kind, WideShape>> {};
+
+// A picture of more colours than the byte palette holds is kept exact, two
+// bytes a pixel or its words, and its blits of a cell draw exactly what the
+// rules say for the sprite it was made from.
+TEST_P(RandomWideBlits, MatchTheReferenceOfTheSpriteTheyWereMadeFrom)
+{
+    const Kind kind = std::get<0>(GetParam());
+    const WideShape shape = std::get<1>(GetParam());
+    std::mt19937 random(777 + static_cast<int>(kind) + static_cast<int>(shape.width));
+    const std::vector<std::uint8_t> picture = boxed_picture(random, shape.width, shape.height, shape.colours, shape.box_at_least);
+    const IndexedSprite wide = index_sprite(Sprite{shape.width, shape.height, picture}, shape.places);
+    ASSERT_TRUE(wide.is_wide());
+    ASSERT_EQ(wide.wide.palette.empty(), shape.words);
+    ASSERT_EQ(wide.wide.by_frame(), shape.places == WidePlaces::ByFrame && !shape.words);
+    ASSERT_TRUE(is_whole_wide_picture(wide.wide, shape.width, shape.height));
+    const int rounds_that_drew = rounds_matching_the_reference(
+        kind, random, [&](std::mt19937& r) { return frame_case(r, picture, shape.width, shape.height); },
+        [&](Framebuffer& framebuffer, const BlitCase& c) { run_indexed_blit(framebuffer, kind, c, wide); });
+    EXPECT_GT(rounds_that_drew, 60);
+}
+
+std::string wide_name(const testing::TestParamInfo<std::tuple<Kind, WideShape>>& info)
+{
+    static const char* const NAMES[] = {"Scaled", "Alpha", "Masked", "Tinted"};
+    const WideShape& shape = std::get<1>(info.param);
+    return std::string(NAMES[static_cast<int>(std::get<0>(info.param))]) +
+           (shape.words ? "Words" : shape.places == WidePlaces::ByFrame ? "FramePlaces" : "Places");
+}
+
+// 90 x 45 pixels of up to 3,000 colours (partial frames at the right and the
+// bottom), their places shared or named by frame (at most 255 colours a frame
+// there), and a sheet of 928 x 256 nearly filled with up to 16 million, most
+// of them distinct.
+INSTANTIATE_TEST_SUITE_P(Blits, RandomWideBlits,
+                         testing::Combine(testing::Values(Kind::Scaled, Kind::Alpha, Kind::Tinted),
+                                          testing::Values(WideShape{90, 45, 3000, 12, WidePlaces::Shared, false},
+                                                          WideShape{90, 45, 120, 12, WidePlaces::ByFrame, false},
+                                                          WideShape{928, 256, 1u << 24, 28, WidePlaces::ByFrame, true})),
+                         wide_name);
 
 // A 16×16 source whose pixel (u, v) is opaque with blue u, green v.
 std::vector<std::uint8_t> coordinate_image()

@@ -13,6 +13,7 @@
 #include "client/dungeon/world/figures.h"
 #include "client/render/puny/sheet.h"
 #include "tests/client/frontend/characters/charselect_test_support.h"
+#include "tests/support/filled_messages.h"
 #include "tests/support/picture_hash.h"
 #include "tests/support/run_fixture.h"
 
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -172,6 +174,62 @@ TEST(RunFigureSheets, TheBoundsHoldSixteenWholeSheetsInAboutFourMegabytes)
     EXPECT_EQ(RUN_PLAIN_LOOK_LIMITS.columns, PUNY_SHEET_COLUMNS);
     EXPECT_GE(RUN_PLAIN_SHEET_BYTES_AT_MOST, RUN_PLAIN_FIGURES * look_sheet_pixels(RUN_FIGURE_COLUMNS));
     EXPECT_LE(RUN_PLAIN_SHEET_BYTES_AT_MOST, RUN_PLAIN_FIGURES * look_sheet_pixels(RUN_FIGURE_COLUMNS) + 4096);
+}
+
+// A whole sheet of every pixel opaque and a colour of its own: the most a
+// sheet can be kept in, its words at four bytes a pixel in every frame.
+Sprite largest_sheet(u32 seed)
+{
+    Sprite sheet{PUNY_SHEET_WIDTH, PUNY_SHEET_HEIGHT, std::vector<u8>(PUNY_SHEET_BYTES)};
+    for (u32 k = 0; k < PUNY_SHEET_PIXELS; ++k) {
+        const u32 word = 0xFF000000u | ((k + seed * 0x10001u) * 2654435761u & 0x00FFFFFFu);
+        std::memcpy(sheet.pixels.data() + std::size_t{k} * 4, &word, 4);
+    }
+    return sheet;
+}
+
+// The sheets at their largest: each kept in full as words, as many as the
+// bytes hold (three), the least recently drawn going first for a new one,
+// and a fourth that a frame draws beside three others finds no room, with a
+// line in the log, and is not kept. The store measured at its fullest stays
+// within the table's row, and the heap grew by no more than it measures.
+TEST(RunFigureSheets, TheSheetsBytesHoldAtTheirLargest)
+{
+    DungeonRun run;
+    LookCache& looks = run.world.other_looks;
+    const std::size_t heap_before = test::settled_heap_bytes();
+    const std::size_t largest = held_block_bytes(PUNY_SHEET_BYTES) + held_block_bytes(PUNY_FRAME_COUNT * sizeof(FrameBox));
+    ASSERT_EQ(largest, 952'160u);
+    const std::size_t fit = RUN_LOOK_LIMITS.sheet_bytes / largest;
+    ASSERT_EQ(fit, 3u);
+    for (u32 k = 0; k < 6; ++k) {
+        looks.begin_frame();
+        looks.put_sheet(FIRST_OTHER_ID + k, crowd_look(k), largest_sheet(k));
+        ASSERT_NE(looks.sheet_of(FIRST_OTHER_ID + k), nullptr) << k;
+        EXPECT_TRUE(looks.sheet_of(FIRST_OTHER_ID + k)->is_wide());
+        EXPECT_TRUE(looks.sheet_of(FIRST_OTHER_ID + k)->wide.palette.empty()) << "kept as its words";
+        EXPECT_LE(looks.sheet_pixel_bytes(), RUN_LOOK_LIMITS.sheet_bytes);
+        EXPECT_EQ(looks.sheet_count(), std::min<std::size_t>(k + 1, fit));
+    }
+    for (u32 k = 0; k < 6; ++k)
+        EXPECT_EQ(looks.sheet_of(FIRST_OTHER_ID + k) != nullptr, k >= 6 - fit) << k;
+    EXPECT_GT(looks.sheet_pixel_bytes(), RUN_LOOK_LIMITS.sheet_bytes - largest);
+    const HoldingMeasure measured = measure_run_holding(run, RunHolding::OtherPlayersLooks);
+    EXPECT_LE(measured.bytes, run_holding_bound(RunHolding::OtherPlayersLooks).bytes);
+    EXPECT_LE(test::settled_heap_bytes() - std::min(test::settled_heap_bytes(), heap_before), measured.bytes + 8 * 1024);
+
+    // One frame draws the three and a fourth: the fourth is not kept.
+    looks.begin_frame();
+    for (u32 k = 3; k < 6; ++k)
+        looks.keep_drawn(FIRST_OTHER_ID + k);
+    testing::internal::CaptureStderr();
+    looks.put_sheet(FIRST_OTHER_ID + 6, crowd_look(6), largest_sheet(6));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(looks.sheet_of(FIRST_OTHER_ID + 6), nullptr);
+    EXPECT_EQ(looks.sheet_count(), fit);
+    EXPECT_NE(log.find("[client] a player's figure of 952160 bytes finds no room beside the figures on screen"),
+              std::string::npos)
+        << log;
 }
 
 // The fifteen other players of an honest run, all on the screen, each with a
@@ -414,7 +472,7 @@ TEST(RunFigureSheets, AnHonestPlayerIsDrawnExactlyAsFromItsSheetOfFourBytesAPixe
         cache.ready(1, library);
         const IndexedSprite* cached = cache.sheet_of(1);
         ASSERT_NE(cached, nullptr);
-        EXPECT_EQ(cached->nearest_colours, 0u);
+        EXPECT_FALSE(cached->is_wide());
         const Sprite whole = build_puny_sprite(library, look.recipe, look.gear);
         ASSERT_EQ(cached->width, whole.width);
         Framebuffer expected;
@@ -439,6 +497,41 @@ TEST(RunFigureSheets, AnHonestPlayerIsDrawnExactlyAsFromItsSheetOfFourBytesAPixe
     }
 }
 
+// Sixteen other players of shaded art, more colours to a sheet than a byte's
+// palette holds, all drawn by every frame: the run's cache holds every one of
+// their sheets at once, within its bytes, each showing pixel for pixel the
+// sheet of four bytes a pixel composed for its look (opaque pixels exact;
+// the art's pixels are opaque or clear).
+TEST(RunFigureSheets, SixteenPlayersOfShadedArtAreAllKeptAndDrawnExactly)
+{
+    const test::PreviewArt art(test::PreviewShading::Shaded);
+    PunyLibrary library = new_puny_library(art.asset_root() + "/puny");
+    LookCache cache(RUN_LOOK_LIMITS);
+    constexpr u32 PLAYERS = 16;
+    for (u32 k = 0; k < PLAYERS; ++k) {
+        PlayerLook look = crowd_look(k * 7);
+        look.gear.weapon = static_cast<u8>(k % 4);
+        ASSERT_TRUE(cache.store(k, look));
+    }
+    test::ready_all_drawn(cache, PLAYERS, library, RUN_FIGURE_FRAMES_TO_BUILD, RUN_FIGURE_SHEET_BYTES_AT_MOST);
+    EXPECT_EQ(cache.sheet_count(), PLAYERS);
+    test::expect_kept_wide_and_exact(cache, PLAYERS, library, RUN_FIGURE_COLUMNS);
+    ASSERT_FALSE(HasFatalFailure());
+    // A picture to look at: a cell of each, from the cache on the left and
+    // from its sheet of four bytes a pixel on the right.
+    Framebuffer framebuffer;
+    std::fill(framebuffer.back.begin(), framebuffer.back.end(), u8{0x30});
+    for (u32 k = 0; k < PLAYERS; ++k) {
+        const PlayerLook& look = *cache.look_of(k);
+        const SheetCell cell{k % 4 == 0 ? 0u : 10u + k % 4, k % 8};
+        const ScreenPoint at{static_cast<i32>(k % 4) * 78 + 9, static_cast<i32>(k / 4) * 110 + 40};
+        draw_player_cell(framebuffer, *cache.sheet_of(k), at, cell);
+        draw_player_cell(framebuffer, build_puny_sprite(library, look.recipe, look.gear),
+                         ScreenPoint{at.x + SCREEN_WIDTH / 2, at.y}, cell);
+    }
+    test::save_screen(framebuffer, "run_shaded_crowd.png");
+}
+
 // How a drawn crowd is made: whether its players' looks come, and how many
 // sheets its cache holds (a cache as large as the crowd draws every player
 // from their own sheet, as the run did before it had a bound).
@@ -461,6 +554,7 @@ struct DrawnCrowd {
         run->world.puny = new_puny_library(art.asset_root() + "/puny");
         LookCacheLimits limits = RUN_LOOK_LIMITS;
         limits.sheets = options.sheets;
+        limits.sheet_bytes = look_sheets_bytes(limits.columns, options.sheets);
         run->world.other_looks = LookCache(limits);
         run->x = 336.0f;
         run->y = 120.0f;

@@ -64,11 +64,15 @@ inline CharacterSelectScreen connected_screen(const std::string& address, std::v
     return new_character_select(std::move(fd), std::move(characters), "ash", asset_root);
 }
 
+// Whether the preview art is painted in its ramps' shades alone, or shaded
+// between them as painted art is, hundreds of colours to a layer.
+enum class PreviewShading { Ramps, Shaded };
+
 // A figure in every cell of its sheet rows, painted so the preview visibly
 // changes with skin tone, hair, facial hair, eyes, eyelashes and the weapon.
 class PreviewArt {
 public:
-    PreviewArt()
+    explicit PreviewArt(PreviewShading shading = PreviewShading::Ramps)
     {
         ArtImage body = sheet_art(), eyes = sheet_art(), hair = sheet_art(), beard = sheet_art(),
                  lashes = sheet_art(), weapon = sheet_art();
@@ -101,6 +105,9 @@ public:
                 weapon.fill(x + 22, y + 20, 6, 1, puny_pixel(150, 110, 40));
             }
         }
+        if (shading == PreviewShading::Shaded)
+            for (ArtImage* image : {&body, &eyes, &hair, &beard, &lashes, &weapon})
+                shade_art(*image);
         m_folder.put_layer("race", "human", body);
         m_folder.put_layer("eyes", "eyes", eyes);
         for (std::string_view name : HAIR_NAMES)

@@ -121,15 +121,19 @@ Sprite cache_figure(PunyLibrary& library, const CacheLook& look)
 
 constexpr std::uint32_t CACHE_LOOKS = 48;
 
-// The numbers behind the bound: a look's build always fits, the worst case
-// stays under 6 MiB, and a layer keeps a quarter of its decoded bytes at most.
+// The numbers behind the bound: a look's build of ramp-painted art always
+// fits, the worst case stays under 6 MiB, a layer of at most 255 colours keeps
+// a quarter of its decoded bytes at most, and the largest layer of any
+// colours (every pixel opaque, kept as words) still fits the bytes.
 TEST(PunyArtCache, TheBoundHoldsALooksBuildWithinSixMebibytes)
 {
     EXPECT_LE(PUNY_LAYER_CACHE_BYTES_AT_MOST, 6u * 1024 * 1024);
-    EXPECT_GE(PUNY_LAYER_CACHE_LIMITS.art_bytes, PUNY_LOOK_ART_ENTRIES_AT_MOST * PUNY_ART_ENTRY_BYTES_AT_MOST);
+    EXPECT_GE(PUNY_LAYER_CACHE_LIMITS.art_bytes, PUNY_LOOK_ART_ENTRIES_AT_MOST * PUNY_NARROW_ART_ENTRY_BYTES_AT_MOST);
     EXPECT_GE(PUNY_LAYER_CACHE_LIMITS.entries, PUNY_LOOK_ART_ENTRIES_AT_MOST);
-    EXPECT_LE(PUNY_LAYER_ART_BYTES_AT_MOST, PUNY_SHEET_BYTES / 3);
-    EXPECT_LE(PUNY_RAMP_BYTES_AT_MOST, PUNY_LAYER_ART_BYTES_AT_MOST);
+    EXPECT_LE(PUNY_NARROW_LAYER_ART_BYTES_AT_MOST, PUNY_SHEET_BYTES / 3);
+    EXPECT_LE(PUNY_RAMP_BYTES_AT_MOST, PUNY_NARROW_LAYER_ART_BYTES_AT_MOST);
+    EXPECT_EQ(PUNY_LAYER_ART_BYTES_AT_MOST, 952'160u);
+    EXPECT_EQ(PUNY_LAYER_CACHE_LIMITS.art_bytes / PUNY_ART_ENTRY_BYTES_AT_MOST, 5u);
     EXPECT_EQ(PunyArtCache().measure().name, PUNY_LAYER_CACHE_HOLDING.name);
     EXPECT_EQ(PUNY_LAYER_CACHE_HOLDING.entries, PUNY_LAYER_CACHE_ENTRIES);
     EXPECT_EQ(PUNY_LAYER_CACHE_HOLDING.bytes, PUNY_LAYER_CACHE_BYTES_AT_MOST);
@@ -299,14 +303,14 @@ TEST(PunyArtCache, TheLargestLayerArtStaysWithinTheBound)
 
 // The largest image the loader decodes, 2048 x 2048 of 500 colours,
 // as a layer: kept, cut to the sheet's 928 x 256 and charged no more than any
-// layer, with a line saying so; the sheet draws its part as it did. A ramp
+// layer, with a line saying so; the sheet draws its part exactly, every colour
+// as painted. A ramp
 // image as wide and taller than a ramp may be keeps its first 256 rows of 64
 // shades, with a line.
 TEST(PunyArtCache, ImagesOfTheLoadersLargestAreCutToWhatABuildReads)
 {
     constexpr std::uint32_t SIDE = 2048;
-    // 500 colours, each row one of two: quick to paint, and each colour past
-    // the palette is searched for once.
+    // 500 colours, each row one of two: quick to paint.
     auto colour = [](std::uint32_t x, std::uint32_t y) {
         return puny_pixel(static_cast<std::uint8_t>(x % 250), static_cast<std::uint8_t>(y % 2), 5);
     };
@@ -337,17 +341,20 @@ TEST(PunyArtCache, ImagesOfTheLoadersLargestAreCutToWhatABuildReads)
     EXPECT_LE(puny_layer_art_bytes(*art), PUNY_LAYER_ART_BYTES_AT_MOST);
     EXPECT_LE(library.art.bytes(), PUNY_LAYER_CACHE_BYTES_AT_MOST);
     EXPECT_NE(log.find("[puny] layers/clothes/huge.png is 2048 x 2048: only the 928 x 256 pixels a sheet draws are "
-                       "kept;"),
+                       "kept\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("colours past its palette are drawn as the nearest kept"), std::string::npos) << log;
+    // Its 500 colours are all kept, two bytes a pixel.
+    EXPECT_TRUE(art->is_wide());
+    EXPECT_EQ(art->palette.size(), 501u);
     PunyLayer layer;
     layer.category = "clothes";
     layer.asset = "huge";
     const std::vector<std::uint8_t> sheet = compose_puny_sheet(library, std::vector<PunyLayer>{layer});
-    // The first row's colours are the first met, all kept in the palette.
-    for (std::uint32_t x : {0u, 100u, 249u, 927u})
-        EXPECT_EQ(test::sheet_pixel(sheet, x, 0), colour(x, 0)) << x;
+    // Every colour is drawn as painted, those past a byte's palette too.
+    for (std::uint32_t y : {0u, 1u, 255u})
+        for (std::uint32_t x = 0; x < PUNY_SHEET_WIDTH; ++x)
+            ASSERT_EQ(test::sheet_pixel(sheet, x, y), colour(x, y)) << x << ", " << y;
 
     DecodedImage ramp_image = painted(300);
     // A library of its own: one library writes a line a second at most.

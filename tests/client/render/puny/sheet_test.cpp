@@ -1,6 +1,8 @@
 // Composing sheets: stacking, recolouring, dye and accent rows, headwear offsets, skipped layers, progress, byte order.
 #include "client/render/puny/sheet.h"
 #include "tests/client/render/puny_art_fixture.h"
+#include "tests/support/png_io.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,72 @@ TEST(PunyCompose, LaterLayersReplaceEarlierOnesWhereverTheyAreOpaque)
 
     const std::vector<PunyLayer> downward = {plain_layer("clothes", "basic"), plain_layer("race", "human")};
     EXPECT_EQ(first_row(compose_puny_sheet(library, downward), 4), (std::vector<PunyPixel>{RED, RED, RED, 0}));
+}
+
+// Shaded art of more colours than a byte's palette: a body of hundreds of
+// colours recoloured through a ramp row, clothes over it drawn as painted,
+// and a cape of nearly every colour distinct (more than two bytes name),
+// recoloured too. The sheet is pixel for pixel the plain composition of the
+// layers at four bytes a pixel: each opaque pixel, through its ramp row,
+// replaces what lies under it.
+TEST(PunyCompose, ShadedArtOfManyColoursComposesExactly)
+{
+    const PunyPixel S0 = puny_pixel(200, 150, 120), S1 = puny_pixel(150, 110, 90);
+    const PunyPixel R0 = puny_pixel(90, 160, 170), R1 = puny_pixel(40, 110, 120);
+    ArtImage body = test::sheet_art(), clothes = test::sheet_art(), cape = test::sheet_art();
+    for (std::uint32_t top = 0; top < PUNY_SHEET_HEIGHT; top += 32) {
+        for (std::uint32_t left = 0; left < PUNY_SHEET_WIDTH; left += 32) {
+            body.fill(left + 10, top + 4, 12, 27, S0);
+            body.fill(left + 12, top + 16, 8, 15, S1);
+            clothes.fill(left + 9, top + 14, 14, 9, puny_pixel(60, 60, 140));
+        }
+    }
+    for (std::uint32_t y = 100; y < 200; ++y)
+        for (std::uint32_t x = 0; x < PUNY_SHEET_WIDTH; ++x)
+            cape.set(x, y, x % 5 == 0 ? S0 : puny_pixel(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                                                           static_cast<std::uint8_t>(x >> 8 | (y & 0x3F) << 2)));
+    test::shade_art(body);
+    test::shade_art(clothes);
+    PunyArtFolder art;
+    art.put_ramp("skin", {{S0, S1}, {R0, R1}});
+    art.put_layer("race", "human", body);
+    art.put_layer("clothes", "basic", clothes);
+    art.put_layer("cape", "long", cape);
+    PunyLibrary library = art.library();
+    const std::vector<PunyLayer> layers = {ramp_layer("race", "human", "skin", 1), plain_layer("clothes", "basic"),
+                                           ramp_layer("cape", "long", "skin", 1)};
+    const std::vector<std::uint8_t> sheet = compose_puny_sheet(library, layers);
+
+    const PunyLayerArt* kept_body = load_puny_image(library, "race", "human");
+    const PunyLayerArt* kept_cape = load_puny_image(library, "cape", "long");
+    ASSERT_NE(kept_body, nullptr);
+    ASSERT_NE(kept_cape, nullptr);
+    EXPECT_GT(kept_body->palette.size(), PALETTE_SIZE) << "the body's colours pass a byte's palette";
+    EXPECT_FALSE(kept_body->wide_indices.empty());
+    EXPECT_FALSE(kept_cape->words.empty()) << "the cape's colours pass two bytes' palette";
+
+    std::vector<std::uint8_t> exact(PUNY_SHEET_BYTES, 0);
+    const ArtImage* images[] = {&body, &clothes, &cape};
+    const bool recoloured[] = {true, false, true};
+    for (std::size_t k = 0; k < 3; ++k) {
+        for (std::uint32_t y = 0; y < PUNY_SHEET_HEIGHT; ++y) {
+            for (std::uint32_t x = 0; x < PUNY_SHEET_WIDTH; ++x) {
+                PunyPixel pixel = images[k]->at(x, y);
+                if ((pixel >> 24) == 0)
+                    continue;
+                if (recoloured[k])
+                    pixel = pixel == S0 ? R0 : pixel == S1 ? R1 : pixel;
+                write_puny_pixel(exact.data() + (std::size_t{y} * PUNY_SHEET_WIDTH + x) * 4, pixel);
+            }
+        }
+    }
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < PUNY_SHEET_PIXELS; ++k)
+        differing += std::memcmp(sheet.data() + k * 4, exact.data() + k * 4, 4) != 0 ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(sheet_pixel(sheet, 10, 4), R0);
+    const Sprite shown = sprite_from_rgba(PUNY_SHEET_WIDTH, PUNY_SHEET_HEIGHT, std::vector<std::uint8_t>(sheet));
+    test::write_bgra_png(test::output_path("puny_shaded_sheet.png"), shown.pixels.data(), shown.width, shown.height);
 }
 
 TEST(PunyCompose, MissingOrRefusedArtLeavesOnlyThatLayerOut)

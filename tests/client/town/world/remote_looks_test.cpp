@@ -4,6 +4,8 @@
 
 #include "client/town/link/snapshot.h"
 #include "client/town/world/figures.h"
+#include "client/render/puny/sheet.h"
+#include "tests/client/frontend/characters/charselect_test_support.h"
 #include "tests/client/town/town_draw_fixture.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +97,31 @@ TEST(RemoteLooks, AFrameNeverReplacesASheetItDrawsAndBuildsAtMostItsBudget)
     for (u32 id = 0; id < count; ++id)
         drawn += looks.sheet_of(id) != nullptr ? 1 : 0;
     EXPECT_EQ(drawn, TOWN_FIGURE_SHEETS);
+}
+
+// The town's whole crowd of distinct looks in shaded art, more colours to a
+// figure than a byte's palette holds, all drawn by every frame: every sheet
+// is kept at once within the cache's bytes, and every seventh (each skin,
+// hair colour and weapon among them) shows pixel for pixel the figure of four
+// bytes a pixel composed for its look.
+TEST(RemoteLooks, ACrowdOfShadedArtIsAllKeptAndDrawnExactly)
+{
+    const test::PreviewArt art(test::PreviewShading::Shaded);
+    PunyLibrary library = new_puny_library(art.asset_root() + "/puny");
+    RemoteLooks looks;
+    const u32 count = static_cast<u32>(TOWN_FIGURE_SHEETS);
+    for (u32 id = 0; id < count; ++id) {
+        PlayerLook look;
+        look.recipe.hair_color = static_cast<u8>(id % 17);
+        look.recipe.skin_tone = static_cast<u8>(id / 17 % 7);
+        look.recipe.hair = static_cast<u8>(id / 119);
+        look.gear.weapon = static_cast<u8>(id % 3);
+        looks.store(id, look, {});
+    }
+    test::ready_all_drawn(looks, count, library, (count + TOWN_FIGURE_BUILDS_PER_FRAME - 1) / TOWN_FIGURE_BUILDS_PER_FRAME,
+                          look_cache_bytes_at_most(TOWN_LOOK_LIMITS));
+    EXPECT_EQ(looks.sheet_count(), TOWN_FIGURE_SHEETS);
+    test::expect_kept_wide_and_exact(looks, count, library, TOWN_FIGURE_COLUMNS, 7);
 }
 
 TEST(RemoteLooks, AFloodOfLooksForUnlistedPlayersIsCappedAndPrunedFirst)
