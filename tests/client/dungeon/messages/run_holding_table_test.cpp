@@ -20,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <functional>
 #include <span>
@@ -215,6 +218,110 @@ TEST(RunHoldingTable, EveryKindOfMessageAtItsBoundsStaysWithinTheTable)
     for (const SweepLine& line : lines)
         std::printf("[sweep] %s %zu %zu %s\n", line.kind.c_str(), line.growth, line.explained,
                     line.honest ? "applied" : "NOT APPLIED");
+}
+
+// The growth sweep: how many small messages of a kind it sends before its
+// first reading of the heap, past every count bound a message's keys can fill
+// (the most, the chests' and breakables' states, MAX_OBJECT_STATES), and in
+// all, past what the buffers of lists holding as many entries as the first
+// reading found can take: a list that grows by a few bytes a message, without
+// bound, reallocates between the two readings.
+constexpr u32 GROWTH_FIRST_READING = 2100;
+constexpr u32 GROWTH_SECOND_READING = 4400;
+static_assert(GROWTH_FIRST_READING > MAX_OBJECT_STATES);
+static_assert(GROWTH_SECOND_READING > std::bit_ceil(GROWTH_FIRST_READING));
+// Messages sent between two frames of the sweep.
+constexpr u32 GROWTH_BATCH = 200;
+// What the heap may grow by between the readings beyond what the stores'
+// measure grew by: a few blocks the standard library or the log makes once
+// (16 bytes at most, measured). A list of even one byte a message reallocates
+// between the readings to 4096 bytes more, and passes it.
+constexpr std::size_t GROWTH_SLACK = 2 * 1024;
+
+// A message of this kind as small as it comes (one entry a list, a few bytes
+// a text), with keys of its own for each seed, as the run takes it in.
+SM small_taken_in(u32 kind, u64 seed)
+{
+    const SM sent = test::filled_server_message(kind, {.most_entries = 1, .most_text_bytes = 8, .seed = seed});
+    auto decoded = decode_frame_body(encode_server_message(sent));
+    EXPECT_TRUE(decoded) << server_message_variant_name(kind);
+    return decoded ? std::move(*decoded) : SM{};
+}
+
+// What the run wrote to the server, read and dropped, so its writes never wait.
+void drop_what_the_run_wrote(SweepRun& r)
+{
+    u8 bytes[4096];
+    while (::recv(r.link.second.get(), bytes, sizeof bytes, MSG_DONTWAIT) > 0) {
+    }
+}
+
+struct GrowthReading {
+    std::size_t heap = 0;
+    std::size_t stores = 0;
+};
+
+// Every kind of server message, small and with keys of its own each time,
+// sent thousands of times into a run: once every store the kind fills has
+// reached its bound, more of the same kind grow the heap by no more than the
+// stores' measure grows. A store the table does not list, however few bytes
+// each message adds to it, grows the heap here without end. A kind that ends
+// the run (its extraction, its failure) is sent until it does.
+TEST(RunHoldingTable, ThousandsOfEachKindGrowTheHeapNoMoreThanTheTablesStores)
+{
+    std::vector<std::string> ending;
+    std::string most_kind;
+    i64 most_unexplained = 0;
+    for (u32 kind = 0; kind < SERVER_MESSAGE_VARIANT_COUNT; ++kind) {
+        SCOPED_TRACE(server_message_variant_name(kind));
+        SweepRun r;
+        testing::internal::CaptureStderr();
+        bool ended = false;
+        // Every queued message applied, unless one ends the run.
+        const auto read = [&r, &ended] {
+            for (int frame = 0; frame < 100 && !ended && r.run.link.server_messages->waiting() > 0; ++frame) {
+                const RunStep step = r.drain();
+                ended = step && !step->continues();
+            }
+            drop_what_the_run_wrote(r);
+            return GrowthReading{test::settled_heap_bytes(), held_by_stores(r.run)};
+        };
+        GrowthReading first;
+        for (u32 sent = 0; sent < GROWTH_SECOND_READING && !ended; ++sent) {
+            if (sent == GROWTH_FIRST_READING)
+                first = read();
+            else if (sent % GROWTH_BATCH == 0)
+                read();
+            SM message = small_taken_in(kind, 1 + sent);
+            const bool died = message.is<SM::PlayerDied>();
+            r.send(std::move(message));
+            // The run waits for the result of a death, as the server sends it.
+            if (died)
+                r.send(small_taken_in(SM::Variant::index_of<SM::DeathResult>, 1 + sent));
+        }
+        const GrowthReading second = read();
+        testing::internal::GetCapturedStderr();
+        expect_rows_within_bounds(r.run);
+        if (ended) {
+            ending.emplace_back(server_message_variant_name(kind));
+            continue;
+        }
+        EXPECT_EQ(r.run.link.server_messages->waiting(), 0u) << "every message applied";
+        const i64 growth = static_cast<i64>(second.heap) - static_cast<i64>(first.heap);
+        const i64 explained = static_cast<i64>(second.stores) - static_cast<i64>(first.stores);
+        EXPECT_LE(growth, explained + static_cast<i64>(GROWTH_SLACK))
+            << GROWTH_SECOND_READING - GROWTH_FIRST_READING << " more messages grew the heap by " << growth
+            << " bytes, the table's stores by " << explained;
+        if (growth - explained > most_unexplained || most_kind.empty()) {
+            most_unexplained = growth - explained;
+            most_kind = server_message_variant_name(kind);
+        }
+    }
+    std::printf("[growth] the most the heap grew past the stores' measure between the readings: %lld bytes, "
+                "after %s\n",
+                static_cast<long long>(most_unexplained), most_kind.c_str());
+    // Only the kinds that end a run end it.
+    EXPECT_EQ(ending, (std::vector<std::string>{"PlayerExtracted", "RunFailed"}));
 }
 
 // The largest item the cuts let through: a name and a description at their
