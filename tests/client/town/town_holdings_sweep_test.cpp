@@ -9,6 +9,7 @@
 
 #include "client/core/server_text.h"
 
+#include "client/panels/inventory/bag_ops.h"
 #include "client/town/input/inventory_input.h"
 #include "client/town/input/market_input.h"
 #include "client/town/input/portal_input.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -261,6 +263,98 @@ TEST(TownHoldingsSweep, EveryKindAtItsBoundsStaysWithinTheTableInEveryPanel)
         std::printf("[sweep] %3u %-32s %9zu %9zu %s\n", kind, std::string(server_message_variant_name(kind)).c_str(),
                     rows[kind].most_added, rows[kind].most_held,
                     rows[kind].honest_applied ? "applied" : "NOT APPLIED");
+}
+
+// The growth sweep: how many small messages of a kind it sends before its
+// first reading of the heap, past every count bound a message's keys can fill
+// but one (the bag's entries and the town's players are the most), and in
+// all, past what the buffers of lists holding as many entries as the
+// first reading found can take: a list that grows by a few bytes a message,
+// without bound, reallocates between the two readings. The players' looks,
+// kept by id up to TOWN_LOOKS_KEPT, are the one store whose bound is past
+// that: a player's appearance is sent past it.
+constexpr u32 GROWTH_FIRST_READING = 1100;
+constexpr u32 GROWTH_SECOND_READING = 2200;
+constexpr u32 LOOKS_FIRST_READING = TOWN_LOOKS_KEPT + 100;
+constexpr u32 LOOKS_SECOND_READING = 2 * LOOKS_FIRST_READING;
+static_assert(GROWTH_FIRST_READING > BAG_ENTRIES_MAX && GROWTH_FIRST_READING > MAX_TOWN_PLAYERS);
+static_assert(GROWTH_SECOND_READING > std::bit_ceil(GROWTH_FIRST_READING));
+static_assert(LOOKS_SECOND_READING > std::bit_ceil(LOOKS_FIRST_READING));
+// Messages written between two pumps of the sweep.
+constexpr u32 GROWTH_BATCH = 700;
+// What the heap may grow by between the readings beyond what the table's
+// stores grew by: a few blocks the standard library or the log makes once
+// (under 600 bytes, measured). A list of two bytes a message or more
+// reallocates between the readings to at least 4096 bytes more, and passes it.
+constexpr std::size_t GROWTH_SLACK = 2 * 1024;
+
+// A message of this kind as small as it comes (one entry a list, a few bytes
+// a text), with keys of its own for each seed, framed.
+std::vector<u8> small_frame(u32 kind, u64 seed)
+{
+    return encode_server_message(
+        test::filled_server_message(kind, {.most_entries = 1, .most_text_bytes = 8, .seed = seed}));
+}
+
+// Every kind of server message, small and with keys of its own each time,
+// sent thousands of times to the town with nothing open and with every panel
+// open: once every store the kind fills has reached its bound, more of the
+// same kind grow the heap by no more than the table's stores grow. A store
+// the table does not list, however few bytes each message adds to it, grows
+// the heap here without end. Where the sweep runs slowly, every panel open
+// alone.
+TEST(TownHoldingsSweep, ThousandsOfEachKindGrowTheHeapNoMoreThanTheTablesStores)
+{
+    std::vector<SweptPanel> panels = each_panel();
+    const SweptPanel every_panel{"every panel at once", [panels](test::PairedTown& paired, u64 seed) {
+                                     for (const SweptPanel& panel : panels)
+                                         panel.open(paired, seed);
+                                 }};
+    panels.resize(sweep_runs_slowly() ? 0 : 1);
+    panels.push_back(every_panel);
+    for (const SweptPanel& panel : panels) {
+        SCOPED_TRACE(panel.name);
+        test::PairedTown paired;
+        paired.stays_in_town = true;
+        TownState& town = *paired.town;
+        panel.open(paired, 1);
+        std::string most_kind;
+        i64 most_unexplained = 0;
+        for (u32 kind = 0; kind < SERVER_MESSAGE_VARIANT_COUNT; ++kind) {
+            SCOPED_TRACE(server_message_variant_name(kind));
+            // The messages of seeds [from, to), written and taken in.
+            const auto send = [&](u32 from, u32 to) {
+                for (u32 batch = from; batch < to; batch += GROWTH_BATCH) {
+                    std::vector<std::vector<u8>> frames;
+                    for (u32 seed = batch; seed < std::min(batch + GROWTH_BATCH, to); ++seed)
+                        frames.push_back(small_frame(kind, 1 + seed));
+                    paired.send_frames(std::move(frames));
+                    ASSERT_TRUE(paired.pump_everything());
+                }
+            };
+            const bool looks = kind == SM::Variant::index_of<SM::PlayerAppearance>;
+            const u32 first_reading = looks ? LOOKS_FIRST_READING : GROWTH_FIRST_READING;
+            const u32 second_reading = looks ? LOOKS_SECOND_READING : GROWTH_SECOND_READING;
+            send(0, first_reading);
+            const i64 heap_first = static_cast<i64>(heap_beside_the_inbox(town));
+            const i64 held_first = static_cast<i64>(town_held_bytes(town));
+            send(first_reading, second_reading);
+            ASSERT_TRUE(test::within_the_table(town));
+            const i64 growth = static_cast<i64>(heap_beside_the_inbox(town)) - heap_first;
+            const i64 explained = static_cast<i64>(town_held_bytes(town)) - held_first;
+            EXPECT_LE(growth, explained + static_cast<i64>(GROWTH_SLACK))
+                << second_reading - first_reading << " more messages grew the heap by " << growth
+                << " bytes, the table's stores by " << explained;
+            if (growth - explained > most_unexplained || most_kind.empty()) {
+                most_unexplained = growth - explained;
+                most_kind = server_message_variant_name(kind);
+            }
+        }
+        EXPECT_EQ(town.holdings.budget.refused(), 0u) << "the budget refuses nothing the bounds let through";
+        std::printf("[growth] %s: the most the heap grew past the stores' measure between the readings: %lld "
+                    "bytes, after %s\n",
+                    panel.name.c_str(), static_cast<long long>(most_unexplained), most_kind.c_str());
+    }
 }
 
 } // namespace
