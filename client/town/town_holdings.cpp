@@ -457,6 +457,7 @@ constexpr std::array<HoldingBound, TOWN_HOLDING_COUNT> town_bounds()
 }
 
 constexpr std::array<HoldingBound, TOWN_HOLDING_COUNT> TOWN_HOLDING_BOUNDS = town_bounds();
+static_assert(holdings_rows_named_and_bounded(TOWN_HOLDING_BOUNDS));
 
 // --- What a message may add -------------------------------------------------
 

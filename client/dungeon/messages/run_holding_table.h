@@ -417,6 +417,7 @@ constexpr std::array<HoldingBound, RUN_HOLDING_COUNT> all_bounds(std::index_sequ
 // The table, in the order of RunHolding.
 inline constexpr std::array<HoldingBound, RUN_HOLDING_COUNT> RUN_HOLDING_BOUNDS =
     run_holding_detail::all_bounds(std::make_index_sequence<RUN_HOLDING_COUNT>{});
+static_assert(holdings_rows_named_and_bounded(RUN_HOLDING_BOUNDS));
 
 // The most one message may add to what the budget counts
 // (run_message_cost): a withdrawal that fills an empty bag with items of the

@@ -4,7 +4,8 @@
 // with nothing open and with each panel opened through its own requests and
 // waits. After each kind, every store is within its row's bounds, and what
 // the process's heap grew by is what the table's stores grew by: a store the
-// table does not list shows as growth it does not explain.
+// table does not list shows as growth it does not explain. And thousands of
+// small messages of each kind, past every bound, grow it no more than them.
 #include "client/town/town_holdings.h"
 
 #include "client/core/server_text.h"
