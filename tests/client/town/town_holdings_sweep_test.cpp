@@ -329,7 +329,7 @@ TEST(TownHoldingsSweep, ThousandsOfEachKindGrowTheHeapNoMoreThanTheTablesStores)
                     std::vector<std::vector<u8>> frames;
                     for (u32 seed = batch; seed < std::min(batch + GROWTH_BATCH, to); ++seed)
                         frames.push_back(small_frame(kind, 1 + seed));
-                    paired.send_frames(std::move(frames));
+                    paired.send_frames_at_once(frames);
                     ASSERT_TRUE(paired.pump_everything());
                 }
             };
