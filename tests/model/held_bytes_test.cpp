@@ -2,8 +2,13 @@
 // lists own, counted by capacity.
 #include "model/held_bytes.h"
 
+#include "tests/support/harness.h"
+
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <cstdlib>
 #include <string>
 
 namespace morva {
@@ -20,6 +25,29 @@ Item item_with_texts(std::size_t bytes)
     item.name = std::string(bytes, 'n');
     item.description = std::string(bytes, 'd');
     return item;
+}
+
+// A block counts as the C library's allocator takes it on this build's own
+// word size: what it lets the caller use, and its size word, for every size
+// up to a few pages (past them it maps whole pages). The sanitizer's
+// allocator lays blocks out its own way; there the count still holds every
+// byte asked for, in whole steps of the alignment.
+TEST(HeldBytes, ABlockCountsAsTheAllocatorTakesIt)
+{
+    EXPECT_EQ(held_block_bytes(0), 0u);
+    EXPECT_EQ(held_block_bytes(~u64{0}), ~u64{0});
+    for (std::size_t size = 1; size <= 3 * 4096; ++size) {
+        const u64 counted = held_block_bytes(size);
+        ASSERT_GE(counted, size + sizeof(std::size_t)) << size;
+        ASSERT_EQ(counted % HELD_BLOCK_ALIGNMENT, 0u) << size;
+        ASSERT_LE(counted - size, HELD_BLOCK_OVERHEAD) << size;
+        if (test::INSTRUMENTED_CLIENT)
+            continue;
+        void* block = std::malloc(size);
+        const std::size_t taken = ::malloc_usable_size(block) + sizeof(std::size_t);
+        std::free(block);
+        ASSERT_EQ(counted, taken) << size;
+    }
 }
 
 TEST(HeldBytes, AMessageWeighsItselfAndEveryBufferItOwns)
