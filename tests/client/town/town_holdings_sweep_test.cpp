@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -266,28 +266,8 @@ TEST(TownHoldingsSweep, EveryKindAtItsBoundsStaysWithinTheTableInEveryPanel)
                     rows[kind].honest_applied ? "applied" : "NOT APPLIED");
 }
 
-// The growth sweep: how many small messages of a kind it sends before its
-// first reading of the heap, past every count bound a message's keys can fill
-// but one (the bag's entries and the town's players are the most), and in
-// all, past what the buffers of lists holding as many entries as the
-// first reading found can take: a list that grows by a few bytes a message,
-// without bound, reallocates between the two readings. The players' looks,
-// kept by id up to TOWN_LOOKS_KEPT, are the one store whose bound is past
-// that: a player's appearance is sent past it.
-constexpr u32 GROWTH_FIRST_READING = 1100;
-constexpr u32 GROWTH_SECOND_READING = 2200;
-constexpr u32 LOOKS_FIRST_READING = TOWN_LOOKS_KEPT + 100;
-constexpr u32 LOOKS_SECOND_READING = 2 * LOOKS_FIRST_READING;
-static_assert(GROWTH_FIRST_READING > BAG_ENTRIES_MAX && GROWTH_FIRST_READING > MAX_TOWN_PLAYERS);
-static_assert(GROWTH_SECOND_READING > std::bit_ceil(GROWTH_FIRST_READING));
-static_assert(LOOKS_SECOND_READING > std::bit_ceil(LOOKS_FIRST_READING));
-// Messages written between two pumps of the sweep.
+// Messages written at once between two pumps of the growth sweep.
 constexpr u32 GROWTH_BATCH = 700;
-// What the heap may grow by between the readings beyond what the table's
-// stores grew by: a few blocks the standard library or the log makes once
-// (under 600 bytes, measured). A list of two bytes a message or more
-// reallocates between the readings to at least 4096 bytes more, and passes it.
-constexpr std::size_t GROWTH_SLACK = 2 * 1024;
 
 // A message of this kind as small as it comes (one entry a list, a few bytes
 // a text), with keys of its own for each seed, framed.
@@ -302,7 +282,7 @@ std::vector<u8> small_frame(u32 kind, u64 seed)
 // open: once every store the kind fills has reached its bound, more of the
 // same kind grow the heap by no more than the table's stores grow. A store
 // the table does not list, however few bytes each message adds to it, grows
-// the heap here without end. Where the sweep runs slowly, every panel open
+// the heap here without end. Where the sweep runs slowly, with nothing open
 // alone.
 TEST(TownHoldingsSweep, ThousandsOfEachKindGrowTheHeapNoMoreThanTheTablesStores)
 {
@@ -311,8 +291,15 @@ TEST(TownHoldingsSweep, ThousandsOfEachKindGrowTheHeapNoMoreThanTheTablesStores)
                                      for (const SweptPanel& panel : panels)
                                          panel.open(paired, seed);
                                  }};
-    panels.resize(sweep_runs_slowly() ? 0 : 1);
-    panels.push_back(every_panel);
+    panels.resize(1);
+    if (!sweep_runs_slowly())
+        panels.push_back(every_panel);
+    // Past every count bound a message's keys can fill but one: the bag's
+    // entries and the town's players are the most. The players' looks, kept
+    // by id up to TOWN_LOOKS_KEPT, are swept past their own bound.
+    const test::GrowthReadings readings = test::growth_readings(std::max(BAG_ENTRIES_MAX, MAX_TOWN_PLAYERS));
+    const test::GrowthReadings looks_readings =
+        sweep_runs_slowly() ? readings : test::growth_readings(TOWN_LOOKS_KEPT);
     for (const SweptPanel& panel : panels) {
         SCOPED_TRACE(panel.name);
         test::PairedTown paired;
@@ -333,18 +320,17 @@ TEST(TownHoldingsSweep, ThousandsOfEachKindGrowTheHeapNoMoreThanTheTablesStores)
                     ASSERT_TRUE(paired.pump_everything());
                 }
             };
-            const bool looks = kind == SM::Variant::index_of<SM::PlayerAppearance>;
-            const u32 first_reading = looks ? LOOKS_FIRST_READING : GROWTH_FIRST_READING;
-            const u32 second_reading = looks ? LOOKS_SECOND_READING : GROWTH_SECOND_READING;
-            send(0, first_reading);
+            const test::GrowthReadings& kind_readings =
+                kind == SM::Variant::index_of<SM::PlayerAppearance> ? looks_readings : readings;
+            send(0, kind_readings.first);
             const i64 heap_first = static_cast<i64>(heap_beside_the_inbox(town));
             const i64 held_first = static_cast<i64>(town_held_bytes(town));
-            send(first_reading, second_reading);
+            send(kind_readings.first, kind_readings.second);
             ASSERT_TRUE(test::within_the_table(town));
             const i64 growth = static_cast<i64>(heap_beside_the_inbox(town)) - heap_first;
             const i64 explained = static_cast<i64>(town_held_bytes(town)) - held_first;
-            EXPECT_LE(growth, explained + static_cast<i64>(GROWTH_SLACK))
-                << second_reading - first_reading << " more messages grew the heap by " << growth
+            EXPECT_LE(growth, explained + static_cast<i64>(kind_readings.slack))
+                << kind_readings.second - kind_readings.first << " more messages grew the heap by " << growth
                 << " bytes, the table's stores by " << explained;
             if (growth - explained > most_unexplained || most_kind.empty()) {
                 most_unexplained = growth - explained;

@@ -26,7 +26,6 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <functional>
 #include <span>
@@ -223,23 +222,8 @@ TEST(RunHoldingTable, EveryKindOfMessageAtItsBoundsStaysWithinTheTable)
                     line.honest ? "applied" : "NOT APPLIED");
 }
 
-// The growth sweep: how many small messages of a kind it sends before its
-// first reading of the heap, past every count bound a message's keys can fill
-// (the most, the chests' and breakables' states, MAX_OBJECT_STATES), and in
-// all, past what the buffers of lists holding as many entries as the first
-// reading found can take: a list that grows by a few bytes a message, without
-// bound, reallocates between the two readings.
-constexpr u32 GROWTH_FIRST_READING = 2100;
-constexpr u32 GROWTH_SECOND_READING = 4400;
-static_assert(GROWTH_FIRST_READING > MAX_OBJECT_STATES);
-static_assert(GROWTH_SECOND_READING > std::bit_ceil(GROWTH_FIRST_READING));
-// Messages sent between two frames of the sweep.
+// Messages sent between two frames of the growth sweep.
 constexpr u32 GROWTH_BATCH = 200;
-// What the heap may grow by between the readings beyond what the stores'
-// measure grew by: a few blocks the standard library or the log makes once
-// (16 bytes at most, measured). A list of even one byte a message reallocates
-// between the readings to 4096 bytes more, and passes it.
-constexpr std::size_t GROWTH_SLACK = 2 * 1024;
 
 // A message of this kind as small as it comes (one entry a list, a few bytes
 // a text), with keys of its own for each seed, as the run takes it in.
@@ -272,6 +256,9 @@ struct GrowthReading {
 // the run (its extraction, its failure) is sent until it does.
 TEST(RunHoldingTable, ThousandsOfEachKindGrowTheHeapNoMoreThanTheTablesStores)
 {
+    // Past every count bound a message's keys can fill: the most, the chests'
+    // and breakables' states.
+    const test::GrowthReadings readings = test::growth_readings(MAX_OBJECT_STATES);
     std::vector<std::string> ending;
     std::string most_kind;
     i64 most_unexplained = 0;
@@ -290,8 +277,8 @@ TEST(RunHoldingTable, ThousandsOfEachKindGrowTheHeapNoMoreThanTheTablesStores)
             return GrowthReading{test::settled_heap_bytes(), held_by_stores(r.run)};
         };
         GrowthReading first;
-        for (u32 sent = 0; sent < GROWTH_SECOND_READING && !ended; ++sent) {
-            if (sent == GROWTH_FIRST_READING)
+        for (u32 sent = 0; sent < readings.second && !ended; ++sent) {
+            if (sent == readings.first)
                 first = read();
             else if (sent % GROWTH_BATCH == 0)
                 read();
@@ -312,8 +299,8 @@ TEST(RunHoldingTable, ThousandsOfEachKindGrowTheHeapNoMoreThanTheTablesStores)
         EXPECT_EQ(r.run.link.server_messages->waiting(), 0u) << "every message applied";
         const i64 growth = static_cast<i64>(second.heap) - static_cast<i64>(first.heap);
         const i64 explained = static_cast<i64>(second.stores) - static_cast<i64>(first.stores);
-        EXPECT_LE(growth, explained + static_cast<i64>(GROWTH_SLACK))
-            << GROWTH_SECOND_READING - GROWTH_FIRST_READING << " more messages grew the heap by " << growth
+        EXPECT_LE(growth, explained + static_cast<i64>(readings.slack))
+            << readings.second - readings.first << " more messages grew the heap by " << growth
             << " bytes, the table's stores by " << explained;
         if (growth - explained > most_unexplained || most_kind.empty()) {
             most_unexplained = growth - explained;
