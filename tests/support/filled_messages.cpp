@@ -3,12 +3,8 @@
 
 #include "client/core/server_text.h"
 
-#include "tests/support/harness.h"
-
 #include <malloc.h>
-#include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdlib>
 #include <string>
 #include <tuple>
@@ -196,17 +192,6 @@ ServerMessage filled_server_message(u32 variant_index, const Filling& filling)
 bool server_message_has_list(u32 variant_index)
 {
     return alternative_has_list(variant_index, static_cast<const ServerMessage::Variant*>(nullptr));
-}
-
-GrowthReadings growth_readings(std::size_t bound)
-{
-    if (client_runs_under_an_emulator() || INSTRUMENTED_CLIENT)
-        return {300, 600, 1024};
-    // Past the bound by a little, and never fewer than 1100, so a list of
-    // four bytes an entry reallocates past a buffer of 2048 entries at least;
-    // then past the next power of two, where such a buffer doubles.
-    const auto first = static_cast<u32>(std::max<std::size_t>(bound + bound / 32 + 32, 1100));
-    return {first, std::bit_ceil(first) + first / 8, 2048};
 }
 
 std::size_t settled_heap_bytes()

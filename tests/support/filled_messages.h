@@ -42,24 +42,6 @@ bool server_message_has_list(u32 variant_index);
 // of a message shows here however it keeps it.
 std::size_t live_heap_bytes();
 
-// How a growth sweep reads the heap while it sends small messages of one
-// kind, with keys of their own, again and again: after `first` messages, past
-// the count bounds the kind's keys fill, and after `second`, past what the
-// buffer of a list holding `first` entries can take, so a list that grows by
-// a few bytes a message without bound reallocates between the readings. The
-// heap may grow between them by `slack` past what the stores' measure grew
-// by; a list of four bytes a message or more grows by twice that at least.
-struct GrowthReadings {
-    u32 first = 0;
-    u32 second = 0;
-    std::size_t slack = 0;
-};
-
-// The readings past `bound` entries. Where the client runs slowly (under an
-// emulator, or with the sanitizers' checks), a smaller sample of the same
-// shape: 300 messages, past the bounds of a few hundred, and 600.
-GrowthReadings growth_readings(std::size_t bound);
-
 // The same, read so that two readings on one thread compare what is really
 // held: the C library keeps a few freed small blocks of each size for the
 // thread's next allocations and counts them as in use, so each reading fills

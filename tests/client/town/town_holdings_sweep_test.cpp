@@ -20,6 +20,7 @@
 #include "client/town/link/requests.h"
 #include "tests/client/town/town_holdings_fixture.h"
 #include "tests/support/filled_messages.h"
+#include "tests/support/growth_sweep.h"
 #include "tests/support/harness.h"
 
 #include <gtest/gtest.h>
@@ -306,8 +307,7 @@ TEST(TownHoldingsSweep, ThousandsOfEachKindGrowTheHeapNoMoreThanTheTablesStores)
         paired.stays_in_town = true;
         TownState& town = *paired.town;
         panel.open(paired, 1);
-        std::string most_kind;
-        i64 most_unexplained = 0;
+        test::GrowthVerdicts verdicts;
         for (u32 kind = 0; kind < SERVER_MESSAGE_VARIANT_COUNT; ++kind) {
             SCOPED_TRACE(server_message_variant_name(kind));
             // The messages of seeds [from, to), written and taken in.
@@ -327,20 +327,12 @@ TEST(TownHoldingsSweep, ThousandsOfEachKindGrowTheHeapNoMoreThanTheTablesStores)
             const i64 held_first = static_cast<i64>(town_held_bytes(town));
             send(kind_readings.first, kind_readings.second);
             ASSERT_TRUE(test::within_the_table(town));
-            const i64 growth = static_cast<i64>(heap_beside_the_inbox(town)) - heap_first;
-            const i64 explained = static_cast<i64>(town_held_bytes(town)) - held_first;
-            EXPECT_LE(growth, explained + static_cast<i64>(kind_readings.slack))
-                << kind_readings.second - kind_readings.first << " more messages grew the heap by " << growth
-                << " bytes, the table's stores by " << explained;
-            if (growth - explained > most_unexplained || most_kind.empty()) {
-                most_unexplained = growth - explained;
-                most_kind = server_message_variant_name(kind);
-            }
+            EXPECT_TRUE(verdicts.explained(server_message_variant_name(kind), kind_readings,
+                                           static_cast<i64>(heap_beside_the_inbox(town)) - heap_first,
+                                           static_cast<i64>(town_held_bytes(town)) - held_first));
         }
         EXPECT_EQ(town.holdings.budget.refused(), 0u) << "the budget refuses nothing the bounds let through";
-        std::printf("[growth] %s: the most the heap grew past the stores' measure between the readings: %lld "
-                    "bytes, after %s\n",
-                    panel.name.c_str(), static_cast<long long>(most_unexplained), most_kind.c_str());
+        verdicts.print("the town, " + panel.name);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "tests/client/dungeon/messages/message_run_fixture.h"
 #include "tests/client/panels/inventory_fixture.h"
 #include "tests/support/filled_messages.h"
+#include "tests/support/growth_sweep.h"
 #include "tests/support/harness.h"
 #include "tests/support/run_fixture.h"
 
@@ -260,8 +261,7 @@ TEST(RunHoldingTable, ThousandsOfEachKindGrowTheHeapNoMoreThanTheTablesStores)
     // and breakables' states.
     const test::GrowthReadings readings = test::growth_readings(MAX_OBJECT_STATES);
     std::vector<std::string> ending;
-    std::string most_kind;
-    i64 most_unexplained = 0;
+    test::GrowthVerdicts verdicts;
     for (u32 kind = 0; kind < SERVER_MESSAGE_VARIANT_COUNT; ++kind) {
         SCOPED_TRACE(server_message_variant_name(kind));
         SweepRun r;
@@ -297,19 +297,11 @@ TEST(RunHoldingTable, ThousandsOfEachKindGrowTheHeapNoMoreThanTheTablesStores)
             continue;
         }
         EXPECT_EQ(r.run.link.server_messages->waiting(), 0u) << "every message applied";
-        const i64 growth = static_cast<i64>(second.heap) - static_cast<i64>(first.heap);
-        const i64 explained = static_cast<i64>(second.stores) - static_cast<i64>(first.stores);
-        EXPECT_LE(growth, explained + static_cast<i64>(readings.slack))
-            << readings.second - readings.first << " more messages grew the heap by " << growth
-            << " bytes, the table's stores by " << explained;
-        if (growth - explained > most_unexplained || most_kind.empty()) {
-            most_unexplained = growth - explained;
-            most_kind = server_message_variant_name(kind);
-        }
+        EXPECT_TRUE(verdicts.explained(server_message_variant_name(kind), readings,
+                                       static_cast<i64>(second.heap) - static_cast<i64>(first.heap),
+                                       static_cast<i64>(second.stores) - static_cast<i64>(first.stores)));
     }
-    std::printf("[growth] the most the heap grew past the stores' measure between the readings: %lld bytes, "
-                "after %s\n",
-                static_cast<long long>(most_unexplained), most_kind.c_str());
+    verdicts.print("the run");
     // Only the kinds that end a run end it.
     EXPECT_EQ(ending, (std::vector<std::string>{"PlayerExtracted", "RunFailed"}));
 }
