@@ -426,7 +426,8 @@ static_assert(holdings_rows_named_and_bounded(RUN_HOLDING_BOUNDS));
 // A chest's or remains' items on the loot panel add less (about 530 kB).
 inline constexpr std::size_t RUN_MESSAGE_COST_AT_MOST =
     2 * (MAX_RUN_BAG_ENTRIES * kept_bytes_at_most<Item>() +
-         static_cast<std::size_t>(held_block_bytes(3 * MAX_RUN_BAG_ENTRIES * sizeof(Item))) + HELD_BLOCK_OVERHEAD) +
+         static_cast<std::size_t>(held_block_bytes(3 * MAX_RUN_BAG_ENTRIES * sizeof(Item))) +
+         HELD_MAPPED_BLOCK_OVERHEAD) +
     LOCAL_ITEM_COPIES * kept_bytes_at_most<Item>();
 
 // What the budget counts is never more than the rows it counts allow, and one
