@@ -463,7 +463,7 @@ inline constexpr std::size_t RUN_QUEUE_OR_BACKDROP_BYTES =
 // message the run is applying (or, while the link is down, the reconnect
 // backdrop), the next message while it is taken in (its frame and what it
 // decodes to) and every other store of the table at its bound, less the
-// stores the figure at rest holds already. About 62.8 MiB of the 64.
+// stores the figure at rest holds already. About 63.0 MiB of the 64.
 inline constexpr std::size_t RUN_MEMORY_AT_MOST =
     CLIENT_AT_REST_IN_A_RUN_BYTES + RUN_QUEUE_OR_BACKDROP_BYTES + MAX_SERVER_FRAME_BYTES + DECODE_BUDGET_BYTES +
     holdings_bytes_at_most(RUN_HOLDING_BOUNDS) - run_holding_bound(RunHolding::ReconnectBackdrop).bytes -

@@ -36,9 +36,8 @@ namespace {
 
 using SM = ServerMessage;
 
-// What a store may hold beyond what the table counts, and the heap's own
-// rounding of the blocks it gives: a few bytes a block past the two words the
-// table counts, and a page for each block it maps.
+// What a store may hold beyond what the table counts, and what the heap
+// holds beside the stores: blocks the standard library and the log make once.
 constexpr std::size_t SWEEP_SLACK_BYTES = 64 * 1024;
 
 // Whether the sweep runs slowly here: under an emulator, or with the

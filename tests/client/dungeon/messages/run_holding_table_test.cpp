@@ -41,8 +41,8 @@ using SM = ServerMessage;
 constexpr u16 SWEEP_MAP_SIDE = 200;
 constexpr u32 FIRST_OTHER_PLAYER = 1000;
 // What the heap may grow by beyond the stores' own measure, which counts every
-// block with more overhead than the allocator takes: what the standard library
-// makes once, and a few blocks of the test's own. A store the table does not
+// block as the allocator takes it, or more: what the standard library makes
+// once, and a few blocks of the test's own. A store the table does not
 // list, of a few kilobytes or more, passes it.
 constexpr std::size_t UNEXPLAINED_SLACK = 8 * 1024;
 constexpr u16 HONEST_CHEST_X = 7;
