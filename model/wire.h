@@ -12,6 +12,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -40,12 +41,44 @@ inline constexpr std::size_t MAX_PREALLOC_BYTES = 1'048'576;
 // whole.
 inline constexpr std::size_t DECODE_BUDGET_BYTES = 12 * 1024 * 1024;
 
-// What the allocator adds to every block it hands out: its size word and the
-// rounding of the block to two words, taken at the most.
-inline constexpr std::size_t HELD_BLOCK_OVERHEAD = 2 * sizeof(void*);
+// How the C library's allocator (glibc's) lays out the blocks it hands out:
+// each takes the bytes asked for and one size word before them (the word
+// after them belongs to the next block while this one is in use), rounded up
+// to its alignment of two words (or the platform's strictest, if greater),
+// and never less than four words. A block of 128 KiB or more may be mapped
+// on its own pages instead (the allocator's threshold starts there and only
+// rises), which then take it with a word or its alignment more, rounded up
+// to whole pages of 4 KiB, the handheld's; it is counted so at the most.
+inline constexpr std::size_t HELD_BLOCK_ALIGNMENT =
+    2 * sizeof(std::size_t) > alignof(std::max_align_t) ? 2 * sizeof(std::size_t) : alignof(std::max_align_t);
+inline constexpr std::size_t HELD_BLOCK_LEAST =
+    (4 * sizeof(std::size_t) + HELD_BLOCK_ALIGNMENT - 1) / HELD_BLOCK_ALIGNMENT * HELD_BLOCK_ALIGNMENT;
+inline constexpr u64 HELD_BLOCK_MAPPED_FROM = 128 * 1024;
+inline constexpr u64 HELD_BLOCK_PAGE = 4096;
 
-// The memory a block of `size` bytes takes from the allocator; none for no block.
-constexpr u64 held_block_bytes(u64 size) { return size == 0 ? 0 : size + HELD_BLOCK_OVERHEAD; }
+// The memory a block of `size` bytes takes from the allocator, as above; none
+// for no block. A size too large for any block counts as all of memory.
+constexpr u64 held_block_bytes(u64 size)
+{
+    if (size == 0)
+        return 0;
+    if (size > ~u64{0} - 2 * HELD_BLOCK_PAGE)
+        return ~u64{0};
+    const u64 rounded = (size + sizeof(std::size_t) + HELD_BLOCK_ALIGNMENT - 1) / HELD_BLOCK_ALIGNMENT * HELD_BLOCK_ALIGNMENT;
+    if (rounded < HELD_BLOCK_MAPPED_FROM)
+        return rounded < HELD_BLOCK_LEAST ? u64{HELD_BLOCK_LEAST} : rounded;
+    const u64 mapped_extra =
+        HELD_BLOCK_ALIGNMENT == 2 * sizeof(std::size_t) ? sizeof(std::size_t) : HELD_BLOCK_ALIGNMENT - 1;
+    return (rounded + mapped_extra + HELD_BLOCK_PAGE - 1) / HELD_BLOCK_PAGE * HELD_BLOCK_PAGE;
+}
+
+// The most the allocator adds to a block beyond the bytes asked for, below
+// the size it may map: a block of one byte takes the least block.
+inline constexpr std::size_t HELD_BLOCK_OVERHEAD = static_cast<std::size_t>(held_block_bytes(1) - 1);
+static_assert(held_block_bytes(HELD_BLOCK_LEAST) - HELD_BLOCK_LEAST <= HELD_BLOCK_OVERHEAD);
+// The most it adds to a block of any size: its pages, a word and an alignment.
+inline constexpr std::size_t HELD_MAPPED_BLOCK_OVERHEAD = HELD_BLOCK_PAGE + 2 * HELD_BLOCK_ALIGNMENT;
+static_assert(held_block_bytes(HELD_BLOCK_MAPPED_FROM) - HELD_BLOCK_MAPPED_FROM <= HELD_MAPPED_BLOCK_OVERHEAD);
 
 struct WireError {
     std::string text;

@@ -143,6 +143,20 @@ constexpr std::size_t text_bytes_at_most(std::size_t bytes)
     return static_cast<std::size_t>(held_block_bytes(2 * u64{bytes} + 1));
 }
 
+// Whether every row of a table names its store, once, and bounds it to some
+// entries and bytes: a row left at its defaults bounds nothing.
+constexpr bool holdings_rows_named_and_bounded(std::span<const HoldingBound> table)
+{
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i].name.empty() || table[i].entries == 0 || table[i].bytes == 0)
+            return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (table[j].name == table[i].name)
+                return false;
+    }
+    return true;
+}
+
 // The sum of a table's byte bounds.
 constexpr std::size_t holdings_bytes_at_most(std::span<const HoldingBound> table)
 {

@@ -249,6 +249,7 @@ std::span<const std::string_view> tutorial_step_npcs(u8 step)
     static constexpr std::string_view MIRA[] = {"mira"};
     static constexpr std::string_view CROWE_GRIM[] = {"crowe", "grim"};
     static constexpr std::string_view VEYRA[] = {"veyra"};
+    static_assert(std::size(CROWE_GRIM) <= TUTORIAL_STEP_NPCS_AT_MOST);
     switch (step) {
     case 1: case 4: case 7: case 8: return GRIM;
     case 2: return MIRA;

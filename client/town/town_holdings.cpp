@@ -84,6 +84,8 @@ constexpr std::size_t AUCTION_LISTING_BYTES =
 constexpr std::size_t COURIER_BYTES =
     static_cast<std::size_t>(held_block_bytes(2 * BAG_ENTRIES_MAX * sizeof(BlockedStack))) +
     BAG_ENTRIES_MAX * static_cast<std::size_t>(held_block_bytes(SERVER_NAME_MAX_BYTES + 1));
+// The townsfolk marked at once: a poster for each bounty, and the tutorial's.
+constexpr std::size_t MARKED_NPCS = server_list_bound("BountyState", "bounties") + TUTORIAL_STEP_NPCS_AT_MOST;
 constexpr std::size_t BUBBLE_BYTES = holding_bytes::tree_node<ChatBubbles::value_type>() + text_bytes_at_most(MAX_CHAT_BUBBLE_TEXT + 1);
 constexpr std::size_t SHEET_BYTES = static_cast<std::size_t>(held_block_bytes(PUNY_SHEET_BYTES));
 // The screen's worn items, quick slots and inspected item, and the drop
@@ -145,6 +147,7 @@ Held quick_slots(const TownState& town)
 Held chest_popup(const TownState& town) { return list_held(town.chest_popup_items); }
 Held party(const TownState& town) { return list_held(town.party_members); }
 Held bounties(const TownState& town) { return list_held(town.bounties); }
+Held bounty_markers(const TownState& town) { return list_held(town.townfolk.marked_ids); }
 
 // Every single text the town keeps from a server message; TOWN_KEPT_TEXTS of them.
 Held kept_texts(const TownState& town)
@@ -395,6 +398,13 @@ constexpr TownHoldingRow TOWN_HOLDINGS[] = {
     {{"bounties", server_list_bound("BountyState", "bounties"),
       list_bytes_at_most<BountyStatus>(server_list_bound("BountyState", "bounties"))},
      bounties},
+    // The townsfolk marked over their heads: the poster of each bounty ready to
+    // hand in, and those the tutorial's step sends the player to. The frame
+    // rebuilds the list in place, so its buffer and each name's may have grown
+    // to twice what they hold.
+    {{"townfolk.marked_ids", MARKED_NPCS,
+      holding_bytes::list<std::string>(2 * MARKED_NPCS) + MARKED_NPCS * text_bytes_at_most(SERVER_NAME_MAX_BYTES)},
+     bounty_markers},
     {{"texts", TOWN_KEPT_TEXTS, TOWN_KEPT_TEXTS * text_bytes_at_most(TOWN_TEXT_BYTES)}, kept_texts},
     // Social and trade: the social panel's lists, an open trade's offers (or
     // a finished one's items) and the picker's copy of the bag.
@@ -447,6 +457,7 @@ constexpr std::array<HoldingBound, TOWN_HOLDING_COUNT> town_bounds()
 }
 
 constexpr std::array<HoldingBound, TOWN_HOLDING_COUNT> TOWN_HOLDING_BOUNDS = town_bounds();
+static_assert(holdings_rows_named_and_bounded(TOWN_HOLDING_BOUNDS));
 
 // --- What a message may add -------------------------------------------------
 

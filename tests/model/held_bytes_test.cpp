@@ -2,8 +2,13 @@
 // lists own, counted by capacity.
 #include "model/held_bytes.h"
 
+#include "tests/support/harness.h"
+
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <cstdlib>
 #include <string>
 
 namespace morva {
@@ -22,6 +27,42 @@ Item item_with_texts(std::size_t bytes)
     return item;
 }
 
+// A block counts as the C library's allocator takes it on this build's own
+// word size: what it lets the caller use, and its size word, for every size
+// up to a few pages; and a block it may map on pages of its own, at least
+// what those take. The sanitizer's allocator lays blocks out its own way;
+// there the count still holds every byte asked for, in whole steps of the
+// alignment.
+TEST(HeldBytes, ABlockCountsAsTheAllocatorTakesIt)
+{
+    for (const std::size_t size : {std::size_t{200'000}, std::size_t{1'228'800}}) {
+        const u64 counted = held_block_bytes(size);
+        EXPECT_EQ(counted % HELD_BLOCK_PAGE, 0u) << size;
+        EXPECT_LE(counted - size, HELD_MAPPED_BLOCK_OVERHEAD) << size;
+        if (test::INSTRUMENTED_CLIENT)
+            continue;
+        void* block = std::malloc(size);
+        // A mapped block's two words sit before what the caller may use.
+        const std::size_t taken = ::malloc_usable_size(block) + 2 * sizeof(std::size_t);
+        std::free(block);
+        EXPECT_GE(counted, taken) << size;
+    }
+    EXPECT_EQ(held_block_bytes(0), 0u);
+    EXPECT_EQ(held_block_bytes(~u64{0}), ~u64{0});
+    for (std::size_t size = 1; size <= 3 * 4096; ++size) {
+        const u64 counted = held_block_bytes(size);
+        ASSERT_GE(counted, size + sizeof(std::size_t)) << size;
+        ASSERT_EQ(counted % HELD_BLOCK_ALIGNMENT, 0u) << size;
+        ASSERT_LE(counted - size, HELD_BLOCK_OVERHEAD) << size;
+        if (test::INSTRUMENTED_CLIENT)
+            continue;
+        void* block = std::malloc(size);
+        const std::size_t taken = ::malloc_usable_size(block) + sizeof(std::size_t);
+        std::free(block);
+        ASSERT_EQ(counted, taken) << size;
+    }
+}
+
 TEST(HeldBytes, AMessageWeighsItselfAndEveryBufferItOwns)
 {
     struct Case {
@@ -30,7 +71,7 @@ TEST(HeldBytes, AMessageWeighsItselfAndEveryBufferItOwns)
         std::size_t owned_at_least; // beyond the message's own size
         std::size_t owned_at_most;
     };
-    constexpr std::size_t block = HELD_BLOCK_OVERHEAD;
+    constexpr std::size_t block = HELD_MAPPED_BLOCK_OVERHEAD;
     const Case cases[] = {
         {"no buffers", SM::Pong{1}, 0, 0},
         {"short texts stay inside their strings", SM::RunFailed{"short"}, 0, 0},

@@ -89,7 +89,8 @@ void fill_value(T& value, Place place, const Filling& filling)
     } else if constexpr (std::is_same_v<T, std::string> && TextCap == CREDENTIAL) {
         value = "token-" + std::to_string(number); // never cut, so never past a cap
     } else if constexpr (std::is_same_v<T, std::string>) {
-        const std::size_t length = TextCap + filling.bytes_past_cap;
+        const std::size_t wanted = TextCap + filling.bytes_past_cap;
+        const std::size_t length = wanted < filling.most_text_bytes ? wanted : filling.most_text_bytes;
         value.assign(length, 'a');
         for (std::size_t i = 0; i < length; ++i)
             value[i] = static_cast<char>('a' + (number + i) % 26);

@@ -20,6 +20,8 @@ struct Filling {
     // No list gets more entries than this, past its bound or not: a smaller
     // sample of the same shape.
     std::size_t most_entries = std::numeric_limits<std::size_t>::max();
+    // No text gets more bytes than this, past its cap or not.
+    std::size_t most_text_bytes = std::numeric_limits<std::size_t>::max();
     // Every number is drawn from the seed and the place it fills, so two
     // fillings with other seeds name other ids, and two with the same seed
     // agree on every entry within the shorter one's lists.

@@ -287,6 +287,10 @@ HoldingMeasure measure(const DungeonRun& run, RunHolding holding)
         }
         return total;
     }
+    case RunHolding::ReconnectBackdrop:
+        if (!run.link.reconnect_backdrop)
+            return {};
+        return {"", 1, b::buffer_of(*run.link.reconnect_backdrop)};
     case RunHolding::Count:
         break;
     }

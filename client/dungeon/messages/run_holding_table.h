@@ -20,6 +20,7 @@
 #include "client/tiles/tile_bake.h"
 #include "model/datagrams.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -116,6 +117,8 @@ enum class RunHolding : u8 {
     LocalEffects,
     ChatBubbles,
     RunTexts,
+    // What the run keeps while its link is down.
+    ReconnectBackdrop,
     Count,
 };
 
@@ -397,6 +400,8 @@ constexpr HoldingBound run_holding_bound(RunHolding holding)
     case RunHolding::RunTexts: // the notices, the death and logout reasons, a refusal
         return {"hud.notice, hud.summon_failure, hud.watcher, death_reason, forced_logout_reason, refused", 6,
                 6 * TEXT};
+    case RunHolding::ReconnectBackdrop: // the screen's picture, frozen under the countdown
+        return {"link.reconnect_backdrop", 1, b::block(BACK_BUFFER_BYTES)};
     case RunHolding::Count:
         break;
     }
@@ -416,6 +421,7 @@ constexpr std::array<HoldingBound, RUN_HOLDING_COUNT> all_bounds(std::index_sequ
 // The table, in the order of RunHolding.
 inline constexpr std::array<HoldingBound, RUN_HOLDING_COUNT> RUN_HOLDING_BOUNDS =
     run_holding_detail::all_bounds(std::make_index_sequence<RUN_HOLDING_COUNT>{});
+static_assert(holdings_rows_named_and_bounded(RUN_HOLDING_BOUNDS));
 
 // The most one message may add to what the budget counts
 // (run_message_cost): a withdrawal that fills an empty bag with items of the
@@ -424,7 +430,8 @@ inline constexpr std::array<HoldingBound, RUN_HOLDING_COUNT> RUN_HOLDING_BOUNDS 
 // A chest's or remains' items on the loot panel add less (about 530 kB).
 inline constexpr std::size_t RUN_MESSAGE_COST_AT_MOST =
     2 * (MAX_RUN_BAG_ENTRIES * kept_bytes_at_most<Item>() +
-         static_cast<std::size_t>(held_block_bytes(3 * MAX_RUN_BAG_ENTRIES * sizeof(Item))) + HELD_BLOCK_OVERHEAD) +
+         static_cast<std::size_t>(held_block_bytes(3 * MAX_RUN_BAG_ENTRIES * sizeof(Item))) +
+         HELD_MAPPED_BLOCK_OVERHEAD) +
     LOCAL_ITEM_COPIES * kept_bytes_at_most<Item>();
 
 // What the budget counts is never more than the rows it counts allow, and one
@@ -449,13 +456,22 @@ inline constexpr std::size_t RUN_STORES_AT_REST_BYTES =
                              held_block_bytes(std::size_t{GROUND_WINDOW_CELLS} * GROUND_WINDOW_CELLS * sizeof(u32)) +
                              held_block_bytes(std::size_t{SCREEN_WIDTH / 2 + 1} * (SCREEN_HEIGHT / 2 + 1) * 4));
 
+// The reader's queue and the reconnect backdrop are never held together: the
+// run drops the queue, and every message in it, when its link goes down, and
+// only then draws the countdown over the backdrop, which goes before the new
+// link's reader queues anything. The larger of the two is counted.
+inline constexpr std::size_t RUN_QUEUE_OR_BACKDROP_BYTES =
+    std::max(RUN_MESSAGE_QUEUE_BYTES, run_holding_bound(RunHolding::ReconnectBackdrop).bytes);
+
 // The client's memory at most in a run: at rest, the reader's queue with the
-// message the run is applying, the next message while it is taken in (its
-// frame and what it decodes to) and every store of the table at its bound,
-// less the stores the figure at rest holds already. About 61.8 MiB of the 64.
-inline constexpr std::size_t RUN_MEMORY_AT_MOST = CLIENT_AT_REST_IN_A_RUN_BYTES + RUN_MESSAGE_QUEUE_BYTES +
-                                                  MAX_SERVER_FRAME_BYTES + DECODE_BUDGET_BYTES +
-                                                  holdings_bytes_at_most(RUN_HOLDING_BOUNDS) - RUN_STORES_AT_REST_BYTES;
+// message the run is applying (or, while the link is down, the reconnect
+// backdrop), the next message while it is taken in (its frame and what it
+// decodes to) and every other store of the table at its bound, less the
+// stores the figure at rest holds already. About 62.6 MiB of the 64.
+inline constexpr std::size_t RUN_MEMORY_AT_MOST =
+    CLIENT_AT_REST_IN_A_RUN_BYTES + RUN_QUEUE_OR_BACKDROP_BYTES + MAX_SERVER_FRAME_BYTES + DECODE_BUDGET_BYTES +
+    holdings_bytes_at_most(RUN_HOLDING_BOUNDS) - run_holding_bound(RunHolding::ReconnectBackdrop).bytes -
+    RUN_STORES_AT_REST_BYTES;
 static_assert(RUN_MEMORY_AT_MOST <= CLIENT_MEMORY_GOAL_BYTES);
 
 // What each store holds now, measured as its bound is, in the same order.

@@ -47,7 +47,7 @@ u64 charge_append(const std::vector<T>& list, std::size_t count)
     // One element more doubles the buffer once.
     if (count == 1)
         return held_block_bytes(std::max<u64>(2 * size, 1) * sizeof(T));
-    return held_block_bytes(3 * (size + count) * sizeof(T)) + HELD_BLOCK_OVERHEAD;
+    return held_block_bytes(3 * (size + count) * sizeof(T)) + HELD_MAPPED_BLOCK_OVERHEAD;
 }
 
 const Item* bag_entry(const DungeonRun& run, u64 id)

@@ -50,8 +50,9 @@ inline constexpr std::size_t MAX_OBJECT_STATES = 2048;
 // most 1.3 MB (RUN_MESSAGE_COST_AT_MOST), so the budget refuses nothing the
 // table bounds. It stays as the backstop for what a bound might miss. With
 // every other store of the table at its bound, the client at rest in a run,
-// the reader's queue and one message in flight, the client's memory is at
-// most about 61.8 MiB of the 64 it aims for (RUN_MEMORY_AT_MOST). An honest
+// the reader's queue (or the reconnect backdrop in its place) and one message
+// in flight, the client's memory is at most about 62.6 MiB of the 64 it aims
+// for (RUN_MEMORY_AT_MOST). An honest
 // run keeps at most about 2.9 MB: 1024 floor items (MAX_GROUND_LOOT), a bag of
 // 255 and ten worn items with the screen's copy, and the remains of a player
 // with all of that, each item with a name and a description at their cuts,

@@ -22,6 +22,8 @@ constexpr std::array<HoldingBound, 3> LOBBY_HOLDINGS = {{
          LOBBY_CARRIED_NAMES * text_bytes_at_most(SERVER_NAME_MAX_BYTES)},
     {"carried_character", 1, owned_bytes_at_most<CharacterSummary>()},
 }};
+static_assert(holdings_rows_named_and_bounded(LOBBY_HOLDINGS));
+static_assert(LOBBY_HOLDINGS[0].entries == LOBBY_PLAYERS);
 
 // The waiting room at rest, one message in flight (its frame and what it
 // decodes to) and everything the table lists fit the client's goal.

@@ -26,7 +26,7 @@ inline constexpr u32 PUNY_RAMP_SHADES_AT_MOST = 64;
 inline constexpr u32 PUNY_RAMP_ROWS_AT_MOST = 256;
 
 // The most a ramp holds: its list of rows, the image's rows of shades and the
-// built-in rows, each block with the allocator's overhead. 77,312 bytes on a
+// built-in rows, each block with the allocator's overhead. 77,232 bytes on a
 // 64-bit machine.
 inline constexpr std::size_t PUNY_RAMP_BYTES_AT_MOST = static_cast<std::size_t>(
     held_block_bytes((PUNY_RAMP_ROWS_AT_MOST + PUNY_BUILTIN_RAMP_ROWS_AT_MOST) * sizeof(RampRow)) +

@@ -38,6 +38,10 @@ struct Townfolk {
     bool talking = false;
 };
 
+// The most townsfolk one step of the tutorial sends the player to, each marked
+// beside those a bounty ready to hand in marks.
+inline constexpr std::size_t TUTORIAL_STEP_NPCS_AT_MOST = 2;
+
 struct TownfolkSet {
     std::unordered_map<std::string, std::optional<Sprite>> sheet_cache;
     std::unordered_map<u32, Sprite> composed_sprites;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/net/framing.h"
+#include "client/net/tcp_socket.h"
 #include "client/town/link/server_link.h"
 #include "client/town/town_holdings.h"
 #include "client/town/town_state.h"
@@ -65,6 +66,21 @@ public:
                 if (!write_frame(m_server.get(), frame))
                     return;
         });
+    }
+    // The same, every frame with its length before it written at once, so the
+    // town takes many in each read.
+    void send_frames_at_once(const std::vector<std::vector<u8>>& frames)
+    {
+        finish_writing();
+        std::vector<u8> bytes;
+        for (const std::vector<u8>& frame : frames) {
+            const auto length = static_cast<u32>(frame.size());
+            bytes.insert(bytes.end(), {static_cast<u8>(length >> 24), static_cast<u8>(length >> 16),
+                                       static_cast<u8>(length >> 8), static_cast<u8>(length)});
+            bytes.insert(bytes.end(), frame.begin(), frame.end());
+        }
+        m_sent += bytes.size();
+        m_writer = std::thread([this, bytes = std::move(bytes)] { send_all(m_server.get(), bytes); });
     }
     void send(const std::vector<ServerMessage>& messages)
     {

@@ -4,11 +4,13 @@
 // with nothing open and with each panel opened through its own requests and
 // waits. After each kind, every store is within its row's bounds, and what
 // the process's heap grew by is what the table's stores grew by: a store the
-// table does not list shows as growth it does not explain.
+// table does not list shows as growth it does not explain. And thousands of
+// small messages of each kind, past every bound, grow it no more than them.
 #include "client/town/town_holdings.h"
 
 #include "client/core/server_text.h"
 
+#include "client/panels/inventory/bag_ops.h"
 #include "client/town/input/inventory_input.h"
 #include "client/town/input/market_input.h"
 #include "client/town/input/portal_input.h"
@@ -18,10 +20,12 @@
 #include "client/town/link/requests.h"
 #include "tests/client/town/town_holdings_fixture.h"
 #include "tests/support/filled_messages.h"
+#include "tests/support/growth_sweep.h"
 #include "tests/support/harness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -32,9 +36,8 @@ namespace {
 
 using SM = ServerMessage;
 
-// What a store may hold beyond what the table counts, and the heap's own
-// rounding of the blocks it gives: a few bytes a block past the two words the
-// table counts, and a page for each block it maps.
+// What a store may hold beyond what the table counts, and what the heap
+// holds beside the stores: blocks the standard library and the log make once.
 constexpr std::size_t SWEEP_SLACK_BYTES = 64 * 1024;
 
 // Whether the sweep runs slowly here: under an emulator, or with the
@@ -261,6 +264,75 @@ TEST(TownHoldingsSweep, EveryKindAtItsBoundsStaysWithinTheTableInEveryPanel)
         std::printf("[sweep] %3u %-32s %9zu %9zu %s\n", kind, std::string(server_message_variant_name(kind)).c_str(),
                     rows[kind].most_added, rows[kind].most_held,
                     rows[kind].honest_applied ? "applied" : "NOT APPLIED");
+}
+
+// Messages written at once between two pumps of the growth sweep.
+constexpr u32 GROWTH_BATCH = 700;
+
+// A message of this kind as small as it comes (one entry a list, a few bytes
+// a text), with keys of its own for each seed, framed.
+std::vector<u8> small_frame(u32 kind, u64 seed)
+{
+    return encode_server_message(
+        test::filled_server_message(kind, {.most_entries = 1, .most_text_bytes = 8, .seed = seed}));
+}
+
+// Every kind of server message, small and with keys of its own each time,
+// sent thousands of times to the town with nothing open and with every panel
+// open: once every store the kind fills has reached its bound, more of the
+// same kind grow the heap by no more than the table's stores grow. A store
+// the table does not list, however few bytes each message adds to it, grows
+// the heap here without end. Where the sweep runs slowly, with nothing open
+// alone.
+TEST(TownHoldingsSweep, ThousandsOfEachKindGrowTheHeapNoMoreThanTheTablesStores)
+{
+    std::vector<SweptPanel> panels = each_panel();
+    const SweptPanel every_panel{"every panel at once", [panels](test::PairedTown& paired, u64 seed) {
+                                     for (const SweptPanel& panel : panels)
+                                         panel.open(paired, seed);
+                                 }};
+    panels.resize(1);
+    if (!sweep_runs_slowly())
+        panels.push_back(every_panel);
+    // Past every count bound a message's keys can fill but one: the bag's
+    // entries and the town's players are the most. The players' looks, kept
+    // by id up to TOWN_LOOKS_KEPT, are swept past their own bound.
+    const test::GrowthReadings readings = test::growth_readings(std::max(BAG_ENTRIES_MAX, MAX_TOWN_PLAYERS));
+    const test::GrowthReadings looks_readings =
+        sweep_runs_slowly() ? readings : test::growth_readings(TOWN_LOOKS_KEPT);
+    for (const SweptPanel& panel : panels) {
+        SCOPED_TRACE(panel.name);
+        test::PairedTown paired;
+        paired.stays_in_town = true;
+        TownState& town = *paired.town;
+        panel.open(paired, 1);
+        test::GrowthVerdicts verdicts;
+        for (u32 kind = 0; kind < SERVER_MESSAGE_VARIANT_COUNT; ++kind) {
+            SCOPED_TRACE(server_message_variant_name(kind));
+            // The messages of seeds [from, to), written and taken in.
+            const auto send = [&](u32 from, u32 to) {
+                for (u32 batch = from; batch < to; batch += GROWTH_BATCH) {
+                    std::vector<std::vector<u8>> frames;
+                    for (u32 seed = batch; seed < std::min(batch + GROWTH_BATCH, to); ++seed)
+                        frames.push_back(small_frame(kind, 1 + seed));
+                    paired.send_frames_at_once(frames);
+                    ASSERT_TRUE(paired.pump_everything());
+                }
+            };
+            const test::GrowthReadings& kind_readings =
+                kind == SM::Variant::index_of<SM::PlayerAppearance> ? looks_readings : readings;
+            send(0, kind_readings.first);
+            const i64 heap_first = static_cast<i64>(heap_beside_the_inbox(town));
+            const i64 held_first = static_cast<i64>(town_held_bytes(town));
+            send(kind_readings.first, kind_readings.second);
+            ASSERT_TRUE(test::within_the_table(town));
+            EXPECT_TRUE(verdicts.explained(server_message_variant_name(kind), kind_readings,
+                                           static_cast<i64>(heap_beside_the_inbox(town)) - heap_first,
+                                           static_cast<i64>(town_held_bytes(town)) - held_first));
+        }
+        EXPECT_EQ(town.holdings.budget.refused(), 0u) << "the budget refuses nothing the bounds let through";
+        verdicts.print("the town, " + panel.name);
+    }
 }
 
 } // namespace

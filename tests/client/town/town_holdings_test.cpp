@@ -1,12 +1,14 @@
-// The town's table of holdings and its budget as guarantees, the count bounds
-// of the bag lists that replies append to, and the budget's refusals, through
-// the town's own pump.
+// The town's table of holdings against a fresh town and the townsfolk marked
+// at their most, its budget as a guarantee, the count bounds of the bag lists
+// that replies append to, and the budget's refusals, through the town's own
+// pump.
 #include "client/town/town_holdings.h"
 
 #include "client/core/server_text.h"
 #include "client/net/framing.h"
 #include "client/panels/inventory/bag_ops.h"
 #include "client/town/input/inventory_input.h"
+#include "client/town/town_state.h"
 #include "model/held_bytes.h"
 #include "tests/client/panels/inventory_fixture.h"
 #include "tests/client/town/town_holdings_fixture.h"
@@ -15,8 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -41,27 +44,41 @@ SM::HubSnapshot honest_snapshot(u32 players)
     return snapshot;
 }
 
-TEST(TownHoldingsTable, TheBudgetHoldsEveryStoreAtItsBoundsAndTheMostOneMessageAddsWithinTheGoal)
+// A town that has not heard from the server holds nothing of it but the
+// single buckets of its empty maps; with as many bounties ready to hand in as
+// BountyState keeps, each poster's name at its cut, and a tutorial step that
+// sends the player to two townsfolk, the townsfolk marked over their heads
+// fill their row and stay within it, as does every other store.
+TEST(TownHoldingsTable, AFreshTownHoldsNothingAndTheMarkedTownsfolkAtTheirMostStayWithinTheirRow)
 {
-    const std::span<const HoldingBound> table = town_holding_bounds();
-    const std::size_t bounds = holdings_bytes_at_most(table);
     std::printf("[holdings] the town's table: %zu bytes in %zu stores; one message adds at most %llu; budget %zu\n",
-                bounds, table.size(), static_cast<unsigned long long>(town_message_cost_at_most()),
-                TOWN_HOLDINGS_BUDGET);
-    EXPECT_GE(TOWN_HOLDINGS_BUDGET, bounds + town_message_cost_at_most());
-    EXPECT_LE(CLIENT_AT_REST_IN_TOWN_BYTES + MAX_SERVER_FRAME_BYTES + DECODE_BUDGET_BYTES + TOWN_HOLDINGS_BUDGET,
-              CLIENT_MEMORY_GOAL_BYTES);
-    std::set<std::string_view> names;
-    for (const HoldingBound& bound : table) {
-        EXPECT_TRUE(names.insert(bound.name).second) << bound.name;
-        EXPECT_GT(bound.entries, 0u) << bound.name;
-        EXPECT_GT(bound.bytes, 0u) << bound.name;
-    }
-    // A town that has not heard from the server holds nothing of it but the
-    // single buckets of its empty maps.
+                holdings_bytes_at_most(town_holding_bounds()), town_holding_bounds().size(),
+                static_cast<unsigned long long>(town_message_cost_at_most()), TOWN_HOLDINGS_BUDGET);
     TownState town;
     EXPECT_TRUE(test::within_the_table(town));
     EXPECT_LT(town_held_bytes(town), 128u);
+
+    // Short names first, so the list's buffer and every name grow in place.
+    for (std::size_t length : {std::size_t{4}, SERVER_NAME_MAX_BYTES / 2 + 1, SERVER_NAME_MAX_BYTES}) {
+        town.bounties.clear();
+        for (u32 i = 0; i < server_list_bound("BountyState", "bounties"); ++i) {
+            BountyStatus ready;
+            ready.def.poster = std::string(length - 1, 'p') + static_cast<char>('a' + i);
+            ready.def.count = 3;
+            ready.progress = 3;
+            ready.accepted = true;
+            town.bounties.push_back(ready);
+        }
+        town.tutorial_step = 3;
+        update_town_frame(town, {}, 0.05f);
+        EXPECT_TRUE(test::within_the_table(town)) << "posters of " << length << " bytes";
+    }
+    const std::vector<HoldingMeasure> measures = measure_town_holdings(town);
+    const auto marked = std::find_if(measures.begin(), measures.end(),
+                                     [](const HoldingMeasure& m) { return m.name == "townfolk.marked_ids"; });
+    ASSERT_NE(marked, measures.end());
+    EXPECT_EQ(marked->entries, server_list_bound("BountyState", "bounties") + TUTORIAL_STEP_NPCS_AT_MOST);
+    EXPECT_GE(marked->bytes, server_list_bound("BountyState", "bounties") * SERVER_NAME_MAX_BYTES);
 }
 
 // What the budget is chosen against: every kind of message filled to its

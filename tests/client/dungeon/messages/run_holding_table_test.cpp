@@ -2,24 +2,30 @@
 // the largest size that decodes, repeated with other keys, and snapshots with
 // as many entities as a datagram carries leave every store within its row,
 // explain every byte the run's heap grew by, and leave the honest loot, chest
-// and pick-up after them applied; what each store's bound allows; and the sum
-// of the bounds within the client's memory goal.
+// and pick-up after them applied; thousands of small messages of each kind
+// grow the heap by no more than the stores; what each store's bound allows;
+// and the reconnect backdrop in the reader's queue's place.
 #include "client/dungeon/messages/run_holding_table.h"
 
 #include "client/core/server_text.h"
 #include "client/dungeon/draw.h"
 #include "client/dungeon/link/reconcile.h"
 #include "client/dungeon/link/snapshot_intake.h"
+#include "client/dungeon/link/watch.h"
 #include "client/dungeon/messages/message_step.h"
 #include "client/net/framing.h"
 #include "client/render/zone_fx.h"
+#include "model/held_bytes.h"
 #include "tests/client/dungeon/messages/message_run_fixture.h"
 #include "tests/client/panels/inventory_fixture.h"
 #include "tests/support/filled_messages.h"
+#include "tests/support/growth_sweep.h"
 #include "tests/support/harness.h"
 #include "tests/support/run_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,8 +42,8 @@ using SM = ServerMessage;
 constexpr u16 SWEEP_MAP_SIDE = 200;
 constexpr u32 FIRST_OTHER_PLAYER = 1000;
 // What the heap may grow by beyond the stores' own measure, which counts every
-// block with more overhead than the allocator takes: what the standard library
-// makes once, and a few blocks of the test's own. A store the table does not
+// block as the allocator takes it, or more: what the standard library makes
+// once, and a few blocks of the test's own. A store the table does not
 // list, of a few kilobytes or more, passes it.
 constexpr std::size_t UNEXPLAINED_SLACK = 8 * 1024;
 constexpr u16 HONEST_CHEST_X = 7;
@@ -218,6 +224,89 @@ TEST(RunHoldingTable, EveryKindOfMessageAtItsBoundsStaysWithinTheTable)
                     line.honest ? "applied" : "NOT APPLIED");
 }
 
+// Messages sent between two frames of the growth sweep.
+constexpr u32 GROWTH_BATCH = 200;
+
+// A message of this kind as small as it comes (one entry a list, a few bytes
+// a text), with keys of its own for each seed, as the run takes it in.
+SM small_taken_in(u32 kind, u64 seed)
+{
+    const SM sent = test::filled_server_message(kind, {.most_entries = 1, .most_text_bytes = 8, .seed = seed});
+    auto decoded = decode_frame_body(encode_server_message(sent));
+    EXPECT_TRUE(decoded) << server_message_variant_name(kind);
+    return decoded ? std::move(*decoded) : SM{};
+}
+
+// What the run wrote to the server, read and dropped, so its writes never wait.
+void drop_what_the_run_wrote(SweepRun& r)
+{
+    u8 bytes[4096];
+    while (::recv(r.link.second.get(), bytes, sizeof bytes, MSG_DONTWAIT) > 0) {
+    }
+}
+
+struct GrowthReading {
+    std::size_t heap = 0;
+    std::size_t stores = 0;
+};
+
+// Every kind of server message, small and with keys of its own each time,
+// sent thousands of times into a run: once every store the kind fills has
+// reached its bound, more of the same kind grow the heap by no more than the
+// stores' measure grows. A store the table does not list, however few bytes
+// each message adds to it, grows the heap here without end. A kind that ends
+// the run (its extraction, its failure) is sent until it does.
+TEST(RunHoldingTable, ThousandsOfEachKindGrowTheHeapNoMoreThanTheTablesStores)
+{
+    // Past every count bound a message's keys can fill: the most, the chests'
+    // and breakables' states.
+    const test::GrowthReadings readings = test::growth_readings(MAX_OBJECT_STATES);
+    std::vector<std::string> ending;
+    test::GrowthVerdicts verdicts;
+    for (u32 kind = 0; kind < SERVER_MESSAGE_VARIANT_COUNT; ++kind) {
+        SCOPED_TRACE(server_message_variant_name(kind));
+        SweepRun r;
+        testing::internal::CaptureStderr();
+        bool ended = false;
+        // Every queued message applied, unless one ends the run.
+        const auto read = [&r, &ended] {
+            for (int frame = 0; frame < 100 && !ended && r.run.link.server_messages->waiting() > 0; ++frame) {
+                const RunStep step = r.drain();
+                ended = step && !step->continues();
+            }
+            drop_what_the_run_wrote(r);
+            return GrowthReading{test::settled_heap_bytes(), held_by_stores(r.run)};
+        };
+        GrowthReading first;
+        for (u32 sent = 0; sent < readings.second && !ended; ++sent) {
+            if (sent == readings.first)
+                first = read();
+            else if (sent % GROWTH_BATCH == 0)
+                read();
+            SM message = small_taken_in(kind, 1 + sent);
+            const bool died = message.is<SM::PlayerDied>();
+            r.send(std::move(message));
+            // The run waits for the result of a death, as the server sends it.
+            if (died)
+                r.send(small_taken_in(SM::Variant::index_of<SM::DeathResult>, 1 + sent));
+        }
+        const GrowthReading second = read();
+        testing::internal::GetCapturedStderr();
+        expect_rows_within_bounds(r.run);
+        if (ended) {
+            ending.emplace_back(server_message_variant_name(kind));
+            continue;
+        }
+        EXPECT_EQ(r.run.link.server_messages->waiting(), 0u) << "every message applied";
+        EXPECT_TRUE(verdicts.explained(server_message_variant_name(kind), readings,
+                                       static_cast<i64>(second.heap) - static_cast<i64>(first.heap),
+                                       static_cast<i64>(second.stores) - static_cast<i64>(first.stores)));
+    }
+    verdicts.print("the run");
+    // Only the kinds that end a run end it.
+    EXPECT_EQ(ending, (std::vector<std::string>{"PlayerExtracted", "RunFailed"}));
+}
+
 // The largest item the cuts let through: a name and a description at their
 // cuts, eight affixes, every socket of the most a list keeps.
 Item largest_item(u64 id)
@@ -383,29 +472,46 @@ TEST(RunHoldingTable, EachBoundKeepsWhatAPlayerNeeds)
     }
 }
 
-// The bounds' sum, as the code states it, printed beside the goal: the
-// client at rest in a run, the reader's queue, one message in flight, every
-// store at its bound less those the figure at rest holds; and the budget's
-// rows with one message more within the budget.
-TEST(RunHoldingTable, TheSumOfEveryBoundFitsTheClientsMemoryGoal)
+// The sum counts the reader's queue or the reconnect backdrop, never both:
+// with messages queued when the link goes down, the queue and every message
+// in it are gone before the countdown is drawn over the backdrop, which then
+// holds its row's bound whole. The bounds' sum is printed beside the goal.
+TEST(RunHoldingTable, TheReconnectBackdropTakesThePlaceOfTheReadersQueue)
 {
-    const std::size_t budgeted =
-        holdings_bytes_at_most(std::span(RUN_HOLDING_BOUNDS).first(RUN_BUDGETED_HOLDINGS));
     const std::size_t all = holdings_bytes_at_most(RUN_HOLDING_BOUNDS);
-    std::printf("[memory] the run's stores at their bounds: %zu bytes, of them %zu within the budget of %zu "
-                "with %zu for one message more\n",
-                all, budgeted, RUN_HOLDINGS_BUDGET, RUN_MESSAGE_COST_AT_MOST);
-    std::printf("[memory] at rest %zu + queue %zu + frame %u + decode %zu + stores %zu - held at rest %zu = %zu "
-                "of %zu\n",
-                CLIENT_AT_REST_IN_A_RUN_BYTES, RUN_MESSAGE_QUEUE_BYTES, MAX_SERVER_FRAME_BYTES, DECODE_BUDGET_BYTES,
-                all, RUN_STORES_AT_REST_BYTES, RUN_MEMORY_AT_MOST, CLIENT_MEMORY_GOAL_BYTES);
-    EXPECT_LE(budgeted + RUN_MESSAGE_COST_AT_MOST, RUN_HOLDINGS_BUDGET);
-    EXPECT_LE(RUN_MEMORY_AT_MOST, CLIENT_MEMORY_GOAL_BYTES);
-    for (const HoldingBound& bound : RUN_HOLDING_BOUNDS) {
-        EXPECT_FALSE(bound.name.empty());
-        EXPECT_GT(bound.entries, 0u) << bound.name;
-        EXPECT_GT(bound.bytes, 0u) << bound.name;
+    std::printf("[memory] at rest %zu + queue or backdrop %zu + frame %u + decode %zu + stores %zu - backdrop %zu - "
+                "held at rest %zu = %zu of %zu\n",
+                CLIENT_AT_REST_IN_A_RUN_BYTES, RUN_QUEUE_OR_BACKDROP_BYTES, MAX_SERVER_FRAME_BYTES,
+                DECODE_BUDGET_BYTES, all, run_holding_bound(RunHolding::ReconnectBackdrop).bytes,
+                RUN_STORES_AT_REST_BYTES, RUN_MEMORY_AT_MOST, CLIENT_MEMORY_GOAL_BYTES);
+    SweepRun r;
+    r.run.link.session_token = "secret-token";
+    r.run.link.server_address = "127.0.0.1:1"; // nothing listens there
+    Framebuffer framebuffer;
+    testing::internal::CaptureStderr();
+    std::size_t queued = 0;
+    for (u64 i = 0; i < 40; ++i) {
+        SM message = SM::LootDropped{largest_item(30'000 + i), 5, 5};
+        queued += held_bytes(message);
+        r.send(std::move(message));
     }
+    ASSERT_GT(r.run.link.server_messages->waiting(), 0u);
+    EXPECT_EQ(measure_run_holding(r.run, RunHolding::ReconnectBackdrop).bytes, 0u);
+    const std::size_t heap_queued = test::settled_heap_bytes();
+    start_reconnect(r.run, "[client] the test drops the link");
+    EXPECT_FALSE(r.run.link.server_messages) << "the queue goes with the link";
+    const std::size_t heap_dropped = test::settled_heap_bytes();
+    const RunStep step = watch_run_link(r.run, framebuffer, RunFrame{});
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(step && step->continues()) << "the countdown is drawn";
+    const HoldingMeasure backdrop = measure_run_holding(r.run, RunHolding::ReconnectBackdrop);
+    const HoldingBound& bound = RUN_HOLDING_BOUNDS[static_cast<std::size_t>(RunHolding::ReconnectBackdrop)];
+    EXPECT_EQ(backdrop.entries, bound.entries);
+    EXPECT_EQ(backdrop.bytes, bound.bytes);
+    expect_rows_within_bounds(r.run);
+    // The queue's messages were given back before the backdrop was taken
+    // (less a few blocks the reconnect's worker takes meanwhile).
+    EXPECT_LT(heap_dropped + queued / 2, heap_queued) << queued << " bytes were queued";
 }
 
 // The largest map a run takes, every list of it at its bound: the run built

@@ -1,4 +1,4 @@
-// The waiting room's table of holdings: its bounds within the client's goal,
+// The waiting room's table of holdings: the room at its bounds within them,
 // and the party list a LobbyUpdate of thousands of players leaves, cut as it
 // is taken in and replaced whole by the next.
 #include "client/frontend/lobby/lobby_holdings.h"
@@ -12,6 +12,8 @@
 
 #include <sys/socket.h>
 
+#include <cstdio>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,13 +23,35 @@ namespace {
 
 using S = ServerMessage;
 
-TEST(LobbyHoldings, TheTableAtItsBoundsFitsTheGoalBesideTheClientAtRestAndOneMessage)
+// The waiting room at its bounds: the party's names handed over name by name,
+// each at its cut, the character at its largest and as many players as a
+// LobbyUpdate keeps, each with a name at its cut, measured against the table.
+TEST(LobbyHoldings, TheWaitingRoomAtItsBoundsStaysWithinItsTable)
 {
-    const std::size_t bounds = holdings_bytes_at_most(lobby_holding_bounds());
-    std::printf("[holdings] the waiting room's table: %zu bytes\n", bounds);
-    EXPECT_LE(CLIENT_AT_REST_IN_TOWN_BYTES + MAX_SERVER_FRAME_BYTES + DECODE_BUDGET_BYTES + bounds,
-              CLIENT_MEMORY_GOAL_BYTES);
-    EXPECT_EQ(lobby_holding_bounds()[0].entries, server_list_bound("LobbyUpdate", "players"));
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    UniqueFd server(fds[1]);
+    LobbyCarriedData carried;
+    carried.character.name = std::string(SERVER_NAME_MAX_BYTES, 'w');
+    for (std::size_t i = 0; i < server_list_bound("PartyUpdate", "members"); ++i)
+        carried.party_names.push_back(std::string(SERVER_NAME_MAX_BYTES - 3, 'p') + std::to_string(100 + i));
+    LobbyScreen screen = new_lobby_screen(UniqueFd(fds[0]), 0, 0, 0, std::nullopt, carried);
+    // As a LobbyUpdate cut where it is taken in leaves them: in a buffer of their count.
+    screen.players.reserve(server_list_bound("LobbyUpdate", "players"));
+    for (std::size_t i = 0; i < server_list_bound("LobbyUpdate", "players"); ++i) {
+        std::string name(SERVER_NAME_MAX_BYTES, 'l');
+        name.back() = static_cast<char>('a' + i);
+        screen.players.push_back(LobbyPlayer{std::move(name), CharacterClass::Ranger, 3});
+    }
+    const std::span<const HoldingBound> bounds = lobby_holding_bounds();
+    const std::vector<HoldingMeasure> measures = measure_lobby_holdings(screen);
+    ASSERT_EQ(measures.size(), bounds.size());
+    std::printf("[holdings] the waiting room's table: %zu bytes\n", holdings_bytes_at_most(bounds));
+    for (std::size_t i = 0; i < bounds.size(); ++i) {
+        EXPECT_EQ(measures[i].name, bounds[i].name);
+        EXPECT_EQ(measures[i].entries, bounds[i].entries) << bounds[i].name << " at its bound";
+        EXPECT_LE(measures[i].bytes, bounds[i].bytes) << bounds[i].name;
+    }
 }
 
 S::LobbyUpdate crowd(std::size_t players, char letter)
