@@ -44,9 +44,9 @@ inline constexpr std::size_t RUN_LOOKS_KEPT = MAX_RUN_ROSTER - 1;
 // so do sixteen of shaded art while each holds no more than one of those
 // (the shaded test art's sixteen take 2.9 MB). Past the bytes, the sheets
 // least recently drawn go first; a sheet that finds no room beside the ones
-// the frame draws is not kept, and its player is drawn as one whose look
-// never came. The largest a sheet can be (every pixel opaque, a colour of its
-// own, kept as words) is 952,160 bytes: three of those fit.
+// the frame draws is not kept, and its player is drawn in their class's
+// plain look. The largest a sheet can be (every pixel opaque, a colour of its
+// own, kept as words) is 956,240 bytes on a 64-bit machine: four of those fit.
 inline constexpr std::size_t RUN_FIGURE_SHEET_PIXEL_BYTES = look_sheets_bytes(RUN_FIGURE_COLUMNS, RUN_FIGURE_SHEETS);
 inline constexpr LookCacheLimits RUN_LOOK_LIMITS{RUN_FIGURE_COLUMNS,         RUN_FIGURE_SHEETS,
                                                  RUN_FIGURE_BUILDS_PER_FRAME, RUN_LOOKS_KEPT,
@@ -65,7 +65,7 @@ static_assert(RUN_FIGURE_SHEET_BYTES_AT_MOST <= 4 * 1024 * 1024);
 // from, nothing worn, the class's weapon in hand), built the first time a
 // frame draws a player of that class without a sheet of its own, and kept
 // apart from the sixteen for the whole run, so none is ever replaced. One a
-// class: three whole sheets, about 713 kB at one byte a pixel, within whose
+// class: three whole sheets, about 729 kB at one byte a pixel, within whose
 // bytes the plain sheets of shaded art fit too (a byte a pixel of each
 // frame's box and a list of colours a frame).
 inline constexpr std::size_t RUN_PLAIN_FIGURES = enum_count<CharacterClass>();

@@ -47,7 +47,7 @@ inline constexpr std::size_t PUNY_NARROW_ART_ENTRY_BYTES_AT_MOST =
     std::max(PUNY_NARROW_LAYER_ART_BYTES_AT_MOST, PUNY_RAMP_BYTES_AT_MOST);
 
 // The most one entry of the cache is charged, of however many colours: a
-// layer of every pixel opaque and kept as words, 952,704 bytes on a 64-bit
+// layer of every pixel opaque and kept as words, 956,784 bytes on a 64-bit
 // machine.
 inline constexpr std::size_t PUNY_ART_ENTRY_BYTES_AT_MOST =
     puny_art_name_bytes(PUNY_NAME_BYTES_AT_MOST, PUNY_NAME_BYTES_AT_MOST) +
@@ -99,7 +99,7 @@ constexpr std::size_t puny_art_cache_bytes_at_most(const PunyArtCacheLimits& lim
 // many entries of such art as of the largest. Shaded art of more colours is
 // charged its true size in the same bytes, two bytes a pixel of its boxes and
 // its palette (the shaded test art's body about 140 kB); art of every pixel
-// opaque and kept as words takes 952,704 bytes, five to the bytes, and past
+// opaque and kept as words takes 956,784 bytes, five to the bytes, and past
 // that a build leaves a layer out, with a line in the log.
 inline constexpr std::size_t PUNY_LAYER_CACHE_ENTRIES = 128;
 inline constexpr std::size_t PUNY_LAYER_CACHE_LARGEST_ENTRIES = 20;
@@ -108,7 +108,7 @@ inline constexpr PunyArtCacheLimits PUNY_LAYER_CACHE_LIMITS{
 static_assert(PUNY_ART_ENTRY_BYTES_AT_MOST <= PUNY_LAYER_CACHE_LIMITS.art_bytes, "the largest entry always fits");
 
 // The most one library's art holds, however many looks name however large
-// art: about 4.6 MiB (4,820,800 bytes of art and the places of 128 entries on
+// art: about 4.7 MiB (4,902,400 bytes of art and the places of 128 entries on
 // a 64-bit machine), where keeping the 55 layers the tables name decoded took
 // about 52 MB.
 inline constexpr std::size_t PUNY_LAYER_CACHE_BYTES_AT_MOST = puny_art_cache_bytes_at_most(PUNY_LAYER_CACHE_LIMITS);

@@ -72,7 +72,7 @@ std::size_t puny_layer_art_bytes(const PunyLayerArt& art);
 
 // The most layer art of at most 255 colours holds by that rule, whatever
 // image it came from: every frame of the sheet whole and a full palette.
-// 240,496 bytes on a 64-bit machine, where the same pixels decoded took 950,272.
+// 244,576 bytes on a 64-bit machine, where the same pixels decoded took 950,272.
 inline constexpr std::size_t PUNY_NARROW_LAYER_ART_BYTES_AT_MOST =
     static_cast<std::size_t>(held_block_bytes(PUNY_SHEET_PIXELS) +
                              held_block_bytes(PUNY_FRAME_COUNT * sizeof(PunyFrameBox)) +
@@ -80,7 +80,7 @@ inline constexpr std::size_t PUNY_NARROW_LAYER_ART_BYTES_AT_MOST =
 
 // The most any layer art holds, of however many colours: every frame whole at
 // four bytes a pixel (two bytes a pixel and a palette of 65,536 words take
-// less). 952,160 bytes on a 64-bit machine.
+// less). 956,240 bytes on a 64-bit machine.
 inline constexpr std::size_t PUNY_LAYER_ART_BYTES_AT_MOST =
     static_cast<std::size_t>(held_block_bytes(PUNY_SHEET_PIXELS * sizeof(PunyPixel)) +
                              held_block_bytes(PUNY_FRAME_COUNT * sizeof(PunyFrameBox)));

@@ -173,7 +173,8 @@ TEST(RunFigureSheets, TheBoundsHoldSixteenWholeSheetsInAboutFourMegabytes)
     EXPECT_EQ(RUN_PLAIN_FIGURES, 3u);
     EXPECT_EQ(RUN_PLAIN_LOOK_LIMITS.columns, PUNY_SHEET_COLUMNS);
     EXPECT_GE(RUN_PLAIN_SHEET_BYTES_AT_MOST, RUN_PLAIN_FIGURES * look_sheet_pixels(RUN_FIGURE_COLUMNS));
-    EXPECT_LE(RUN_PLAIN_SHEET_BYTES_AT_MOST, RUN_PLAIN_FIGURES * look_sheet_pixels(RUN_FIGURE_COLUMNS) + 4096);
+    EXPECT_LE(RUN_PLAIN_SHEET_BYTES_AT_MOST,
+              RUN_PLAIN_FIGURES * (look_sheet_pixels(RUN_FIGURE_COLUMNS) + HELD_MAPPED_BLOCK_OVERHEAD) + 4096);
 }
 
 // A whole sheet of every pixel opaque and a colour of its own: the most a
@@ -189,9 +190,9 @@ Sprite largest_sheet(u32 seed)
 }
 
 // The sheets at their largest: each kept in full as words, as many as the
-// bytes hold (three), the least recently drawn going first for a new one,
-// and a fourth that a frame draws beside three others finds no room, with a
-// line in the log, and is not kept. The store measured at its fullest stays
+// bytes hold (three or four), the least recently drawn going first for a new
+// one, and one more that a frame draws beside all those kept finds no room,
+// with a line in the log, and is not kept. The store measured at its fullest stays
 // within the table's row, and the heap grew by no more than it measures.
 TEST(RunFigureSheets, TheSheetsBytesHoldAtTheirLargest)
 {
@@ -199,9 +200,14 @@ TEST(RunFigureSheets, TheSheetsBytesHoldAtTheirLargest)
     LookCache& looks = run.world.other_looks;
     const std::size_t heap_before = test::settled_heap_bytes();
     const std::size_t largest = held_block_bytes(PUNY_SHEET_BYTES) + held_block_bytes(PUNY_FRAME_COUNT * sizeof(FrameBox));
-    ASSERT_EQ(largest, 952'160u);
+    ASSERT_GE(largest, PUNY_SHEET_BYTES);
+    ASSERT_LE(largest, PUNY_SHEET_BYTES + 8 * 1024);
     const std::size_t fit = RUN_LOOK_LIMITS.sheet_bytes / largest;
-    ASSERT_EQ(fit, 3u);
+    // As many of the largest as the bytes of sixteen narrow sheets hold (four
+    // on a 64-bit build): at least three, and fewer than the six put below,
+    // so that some are replaced.
+    ASSERT_GE(fit, 3u);
+    ASSERT_LT(fit, 6u);
     for (u32 k = 0; k < 6; ++k) {
         looks.begin_frame();
         looks.put_sheet(FIRST_OTHER_ID + k, crowd_look(k), largest_sheet(k));
@@ -218,16 +224,17 @@ TEST(RunFigureSheets, TheSheetsBytesHoldAtTheirLargest)
     EXPECT_LE(measured.bytes, run_holding_bound(RunHolding::OtherPlayersLooks).bytes);
     EXPECT_LE(test::settled_heap_bytes() - std::min(test::settled_heap_bytes(), heap_before), measured.bytes + 8 * 1024);
 
-    // One frame draws the three and a fourth: the fourth is not kept.
+    // One frame draws those kept and one more: that one is not kept.
     looks.begin_frame();
-    for (u32 k = 3; k < 6; ++k)
+    for (u32 k = 6 - static_cast<u32>(fit); k < 6; ++k)
         looks.keep_drawn(FIRST_OTHER_ID + k);
     testing::internal::CaptureStderr();
     looks.put_sheet(FIRST_OTHER_ID + 6, crowd_look(6), largest_sheet(6));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(looks.sheet_of(FIRST_OTHER_ID + 6), nullptr);
     EXPECT_EQ(looks.sheet_count(), fit);
-    EXPECT_NE(log.find("[client] a player's figure of 952160 bytes finds no room beside the figures on screen"),
+    EXPECT_NE(log.find("[client] a player's figure of " + std::to_string(largest) +
+                       " bytes finds no room beside the figures on screen"),
               std::string::npos)
         << log;
 }

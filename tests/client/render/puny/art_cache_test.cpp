@@ -132,7 +132,10 @@ TEST(PunyArtCache, TheBoundHoldsALooksBuildWithinSixMebibytes)
     EXPECT_GE(PUNY_LAYER_CACHE_LIMITS.entries, PUNY_LOOK_ART_ENTRIES_AT_MOST);
     EXPECT_LE(PUNY_NARROW_LAYER_ART_BYTES_AT_MOST, PUNY_SHEET_BYTES / 3);
     EXPECT_LE(PUNY_RAMP_BYTES_AT_MOST, PUNY_NARROW_LAYER_ART_BYTES_AT_MOST);
-    EXPECT_EQ(PUNY_LAYER_ART_BYTES_AT_MOST, 952'160u);
+    // Every pixel's word, the frames' boxes and what the allocator adds to the
+    // two blocks: within two pages of the words alone on any word size.
+    EXPECT_GE(PUNY_LAYER_ART_BYTES_AT_MOST, PUNY_SHEET_PIXELS * sizeof(PunyPixel));
+    EXPECT_LE(PUNY_LAYER_ART_BYTES_AT_MOST, PUNY_SHEET_PIXELS * sizeof(PunyPixel) + 8 * 1024);
     EXPECT_EQ(PUNY_LAYER_CACHE_LIMITS.art_bytes / PUNY_ART_ENTRY_BYTES_AT_MOST, 5u);
     EXPECT_EQ(PunyArtCache().measure().name, PUNY_LAYER_CACHE_HOLDING.name);
     EXPECT_EQ(PUNY_LAYER_CACHE_HOLDING.entries, PUNY_LAYER_CACHE_ENTRIES);
