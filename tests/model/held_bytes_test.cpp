@@ -29,7 +29,7 @@ Item item_with_texts(std::size_t bytes)
 
 // A block counts as the C library's allocator takes it on this build's own
 // word size: what it lets the caller use, and its size word, for every size
-// up to a few pages; and a block it may map on pages of its own, at least
+// up to a few pages (or a rest too small to stand alone more); and a block it may map on pages of its own, at least
 // what those take. The sanitizer's allocator lays blocks out its own way;
 // there the count still holds every byte asked for, in whole steps of the
 // alignment.
@@ -59,7 +59,11 @@ TEST(HeldBytes, ABlockCountsAsTheAllocatorTakesIt)
         void* block = std::malloc(size);
         const std::size_t taken = ::malloc_usable_size(block) + sizeof(std::size_t);
         std::free(block);
-        ASSERT_EQ(counted, taken) << size;
+        // A block cut from a free one whose rest would be smaller than the
+        // least block takes that rest too, which depends on what the heap
+        // held before: at most the least block less one alignment more.
+        ASSERT_GE(taken, counted) << size;
+        ASSERT_LE(taken, counted + HELD_BLOCK_LEAST - HELD_BLOCK_ALIGNMENT) << size;
     }
 }
 
