@@ -278,8 +278,10 @@ TEST(CombatMessages, ThousandsOfDroppedWindupsWriteOneLineASecond)
         r.apply(SM::EnemyBeamWindup{i, 40});
         r.apply(SM::CastWindup{i, 90});
     }
+    // Only the drops' lines are counted: a reader an earlier test started may
+    // still write its last line while this one captures.
     std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(count_of(log, "\n"), 1u) << log;
+    EXPECT_EQ(count_of(log, "dropped: too many at once"), 1u) << log;
     EXPECT_NE(log.find("beam wind-up for id 256 dropped: too many at once"), std::string::npos) << log;
     EXPECT_EQ(r.run.world.beam_windups.size(), MAX_EFFECT_ENTRIES);
     EXPECT_EQ(r.run.world.cast_windups.size(), MAX_EFFECT_ENTRIES);
@@ -290,8 +292,11 @@ TEST(CombatMessages, ThousandsOfDroppedWindupsWriteOneLineASecond)
     const u32 late = static_cast<u32>(MAX_EFFECT_ENTRIES) + 5000;
     r.apply(SM::CastWindup{late, 90});
     log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, "[client] cast wind-up for id " + std::to_string(late) +
-                       " dropped: too many at once (and 7999 more since the last line)\n");
+    EXPECT_EQ(count_of(log, "dropped: too many at once"), 1u) << log;
+    EXPECT_NE(log.find("[client] cast wind-up for id " + std::to_string(late) +
+                       " dropped: too many at once (and 7999 more since the last line)\n"),
+              std::string::npos)
+        << log;
 }
 
 TEST(CombatMessages, AnEnemyHealShowsOverTheSnapshotEnemyElseItsDrawnPosition)
